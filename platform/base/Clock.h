@@ -1,0 +1,42 @@
+#pragma once
+// Millisecond tick counter and local time. Both go through one replaceable source so that
+// tests control time; the default source reads the system clocks.
+#include <cstdint>
+#include <ctime>
+
+namespace pf {
+
+struct LocalDateTime {
+    int year = 1970, month = 1, day = 1;      // month 1..12
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int dayOfWeek = 4;                        // 0 = Sunday
+};
+
+class ClockSource {
+public:
+    virtual ~ClockSource() = default;
+    virtual uint64_t TickMs() = 0;              // monotonic, ms since an arbitrary start
+    virtual LocalDateTime Now() = 0;            // local wall-clock time
+};
+
+// Wraps after ~49.7 days, as the platform's counter did; compare with unsigned subtraction.
+uint32_t GetTickCount();
+uint64_t GetTickCount64();
+LocalDateTime GetLocalTime();
+
+// Installs a source for tests (nullptr restores the system clock). Not owned.
+void SetClockSource(ClockSource* source);
+
+// A clock that tests move by hand.
+class ManualClock : public ClockSource {
+public:
+    uint64_t TickMs() override;
+    LocalDateTime Now() override;
+    void Advance(uint64_t ms);
+    void SetNow(const LocalDateTime& t);
+private:
+    uint64_t tick_ = 0;
+    LocalDateTime now_{2026, 1, 5, 9, 30, 0, 0, 1};
+};
+
+}  // namespace pf

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine and runs every test: the ASan+UBSan build under CTest,
+# each fuzz target for a bounded time (KV_FUZZ_SECONDS, default 15) and a smoke run of each
+# benchmark. CTest runs last, so its summary closes the output.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+"$here/scripts/setup.sh"
+jobs=$(nproc)
+
+echo "== build: asan"
+cmake --preset asan >/dev/null
+cmake --build build/asan -j "$jobs"
+
+echo "== build: fuzz (clang libFuzzer)"
+cmake --preset fuzz >/dev/null
+cmake --build build/fuzz -j "$jobs" --target fuzz_all
+
+echo "== fuzz"
+secs=${KV_FUZZ_SECONDS:-15}
+for f in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=${f##*/fuzz_}
+  work=$(mktemp -d)
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
+  echo "-- $name (${secs}s)"
+  if ! "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+        "$work" >"$work.log" 2>&1; then
+    tail -n 60 "$work.log"
+    echo "fuzz target $name failed"
+    exit 1
+  fi
+  grep -E '^Done|^#[0-9]+.*DONE' "$work.log" | tail -n 1 || true
+  rm -rf "$work" "$work.log"
+done
+
+echo "== benchmarks (smoke)"
+for b in build/asan/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "-- ${b##*/}"
+  "$b" --benchmark_min_time=0.01 >/dev/null
+done
+
+echo "== tests"
+ctest --preset asan -j "$jobs"

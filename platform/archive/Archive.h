@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pf {
@@ -118,36 +120,52 @@ public:
     // Objects with class tags; nullptr writes the null tag. Reading checks that the object's
     // class is `expected` (or any registered class when expected is nullptr).
     void WriteObject(const Object* obj);
-    std::unique_ptr<Object> ReadObject(const RuntimeClass* expected);
+    // Objects read are shared: a back-reference yields the object read before.
+    std::shared_ptr<Object> ReadObject(const RuntimeClass* expected);
     template <class T>
-    std::unique_ptr<T> ReadObjectAs() {
-        auto o = ReadObject(&T::classInfo);
-        return std::unique_ptr<T>(static_cast<T*>(o.release()));
+    std::shared_ptr<T> ReadObjectAs() {
+        return std::static_pointer_cast<T>(ReadObject(&T::classInfo));
     }
     // Schema of the object being read (valid inside its Serialize while loading).
     uint16_t GetObjectSchema() const { return loadSchema_; }
 
     // Object and string arrays: a count, then the elements.
     void WriteObjectArray(std::span<const Object* const> objs);
-    std::vector<std::unique_ptr<Object>> ReadObjectArray(const RuntimeClass* expected);
+    std::vector<std::shared_ptr<Object>> ReadObjectArray(const RuntimeClass* expected);
     void WriteStringArray(std::span<const std::string> strs);
     std::vector<std::string> ReadStringArray();
 
 private:
     Archive() = default;
-    void Need(size_t n, const char* what) const;
+    // The private section is the implementation's to shape; the public API above is fixed.
+    struct LoadEntry {
+        const RuntimeClass* cls = nullptr;  // the class of a class entry, or of an object
+        std::shared_ptr<Object> obj;        // set for an object entry
+        bool isClass = false;
+        bool complete = false;              // false while the object's Serialize runs
+    };
+
+    void RequireStoring() const;
+    void RequireLoading() const;
+    [[noreturn]] void Fail(size_t at, const std::string& what) const;
+    template <class T> void WriteLe(T v);
+    template <class T> T ReadLe();
+    void WriteLength(uint64_t n);
+    // Reads a string prefix; `wide` tells whether UTF-16 units follow.
+    uint64_t ReadLength(bool& wide);
+    std::string ReadStringBytes(bool convert);
+    void WriteIndexTag(uint32_t index, bool isClass);
+    uint32_t NextIndex(size_t at);
 
     bool storing_ = true;
     std::vector<uint8_t> buf_;
-    size_t pos_ = 0;
+    size_t pos_ = 0;                        // storing: the end of buf_
     uint16_t loadSchema_ = 0;
-    // Tag maps: index 0 is null; classes and objects share one index sequence from 1.
-    std::vector<const RuntimeClass*> loadClasses_;   // index -> class (nullptr for objects)
-    std::vector<const void*> storeIndex_;            // reserved for the implementation
-    struct StoreMaps;
-    std::shared_ptr<StoreMaps> store_;
-    struct LoadMaps;
-    std::shared_ptr<LoadMaps> load_;
+    uint32_t nextIndex_ = 1;                // shared by classes and objects; 0 is null
+    int depth_ = 0;
+    std::unordered_map<const Object*, uint32_t> storedObjects_;
+    std::unordered_map<const RuntimeClass*, uint32_t> storedClasses_;
+    std::vector<LoadEntry> loaded_;         // by index; [0] is the null entry
 };
 
 }  // namespace pf

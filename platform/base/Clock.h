@@ -1,8 +1,10 @@
 #pragma once
 // Millisecond tick counter and local time. Both go through one replaceable source so that
 // tests control time; the default source reads the system clocks.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 
 namespace pf {
 
@@ -27,16 +29,20 @@ LocalDateTime GetLocalTime();
 // Installs a source for tests (nullptr restores the system clock). Not owned.
 void SetClockSource(ClockSource* source);
 
-// A clock that tests move by hand.
+// A clock that tests move by hand. Advance moves the tick and the local time together;
+// SetNow normalises its argument (second 75 becomes the next minute, dayOfWeek is
+// recomputed from the date). Safe to read from other threads while a test moves it.
 class ManualClock : public ClockSource {
 public:
+    ManualClock();   // tick 0, Monday 2026-01-05 09:30:00.000
     uint64_t TickMs() override;
     LocalDateTime Now() override;
     void Advance(uint64_t ms);
     void SetNow(const LocalDateTime& t);
 private:
-    uint64_t tick_ = 0;
-    LocalDateTime now_{2026, 1, 5, 9, 30, 0, 0, 1};
+    std::atomic<uint64_t> tick_{0};
+    std::mutex nowLock_;
+    int64_t nowMs_;   // local time as ms since 1970-01-01 00:00 (no zone applied)
 };
 
 }  // namespace pf

@@ -1,7 +1,7 @@
 #pragma once
 // Text conversion between UTF-8 (inside the program) and code page 932 (archives, frames,
 // files of the original system). Never throws: an invalid or unmappable sequence becomes
-// U+FFFD when decoding and '?' when encoding.
+// U+FFFD when decoding and '?' when encoding. Safe to call from any thread.
 #include <string>
 #include <string_view>
 
@@ -9,5 +9,12 @@ namespace pf {
 
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
+
+// True when every byte sequence of `cp932` is a mapped code-page-932 character.
+bool IsValidCp932(std::string_view cp932);
+// True when `utf8` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view utf8);
+// True when `utf8` is valid UTF-8 and every character has a code-page-932 mapping.
+bool IsEncodableAsCp932(std::string_view utf8);
 
 }  // namespace pf

@@ -36,3 +36,16 @@ function(kv_library name)
   endif()
   set_property(GLOBAL APPEND PROPERTY KV_LIBS ${name})
 endfunction()
+
+# A source may name the libraries it needs in a line "// link: lib1 lib2"; without one it
+# links every library (so one half-built folder does not hold back the others' targets).
+function(kv_source_libs src out)
+  file(STRINGS ${src} lines REGEX "^// link: ")
+  if(lines)
+    string(REGEX REPLACE "^// link: " "" libs "${lines}")
+    string(REPLACE " " ";" libs "${libs}")
+  else()
+    get_property(libs GLOBAL PROPERTY KV_LIBS)
+  endif()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()

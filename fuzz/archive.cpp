@@ -1,5 +1,6 @@
 // Arbitrary bytes read as an archive of a small record: reading either succeeds or throws
 // ArchiveError. What was read must store and read back, and storing is a fixpoint.
+// link: platform_archive
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

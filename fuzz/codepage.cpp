@@ -1,5 +1,6 @@
 // Arbitrary bytes through both code-page conversions: never a crash, output always well
 // formed, and conversions settle after one round.
+// link: platform_base
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Ini files come from disk and may have been edited by hand or written by the original
 // program: parse anything, query it, edit it, and check the document stays consistent.
+// link: platform_base
 #include <cstdint>
 #include <cstdlib>
 #include <string>

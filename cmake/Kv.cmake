@@ -5,6 +5,11 @@ macro(kv_setup_flags)
   if(KV_WERROR)
     add_compile_options(-Werror)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 reports std::string copies as overlapping at -O2 and above (a known false
+    # positive inside libstdc++).
+    add_compile_options(-Wno-restrict)
+  endif()
   if(KV_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

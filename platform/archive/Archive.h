@@ -51,14 +51,18 @@ public:
 
 // In a class body: PF_DECLARE_SERIAL(CChartPara)
 // In one source file: PF_IMPLEMENT_SERIAL(CChartPara, 1)
+// (pf classes that stand for framework classes use PF_IMPLEMENT_SERIAL_AS with that name).
 #define PF_DECLARE_SERIAL(cls)                                              \
 public:                                                                     \
     static const ::pf::RuntimeClass classInfo;                              \
     const ::pf::RuntimeClass& GetRuntimeClass() const override { return classInfo; }
 
-#define PF_IMPLEMENT_SERIAL(cls, schemaNo)                                  \
+#define PF_IMPLEMENT_SERIAL(cls, schemaNo) PF_IMPLEMENT_SERIAL_AS(cls, #cls, schemaNo)
+
+// The same under another archive name (a pf class standing for a framework class).
+#define PF_IMPLEMENT_SERIAL_AS(cls, archiveName, schemaNo)                  \
     const ::pf::RuntimeClass cls::classInfo{                                \
-        #cls, static_cast<uint16_t>(schemaNo),                              \
+        archiveName, static_cast<uint16_t>(schemaNo),                       \
         []() -> std::unique_ptr<::pf::Object> { return std::make_unique<cls>(); }}; \
     namespace { const bool cls##_registered = (::pf::ClassRegistry::Register(cls::classInfo), true); }
 

@@ -21,6 +21,10 @@ public:
     virtual LocalDateTime Now() = 0;            // local wall-clock time
 };
 
+// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12), and back.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d);
+void CivilFromDays(int64_t days, int& y, int& m, int& d);
+
 // Wraps after ~49.7 days, as the platform's counter did; compare with unsigned subtraction.
 uint32_t GetTickCount();
 uint64_t GetTickCount64();

@@ -1,0 +1,36 @@
+#pragma once
+// Field helpers with which every reader takes a server message apart. All of them read at
+// most `length` bytes, stop at the field array's end and cut an over-long field to its
+// width, so no frame can make them write or read past a buffer.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+using CommaField = char[64];    // 63 characters and the terminator
+using CommaField16 = char[16];  // 15 characters and the terminator
+
+// Splits text[0..length) at commas into up to n fields (all n are emptied first). The last
+// field ends at `length` (callers pass a length that leaves out the ETX). Returns the number
+// of fields filled; text past the n-th field is ignored. Over-long fields are cut.
+int SplitCommaFields(const char* text, int length, CommaField* fields, int n);
+// The same with 16-byte fields, without emptying the fields first.
+int SplitCommaFields16(const char* text, int length, CommaField16* fields, int n);
+
+// Field `number` (from 1) of text[0..length), split at `delimiter`, into out (outSize bytes,
+// NUL-terminated, cut to outSize - 1 characters; outSize 0 means unbounded and must not be
+// used with outside input). Returns number, number - 1 when it is the last field, or 0 with
+// out empty when there is no such field.
+int GetDelimitedField(const char* text, int length, char* out, int number, int outSize, char delimiter);
+int GetCommaField(const char* text, int length, char* out, int number, int outSize);
+
+// Field `index` (from 0) of a message; commas separate, NUL and ETX end the scan. At most
+// `limit` characters are copied; out must hold limit + 1 bytes and is always terminated.
+// Returns the number of characters copied.
+int ExtractField(const char* message, int length, int index, char* out, int limit);
+
+// Routes the server reported as available; written by the dispatcher, read by any thread.
+inline constexpr int kMaxAvailableRoutes = 31;
+void SetAvailableRoutes(const std::vector<std::string_view>& codes);  // codes past 31 or 4 chars are cut
+int AvailableRouteCount();
+// True when `code` equals one of the available routes (exact, case-sensitive).
+bool IsRouteAvailable(std::string_view code);

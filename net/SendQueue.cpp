@@ -1,0 +1,86 @@
+#include "net/SendQueue.h"
+
+#include <cstring>
+
+CSendQueue g_MainSendQueue;
+CSendQueue g_OptionSendQueue;
+CSendQueue g_ChartSendQueue;
+
+void CSendQueue::EnsureSlots() {
+    if (!slots_) slots_ = std::make_unique<CSendSlot[]>(kCapacity);
+}
+
+void CSendQueue::Store(CSendSlot& slot, const CServerRequest& r, int target) {
+    slot.length = r.length;
+    std::memcpy(slot.text, r.text, static_cast<size_t>(r.length));
+    slot.target = static_cast<int16_t>(target);
+}
+
+int CSendQueue::Push(const CServerRequest& request, int target) {
+    const int count = count_.load(std::memory_order_relaxed);
+    if (!Valid(request) || count >= kCapacity) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    EnsureSlots();
+    Store(slots_[tail_], request, target);
+    tail_ = (tail_ + 1) % kCapacity;
+    count_.store(count + 1, std::memory_order_release);
+    return 1;
+}
+
+int CSendQueue::Pop() {
+    const int count = count_.load(std::memory_order_relaxed);
+    if (count <= 0) return 0;
+    head_ = (head_ + 1) % kCapacity;
+    count_.store(count - 1, std::memory_order_release);
+    return 1;
+}
+
+int CSendQueue::Peek(CSendSlot& out) const {
+    if (count_.load(std::memory_order_relaxed) <= 0) return 0;
+    const CSendSlot& s = slots_[head_];
+    out.length = s.length;
+    std::memcpy(out.text, s.text, static_cast<size_t>(s.length));
+    out.target = s.target;
+    return 1;
+}
+
+int CSendQueue::PushFront(const CServerRequest& request) {
+    if (!Valid(request)) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    EnsureSlots();
+    const int count = count_.load(std::memory_order_relaxed);
+    if (count < kCapacity) {
+        head_ = (head_ + kCapacity - 1) % kCapacity;
+        count_.store(count + 1, std::memory_order_release);
+    } else {
+        dropped_.fetch_add(1, std::memory_order_relaxed);  // the oldest request gives way
+    }
+    Store(slots_[head_], request, request.target);
+    return 1;
+}
+
+CSendQueue* SendQueueFor(int target) {
+    switch (target) {
+    case kTargetMain: return &g_MainSendQueue;
+    case kTargetOption: return &g_OptionSendQueue;
+    case kTargetChart: return &g_ChartSendQueue;
+    default: return nullptr;
+    }
+}
+
+bool SendToServer(CServerRequest request) {
+    CSendQueue* q = SendQueueFor(request.target);
+    if (!q) return false;
+    pf::CsGuard guard(q->Lock());
+    return q->Push(request, request.target) == 1;
+}
+
+bool SendFrameToServer(std::string_view frame, int target) {
+    auto r = CServerRequest::Make(frame, target);
+    if (!r) return false;
+    return SendToServer(*r);
+}

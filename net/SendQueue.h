@@ -1,0 +1,69 @@
+#pragma once
+// The three bounded send queues. Any thread pushes (SendToServer); the sender thread peeks,
+// sends outside the lock and pops only after a successful send, so nothing pushed in the
+// meantime is lost. A request that finds its queue full is dropped and counted.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "net/ServerFrame.h"
+#include "platform/threads/CriticalSection.h"
+
+struct CSendSlot {
+    int16_t length = 0;
+    char text[kMaxRequestLength] = {};
+    int16_t target = 0;
+};
+
+class CSendQueue {
+public:
+    static constexpr int kCapacity = 5000;
+
+    CSendQueue() = default;
+    virtual ~CSendQueue() = default;
+    CSendQueue(const CSendQueue&) = delete;
+    CSendQueue& operator=(const CSendQueue&) = delete;
+
+    // The queue's lock; Push, Pop, Peek and PushFront expect the caller to hold it.
+    pf::CriticalSection& Lock() { return lock_; }
+
+    // 1 when stored; 0 when kCapacity requests are held or the request is malformed (length
+    // outside 1..2048), counted in DroppedCount.
+    int Push(const CServerRequest& request, int target);
+    // 1 when the oldest request was removed, 0 when empty.
+    int Pop();
+    // 1 and a copy of the oldest request, 0 when empty. The request stays.
+    int Peek(CSendSlot& out) const;
+    // Puts a request ahead of all others. On a full queue it takes the oldest one's place,
+    // which is lost (and counted). 0 only for a malformed request.
+    int PushFront(const CServerRequest& request);
+
+    // Read without the lock (a hint for the sender's loop).
+    int Count() const { return count_.load(std::memory_order_acquire); }
+    uint64_t DroppedCount() const { return dropped_.load(std::memory_order_relaxed); }
+
+private:
+    static bool Valid(const CServerRequest& r) { return r.length > 0 && r.length <= kMaxRequestLength; }
+    void EnsureSlots();
+    static void Store(CSendSlot& slot, const CServerRequest& r, int target);
+
+    pf::CriticalSection lock_;
+    int head_ = 0;
+    int tail_ = 0;
+    std::unique_ptr<CSendSlot[]> slots_;  // allocated on first use: three queues are ~30 MB
+    std::atomic<int> count_{0};
+    std::atomic<uint64_t> dropped_{0};
+};
+
+extern CSendQueue g_MainSendQueue;    // target 1
+extern CSendQueue g_OptionSendQueue;  // target 2
+extern CSendQueue g_ChartSendQueue;   // target 3
+
+// The queue of a target (1, 2 or 3), or nullptr.
+CSendQueue* SendQueueFor(int target);
+
+// Queues `request` for its target under that queue's lock. Callable from any thread.
+// false when the target is unknown or the request was dropped.
+bool SendToServer(CServerRequest request);
+// The same for a composed frame.
+bool SendFrameToServer(std::string_view frame, int target);

@@ -1,0 +1,15 @@
+#include "res/Resources.h"
+
+#include <mutex>
+
+namespace res {
+
+void RegisterAll() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterFrameworkStrings();
+    RegisterDemo();
+  });
+}
+
+}  // namespace res

@@ -1,0 +1,14 @@
+#pragma once
+// The system's own resource tables.
+
+namespace res {
+
+// Registers every table of res/ with the resource mechanism. Called once at start-up by the
+// program (tests call it too); later calls do nothing.
+void RegisterAll();
+
+// Each table file's registration, called by RegisterAll.
+void RegisterFrameworkStrings();
+void RegisterDemo();
+
+}  // namespace res

@@ -1,0 +1,100 @@
+#pragma once
+// A non-blocking TCP socket whose notifications (connect, receive, ready to send, close,
+// accept) arrive as virtual calls on the user-interface thread that created it, through that
+// thread's message queue. One reactor thread watches every socket of the process and only
+// posts; it never calls a handler.
+//
+// Threading: Create, Connect, Listen and the handlers belong to the owner thread (the one with
+// the MessageLoop that called Create first). Send, Receive, ShutDown, Close and the option
+// calls may be made from any thread: each takes the socket's lock, so a Close racing a Send
+// leaves the Send failing with WSAENOTSOCK, never writing to a freed or reused descriptor.
+// Errors are read with GetLastError() on the thread that made the failing call.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include "platform/net/SocketTypes.h"
+#include "platform/ui/Types.h"
+
+namespace pf {
+
+namespace detail {
+struct SocketCore;
+}
+
+class AsyncSocket {
+public:
+    // ShutDown's directions, as the platform names them.
+    enum { receives = 0, sends = 1, both = 2 };
+
+    AsyncSocket();
+    // Closes the socket; notifications still queued for it are dropped.
+    virtual ~AsyncSocket();
+    AsyncSocket(const AsyncSocket&) = delete;
+    AsyncSocket& operator=(const AsyncSocket&) = delete;
+
+    // Opens an IPv4 stream socket, bound to address:port when either is given (an empty or
+    // null address is every interface, port 0 any port). The calling thread must run a
+    // MessageLoop: it becomes the thread the notifications arrive on.
+    bool Create(unsigned port = 0, const char* address = nullptr);
+
+    // Starts connecting; the outcome arrives as OnConnect(0) followed by OnSend(0), or as
+    // OnConnect(error). As on the platform, a connect that was started returns false with
+    // WSAEWOULDBLOCK; false with another error means nothing was started and nothing will be
+    // notified (not created, already connected, empty host). A dotted address is used
+    // directly; a name is resolved on the resolver thread (IPv4 only).
+    bool Connect(const std::string& host, unsigned port);
+
+    bool Listen(int backlog = 5);
+    // Takes one pending connection into `connected` (which must not be open); it then belongs
+    // to the calling thread, gets OnSend(0) once, and notifies like a connected socket.
+    bool Accept(AsyncSocket& connected, std::string* peerAddress = nullptr, unsigned* peerPort = nullptr);
+
+    // Bytes sent (possibly fewer than len: the caller sends the rest), or SOCKET_ERROR.
+    // WSAEWOULDBLOCK means the socket's buffer is full: OnSend follows once it drains.
+    int Send(const void* data, int len, int flags = 0);
+    // Bytes read, 0 when the peer closed in order, or SOCKET_ERROR (WSAEWOULDBLOCK: nothing
+    // there now). Calling it is what lets the next OnReceive come.
+    int Receive(void* buf, int len, int flags = 0);
+
+    bool ShutDown(int how = sends);
+    // Safe to call twice, from any thread; queued notifications of this connection are dropped.
+    void Close();
+
+    // Socket options with POSIX level and names (SOL_SOCKET/SO_RCVBUF, IPPROTO_TCP/TCP_NODELAY).
+    bool SetSockOpt(int optionName, const void* value, int len, int level = SOL_SOCKET);
+    bool GetSockOpt(int optionName, void* value, int* len, int level = SOL_SOCKET);
+
+    bool GetPeerName(std::string& address, unsigned& port);
+    bool GetSockName(std::string& address, unsigned& port);
+
+    // Open (created and not closed).
+    bool IsOpen() const;
+    // The descriptor, or INVALID_SOCKET; only for logs and comparisons.
+    SOCKET GetSocketHandle() const;
+    // The message target the notifications are posted to (null before the first Create).
+    HWND GetNotifyTarget() const { return target_; }
+
+    static int GetLastError() { return WSAGetLastError(); }
+
+protected:
+    virtual void OnConnect(int error) {}
+    virtual void OnReceive(int error) {}
+    virtual void OnSend(int error) {}
+    virtual void OnClose(int error) {}
+    virtual void OnAccept(int error) {}
+
+private:
+    bool EnsureTarget();
+    bool Open(int fd, bool connected);
+    void Notify(int kind, int error, uint64_t token);
+
+    std::shared_ptr<detail::SocketCore> core_;
+    HWND target_;
+};
+
+}  // namespace pf

@@ -1,0 +1,73 @@
+#pragma once
+// Helpers for the socket tests: a socket that records its notifications, and pumping the
+// test thread's message loop until something holds.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/AsyncSocket.h"
+#include "platform/ui/MessageLoop.h"
+
+namespace nettest {
+
+struct Note {
+    char kind;  // 'C' connect, 'R' receive, 'S' send, 'X' close, 'A' accept
+    int error;
+    std::thread::id thread;
+};
+
+// Reads up to readSize bytes once per OnReceive, as the system's sockets do (0: never reads).
+class RecSocket : public pf::AsyncSocket {
+public:
+    std::vector<Note> notes;
+    std::string received;
+    int readSize = 1024;
+    bool sawEof = false;
+    std::function<void(RecSocket&)> onReceive;
+
+    int Count(char kind) const {
+        int n = 0;
+        for (const auto& e : notes) n += e.kind == kind;
+        return n;
+    }
+    std::string Kinds() const {
+        std::string s;
+        for (const auto& e : notes) s += e.kind;
+        return s;
+    }
+
+protected:
+    void Add(char k, int e) { notes.push_back({k, e, std::this_thread::get_id()}); }
+    void OnConnect(int e) override { Add('C', e); }
+    void OnSend(int e) override { Add('S', e); }
+    void OnClose(int e) override { Add('X', e); }
+    void OnAccept(int e) override { Add('A', e); }
+    void OnReceive(int e) override {
+        Add('R', e);
+        if (onReceive) onReceive(*this);
+        if (readSize <= 0) return;
+        std::string buf(static_cast<size_t>(readSize), '\0');
+        int n = Receive(buf.data(), readSize);
+        if (n > 0) received.append(buf.data(), static_cast<size_t>(n));
+        if (n == 0) sawEof = true;
+    }
+};
+
+// Handles the loop's messages until done() holds or timeout_ms passes.
+inline bool PumpUntil(pf::MessageLoop& loop, const std::function<bool()>& done, int timeout_ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        loop.PumpPending();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+inline void PumpFor(pf::MessageLoop& loop, int ms) {
+    PumpUntil(loop, [] { return false; }, ms);
+}
+
+}  // namespace nettest

@@ -1,0 +1,83 @@
+#pragma once
+// The market data of the simulated servers: a seeded random walk per symbol and, for each
+// data kind a client can subscribe, the frames of its snapshot, of its updates and of its
+// answer for an unknown or refused symbol. Frames are composed with the wire core's
+// composers, so they read back with its readers.
+//
+// Not thread-safe: one feed belongs to the simulator's network thread.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/MarketData.h"
+#include "net/ServerFrame.h"
+
+enum class FeedKind {
+    Level1,         // main 'A,1': '6' snapshot; '2', '3', '4', '6' updates
+    Level2,         // main 'A,2': 'J' snapshot; 'P' updates
+    IsldBook,       // main 'A,3': 'K' snapshot; 'B', 'S', 'R', 'X' updates of "ISLD"
+    ArcaBook,       // main 'A,4': 'N' snapshot; the same for "ARCA"
+    IncaBook,       // main 'A,5': 'O' snapshot; the same for "INCA"
+    AdapBook,       // main 'A,6': 'G' snapshot; '8' updates
+    NyseBook,       // main 'A,7': 'H' snapshot; '9' updates
+    OptionLevel2,   // option 'A,2': 'H' snapshot; 'P' updates
+    OptionLevel1,   // option 'A,3': as Level1
+    FuturesLevel1,  // option 'A,5': as Level1
+    FuturesDepth,   // option 'A,6': 'J' snapshot; '8' updates
+};
+
+// The kind a subscription digit stands for on a server; nullopt when the server has none.
+std::optional<FeedKind> FeedKindOf(ServerConnection server, char kindDigit);
+const char* FeedKindName(FeedKind k);
+
+enum class SymbolStatus { Known, Unknown, Refused };
+
+class CMarketFeed {
+public:
+    explicit CMarketFeed(uint64_t seed);
+
+    // The frames that answer a subscription: the snapshot for a known symbol, the marker
+    // answer ('*' unknown, '$' refused) otherwise.
+    std::vector<std::string> Subscribed(FeedKind kind, const std::string& symbol, SymbolStatus status);
+    // The next update of a subscription; consecutive calls cycle through the kind's frames.
+    std::string Update(FeedKind kind, const std::string& symbol, uint64_t step);
+    // Answer of a prints-history request: `count` prints and the end marker ('I' for stocks on
+    // the main server, 'W' on the option server), or the marker answer alone.
+    std::vector<std::string> PrintsHistory(char kind, const std::string& symbol, SymbolStatus status, int count = 5);
+
+private:
+    struct Order {
+        std::string reference;
+        bool bid = true;
+        double price = 0;
+        int64_t shares = 0;
+    };
+    struct Symbol {
+        std::mt19937_64 rng;
+        double previousClose = 0, open = 0, high = 0, low = 0, last = 0;
+        int64_t volume = 0;
+        double turnover = 0;  // sum of price * size, for the VWAP
+        uint64_t nextReference = 1;
+        std::map<FeedKind, std::vector<Order>> books;
+    };
+
+    Symbol& State(const std::string& symbol);
+    void Walk(Symbol& s);                    // one step of the last price
+    int64_t Size(Symbol& s, int lo, int hi);  // a random round lot count
+    double Bid(const Symbol& s, int level) const;
+    double Ask(const Symbol& s, int level) const;
+
+    std::vector<std::string> Snapshot(FeedKind kind, const std::string& symbol);
+    std::vector<std::string> Refusal(FeedKind kind, const std::string& symbol, char marker);
+    std::string Level1Record(const std::string& symbol, Symbol& s, bool complete, FeedKind kind);
+    std::string EcnUpdate(FeedKind kind, const std::string& symbol, Symbol& s, uint64_t step);
+
+    uint64_t seed_;
+    std::map<std::string, Symbol> symbols_;
+};
+
+// A trade time from the local clock now.
+CTradeTime TradeTimeNow();

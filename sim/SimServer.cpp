@@ -1,0 +1,859 @@
+#include "sim/SimServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <future>
+
+#include "net/MarketData.h"
+#include "sim/MarketFeed.h"
+#include "sim/RequestCutter.h"
+#include "sim/SimProtocol.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr size_t kServers = 4;
+constexpr ServerConnection kAllServers[] = {ServerConnection::Gateway, ServerConnection::Main, ServerConnection::Option,
+                                            ServerConnection::Chart};
+// Updates one subscription may catch up in one pass after the thread was held up.
+constexpr int kMaxCatchUp = 50;
+
+size_t Idx(ServerConnection c) { return static_cast<size_t>(c); }
+
+bool IsLoopback(const std::string& address, in_addr& out) {
+    if (inet_pton(AF_INET, address.c_str(), &out) != 1) return false;
+    return (ntohl(out.s_addr) >> 24) == 127;
+}
+
+// A non-blocking listener on address:port (0: any free port); -1 on failure.
+int Listen(const in_addr& address, int port, int& boundPort, std::string& error) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = address;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 64) != 0) {
+        error = "port " + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    boundPort = ntohs(sa.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+struct CSimServer::Impl {
+    struct OutItem {
+        std::string bytes;  // scrambled
+        Clock::time_point due;
+    };
+    struct Subscription {
+        FeedKind kind;
+        std::string symbol;
+        Clock::time_point next;
+        uint64_t step = 0;
+    };
+    struct Conn {
+        Conn(uint64_t i, ServerConnection s, int f, const CWireScrambler& w) : id(i), server(s), fd(f), cutter(s, w) {}
+        uint64_t id;
+        ServerConnection server;
+        int fd;
+        CRequestCutter cutter;
+        std::deque<OutItem> out;
+        size_t outBytes = 0;
+        size_t frontOffset = 0;
+        bool wantWrite = false;
+        bool closed = false;
+        bool loggedIn = false;    // main: REQ_LOGIN seen; option/chart: session record seen
+        bool ticketSent = false;  // main: the session record went out
+        std::map<std::pair<char, std::string>, Subscription> subs;
+    };
+    struct Listener {
+        int fd = -1;
+        int port = 0;
+        bool refusing = false;
+        Clock::time_point refuseUntil{};
+        Clock::time_point stallUntil{};
+        milliseconds delay{0};
+    };
+
+    explicit Impl(SimConfig c) : cfg(std::move(c)), scrambler(cfg.wire), feed(cfg.seed), autoAnswers(cfg.autoAnswers) {}
+
+    SimConfig cfg;
+    CWireScrambler scrambler;
+    CMarketFeed feed;
+    in_addr bindAddr{};
+    std::array<Listener, kServers> listeners;
+    std::array<int, kServers> ports{};
+    std::vector<std::unique_ptr<Conn>> conns;  // network thread only
+    uint64_t nextConnId = 1;
+    int wakeRead = -1, wakeWrite = -1;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> autoAnswers;
+
+    std::mutex cmdMutex;
+    std::vector<std::function<void()>> cmds;
+    bool acceptingCommands = false;
+
+    mutable std::mutex statsMutex;
+    std::condition_variable statsCv;
+    std::map<uint64_t, SimConnectionStats> connStats;
+    std::array<std::array<uint64_t, 256>, kServers> requestCounts{};
+    std::array<uint64_t, kServers> heartbeats{};
+    std::array<uint64_t, kServers> framesSent{};
+    uint64_t malformed = 0;
+    std::deque<SimRequest> requests;
+    uint64_t nextSeq = 1;
+    bool stopped = false;
+
+    std::mutex hookMutex;
+    std::function<void(const SimRequest&)> hook;
+
+    void Log(const std::string& line) {
+        if (cfg.log) cfg.log(line);
+    }
+
+    // ---- commands from other threads ----
+
+    // Runs fn on the network thread and waits for it; false when the thread is not running.
+    bool Call(std::function<void()> fn) {
+        auto done = std::make_shared<std::promise<void>>();
+        auto future = done->get_future();
+        {
+            std::lock_guard<std::mutex> lock(cmdMutex);
+            if (!acceptingCommands) return false;
+            cmds.push_back([fn = std::move(fn), done] {
+                fn();
+                done->set_value();
+            });
+        }
+        Wake();
+        future.wait();
+        return true;
+    }
+
+    void Wake() {
+        const char b = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &b, 1);
+    }
+
+    void RunCommands() {
+        std::vector<std::function<void()>> todo;
+        {
+            std::lock_guard<std::mutex> lock(cmdMutex);
+            todo.swap(cmds);
+        }
+        for (auto& f : todo) f();
+    }
+
+    // ---- connections ----
+
+    bool Stalled(ServerConnection s, Clock::time_point now) const { return now < listeners[Idx(s)].stallUntil; }
+
+    void Enqueue(Conn& c, std::string_view frame, bool droppable, Clock::time_point now) {
+        if (c.closed || frame.empty()) return;
+        if (droppable && c.outBytes + frame.size() > cfg.maxOutboundBytes) {
+            std::lock_guard<std::mutex> lock(statsMutex);
+            ++connStats[c.id].framesDropped;
+            return;
+        }
+        // Answers are never dropped, but a client that keeps asking without reading is cut off.
+        if (c.outBytes + frame.size() > 4 * cfg.maxOutboundBytes) return Close(c, "client does not read its answers");
+        OutItem item{std::string(frame), now + listeners[Idx(c.server)].delay};
+        CWireScrambler::Apply(scrambler.ServerTable(c.server, WireDirection::Receive), item.bytes.data(), item.bytes.size());
+        c.outBytes += item.bytes.size();
+        c.out.push_back(std::move(item));
+    }
+
+    void Close(Conn& c, const char* why) {
+        if (c.closed) return;
+        ::close(c.fd);
+        c.fd = -1;
+        c.closed = true;
+        Log(std::string(ServerName(c.server)) + " connection " + std::to_string(c.id) + " closed: " + why);
+        {
+            std::lock_guard<std::mutex> lock(statsMutex);
+            auto& st = connStats[c.id];
+            st.open = false;
+            st.subscriptions = 0;
+        }
+        statsCv.notify_all();
+    }
+
+    void Accept(ServerConnection server, Clock::time_point now) {
+        Listener& l = listeners[Idx(server)];
+        for (int i = 0; i < 16 && l.fd >= 0; ++i) {
+            const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) return;
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            auto c = std::make_unique<Conn>(nextConnId++, server, fd, scrambler);
+            {
+                std::lock_guard<std::mutex> lock(statsMutex);
+                auto& st = connStats[c->id];
+                st.id = c->id;
+                st.server = server;
+                st.open = true;
+            }
+            statsCv.notify_all();
+            Log(std::string(ServerName(server)) + " connection " + std::to_string(c->id) + " accepted");
+            if (server == ServerConnection::Gateway && autoAnswers.load()) SendAddresses(*c, now);
+            conns.push_back(std::move(c));
+        }
+    }
+
+    void SendAddresses(Conn& c, Clock::time_point now) {
+        const char which[] = {'0', '1', '2'};
+        const ServerConnection servers[] = {ServerConnection::Main, ServerConnection::Option, ServerConnection::Chart};
+        for (int i = 0; i < 3; ++i) {
+            CServerAddressMsg m;
+            m.which = which[i];
+            m.host = cfg.bindAddress;
+            m.port = ports[Idx(servers[i])];
+            if (auto f = ComposeServerAddress(m)) Enqueue(c, *f, false, now);
+        }
+    }
+
+    void Read(Conn& c) {
+        char buf[4096];
+        for (int i = 0; i < 16 && !c.closed; ++i) {
+            const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n == 0) return Close(c, "by the client");
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+                return Close(c, std::strerror(errno));
+            }
+            const uint64_t overlongBefore = c.cutter.Overlong();
+            c.cutter.Feed(buf, static_cast<size_t>(n), [&](std::string_view frame) { OnRequest(c, frame); });
+            for (uint64_t k = overlongBefore; k < c.cutter.Overlong(); ++k) Malformed(c, "request longer than 2048 bytes");
+            if (static_cast<size_t>(n) < sizeof buf) return;
+        }
+    }
+
+    void Write(Conn& c, Clock::time_point now) {
+        c.wantWrite = false;
+        if (c.closed || Stalled(c.server, now)) return;
+        uint64_t sent = 0;
+        while (!c.out.empty() && c.out.front().due <= now) {
+            OutItem& item = c.out.front();
+            const ssize_t n = ::send(c.fd, item.bytes.data() + c.frontOffset, item.bytes.size() - c.frontOffset,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                    c.wantWrite = true;
+                    break;
+                }
+                Close(c, std::strerror(errno));
+                break;
+            }
+            c.frontOffset += static_cast<size_t>(n);
+            if (c.frontOffset < item.bytes.size()) {
+                c.wantWrite = true;
+                break;
+            }
+            c.outBytes -= item.bytes.size();
+            c.frontOffset = 0;
+            c.out.pop_front();
+            ++sent;
+        }
+        if (sent) {
+            std::lock_guard<std::mutex> lock(statsMutex);
+            connStats[c.id].framesSent += sent;
+            framesSent[Idx(c.server)] += sent;
+        }
+    }
+
+    // ---- requests ----
+
+    void Malformed(Conn& c, const std::string& why) {
+        Log(std::string(ServerName(c.server)) + " connection " + std::to_string(c.id) + ": malformed request: " + why);
+        std::lock_guard<std::mutex> lock(statsMutex);
+        ++malformed;
+        ++connStats[c.id].malformed;
+    }
+
+    void OnRequest(Conn& c, std::string_view frame) {
+        SimRequest r;
+        r.server = c.server;
+        r.connection = c.id;
+        r.frame = std::string(frame);
+        const bool heartbeat = IsHeartbeat(frame);
+        {
+            std::lock_guard<std::mutex> lock(statsMutex);
+            r.seq = nextSeq++;
+            ++requestCounts[Idx(c.server)][static_cast<unsigned char>(r.Type())];
+            auto& st = connStats[c.id];
+            ++st.requests;
+            if (heartbeat) {
+                ++st.heartbeats;
+                ++heartbeats[Idx(c.server)];
+            }
+            requests.push_back(r);
+            while (requests.size() > cfg.requestLogLimit) requests.pop_front();
+        }
+        statsCv.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(hookMutex);
+            if (hook) hook(r);
+        }
+        if (heartbeat) return;
+        const Clock::time_point now = Clock::now();
+        const char type = r.Type();
+        bool ok = true;
+        std::string why;
+        // One handler per request kind; kinds without one are recorded and left unanswered.
+        switch (c.server) {
+        case ServerConnection::Main:
+            switch (type) {
+            case 'l': ok = OnLogin(c, frame, now, why); break;
+            case 's': ok = OnSelectAccount(c, frame, now, why); break;
+            case 'A': case 'D': ok = OnSubscription(c, frame, now, why); break;
+            case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
+            default: break;
+            }
+            break;
+        case ServerConnection::Option:
+            switch (type) {
+            case 'L': ok = OnSessionRecord(c, frame, why); break;
+            case 'A': case 'D': ok = OnSubscription(c, frame, now, why); break;
+            case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
+            default: break;
+            }
+            break;
+        case ServerConnection::Chart:
+            if (type == 'L') ok = OnSessionRecord(c, frame, why);
+            break;
+        case ServerConnection::Gateway:
+            break;
+        }
+        if (!ok) Malformed(c, why);
+    }
+
+    bool OnLogin(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        CLoginRequest req;
+        if (!ReadLoginRequest(frame, req)) {
+            why = "log-in request";
+            return false;
+        }
+        c.loggedIn = true;
+        if (!autoAnswers.load()) return true;
+        for (const auto& account : cfg.accounts)
+            if (auto f = ComposeAccountEntry(account)) Enqueue(c, *f, false, now);
+        SendAccepted(c, now);
+        if (cfg.askAccountSelection && !cfg.accounts.empty())
+            Enqueue(c, ComposeAccountSelection(false), false, now);
+        else
+            SendSession(c, now);
+        return true;
+    }
+
+    bool OnSelectAccount(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        std::string account;
+        if (!ReadSelectAccountRequest(frame, account)) {
+            why = "account selection";
+            return false;
+        }
+        if (!c.loggedIn) {
+            why = "account selection before the log-in";
+            return false;
+        }
+        if (!autoAnswers.load()) return true;
+        if (std::find(cfg.accounts.begin(), cfg.accounts.end(), account) == cfg.accounts.end()) {
+            Enqueue(c, ComposeAccountSelection(false), false, now);  // not offered: ask again
+            return true;
+        }
+        SendAccepted(c, now);
+        if (!c.ticketSent) SendSession(c, now);
+        return true;
+    }
+
+    void SendAccepted(Conn& c, Clock::time_point now) {
+        const std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        CSessionAcceptedMsg m;
+        m.hour = tm.tm_hour;
+        m.minute = tm.tm_min;
+        m.second = std::min(tm.tm_sec, 59);
+        m.month = tm.tm_mon + 1;
+        m.day = tm.tm_mday;
+        m.year = tm.tm_year + 1900;
+        m.sessionFlag = cfg.sessionFlag;
+        m.sessionClass = cfg.sessionClass;
+        m.currency = cfg.currency;
+        if (auto f = ComposeSessionAccepted(m)) Enqueue(c, *f, false, now);
+    }
+
+    void SendSession(Conn& c, Clock::time_point now) {
+        CSessionTicketMsg m;
+        m.permissions = cfg.permissions;
+        m.token = "SIM" + std::to_string(c.id);
+        if (auto f = ComposeSessionTicket(m)) Enqueue(c, *f, false, now);
+        Enqueue(c, ComposeLoginDataDone(), false, now);
+        c.ticketSent = true;
+    }
+
+    bool OnSessionRecord(Conn& c, std::string_view frame, std::string& why) {
+        CSessionTicketMsg m;
+        if (!ReadSessionTicket(frame, m)) {
+            why = "session record";
+            return false;
+        }
+        c.loggedIn = true;
+        return true;
+    }
+
+    SymbolStatus StatusOf(const std::string& symbol) const {
+        if (cfg.unknownSymbols.count(symbol)) return SymbolStatus::Unknown;
+        if (cfg.refusedSymbols.count(symbol)) return SymbolStatus::Refused;
+        return SymbolStatus::Known;
+    }
+
+    // At most one update per millisecond and subscription.
+    milliseconds Period() const {
+        if (!(cfg.ratePerSecond > 0)) return milliseconds(1000);
+        const double ms = std::min(1000.0 / cfg.ratePerSecond, 3600000.0);
+        return milliseconds(std::max<int64_t>(1, static_cast<int64_t>(ms)));
+    }
+
+    bool OnSubscription(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        CSubscriptionRequest req;
+        if (!ReadSubscriptionRequest(frame, req)) {
+            why = "subscription request";
+            return false;
+        }
+        const auto kind = FeedKindOf(c.server, req.kindDigit);
+        if (!kind) {
+            why = std::string("no data kind ") + req.kindDigit + " on this server";
+            return false;
+        }
+        if (!autoAnswers.load()) return true;
+        const auto key = std::make_pair(req.kindDigit, req.symbol);
+        if (!req.subscribe) {
+            c.subs.erase(key);
+        } else {
+            const SymbolStatus status = StatusOf(req.symbol);
+            for (const auto& f : feed.Subscribed(*kind, req.symbol, status)) Enqueue(c, f, false, now);
+            if (status == SymbolStatus::Known) {
+                if (c.subs.count(key) || c.subs.size() < cfg.maxSubscriptionsPerConnection) {
+                    c.subs[key] = Subscription{*kind, req.symbol, now + Period(), 0};
+                } else {
+                    Log("subscription limit reached; " + req.symbol + " not fed");
+                }
+            }
+        }
+        std::lock_guard<std::mutex> lock(statsMutex);
+        connStats[c.id].subscriptions = c.subs.size();
+        return true;
+    }
+
+    bool OnPrintsHistory(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        CPrintsHistoryRequest req;
+        if (!ReadPrintsHistoryRequest(frame, req) || (c.server == ServerConnection::Main) != (req.kind == '0')) {
+            why = "prints-history request";
+            return false;
+        }
+        if (!autoAnswers.load()) return true;
+        for (const auto& f : feed.PrintsHistory(req.kind, req.symbol, StatusOf(req.symbol))) Enqueue(c, f, false, now);
+        return true;
+    }
+
+    // ---- feed ----
+
+    void Tick(Clock::time_point now) {
+        if (!(cfg.ratePerSecond > 0) || !autoAnswers.load()) return;
+        const milliseconds period = Period();
+        for (auto& c : conns) {
+            if (c->closed || Stalled(c->server, now)) continue;
+            for (auto& [key, sub] : c->subs) {
+                int n = 0;
+                while (sub.next <= now && n++ < kMaxCatchUp) {
+                    Enqueue(*c, feed.Update(sub.kind, sub.symbol, sub.step++), true, now);
+                    sub.next += period;
+                }
+                if (sub.next <= now) sub.next = now + period;
+            }
+        }
+    }
+
+    // ---- faults (network thread) ----
+
+    void DropAll(ServerConnection server) {
+        for (auto& c : conns)
+            if (c->server == server) Close(*c, "dropped");
+    }
+
+    void Refuse(ServerConnection server, milliseconds d) {
+        Listener& l = listeners[Idx(server)];
+        if (l.fd >= 0) ::close(l.fd);
+        l.fd = -1;
+        l.refusing = true;
+        l.refuseUntil = Clock::now() + d;
+        Log(std::string(ServerName(server)) + " refuses connects for " + std::to_string(d.count()) + " ms");
+    }
+
+    void Reopen(Clock::time_point now) {
+        for (ServerConnection s : kAllServers) {
+            Listener& l = listeners[Idx(s)];
+            if (!l.refusing || now < l.refuseUntil) continue;
+            std::string error;
+            int port = 0;
+            l.fd = Listen(bindAddr, l.port, port, error);
+            if (l.fd < 0) {
+                Log(std::string(ServerName(s)) + " cannot listen again: " + error);
+                l.refuseUntil = now + milliseconds(50);
+                continue;
+            }
+            l.refusing = false;
+        }
+    }
+
+    // ---- the loop ----
+
+    Clock::time_point NextWake(Clock::time_point now) const {
+        Clock::time_point next = now + milliseconds(100);
+        for (const Listener& l : listeners) {
+            if (l.refusing) next = std::min(next, l.refuseUntil);
+            if (l.stallUntil > now) next = std::min(next, l.stallUntil);
+        }
+        const bool feeding = cfg.ratePerSecond > 0 && autoAnswers.load();
+        for (const auto& c : conns) {
+            if (c->closed || Stalled(c->server, now)) continue;
+            if (!c->out.empty() && !c->wantWrite) next = std::min(next, c->out.front().due);
+            if (feeding)
+                for (const auto& [key, sub] : c->subs) next = std::min(next, sub.next);
+        }
+        return next;
+    }
+
+    void Run() {
+        std::vector<pollfd> pfds;
+        std::vector<int> owner;  // -1 wake pipe, -2 - i listener i, else index into conns
+        while (!stop.load()) {
+            RunCommands();
+            Clock::time_point now = Clock::now();
+            Reopen(now);
+            Tick(now);
+            for (auto& c : conns)
+                if (!c->wantWrite) Write(*c, now);
+            conns.erase(std::remove_if(conns.begin(), conns.end(), [](const auto& c) { return c->closed; }), conns.end());
+
+            pfds.clear();
+            owner.clear();
+            pfds.push_back({wakeRead, POLLIN, 0});
+            owner.push_back(-1);
+            for (size_t i = 0; i < kServers; ++i) {
+                if (listeners[i].fd < 0) continue;
+                pfds.push_back({listeners[i].fd, POLLIN, 0});
+                owner.push_back(-2 - static_cast<int>(i));
+            }
+            for (size_t i = 0; i < conns.size(); ++i) {
+                const Conn& c = *conns[i];
+                if (Stalled(c.server, now)) continue;
+                short events = POLLIN;
+                if (c.wantWrite) events |= POLLOUT;
+                pfds.push_back({c.fd, events, 0});
+                owner.push_back(static_cast<int>(i));
+            }
+            const auto wait = std::chrono::duration_cast<milliseconds>(NextWake(now) - now).count();
+            const int timeout = static_cast<int>(std::clamp<int64_t>(wait + 1, 0, 100));
+            if (::poll(pfds.data(), pfds.size(), timeout) < 0 && errno != EINTR) {
+                Log(std::string("poll: ") + std::strerror(errno));
+                break;
+            }
+            now = Clock::now();
+            for (size_t i = 0; i < pfds.size(); ++i) {
+                if (!pfds[i].revents) continue;
+                const int o = owner[i];
+                if (o == -1) {
+                    char drain[64];
+                    while (::read(wakeRead, drain, sizeof drain) > 0) {
+                    }
+                } else if (o <= -2) {
+                    Accept(kAllServers[static_cast<size_t>(-2 - o)], now);
+                } else {
+                    Conn& c = *conns[static_cast<size_t>(o)];
+                    if (pfds[i].revents & (POLLIN | POLLHUP | POLLERR)) Read(c);
+                    if (!c.closed && (pfds[i].revents & POLLOUT)) Write(c, now);
+                }
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(cmdMutex);
+            acceptingCommands = false;
+        }
+        RunCommands();
+        for (auto& c : conns) Close(*c, "server stopping");
+        conns.clear();
+        for (Listener& l : listeners) {
+            if (l.fd >= 0) ::close(l.fd);
+            l.fd = -1;
+        }
+    }
+};
+
+CSimServer::CSimServer(SimConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+CSimServer::~CSimServer() { Stop(); }
+
+bool CSimServer::Start(std::string* error) {
+    Impl& m = *impl_;
+    auto fail = [&](const std::string& e) {
+        for (auto& l : m.listeners) {
+            if (l.fd >= 0) ::close(l.fd);
+            l.fd = -1;
+        }
+        if (error) *error = e;
+        return false;
+    };
+    if (running_.load() || m.thread.joinable()) return fail("already started");
+    if (!IsLoopback(m.cfg.bindAddress, m.bindAddr)) return fail("not a loopback address: " + m.cfg.bindAddress);
+    if (!m.cfg.wire.IsValid()) return fail("invalid wire settings");
+    const int wanted[] = {m.cfg.gatewayPort, m.cfg.mainPort, m.cfg.optionPort, m.cfg.chartPort};
+    for (size_t i = 0; i < kServers; ++i) {
+        if (wanted[i] < 0 || wanted[i] > 65535) return fail("bad port");
+        std::string e;
+        m.listeners[i].fd = Listen(m.bindAddr, wanted[i], m.listeners[i].port, e);
+        if (m.listeners[i].fd < 0) return fail(std::string(ServerName(kAllServers[i])) + ": " + e);
+        m.ports[i] = m.listeners[i].port;
+    }
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return fail(std::strerror(errno));
+    m.wakeRead = pipeFds[0];
+    m.wakeWrite = pipeFds[1];
+    m.stop = false;
+    {
+        std::lock_guard<std::mutex> lock(m.cmdMutex);
+        m.acceptingCommands = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m.statsMutex);
+        m.stopped = false;
+    }
+    running_ = true;
+    m.thread = std::thread([&m] { m.Run(); });
+    return true;
+}
+
+void CSimServer::Stop() {
+    Impl& m = *impl_;
+    if (!m.thread.joinable()) return;
+    m.stop = true;
+    m.Wake();
+    m.thread.join();
+    ::close(m.wakeRead);
+    ::close(m.wakeWrite);
+    m.wakeRead = m.wakeWrite = -1;
+    running_ = false;
+    {
+        std::lock_guard<std::mutex> lock(m.statsMutex);
+        m.stopped = true;
+    }
+    m.statsCv.notify_all();
+}
+
+int CSimServer::Port(ServerConnection server) const { return impl_->ports[Idx(server)]; }
+
+uint64_t CSimServer::Heartbeats(ServerConnection server) const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    return impl_->heartbeats[Idx(server)];
+}
+
+uint64_t CSimServer::RequestCount(ServerConnection server, char type) const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    return impl_->requestCounts[Idx(server)][static_cast<unsigned char>(type)];
+}
+
+uint64_t CSimServer::MalformedRequests() const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    return impl_->malformed;
+}
+
+uint64_t CSimServer::FramesSent(ServerConnection server) const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    return impl_->framesSent[Idx(server)];
+}
+
+size_t CSimServer::SubscriptionsHeld(ServerConnection server) const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    size_t n = 0;
+    for (const auto& [id, st] : impl_->connStats)
+        if (st.server == server && st.open) n += st.subscriptions;
+    return n;
+}
+
+size_t CSimServer::OpenConnections(ServerConnection server) const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    size_t n = 0;
+    for (const auto& [id, st] : impl_->connStats)
+        if (st.server == server && st.open) ++n;
+    return n;
+}
+
+std::vector<SimConnectionStats> CSimServer::Connections() const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    std::vector<SimConnectionStats> out;
+    for (const auto& [id, st] : impl_->connStats) out.push_back(st);
+    return out;
+}
+
+std::vector<SimRequest> CSimServer::Requests() const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    return {impl_->requests.begin(), impl_->requests.end()};
+}
+
+void CSimServer::SetRequestHook(std::function<void(const SimRequest&)> hook) {
+    std::lock_guard<std::mutex> lock(impl_->hookMutex);
+    impl_->hook = std::move(hook);
+}
+
+bool CSimServer::WaitForRequest(ServerConnection server, const std::function<bool(const SimRequest&)>& match,
+                                std::chrono::milliseconds timeout, uint64_t afterSeq, SimRequest* out) {
+    Impl& m = *impl_;
+    const auto deadline = Clock::now() + timeout;
+    std::unique_lock<std::mutex> lock(m.statsMutex);
+    uint64_t scanned = afterSeq;
+    for (;;) {
+        for (const SimRequest& r : m.requests) {
+            if (r.seq <= scanned) continue;
+            scanned = r.seq;
+            if (r.server == server && (!match || match(r))) {
+                if (out) *out = r;
+                return true;
+            }
+        }
+        if (m.stopped) return false;
+        if (m.statsCv.wait_until(lock, deadline) == std::cv_status::timeout) {
+            for (const SimRequest& r : m.requests) {  // one last look
+                if (r.seq > scanned && r.server == server && (!match || match(r))) {
+                    if (out) *out = r;
+                    return true;
+                }
+            }
+            return false;
+        }
+    }
+}
+
+bool CSimServer::WaitForConnection(ServerConnection server, std::chrono::milliseconds timeout, uint64_t afterId,
+                                   uint64_t* id) {
+    Impl& m = *impl_;
+    std::unique_lock<std::mutex> lock(m.statsMutex);
+    const bool found = m.statsCv.wait_for(lock, timeout, [&] {
+        if (m.stopped) return true;
+        for (const auto& [cid, st] : m.connStats) {
+            if (cid > afterId && st.server == server && st.open) {
+                if (id) *id = cid;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found && !m.stopped;
+}
+
+int CSimServer::SendFrame(ServerConnection server, std::string_view frame) {
+    int n = 0;
+    const std::string copy(frame);
+    impl_->Call([&] {
+        const auto now = Clock::now();
+        for (auto& c : impl_->conns) {
+            if (c->server != server || c->closed) continue;
+            impl_->Enqueue(*c, copy, false, now);
+            ++n;
+        }
+    });
+    return n;
+}
+
+void CSimServer::DropConnections(ServerConnection server) {
+    impl_->Call([&] { impl_->DropAll(server); });
+}
+
+void CSimServer::RefuseConnects(ServerConnection server, std::chrono::milliseconds duration) {
+    impl_->Call([&] { impl_->Refuse(server, duration); });
+}
+
+void CSimServer::Stall(ServerConnection server, std::chrono::milliseconds duration) {
+    impl_->Call([&] { impl_->listeners[Idx(server)].stallUntil = Clock::now() + duration; });
+}
+
+void CSimServer::SetAnswerDelay(ServerConnection server, std::chrono::milliseconds delay) {
+    impl_->Call([&] { impl_->listeners[Idx(server)].delay = delay; });
+}
+
+void CSimServer::SetAutoAnswers(bool on) {
+    impl_->autoAnswers = on;
+    impl_->Call([] {});  // the thread recomputes its wake-up with the new setting
+}
+
+ScenarioResult CSimServer::RunScenario(const std::vector<ScenarioStep>& steps) {
+    std::array<uint64_t, kServers> requestCursor{};
+    std::array<uint64_t, kServers> connectionCursor{};
+    auto failAt = [](const ScenarioStep& s, std::string message) {
+        return ScenarioResult{false, s.line, "line " + std::to_string(s.line) + ": " + message};
+    };
+    for (const ScenarioStep& s : steps) {
+        if (!Running()) return failAt(s, "server stopped");
+        const size_t i = Idx(s.server);
+        switch (s.op) {
+        case ScenarioOp::Send:
+            if (SendFrame(s.server, s.text) == 0) return failAt(s, std::string("no client on the ") + ServerName(s.server) + " server");
+            break;
+        case ScenarioOp::Expect: {
+            SimRequest r;
+            const std::string pattern = s.text;
+            if (!WaitForRequest(
+                    s.server, [&pattern](const SimRequest& q) { return MatchPattern(pattern, FrameBody(q.frame)); },
+                    milliseconds(s.ms), requestCursor[i], &r))
+                return failAt(s, "no request like \"" + pattern + "\" on the " + ServerName(s.server) + " server within " +
+                                     std::to_string(s.ms) + " ms");
+            requestCursor[i] = r.seq;
+            break;
+        }
+        case ScenarioOp::Connected: {
+            uint64_t id = 0;
+            if (!WaitForConnection(s.server, milliseconds(s.ms), connectionCursor[i], &id))
+                return failAt(s, std::string("no connection to the ") + ServerName(s.server) + " server");
+            connectionCursor[i] = id;
+            break;
+        }
+        case ScenarioOp::Drop: DropConnections(s.server); break;
+        case ScenarioOp::Refuse: RefuseConnects(s.server, milliseconds(s.ms)); break;
+        case ScenarioOp::Stall: Stall(s.server, milliseconds(s.ms)); break;
+        case ScenarioOp::Slow: SetAnswerDelay(s.server, milliseconds(s.ms)); break;
+        case ScenarioOp::Auto: SetAutoAnswers(s.on); break;
+        case ScenarioOp::Wait: {
+            const auto end = Clock::now() + milliseconds(s.ms);
+            while (Running() && Clock::now() < end)
+                std::this_thread::sleep_for(std::min<Clock::duration>(milliseconds(20), end - Clock::now()));
+            break;
+        }
+        }
+    }
+    return {};
+}

@@ -1,0 +1,146 @@
+#pragma once
+// CSimServer: the brokerage's gateway, main, option and chart servers on loopback, in one
+// object, for tests and for running the client on one machine.
+//
+// The gateway hands out the addresses of the other three, which this object also runs. Every
+// connection undoes the client's wire scrambling with the configured constants (the gateway's
+// traffic is plain). The main server answers the log-in with a session; the main and option
+// servers answer subscriptions with snapshots and a random-walk feed at a configurable rate, and
+// unknown or refused symbols with their markers. Tests read counters, see every request, inject
+// faults and run exact scenario scripts.
+//
+// Threading: Start() binds the four listeners on the caller's thread (so the ports are known
+// when it returns) and starts one network thread that owns every socket, the feed and the
+// connections' state. Every public method may be called from any thread; faults and frames are
+// handed to the network thread, counters are read under a lock.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "net/ServerFrame.h"
+#include "net/WireScrambler.h"
+#include "sim/Scenario.h"
+
+struct SimConfig {
+    // Loopback only: any address outside 127.0.0.0/8 makes Start() fail.
+    std::string bindAddress = "127.0.0.1";
+    int gatewayPort = 39898;  // 0: any free port
+    int mainPort = 0, optionPort = 0, chartPort = 0;
+    double ratePerSecond = 10;  // update frames per second per subscription (symbol and kind), at most 1000; 0: none
+    uint64_t seed = 1;
+    CWireSettings wire;
+
+    // The session.
+    std::vector<std::string> accounts{"SIM00001"};
+    bool askAccountSelection = true;    // reply '6' after the acceptance; the session follows 's'
+    uint32_t permissions = 0x04000000;  // bit 26: the account's permission flag
+    char sessionFlag = '0';
+    char sessionClass = 'A';
+    std::string currency = "USD";
+
+    // Symbols answered as unknown ('*') or not permitted ('$'); all others are known.
+    std::set<std::string> unknownSymbols;
+    std::set<std::string> refusedSymbols;
+
+    bool autoAnswers = true;                     // off: only scripted frames go out
+    size_t maxOutboundBytes = 1u << 20;          // per connection; market data past it is dropped
+    size_t maxSubscriptionsPerConnection = 4096;
+    size_t requestLogLimit = 100000;             // newest requests kept for Requests()
+
+    // Log lines (connections, malformed requests, faults); none when empty.
+    std::function<void(std::string_view)> log;
+};
+
+// One request a client sent, as the server read it.
+struct SimRequest {
+    uint64_t seq = 0;  // from 1, in order of arrival over all servers
+    ServerConnection server = ServerConnection::Main;
+    uint64_t connection = 0;  // id of the connection, from 1
+    std::string frame;        // SOH..ETX, descrambled
+    char Type() const { return frame.size() > 1 ? frame[1] : 0; }
+};
+
+struct SimConnectionStats {
+    uint64_t id = 0;
+    ServerConnection server = ServerConnection::Main;
+    bool open = false;
+    uint64_t heartbeats = 0;
+    uint64_t requests = 0;  // heartbeats included
+    uint64_t malformed = 0;
+    uint64_t framesSent = 0;
+    uint64_t framesDropped = 0;  // market data over the outbound limit
+    size_t subscriptions = 0;
+};
+
+struct ScenarioResult {
+    bool ok = true;
+    int failedLine = 0;  // script line of the failing step
+    std::string message;
+};
+
+class CSimServer {
+public:
+    explicit CSimServer(SimConfig config = {});
+    ~CSimServer();
+    CSimServer(const CSimServer&) = delete;
+    CSimServer& operator=(const CSimServer&) = delete;
+
+    // Binds the four listeners and starts the network thread. False (with a reason) when an
+    // address is not loopback or a port cannot be bound.
+    bool Start(std::string* error = nullptr);
+    // Closes every socket and joins the network thread; waits in progress return false.
+    void Stop();
+    bool Running() const { return running_.load(); }
+
+    int Port(ServerConnection server) const;
+
+    // ---- counters ----
+    uint64_t Heartbeats(ServerConnection server) const;
+    uint64_t RequestCount(ServerConnection server, char type) const;
+    uint64_t MalformedRequests() const;
+    uint64_t FramesSent(ServerConnection server) const;
+    size_t SubscriptionsHeld(ServerConnection server) const;
+    size_t OpenConnections(ServerConnection server) const;
+    std::vector<SimConnectionStats> Connections() const;
+    std::vector<SimRequest> Requests() const;
+
+    // Called on the network thread for every request, after it was counted and before it is
+    // answered. Must not call back into Stop().
+    void SetRequestHook(std::function<void(const SimRequest&)> hook);
+
+    // Waits for a request on `server` with seq > afterSeq that `match` accepts.
+    bool WaitForRequest(ServerConnection server, const std::function<bool(const SimRequest&)>& match,
+                        std::chrono::milliseconds timeout, uint64_t afterSeq = 0, SimRequest* out = nullptr);
+    // Waits for an open connection on `server` whose id is above afterId; its id in *id.
+    bool WaitForConnection(ServerConnection server, std::chrono::milliseconds timeout, uint64_t afterId = 0,
+                           uint64_t* id = nullptr);
+
+    // Sends a frame (SOH..ETX) to every open connection of `server`, scrambled for it. Returns
+    // the number of connections it was queued for.
+    int SendFrame(ServerConnection server, std::string_view frame);
+
+    // ---- faults ----
+    void DropConnections(ServerConnection server);
+    void RefuseConnects(ServerConnection server, std::chrono::milliseconds duration);
+    void Stall(ServerConnection server, std::chrono::milliseconds duration);
+    void SetAnswerDelay(ServerConnection server, std::chrono::milliseconds delay);
+    void SetAutoAnswers(bool on);
+
+    // Runs the steps on the caller's thread; stops at the first failing step.
+    ScenarioResult RunScenario(const std::vector<ScenarioStep>& steps);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::atomic<bool> running_{false};
+};

@@ -1,0 +1,258 @@
+#include "net/KeepConnectThread.h"
+
+#include <cstring>
+
+#include "net/ConnectionRegistry.h"
+#include "platform/base/Clock.h"
+#include "platform/net/SocketTypes.h"
+#include "platform/threads/CriticalSection.h"
+#include "platform/threads/Mutex.h"
+#include "shell/controls/SessionState.h"
+
+int CSocketSendChannel::Send(ServerConnection c, const char* data, int len, int* error) {
+    return SocketSlotFor(c).Send(data, len, error);
+}
+
+CClientKeepConnectThread::CClientKeepConnectThread(const CWireScrambler& scrambler, std::shared_ptr<ISendChannel> channel)
+    : channel_(channel ? std::move(channel) : std::make_shared<CSocketSendChannel>()) {
+    struct Wiring {
+        ServerConnection connection;
+        int target;
+        CSendQueue* queue;
+        std::atomic<int>* connected;
+    };
+    const Wiring wiring[3] = {
+        {ServerConnection::Main, kTargetMain, &g_MainSendQueue, &g_MainConnected},
+        {ServerConnection::Option, kTargetOption, &g_OptionSendQueue, &g_OptionConnected},
+        {ServerConnection::Chart, kTargetChart, &g_ChartSendQueue, &g_ChartConnected},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto lane = std::make_unique<Lane>();
+        lane->connection = wiring[i].connection;
+        lane->target = wiring[i].target;
+        lane->queue = wiring[i].queue;
+        lane->connected = wiring[i].connected;
+        lane->sendTable = scrambler.ClientTable(wiring[i].connection, WireDirection::Send);
+        // Connections made before the sender started are not new to it.
+        lane->seenEpoch = ConnectEpoch(wiring[i].connection);
+        lanes_[i] = std::move(lane);
+    }
+}
+
+bool CClientKeepConnectThread::ShouldStop() const { return g_StopEvent.IsSet() || StopRequested(); }
+
+void CClientKeepConnectThread::Run() {
+    // The user-interface thread holds it from the log-in to the main server's first connect.
+    // Waited for in slices so that a stop before that connect still ends the thread.
+    while (g_SendMutex.Wait(20) == pf::WaitResult::TimedOut)
+        if (ShouldStop()) return;
+    while (!ShouldStop()) {
+        RunOnePass();
+        if (g_StopEvent.Wait(1) == pf::WaitResult::Signalled) break;
+    }
+    g_SendMutex.Release();
+}
+
+void CClientKeepConnectThread::RunOnePass() {
+    const uint32_t now = pf::GetTickCount();
+    for (auto& lane : lanes_) CheckNewConnection(*lane);
+    for (int server = kMain; server <= kChart; ++server) Heartbeat(server, now);
+    for (int server = kMain; server <= kChart; ++server) DrainOne(server);
+}
+
+bool CClientKeepConnectThread::MaySend(const Lane& lane) const {
+    return lane.connected->load(std::memory_order_acquire) != 0 && g_Stopping.load() == 0;
+}
+
+int CClientKeepConnectThread::SendLocked(Lane& lane, const char* data, int len, int* error) {
+    pf::MutexGuard hold(g_SendMutex);
+    if (!MaySend(lane)) {
+        *error = pf::WSAENOTCONN;
+        return pf::SOCKET_ERROR;
+    }
+    // Connected anew since the start of this pass: nothing goes out before the next pass has
+    // put the session record in front. Counted before the flag is set, so a set flag shows it.
+    if (ConnectEpoch(lane.connection) != lane.seenEpoch) {
+        *error = pf::WSAEWOULDBLOCK;
+        return pf::SOCKET_ERROR;
+    }
+    return channel_->Send(lane.connection, data, len, error);
+}
+
+void CClientKeepConnectThread::CheckNewConnection(Lane& lane) {
+    // The socket counts the connect before it marks the connection usable, so a set flag
+    // always comes with the new count.
+    if (lane.connected->load(std::memory_order_acquire) == 0) return;
+    const uint64_t epoch = ConnectEpoch(lane.connection);
+    if (epoch == lane.seenEpoch) return;
+    lane.seenEpoch = epoch;
+    // A half-sent request belonged to the old connection; it goes whole on the new one.
+    lane.rest.clear();
+    if (!g_LoggedIn.load()) return;
+    // Once per connect the session record (option and chart servers) or the log-in (main
+    // server) goes first, ahead of everything that waited. Only this thread changes the front
+    // of a queue, so nothing can slip between its peek and its pop.
+    std::string first;
+    if (lane.connection != ServerConnection::Main) {
+        first = g_SessionTicket.Get();
+    } else if (const auto& login = ConnectionHooks().mainReconnectRequest) {
+        first = login();
+    }
+    if (first.empty()) return;
+    if (auto request = CServerRequest::Make(first, lane.target)) {
+        pf::CsGuard guard(lane.queue->Lock());
+        lane.queue->PushFront(*request);
+    }
+}
+
+void CClientKeepConnectThread::Heartbeat(int server, uint32_t now) {
+    Lane& lane = *lanes_[server];
+    if (static_cast<uint32_t>(now - lane.lastHeartbeat) <= kHeartbeatQuietMs) return;
+    // While not connected the time stays, so the heartbeat goes out right after the connect.
+    if (!MaySend(lane)) return;
+    // A heartbeat never cuts into the rest of a half-sent request, nor goes ahead of the session
+    // record on a new connection; it waits for the next pass.
+    if (!lane.rest.empty() || ConnectEpoch(lane.connection) != lane.seenEpoch) return;
+    char beat[sizeof REQ_HEARTBEAT];
+    std::memcpy(beat, REQ_HEARTBEAT, sizeof beat);
+    CWireScrambler::Apply(lane.sendTable, beat, sizeof beat);
+    int error = 0;
+    const int n = SendLocked(lane, beat, static_cast<int>(sizeof beat), &error);
+    lane.lastHeartbeat = now;
+    if (n == pf::SOCKET_ERROR || n == 0) {
+        SendFailed(server, n == 0 ? pf::WSAEWOULDBLOCK : error, true);
+        return;
+    }
+    if (n < static_cast<int>(sizeof beat)) {
+        lane.rest.assign(beat + n, sizeof beat - static_cast<size_t>(n));
+        lane.restIsRequest = false;
+        partialSends_.fetch_add(1, std::memory_order_relaxed);
+    }
+    heartbeatsSent_.fetch_add(1, std::memory_order_relaxed);
+    if (server != kMain) heartbeatOk_[server].store(1);
+}
+
+void CClientKeepConnectThread::DrainOne(int server) {
+    Lane& lane = *lanes_[server];
+    if (!lane.rest.empty()) {
+        ContinueRest(server);
+        return;
+    }
+    if (lane.queue->Count() <= 0) return;
+    {
+        pf::CsGuard guard(lane.queue->Lock());
+        if (!lane.queue->Peek(lane.slot)) return;
+    }
+    if (lane.slot.target != lane.target) {
+        // It could never be sent and would hold up the queue for ever.
+        RemoveSent(lane);
+        misdirected_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (!MaySend(lane)) return;  // waits in its queue for the connection
+    const int len = lane.slot.length;
+    std::memcpy(lane.work, lane.slot.text, static_cast<size_t>(len));
+    lane.work[len] = 0;
+    CWireScrambler::Apply(lane.sendTable, lane.work, static_cast<size_t>(len));
+    int error = 0;
+    const int n = SendLocked(lane, lane.work, len, &error);
+    if (n == pf::SOCKET_ERROR || n == 0) {
+        SendFailed(server, n == 0 ? pf::WSAEWOULDBLOCK : error, false);
+        return;
+    }
+    if (n < len) {
+        // The rest goes before the request leaves the queue (and before anything else).
+        lane.rest.assign(lane.work + n, static_cast<size_t>(len - n));
+        lane.restIsRequest = true;
+        partialSends_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    RemoveSent(lane);
+}
+
+void CClientKeepConnectThread::ContinueRest(int server) {
+    Lane& lane = *lanes_[server];
+    if (!MaySend(lane)) return;
+    int error = 0;
+    const int n = SendLocked(lane, lane.rest.data(), static_cast<int>(lane.rest.size()), &error);
+    if (n == pf::SOCKET_ERROR || n == 0) {
+        SendFailed(server, n == 0 ? pf::WSAEWOULDBLOCK : error, !lane.restIsRequest);
+        return;
+    }
+    lane.rest.erase(0, static_cast<size_t>(n));
+    if (lane.rest.empty() && lane.restIsRequest) RemoveSent(lane);
+}
+
+void CClientKeepConnectThread::RemoveSent(Lane& lane) {
+    pf::CsGuard guard(lane.queue->Lock());
+    // Pops only the request that was sent: should anything have been put in front of it
+    // meanwhile, that one stays.
+    if (!lane.queue->Peek(lane.check)) return;
+    if (lane.check.length != lane.slot.length || lane.check.target != lane.slot.target ||
+        std::memcmp(lane.check.text, lane.slot.text, static_cast<size_t>(lane.slot.length)) != 0)
+        return;
+    lane.queue->Pop();
+}
+
+void CClientKeepConnectThread::SendFailed(int server, int error, bool heartbeat) {
+    if (error == pf::WSAEWOULDBLOCK) return;  // the buffer is full: kept, tried again next pass
+    Lane& lane = *lanes_[server];
+    // What went out in part died with the connection; the request stays for the next one.
+    lane.rest.clear();
+    // A failed request to the option or chart server is noticed by its next heartbeat.
+    if (server != kMain && !heartbeat) return;
+    if (MaySend(lane)) OnConnectionError(server, error);
+}
+
+void CClientKeepConnectThread::OnConnectionError(int server, int error) {
+    if (g_Stopping.load() || error == pf::WSAEWOULDBLOCK) return;
+    switch (server) {
+    case kMain:
+        g_MainConnected.store(0);
+        g_OptionConnected.store(0);
+        g_ChartConnected.store(0);
+        g_DisconnectedEvent.Set();
+        // All three connections are made again, so each must prove itself again.
+        heartbeatOk_[kOption].store(0);
+        heartbeatOk_[kChart].store(0);
+        if (g_ReconnectTries.load() != 0) return;  // a gateway retry is already under way
+        WriteConnectionLog("Server Connection Error ...");
+        PostToMainFrame(WM_CONNECTION_STATE, 0, kConnStateReconnect);
+        if (!g_Stopping.load()) PostToMainFrame(WM_CONNECTION_NOTICE, kNoticeMainLost, 0);
+        return;
+    case kOption:
+        if (!heartbeatOk_[kOption].load()) return;
+        g_OptionConnected.store(0);
+        WriteConnectionLog("Option Server Connection Error ...");
+        heartbeatOk_[kOption].store(0);
+        PostToMainFrame(WM_CONNECTION_STATE, 0, kConnStateReconnect);
+        PostToMainFrame(WM_CONNECTION_NOTICE, kNoticeOptionLost, 0);
+        return;
+    case kChart:
+        if (!heartbeatOk_[kChart].load()) return;
+        g_ChartConnected.store(0);
+        WriteConnectionLog("Chart1 Server Connection Error ...");
+        heartbeatOk_[kChart].store(0);
+        PostToMainFrame(WM_CONNECTION_STATE, 0, kConnStateReconnect);
+        PostToMainFrame(WM_CONNECTION_NOTICE, kNoticeChartLost, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+std::unique_ptr<pf::Thread> StartKeepConnectThread(std::shared_ptr<CClientKeepConnectThread> worker) {
+    auto thread = std::make_unique<pf::Thread>(std::static_pointer_cast<pf::Worker>(std::move(worker)), "keep-connect");
+    thread->SetPriority(pf::ThreadPriority::Normal);
+    thread->SetJoinTimeoutOnDestroy(CClientKeepConnectThread::kJoinTimeoutMs);
+    if (!thread->Start()) return nullptr;
+    return thread;
+}
+
+bool StopKeepConnectThread(pf::Thread& thread, uint32_t timeoutMs) {
+    if (!thread.IsStarted()) return true;
+    thread.RequestStop();
+    if (thread.Join(timeoutMs)) return true;
+    WriteConnectionLog("Sender thread did not end in time; left running.");
+    return false;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The sender thread: the one writer to the main, option and chart server connections. Each
+// pass sends a heartbeat to every connected server that has had none for 20 seconds, then one
+// request from each send queue; a request leaves its queue only once all of its bytes went out.
+// A failed send or heartbeat is where a lost connection is noticed (OnConnectionError): the
+// main frame is told to reconnect through the gateway.
+//
+// Threading: Run on its own pf::Thread; RunOnePass may be driven directly by a test instead.
+// Producers push on any thread under each queue's lock; the sender peeks and pops under it and
+// sends outside it. It posts to the main frame and never touches a window.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "net/SendQueue.h"
+#include "net/ServerFrame.h"
+#include "net/WireScrambler.h"
+#include "platform/threads/Thread.h"
+
+// How the sender reaches a connection: the socket slots by default, a fake in tests.
+class ISendChannel {
+public:
+    virtual ~ISendChannel() = default;
+    // Bytes sent (possibly fewer than len) or SOCKET_ERROR with *error set.
+    virtual int Send(ServerConnection c, const char* data, int len, int* error) = 0;
+};
+
+// The socket slots of ConnectionRegistry.h.
+class CSocketSendChannel : public ISendChannel {
+public:
+    int Send(ServerConnection c, const char* data, int len, int* error) override;
+};
+
+// The heartbeat: SOH, '@', ETX and a NUL, all four bytes sent.
+inline constexpr char REQ_HEARTBEAT[4] = {kFrameSoh, '@', kFrameEtx, '\0'};
+
+class CClientKeepConnectThread : public pf::Worker {
+public:
+    // A heartbeat goes out when more than this many ms have passed since the last one.
+    static constexpr uint32_t kHeartbeatQuietMs = 19999;
+    static constexpr uint32_t kJoinTimeoutMs = 10000;
+    enum Server : int { kMain = 0, kOption = 1, kChart = 2 };
+
+    explicit CClientKeepConnectThread(const CWireScrambler& scrambler = CWireScrambler(),
+                                      std::shared_ptr<ISendChannel> channel = nullptr);
+
+    // Waits for g_SendMutex (nothing is sent before the main server's first connect), then
+    // passes until g_StopEvent is set or the thread is asked to stop, idling 1 ms per pass.
+    void Run() override;
+    // One pass: heartbeats (main, option, chart), then one request of each queue.
+    void RunOnePass();
+
+    // A send or heartbeat to `server` failed with `error` (a socket error number).
+    void OnConnectionError(int server, int error);
+
+    bool OptionHeartbeatOk() const { return heartbeatOk_[kOption].load(); }
+    bool ChartHeartbeatOk() const { return heartbeatOk_[kChart].load(); }
+    // Sends that wrote fewer bytes than asked (the rest followed before the request left).
+    uint64_t PartialSends() const { return partialSends_.load(std::memory_order_relaxed); }
+    uint64_t HeartbeatsSent() const { return heartbeatsSent_.load(std::memory_order_relaxed); }
+    // Requests found in a queue other than their target's; dropped, since they could never go.
+    uint64_t MisdirectedDropped() const { return misdirected_.load(std::memory_order_relaxed); }
+
+private:
+    struct Lane {
+        ServerConnection connection;
+        int target;
+        CSendQueue* queue;
+        std::atomic<int>* connected;
+        CWireScrambler::Table sendTable;
+        uint32_t lastHeartbeat = 0;
+        uint64_t seenEpoch = 0;
+        // The unsent rest of a request or heartbeat that went out in part.
+        std::string rest;
+        bool restIsRequest = false;
+        CSendSlot slot;   // the front request being sent
+        CSendSlot check;  // the front again, looked at before it is removed
+        char work[kMaxRequestLength + 1] = {};
+    };
+
+    bool ShouldStop() const;
+    bool MaySend(const Lane& lane) const;
+    int SendLocked(Lane& lane, const char* data, int len, int* error);
+    void CheckNewConnection(Lane& lane);
+    void Heartbeat(int server, uint32_t now);
+    void DrainOne(int server);
+    void ContinueRest(int server);
+    void RemoveSent(Lane& lane);
+    void SendFailed(int server, int error, bool heartbeat);
+
+    std::shared_ptr<ISendChannel> channel_;
+    std::array<std::unique_ptr<Lane>, 3> lanes_;
+    std::array<std::atomic<int>, 3> heartbeatOk_{};
+    std::atomic<uint64_t> partialSends_{0};
+    std::atomic<uint64_t> heartbeatsSent_{0};
+    std::atomic<uint64_t> misdirected_{0};
+};
+
+// Starts the sender on a thread of its own (normal priority). The thread co-owns the worker.
+std::unique_ptr<pf::Thread> StartKeepConnectThread(std::shared_ptr<CClientKeepConnectThread> worker);
+// Asks it to stop and joins it for up to 10 s. A thread that has not ended is never killed: it
+// is left running on what it co-owns, and one line says so in "ConnectionStatus.txt".
+// True when it ended.
+bool StopKeepConnectThread(pf::Thread& thread, uint32_t timeoutMs = CClientKeepConnectThread::kJoinTimeoutMs);

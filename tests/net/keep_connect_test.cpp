@@ -1,0 +1,336 @@
+#include "net/KeepConnectThread.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/net/SocketTypes.h"
+#include "tests/net/ConnectionTestUtil.h"
+
+namespace {
+
+using conntest::Posted;
+using conntest::Req;
+using conntest::WireDecoder;
+
+// What a send call does: take at most `accept` bytes, or fail with `error`.
+struct Step {
+    int accept = 1 << 30;
+    int error = 0;
+};
+
+// Stands in for the sockets: records what each connection was given, following a script.
+class FakeChannel : public ISendChannel {
+public:
+    int Send(ServerConnection c, const char* data, int len, int* error) override {
+        std::lock_guard<std::mutex> lk(m);
+        const int i = static_cast<int>(c);
+        ++calls[i];
+        Step step;
+        if (!script[i].empty()) {
+            step = script[i].front();
+            script[i].pop_front();
+        }
+        if (step.error) {
+            *error = step.error;
+            return pf::SOCKET_ERROR;
+        }
+        const int n = std::min(len, step.accept);
+        wire[i].append(data, static_cast<size_t>(n));
+        return n;
+    }
+    void Script(ServerConnection c, std::initializer_list<Step> steps) {
+        std::lock_guard<std::mutex> lk(m);
+        for (auto s : steps) script[static_cast<int>(c)].push_back(s);
+    }
+    WireDecoder Decoded(ServerConnection c) {
+        std::lock_guard<std::mutex> lk(m);
+        WireDecoder d(c);
+        d.Feed(wire[static_cast<int>(c)]);
+        return d;
+    }
+
+    std::mutex m;
+    std::string wire[4];
+    std::deque<Step> script[4];
+    int calls[4] = {};
+};
+
+class KeepConnectTest : public conntest::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        pf::SetClockSource(&clock);
+        channel = std::make_shared<FakeChannel>();
+        sender = std::make_shared<CClientKeepConnectThread>(CWireScrambler(), channel);
+    }
+    void TearDown() override {
+        pf::SetClockSource(nullptr);
+        SessionFixture::TearDown();
+    }
+    void Pass() {
+        sender->RunOnePass();
+        loop.PumpPending();
+    }
+    std::vector<std::string> Sent(ServerConnection c) { return channel->Decoded(c).Requests(); }
+
+    pf::ManualClock clock;
+    std::shared_ptr<FakeChannel> channel;
+    std::shared_ptr<CClientKeepConnectThread> sender;
+};
+
+TEST_F(KeepConnectTest, HeartbeatGoesOnlyToConnectedServersAfterTwentyQuietSeconds) {
+    g_MainConnected = 1;
+    g_ChartConnected = 1;
+    Pass();
+    clock.Advance(19999);
+    Pass();
+    for (auto c : {ServerConnection::Main, ServerConnection::Option, ServerConnection::Chart})
+        EXPECT_TRUE(channel->wire[static_cast<int>(c)].empty());
+
+    clock.Advance(1);
+    Pass();
+    // The four bytes SOH '@' ETX NUL, each through the connection's send transform.
+    EXPECT_EQ(channel->wire[1], CWireScrambler().ScrambleForSend(ServerConnection::Main, std::string("\x01@\x03\0", 4)));
+    EXPECT_EQ(channel->wire[3], CWireScrambler().ScrambleForSend(ServerConnection::Chart, std::string("\x01@\x03\0", 4)));
+    EXPECT_TRUE(channel->wire[2].empty());
+    EXPECT_TRUE(sender->ChartHeartbeatOk());
+    EXPECT_FALSE(sender->OptionHeartbeatOk());
+
+    Pass();  // just sent: none again
+    EXPECT_EQ(channel->Decoded(ServerConnection::Main).Heartbeats(), 1);
+
+    // The option server's time stood still while it was away: it gets one as soon as it is there.
+    g_OptionConnected = 1;
+    Pass();
+    EXPECT_EQ(channel->Decoded(ServerConnection::Option).Heartbeats(), 1);
+    EXPECT_TRUE(sender->OptionHeartbeatOk());
+    EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(KeepConnectTest, OneRequestPerQueuePerPassAndNothingWhileDisconnected) {
+    conntest::Queue(Req("A,m1"), kTargetMain);
+    conntest::Queue(Req("A,m2"), kTargetMain);
+    conntest::Queue(Req("c,c1"), kTargetChart);
+    Pass();
+    EXPECT_TRUE(Sent(ServerConnection::Main).empty());
+    EXPECT_EQ(g_MainSendQueue.Count(), 2);
+
+    g_MainConnected = 1;
+    g_ChartConnected = 1;
+    Pass();
+    EXPECT_EQ(Sent(ServerConnection::Main), (std::vector<std::string>{Req("A,m1")}));
+    EXPECT_EQ(Sent(ServerConnection::Chart), (std::vector<std::string>{Req("c,c1")}));
+    Pass();
+    EXPECT_EQ(Sent(ServerConnection::Main), (std::vector<std::string>{Req("A,m1"), Req("A,m2")}));
+    EXPECT_EQ(g_MainSendQueue.Count(), 0);
+    EXPECT_EQ(g_ChartSendQueue.Count(), 0);
+
+    g_Stopping = 1;  // nothing goes out while the program stops
+    conntest::Queue(Req("A,m3"), kTargetMain);
+    Pass();
+    EXPECT_EQ(g_MainSendQueue.Count(), 1);
+}
+
+TEST_F(KeepConnectTest, WouldBlockKeepsTheRequestAndReportsNothing) {
+    g_MainConnected = 1;
+    conntest::Queue(Req("A,one"), kTargetMain);
+    channel->Script(ServerConnection::Main, {{0, pf::WSAEWOULDBLOCK}, {0, pf::WSAEWOULDBLOCK}});
+    Pass();
+    Pass();
+    EXPECT_EQ(g_MainSendQueue.Count(), 1);
+    EXPECT_EQ(g_MainConnected, 1);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_FALSE(g_DisconnectedEvent.IsSet());
+    Pass();
+    EXPECT_EQ(g_MainSendQueue.Count(), 0);
+    EXPECT_EQ(Sent(ServerConnection::Main), (std::vector<std::string>{Req("A,one")}));
+}
+
+TEST_F(KeepConnectTest, PartialSendCompletesBeforeTheRequestLeavesTheQueue) {
+    g_MainConnected = 1;
+    const std::string first = Req("A,first,request,of,some,length");
+    conntest::Queue(first, kTargetMain);
+    conntest::Queue(Req("A,second"), kTargetMain);
+    // 5 bytes, then a full buffer, then 7 more, then the rest.
+    channel->Script(ServerConnection::Main, {{5, 0}, {0, pf::WSAEWOULDBLOCK}, {7, 0}});
+    Pass();
+    EXPECT_EQ(g_MainSendQueue.Count(), 2);
+    clock.Advance(20000);  // a heartbeat falls due while the request is half out
+    Pass();
+    Pass();
+    EXPECT_EQ(g_MainSendQueue.Count(), 2);
+    Pass();
+    EXPECT_EQ(g_MainSendQueue.Count(), 1);  // the whole first request is out
+    Pass();
+    Pass();
+    EXPECT_EQ(g_MainSendQueue.Count(), 0);
+    EXPECT_EQ(sender->PartialSends(), 1u);
+    // Byte for byte: nothing cut into the first request, nothing repeated.
+    WireDecoder d = channel->Decoded(ServerConnection::Main);
+    EXPECT_EQ(d.Frames(), (std::vector<std::string>{first, "\x01@\x03", Req("A,second")}));
+}
+
+TEST_F(KeepConnectTest, MainSendErrorDropsTheConnectionsAndAsksForAReconnect) {
+    g_MainConnected = 1;
+    g_OptionConnected = 1;
+    g_ChartConnected = 1;
+    conntest::Queue(Req("A,x"), kTargetMain);
+    channel->Script(ServerConnection::Main, {{0, pf::WSAECONNRESET}});
+    Pass();
+    EXPECT_EQ(g_MainConnected + g_OptionConnected + g_ChartConnected, 0);
+    EXPECT_TRUE(g_DisconnectedEvent.IsSet());
+    EXPECT_EQ(posted, (std::vector<Posted>{State(kConnStateReconnect), Notice(kNoticeMainLost)}));
+    EXPECT_EQ(Log(), "[09:30:00]Server Connection Error ...\n");
+    // The request waits for the next connection.
+    EXPECT_EQ(g_MainSendQueue.Count(), 1);
+}
+
+TEST_F(KeepConnectTest, MainSendErrorDuringGatewayRetryOnlyClearsTheFlags) {
+    g_MainConnected = 1;
+    g_ReconnectTries = 3;
+    conntest::Queue(Req("A,x"), kTargetMain);
+    channel->Script(ServerConnection::Main, {{0, pf::WSAENOTSOCK}});
+    Pass();
+    EXPECT_EQ(g_MainConnected, 0);
+    EXPECT_TRUE(g_DisconnectedEvent.IsSet());
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(Log(), "");
+}
+
+struct SideCase {
+    ServerConnection connection;
+    std::atomic<int>* flag;
+    int notice;
+    const char* line;
+};
+
+TEST_F(KeepConnectTest, OptionAndChartLossIsReportedOnlyAfterAHeartbeatWorked) {
+    const SideCase cases[] = {
+        {ServerConnection::Option, &g_OptionConnected, kNoticeOptionLost, "Option Server Connection Error ...\n"},
+        {ServerConnection::Chart, &g_ChartConnected, kNoticeChartLost, "Chart1 Server Connection Error ...\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.connection));
+        g_ConnectionLog.Open(logPath_, pf::LogStream::Mode::Truncate);
+        posted.clear();
+        sender = std::make_shared<CClientKeepConnectThread>(CWireScrambler(), channel);
+        *c.flag = 1;
+        clock.Advance(20000);
+        // The first heartbeat fails: the server never proved itself, so nothing is reported.
+        channel->Script(c.connection, {{0, pf::WSAECONNRESET}});
+        Pass();
+        EXPECT_EQ(*c.flag, 1);
+        EXPECT_TRUE(posted.empty());
+        // A failed request is not reported either; its next heartbeat is.
+        clock.Advance(20000);
+        Pass();  // heartbeat works
+        conntest::Queue(Req("o,req"), static_cast<int>(c.connection));
+        channel->Script(c.connection, {{0, pf::WSAECONNRESET}});
+        Pass();
+        EXPECT_TRUE(posted.empty());
+        clock.Advance(20000);
+        channel->Script(c.connection, {{0, pf::WSAECONNRESET}});
+        Pass();
+        EXPECT_EQ(*c.flag, 0);
+        EXPECT_EQ(g_MainConnected, 0);
+        EXPECT_EQ(posted, (std::vector<Posted>{State(kConnStateReconnect), Notice(c.notice)}));
+        EXPECT_EQ(Log(), pf::LogTimePrefix() + c.line);  // the manual clock stands still
+        conntest::DrainQueue(*SendQueueFor(static_cast<int>(c.connection)));
+    }
+}
+
+TEST_F(KeepConnectTest, SessionRecordGoesFirstOncePerNewConnection) {
+    g_LoggedIn = 1;
+    const std::string ticket = Req("L,session,ticket");
+    g_SessionTicket.Set(ticket);
+    conntest::Queue(Req("o,waiting1"), kTargetOption);
+    conntest::Queue(Req("o,waiting2"), kTargetOption);
+
+    NoteServerConnected(ServerConnection::Option);
+    g_OptionConnected = 1;
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(Sent(ServerConnection::Option), (std::vector<std::string>{ticket, Req("o,waiting1"), Req("o,waiting2")}));
+
+    // Same connection, more traffic: no second record.
+    conntest::Queue(Req("o,more"), kTargetOption);
+    Pass();
+    EXPECT_EQ(Sent(ServerConnection::Option).size(), 4u);
+
+    // A new connection: the record goes first again.
+    conntest::Queue(Req("o,after"), kTargetOption);
+    NoteServerConnected(ServerConnection::Option);
+    Pass();
+    Pass();
+    auto sent = Sent(ServerConnection::Option);
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent[4], ticket);
+    EXPECT_EQ(sent[5], Req("o,after"));
+    // The main server never gets it; the log-in goes first there instead.
+    ConnectionHooks().mainReconnectRequest = [] { return Req("A,login"); };
+    conntest::Queue(Req("A,waited"), kTargetMain);
+    NoteServerConnected(ServerConnection::Main);
+    g_MainConnected = 1;
+    Pass();
+    Pass();
+    EXPECT_EQ(Sent(ServerConnection::Main), (std::vector<std::string>{Req("A,login"), Req("A,waited")}));
+}
+
+TEST_F(KeepConnectTest, HalfSentRequestIsSentWholeOnTheNextConnection) {
+    g_MainConnected = 1;
+    const std::string frame = Req("A,resent,whole");
+    conntest::Queue(frame, kTargetMain);
+    channel->Script(ServerConnection::Main, {{4, 0}});
+    Pass();
+    const size_t before = channel->wire[1].size();
+    NoteServerConnected(ServerConnection::Main);  // the connection was made anew
+    Pass();
+    EXPECT_EQ(channel->wire[1].substr(before), CWireScrambler().ScrambleForSend(ServerConnection::Main, frame));
+    EXPECT_EQ(g_MainSendQueue.Count(), 0);
+}
+
+TEST_F(KeepConnectTest, RequestInTheWrongQueueIsDroppedInsteadOfBlockingIt) {
+    g_MainConnected = 1;
+    {
+        pf::CsGuard g(g_MainSendQueue.Lock());
+        g_MainSendQueue.Push(*CServerRequest::Make(Req("x,lost"), kTargetOption), kTargetOption);
+    }
+    conntest::Queue(Req("A,next"), kTargetMain);
+    Pass();
+    Pass();
+    EXPECT_EQ(sender->MisdirectedDropped(), 1u);
+    EXPECT_EQ(Sent(ServerConnection::Main), (std::vector<std::string>{Req("A,next")}));
+}
+
+TEST_F(KeepConnectTest, ThreadWaitsForTheSendMutexThenStopsOnTheStopEvent) {
+    ASSERT_EQ(g_SendMutex.Wait(0), pf::WaitResult::Signalled);  // as the log-in does
+    g_MainConnected = 1;
+    conntest::Queue(Req("A,early"), kTargetMain);
+    auto thread = StartKeepConnectThread(sender);
+    ASSERT_TRUE(thread);
+    conntest::PumpFor(loop, 100);
+    EXPECT_EQ(channel->calls[1], 0);  // held back until the main server's first connect
+    g_SendMutex.Release();
+    ASSERT_TRUE(conntest::PumpUntil(loop, [&] { return g_MainSendQueue.Count() == 0; }));
+    EXPECT_EQ(Sent(ServerConnection::Main), (std::vector<std::string>{Req("A,early")}));
+
+    g_StopEvent.Set();
+    EXPECT_TRUE(thread->WaitForEnd(1000));
+    EXPECT_TRUE(StopKeepConnectThread(*thread));
+}
+
+TEST_F(KeepConnectTest, StopBeforeTheMainServerEverConnectedStillEnds) {
+    ASSERT_EQ(g_SendMutex.Wait(0), pf::WaitResult::Signalled);
+    auto thread = StartKeepConnectThread(sender);
+    ASSERT_TRUE(thread);
+    g_StopEvent.Set();
+    EXPECT_TRUE(StopKeepConnectThread(*thread));
+    EXPECT_TRUE(thread->HasEnded());
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+x = (1 + 
+If x Then
+y = "unterminated
+Dim 5

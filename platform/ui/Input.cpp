@@ -91,8 +91,8 @@ bool KeyForChar(char32_t c, UINT* vk, bool* shift) {
                                       VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2,
                                       VK_OEM_3, VK_OEM_4, VK_OEM_5, VK_OEM_6, VK_OEM_7};
     for (UINT k : candidates) {
-        KeyChars kc;
-        CharsOf(k, &kc);
+        KeyChars kc{};
+        if (!CharsOf(k, &kc)) continue;
         if (static_cast<char32_t>(static_cast<unsigned char>(kc.plain)) == c) { *vk = k; *shift = false; return true; }
         if (static_cast<char32_t>(static_cast<unsigned char>(kc.shifted)) == c) { *vk = k; *shift = true; return true; }
     }

@@ -1,0 +1,403 @@
+#include "platform/ui/doc/MDI.h"
+
+#include <algorithm>
+
+#include "platform/ui/doc/Document.h"
+#include "platform/ui/doc/View.h"
+
+namespace pf {
+
+// ---------------------------------------------------------------------------------------------
+// MDIClientWnd
+
+std::vector<MDIChildWnd*> MDIClientWnd::GetChildFrames() const {
+    std::vector<MDIChildWnd*> out;
+    for (Wnd* w : GetChildren())
+        if (auto* c = dynamic_cast<MDIChildWnd*>(w); c != nullptr && !c->IsDying()) out.push_back(c);
+    return out;
+}
+
+MDIChildWnd* MDIClientWnd::GetActiveChild() const {
+    auto* c = dynamic_cast<MDIChildWnd*>(Wnd::FromHandle(active_));
+    return c != nullptr && !c->IsDying() ? c : nullptr;
+}
+
+void MDIClientWnd::SetActiveChild(MDIChildWnd* child) { active_ = child != nullptr ? child->GetSafeHwnd() : HWND(); }
+
+void MDIClientWnd::OnSize(UINT type, int cx, int cy) {
+    Wnd::OnSize(type, cx, cy);
+    // A maximised child keeps filling the client area.
+    for (MDIChildWnd* c : GetChildFrames())
+        if (c->IsZoomed()) c->MoveWindow(0, 0, cx, cy);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MDIFrameWnd
+
+PF_BEGIN_MESSAGE_MAP(MDIFrameWnd, FrameWnd)
+    ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
+    ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTileHorz)
+    ON_COMMAND(ID_WINDOW_TILE_VERT, OnWindowTileVert)
+    ON_COMMAND(ID_WINDOW_ARRANGE, OnWindowArrange)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
+    ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
+    ON_COMMAND_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 0xFE, OnWindowChoose)
+PF_END_MESSAGE_MAP()
+
+MDIFrameWnd::MDIFrameWnd() : client_(this) {}
+
+MDIFrameWnd::~MDIFrameWnd() {
+    // The client is a member: destroy the frame (and with it the client) while both exist.
+    if (IsWindow()) DestroyWindow();
+}
+
+bool MDIFrameWnd::OnCreateClient(CREATESTRUCT*, CreateContext*) {
+    return client_.Create(this, RECT{0, 0, 0, 0}, AFX_IDW_PANE_FIRST, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+}
+
+MDIChildWnd* MDIFrameWnd::MDIGetActive(bool* maximized) const {
+    MDIChildWnd* c = client_.GetActiveChild();
+    if (maximized != nullptr) *maximized = c != nullptr && c->IsZoomed();
+    return c;
+}
+
+void MDIFrameWnd::MDIActivate(Wnd* wnd) {
+    auto* child = dynamic_cast<MDIChildWnd*>(wnd);
+    if (child == nullptr || child->GetParent() != &client_ || child->IsDying() || closing_) return;
+    MDIChildWnd* old = client_.GetActiveChild();
+    const HWND childH = child->GetSafeHwnd();
+    if (old == child) {
+        child->BringWindowToTop();
+        return;
+    }
+    const bool wasMaximized = old != nullptr && old->IsZoomed();
+    client_.SetActiveChild(child);
+    child->BringWindowToTop();
+    const HWND oldH = old != nullptr ? old->GetSafeHwnd() : HWND();
+    if (old != nullptr) pf::SendMessage(oldH, WM_MDIACTIVATE, oldH.ToWParam(), childH.ToLParam());
+    if (!FromHandle(childH)) return;
+    // A maximised child hands its state on, as the platform's MDI does.
+    if (wasMaximized) {
+        if (Wnd* o = FromHandle(oldH)) o->ShowWindow(SW_RESTORE);
+        child->ShowWindow(SW_SHOWMAXIMIZED);
+    } else if (!child->IsWindowVisible()) {
+        child->ShowWindow(SW_SHOW);
+    }
+    pf::SendMessage(childH, WM_MDIACTIVATE, oldH.ToWParam(), childH.ToLParam());
+    if (Wnd* c = FromHandle(childH)) c->SetFocus();
+    OnChildActivated(child);
+}
+
+void MDIFrameWnd::OnChildActivated(MDIChildWnd*) {
+    OnUpdateFrameTitle(true);
+    UpdateWindowMenu();
+}
+
+void MDIFrameWnd::OnChildDestroyed(MDIChildWnd* child) {
+    if (closing_) return;
+    if (client_.GetActiveChild() == nullptr || client_.GetActiveChild() == child) {
+        client_.SetActiveChild(nullptr);
+        for (MDIChildWnd* c : client_.GetChildFrames())
+            if (c != child) {
+                MDIActivate(c);
+                break;
+            }
+    }
+    OnUpdateFrameTitle(true);
+    UpdateWindowMenu();
+}
+
+void MDIFrameWnd::OnDestroy() {
+    closing_ = true;
+    FrameWnd::OnDestroy();
+}
+
+void MDIFrameWnd::MDICascade() {
+    std::vector<MDIChildWnd*> list;
+    for (MDIChildWnd* c : client_.GetChildFrames())
+        if (c->IsWindowVisible() && !c->IsIconic()) list.push_back(c);
+    if (list.empty()) return;
+    for (MDIChildWnd* c : list)
+        if (c->IsZoomed()) c->ShowWindow(SW_RESTORE);
+    const RECT rc = client_.GetClientRect();
+    const int n = static_cast<int>(list.size());
+    const int step = cascadeStep_;
+    const int w = std::max(rc.Width() - step * (n - 1), rc.Width() / 2);
+    const int h = std::max(rc.Height() - step * (n - 1), rc.Height() / 2);
+    // Positions wrap to the top left when the next would leave the client area.
+    const int fit = std::max(1, std::min((rc.Width() - w) / step, (rc.Height() - h) / step) + 1);
+    // The bottom-most window goes to the top left, the active one ends in front.
+    for (int i = 0; i < n; ++i) {
+        MDIChildWnd* c = list[static_cast<size_t>(n - 1 - i)];
+        const int off = (i % fit) * step;
+        c->MoveWindow(off, off, w, h);
+    }
+}
+
+void MDIFrameWnd::MDITile(UINT how) {
+    std::vector<MDIChildWnd*> list;
+    for (MDIChildWnd* c : client_.GetChildFrames())
+        if (c->IsWindowVisible() && !c->IsIconic() && (!(how & MDITILE_SKIPDISABLED) || c->IsWindowEnabled()))
+            list.push_back(c);
+    if (list.empty()) return;
+    for (MDIChildWnd* c : list)
+        if (c->IsZoomed()) c->ShowWindow(SW_RESTORE);
+    const RECT rc = client_.GetClientRect();
+    const int n = static_cast<int>(list.size());
+    const bool rows = (how & MDITILE_HORIZONTAL) != 0;
+    const int total = rows ? rc.Height() : rc.Width();
+    int at = 0;
+    for (int i = 0; i < n; ++i) {
+        const int size = total / n + (i < total % n ? 1 : 0);
+        MDIChildWnd* c = list[static_cast<size_t>(i)];
+        if (rows)
+            c->MoveWindow(0, at, rc.Width(), size);
+        else
+            c->MoveWindow(at, 0, size, rc.Height());
+        at += size;
+    }
+}
+
+void MDIFrameWnd::MDINext() {
+    std::vector<MDIChildWnd*> list = client_.GetChildFrames();
+    MDIChildWnd* active = client_.GetActiveChild();
+    if (list.size() < 2 || active == nullptr) return;
+    auto it = std::find(list.begin(), list.end(), active);
+    MDIChildWnd* next = (it == list.end() || it + 1 == list.end()) ? list.front() : *(it + 1);
+    if (next == active) return;
+    MDIActivate(next);
+    // The one left goes behind the others, so that repeated MDINext visits every child.
+    active->SetWindowPos(HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void MDIFrameWnd::MDIPrev() {
+    std::vector<MDIChildWnd*> list = client_.GetChildFrames();
+    if (list.size() < 2) return;
+    MDIActivate(list.back());
+}
+
+void MDIFrameWnd::MDIMaximize(Wnd* child) {
+    if (child != nullptr) child->ShowWindow(SW_SHOWMAXIMIZED);
+    OnUpdateFrameTitle(true);
+}
+
+void MDIFrameWnd::MDIRestore(Wnd* child) {
+    if (child != nullptr) child->ShowWindow(SW_RESTORE);
+    OnUpdateFrameTitle(true);
+}
+
+bool MDIFrameWnd::CloseAllChildren() {
+    const std::vector<FrameWnd*> frames = GetDocumentFrames();
+    std::vector<Document*> docs;
+    for (FrameWnd* f : frames)
+        if (Document* d = f->GetActiveDocument(); d != nullptr && std::find(docs.begin(), docs.end(), d) == docs.end())
+            docs.push_back(d);
+    for (Document* d : docs)
+        if (!d->SaveModified()) return false;
+    std::vector<HWND> handles;
+    for (FrameWnd* f : frames) handles.push_back(f->GetSafeHwnd());
+    for (HWND h : handles) {
+        auto* f = dynamic_cast<FrameWnd*>(FromHandle(h));
+        if (f == nullptr) continue;   // gone with a document closed before
+        if (Document* d = f->GetActiveDocument()) {
+            d->OnCloseDocument();
+            if (Wnd* w = FromHandle(h)) w->DestroyWindow();
+        } else {
+            f->DestroyWindow();
+        }
+    }
+    // Frames that are not document frames (made directly) go too.
+    for (MDIChildWnd* c : client_.GetChildFrames()) c->DestroyWindow();
+    return true;
+}
+
+FrameWnd* MDIFrameWnd::GetActiveFrame() {
+    if (MDIChildWnd* c = MDIGetActive()) return c;
+    return this;
+}
+
+Menu* MDIFrameWnd::GetEffectiveMenu() {
+    if (MDIChildWnd* c = MDIGetActive(); c != nullptr && c->HasMenu()) return &c->GetMenu();
+    return FrameWnd::GetEffectiveMenu();
+}
+
+Menu* MDIFrameWnd::GetWindowMenuPopup() {
+    Menu* bar = GetEffectiveMenu();
+    if (bar == nullptr) return nullptr;
+    for (int i = 0; i < bar->GetMenuItemCount(); ++i)
+        if (Menu* sub = bar->GetSubMenu(i); sub != nullptr && sub->FindCommand(ID_WINDOW_CASCADE) != nullptr)
+            return sub;
+    return nullptr;
+}
+
+void MDIFrameWnd::UpdateWindowMenu() {
+    Menu* popup = GetWindowMenuPopup();
+    if (popup == nullptr) return;
+    // Take the old entries (and the separator in front of them) out.
+    for (int i = popup->GetMenuItemCount() - 1; i >= 0; --i) {
+        const UINT id = popup->GetMenuItemID(i);
+        if (id >= AFX_IDM_FIRST_MDICHILD && id <= AFX_IDM_FIRST_MDICHILD + 0xFE) {
+            popup->DeleteMenu(static_cast<uint32_t>(i), MF_BYPOSITION);
+            if (i > 0 && i == popup->GetMenuItemCount() && popup->GetMenuItemID(i - 1) == 0 &&
+                (popup->GetMenuState(static_cast<uint32_t>(i - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0) {
+                popup->DeleteMenu(static_cast<uint32_t>(i - 1), MF_BYPOSITION);
+                --i;
+            }
+        }
+    }
+    const std::vector<FrameWnd*> frames = GetDocumentFrames();
+    if (!frames.empty()) popup->AppendMenu(MF_SEPARATOR);
+    MDIChildWnd* active = MDIGetActive();
+    UINT n = 0;
+    for (FrameWnd* f : frames) {
+        if (n > 0xFE) break;
+        const uint32_t flags = MF_STRING | (f == active ? MF_CHECKED : MF_UNCHECKED);
+        popup->AppendMenu(flags, AFX_IDM_FIRST_MDICHILD + n, "&" + std::to_string(n + 1) + " " + f->GetWindowText());
+        ++n;
+    }
+    NotifyMenuChanged();
+}
+
+void MDIFrameWnd::OnWindowChoose(UINT id) {
+    const std::vector<FrameWnd*> frames = GetDocumentFrames();
+    const size_t index = id - AFX_IDM_FIRST_MDICHILD;
+    if (index >= frames.size()) return;
+    if (auto* c = dynamic_cast<MDIChildWnd*>(frames[index]))
+        MDIActivate(c);
+    else
+        frames[index]->SetActiveWindow();
+}
+
+void MDIFrameWnd::OnUpdateMDIWindowCmd(CmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); }
+
+void MDIFrameWnd::OnUpdateFrameTitle(bool addToTitle) {
+    if ((GetStyle() & FWS_ADDTOTITLE) == 0) return;
+    std::string text = m_strTitle;
+    MDIChildWnd* c = MDIGetActive();
+    Document* doc = c != nullptr ? c->GetActiveDocument() : nullptr;
+    if (addToTitle && doc != nullptr && !doc->GetTitle().empty())
+        text = m_strTitle.empty() ? doc->GetTitle() : m_strTitle + " - " + doc->GetTitle();
+    if (GetWindowText() != text) SetWindowText(text);
+}
+
+void MDIFrameWnd::OnClose() {
+    if (!CloseAllChildren()) return;
+    FrameWnd::OnClose();
+}
+
+void MDIFrameWnd::GetCmdRouteBefore(std::vector<CmdTarget*>& out) {
+    if (MDIChildWnd* c = MDIGetActive()) out.push_back(c);
+    FrameWnd::GetCmdRouteBefore(out);
+}
+
+void MDIFrameWnd::GetCmdRouteAfter(std::vector<CmdTarget*>& out) { FrameWnd::GetCmdRouteAfter(out); }
+
+bool MDIFrameWnd::PreTranslateMessage(MSG* msg) { return FrameWnd::PreTranslateMessage(msg); }
+
+void MDIFrameWnd::OnInitMenuPopup(Menu* popup) {
+    if (popup != nullptr && popup == GetWindowMenuPopup()) UpdateWindowMenu();
+    FrameWnd::OnInitMenuPopup(popup);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MDIChildWnd
+
+PF_BEGIN_MESSAGE_MAP(MDIChildWnd, FrameWnd)
+    ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMsg)
+PF_END_MESSAGE_MAP()
+
+MDIChildWnd::MDIChildWnd() = default;
+MDIChildWnd::~MDIChildWnd() = default;
+
+bool MDIChildWnd::LoadFrame(UINT resourceId, DWORD style, Wnd* parent, CreateContext* context, const RECT& rect) {
+    if (parent == nullptr) parent = AfxGetMainWnd();
+    auto* mdi = dynamic_cast<MDIFrameWnd*>(parent);
+    if (mdi == nullptr || !mdi->IsWindow()) return false;
+    mdiFrame_ = mdi;
+    RECT r = rect;
+    if (r.IsEmpty()) {
+        // The next cascade place, two thirds of the client area.
+        const RECT rc = mdi->GetClient().GetClientRect();
+        const int n = static_cast<int>(mdi->GetClient().GetChildFrames().size());
+        const int w = std::max(rc.Width() * 2 / 3, 120);
+        const int h = std::max(rc.Height() * 2 / 3, 90);
+        const int off = 24 * (n % 8);
+        r = RECT{off, off, off + w, off + h};
+    }
+    return FrameWnd::LoadFrame(resourceId, style | WS_CHILD, &mdi->GetClient(), context, r);
+}
+
+void MDIChildWnd::MDIActivate() {
+    if (mdiFrame_ != nullptr) mdiFrame_->MDIActivate(this);
+}
+
+void MDIChildWnd::MDIDestroy() { DestroyWindow(); }
+
+void MDIChildWnd::MDIMaximize() {
+    if (mdiFrame_ != nullptr) mdiFrame_->MDIMaximize(this);
+}
+
+void MDIChildWnd::MDIRestore() {
+    if (mdiFrame_ != nullptr) mdiFrame_->MDIRestore(this);
+}
+
+bool MDIChildWnd::IsMDIActive() const { return mdiFrame_ != nullptr && mdiFrame_->MDIGetActive() == this; }
+
+LRESULT MDIChildWnd::OnMDIActivateMsg(WPARAM wParam, LPARAM lParam) {
+    const HWND deact = HWND::FromValue(static_cast<uint64_t>(wParam));
+    const HWND act = HWND::FromLParam(lParam);
+    OnMDIActivate(act == GetSafeHwnd(), FromHandle(act), FromHandle(deact));
+    return 0;
+}
+
+void MDIChildWnd::OnMDIActivate(bool activate, Wnd*, Wnd*) {
+    if (View* v = GetActiveView()) v->OnActivateView(activate, activate ? v : nullptr, activate ? nullptr : v);
+}
+
+void MDIChildWnd::OnUpdateFrameTitle(bool addToTitle) {
+    if ((GetStyle() & FWS_ADDTOTITLE) != 0) {
+        Document* doc = GetActiveDocument();
+        const std::string text = addToTitle && doc != nullptr && !doc->GetTitle().empty() ? doc->GetTitle() : m_strTitle;
+        if (GetWindowText() != text) SetWindowText(text);
+    }
+    if (mdiFrame_ != nullptr && IsMDIActive()) mdiFrame_->OnUpdateFrameTitle(true);
+}
+
+void MDIChildWnd::InitialUpdateFrame(Document* doc, bool makeVisible) {
+    FrameWnd::InitialUpdateFrame(doc, makeVisible);
+    if (makeVisible) MDIActivate();
+    if (mdiFrame_ != nullptr) mdiFrame_->UpdateWindowMenu();
+}
+
+void MDIChildWnd::OnDestroy() {
+    dying_ = true;
+    FrameWnd::OnDestroy();
+    if (mdiFrame_ != nullptr) mdiFrame_->OnChildDestroyed(this);
+}
+
+void MDIChildWnd::OnLButtonDown(UINT flags, POINT pt) {
+    if (!IsMDIActive()) MDIActivate();
+    FrameWnd::OnLButtonDown(flags, pt);
+}
+
+void MDIChildWnd::OnSetFocus(Wnd* oldWnd) { FrameWnd::OnSetFocus(oldWnd); }
+
+bool MDIChildWnd::PreTranslateMessage(MSG* msg) {
+    // A press anywhere inside activates the child (it is not a top-level window).
+    if ((msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN || msg->message == WM_MBUTTONDOWN) &&
+        !IsMDIActive()) {
+        const HWND self = GetSafeHwnd();
+        MDIActivate();
+        if (!FromHandle(self)) return true;
+    }
+    // The child's own accelerators; the walk goes on to the main frame's.
+    if (const UINT cmd = TranslateAccelerator(*msg, accelId_); cmd != 0) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(cmd), CMDSRC_ACCELERATOR), 0);
+        return true;
+    }
+    return Wnd::PreTranslateMessage(msg);
+}
+
+}  // namespace pf

@@ -1,0 +1,136 @@
+// Form views from form templates and static splitters.
+#include "DocTestUtil.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/dlg/DataExchange.h"
+#include "platform/ui/doc/Splitter.h"
+
+namespace doctest {
+namespace {
+
+class OrderForm : public pf::FormView {
+public:
+    OrderForm() : pf::FormView(IDD_FORM) {}
+    std::string name = "USMSFT";
+    int qty = 100;
+    void DoDataExchange(pf::DataExchange* dx) override {
+        pf::DDX_Text(dx, static_cast<int>(IDC_NAME), name);
+        pf::DDX_Text(dx, static_cast<int>(IDC_QTY), qty);
+        pf::DDV_MinMaxInt(dx, qty, 1, 1000);
+    }
+};
+
+class SplitChild : public pf::MDIChildWnd {
+public:
+    pf::SplitterWnd split;
+    bool OnCreateClient(pf::CREATESTRUCT*, pf::CreateContext* ctx) override {
+        return split.CreateStatic(this, 1, 2) && split.CreateView(0, 0, ctx->m_pNewViewClass, pf::SIZE{150, 0}, ctx) &&
+               split.CreateView(0, 1, ctx->m_pNewViewClass, pf::SIZE{0, 0}, ctx);
+    }
+};
+
+class DocViewTest : public DocFixture {};
+
+TEST_F(DocViewTest, FormViewMadeFromItsTemplateExchangesData) {
+    AddTemplate(IDR_TEST, {}, [] { return new OrderForm; });
+    pf::Document* doc = app_->GetDocManager()->OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    auto* form = dynamic_cast<OrderForm*>(doc->GetFirstView());
+    ASSERT_NE(form, nullptr);
+    // Every control the template names, but the custom one whose class nobody registered.
+    EXPECT_EQ(form->GetControls().size(), 4u);
+    pf::Wnd* edit = form->GetDlgItem(IDC_NAME);
+    ASSERT_NE(edit, nullptr);
+    const pf::DialogTemplate* t = pf::FindDialogTemplate(IDD_FORM);
+    EXPECT_EQ(edit->GetRectInParent(), pf::MapDialogRect(t->FindControl(IDC_NAME)->rect));
+    EXPECT_NE(dynamic_cast<pf::ComboBox*>(form->GetDlgItem(IDC_KIND)), nullptr);
+    EXPECT_EQ(form->GetTotalSize().cx, pf::DialogUnitsToPixelsX(200));
+
+    // OnInitialUpdate put the members into the controls.
+    EXPECT_EQ(form->GetDlgItemText(IDC_NAME), "USMSFT");
+    EXPECT_EQ(form->GetDlgItemText(IDC_QTY), "100");
+    form->SetDlgItemText(IDC_NAME, "JPSONY");
+    form->SetDlgItemText(IDC_QTY, "250");
+    EXPECT_TRUE(form->UpdateData(true));
+    EXPECT_EQ(form->name, "JPSONY");
+    EXPECT_EQ(form->qty, 250);
+    // A value out of range fails the exchange with the validation message.
+    form->SetDlgItemText(IDC_QTY, "5000");
+    Respond([](pf::ModalRequest&) { return pf::INT_PTR{pf::IDOK}; });
+    EXPECT_FALSE(form->UpdateData(true));
+    EXPECT_EQ(requests_.size(), 1u);
+
+    // Scrolling moves the controls with the form.
+    form->GetParentFrame()->MoveWindow(0, 0, 200, 100);
+    form->ScrollToPosition(pf::POINT{0, 30});
+    EXPECT_EQ(form->GetScrollPosition().y, 30);
+    EXPECT_EQ(edit->GetRectInParent().top, pf::MapDialogRect(t->FindControl(IDC_NAME)->rect).top - 30);
+    form->ScrollToPosition(pf::POINT{0, 100000});   // clamped to what is left to scroll
+    EXPECT_EQ(form->GetScrollPosition().y, form->GetTotalSize().cy - form->GetClientRect().Height());
+    // The frame grows to show the whole form; then nothing is left to scroll.
+    form->ResizeParentToFit(false);
+    EXPECT_EQ(form->GetClientRect().Width(), form->GetTotalSize().cx);
+    EXPECT_EQ(form->GetClientRect().Height(), form->GetTotalSize().cy);
+    EXPECT_EQ(form->GetScrollPosition().y, 0);
+}
+
+TEST_F(DocViewTest, StaticSplitterPanesAndDrag) {
+    AddTemplate(IDR_TEST, [] { return new SplitChild; });
+    pf::Document* doc = app_->GetDocManager()->OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    auto* frame = dynamic_cast<SplitChild*>(doc->GetFirstView()->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->MoveWindow(0, 0, 500, 300);
+    pf::SplitterWnd& sp = frame->split;
+    EXPECT_EQ(sp.GetRectInParent(), frame->GetClientRect());
+    pf::Wnd* left = sp.GetPane(0, 0);
+    pf::Wnd* right = sp.GetPane(0, 1);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->GetDlgCtrlID(), pf::AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(right->GetDlgCtrlID(), pf::AFX_IDW_PANE_FIRST + 1);
+    const int gap = sp.GetSplitterGap();
+    const int width = sp.GetClientRect().Width();
+    EXPECT_EQ(left->GetRectInParent(), (pf::RECT{0, 0, 150, sp.GetClientRect().Height()}));
+    EXPECT_EQ(right->GetRectInParent().left, 150 + gap);
+    EXPECT_EQ(right->GetRectInParent().right, width);
+    // The first view is the frame's active one; commands go to it.
+    EXPECT_EQ(frame->GetActiveView(), left);
+
+    sp.SetColumnInfo(0, 200, 30);
+    sp.RecalcLayout();
+    int cur = 0, min = 0;
+    sp.GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 200);
+    EXPECT_EQ(min, 30);
+    EXPECT_EQ(right->GetRectInParent().left, 200 + gap);
+
+    // Dragging the bar 60 pixels to the left.
+    pf::InputInjector in;
+    in.MouseDown(&sp, pf::POINT{202, 40});
+    EXPECT_EQ(pf::Wnd::GetCapture(), &sp);
+    in.MouseMove(&sp, pf::POINT{170, 40});
+    in.MouseUp(&sp, pf::POINT{142, 40});
+    sp.GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 140);
+    EXPECT_EQ(left->GetRectInParent().Width(), 140);
+    EXPECT_EQ(pf::Wnd::GetCapture(), nullptr);
+
+    // Below its minimum a pane collapses; the last one takes the rest.
+    sp.SetColumnInfo(0, 20, 30);
+    sp.RecalcLayout();
+    sp.GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 0);
+    EXPECT_FALSE(left->GetStyle() & pf::WS_VISIBLE);
+    EXPECT_EQ(right->GetRectInParent().Width(), width - gap);
+    // An ideal larger than the room leaves the last pane nothing.
+    sp.SetColumnInfo(0, 10000, 0);
+    sp.RecalcLayout();
+    sp.GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, width - gap);
+    sp.GetColumnInfo(1, cur, min);
+    EXPECT_EQ(cur, 0);
+}
+
+}  // namespace
+}  // namespace doctest

@@ -88,7 +88,9 @@ FrameWnd* DocTemplate::CreateNewFrame(Document* doc, FrameWnd* other) {
     if (!frame_) return nullptr;
     FrameWnd* frame = frame_();
     if (frame == nullptr) return nullptr;
-    frame->m_bAutoDelete = true;
+    // Self-deleting only once created: a refused creation destroys the window inside
+    // LoadFrame, and the frame must still be ours to free afterwards.
+    frame->m_bAutoDelete = false;
     frame->docTemplate_ = this;
     CreateContext ctx;
     ctx.m_pCurrentDoc = doc;
@@ -101,10 +103,10 @@ FrameWnd* DocTemplate::CreateNewFrame(Document* doc, FrameWnd* other) {
     const DWORD style = isChild ? (WS_CHILD | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)
                                 : (WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
     if (!frame->LoadFrame(resourceId_, style, main, &ctx, RECT{0, 0, 0, 0})) {
-        // A frame that failed to create never got a handle: nothing deletes it but us.
-        if (!frame->GetSafeHwnd()) delete frame;
+        delete frame;
         return nullptr;
     }
+    frame->m_bAutoDelete = true;
     return frame;
 }
 

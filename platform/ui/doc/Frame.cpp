@@ -122,11 +122,14 @@ View* FrameWnd::CreateView(CreateContext* context, UINT id) {
     if (context == nullptr || !context->m_pNewViewClass) return nullptr;
     View* view = context->m_pNewViewClass();
     if (view == nullptr) return nullptr;
-    view->m_bAutoDelete = true;
+    // Not self-deleting until created: a refused OnCreate destroys the window inside
+    // Create, and the view must still be ours to free afterwards.
+    view->m_bAutoDelete = false;
     if (!view->Create(this, RECT{0, 0, 0, 0}, id, WS_CHILD | WS_VISIBLE, {}, 0, context)) {
-        if (!view->GetSafeHwnd()) delete view;
+        delete view;
         return nullptr;
     }
+    view->m_bAutoDelete = true;
     return view;
 }
 

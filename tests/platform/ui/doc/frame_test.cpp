@@ -298,3 +298,21 @@ TEST_F(DocFrameTest, FilesDroppedOnMainFrameOpen) {
 
 }  // namespace
 }  // namespace doctest
+
+namespace doctest {
+namespace {
+
+// A view that refuses creation: the frame and view made for it must be freed exactly once.
+class RefusingView : public pf::View {
+public:
+    int OnCreate(pf::CREATESTRUCT*) override { return -1; }
+};
+
+TEST_F(DocFixture, RefusedViewFreesFrameAndViewOnce) {
+    AddTemplate(IDR_TEST, {}, [] { return static_cast<pf::View*>(new RefusingView); });
+    EXPECT_EQ(app_->GetDocManager()->OnFileNew(), nullptr);
+    EXPECT_TRUE(main_->GetClient().GetChildFrames().empty());
+}
+
+}  // namespace
+}  // namespace doctest

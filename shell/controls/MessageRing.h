@@ -1,0 +1,191 @@
+#pragma once
+// CMessageRing: a data window's bounded first-in-first-out store of whole messages.
+//
+// The dispatcher and the trade engine put into it from inside a window's OnServerMessage and
+// never wait for the window to draw; the window takes the messages out later, on a worker
+// thread of its own (CRingWorker) or on the user-interface thread when WM_SERVER_DATA arrives
+// (PutAndPost / DrainOnUiThread).
+//
+// N slots of a 16-bit length and 1,024 bytes; at most N - 1 messages wait in the slots. A put
+// into a full ring evicts the oldest unread message. Market data so evicted is dropped (and
+// counted); session, order, execution, cancel, account, alert, basket and bullet messages and
+// the trade engine's internal window messages are never dropped: they move, in order, to an
+// overflow list that Take empties before the slots (everything in it is older than anything in
+// the slots, so the order of all messages is kept). A message longer than a slot is refused
+// and counted.
+//
+// Threading: every member may be called from any thread. The ring's lock is held only inside
+// the members; no other lock is taken under it, and a message is never handled under it. A
+// caller may hold a window-registry or subscription lock while it puts (the one nesting).
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/threads/CriticalSection.h"
+#include "platform/threads/Thread.h"
+#include "platform/ui/Types.h"
+
+// How a full ring treats a message when it has to make room.
+enum class MessageClass : uint8_t {
+    MarketData,  // may be dropped, oldest first
+    Protected,   // never dropped: moves to the overflow list
+};
+
+// Market data by its type byte (the byte after SOH): quotes, trades, books, prints, the option
+// chain, futures depth and margins, Axe quotes and VWAP results. Everything else (session
+// replies and flags, clocks, order-server, account, alert, basket and bullet messages, the
+// internal window messages with an event byte below 0x20, and anything not framed by SOH) is
+// protected.
+MessageClass ClassifyMessage(const char* message, int length);
+
+class CMessageRing {
+public:
+    static constexpr int kSlotBytes = 1024;
+    // A take buffer of this size always holds a whole message and its terminating NUL.
+    static constexpr int kTakeBufferSize = kSlotBytes + 1;
+    static constexpr int kMinCapacity = 50;
+    static constexpr int kMaxCapacity = 3000;
+    static constexpr int kDefaultCapacity = 1000;
+
+    // Capacities by window.
+    static constexpr int kCapacityVWAP = 50;
+    static constexpr int kCapacityOutsideAlert = 100;
+    static constexpr int kCapacityAlertSetup = 100;
+    static constexpr int kCapacityBullet = 100;
+    static constexpr int kCapacityAxe = 100;
+    static constexpr int kCapacityStandard = 1000;   // books, boxes, quote and account windows
+    static constexpr int kCapacityISLD = 2000;
+    static constexpr int kCapacityOptionOrderBox = 2000;
+    static constexpr int kCapacityStockBox = 3000;   // each of the stock box's two rings
+
+    enum class PutResult {
+        Stored,           // in a free slot
+        StoredDropped,    // stored; the oldest unread market-data message was dropped
+        StoredOverflowed, // stored; the oldest unread protected message moved to the overflow list
+        Refused,          // longer than a slot (or a negative length): not stored, counted
+    };
+
+    struct Stats {
+        uint64_t put = 0;              // messages stored
+        uint64_t taken = 0;
+        uint64_t droppedMarketData = 0;
+        uint64_t refusedOversized = 0;
+        uint64_t overflowed = 0;       // protected messages that went through the overflow list
+        size_t overflowPeak = 0;
+    };
+
+    // `capacity` is bounded to kMinCapacity..kMaxCapacity. The storage is one zero-filled
+    // block owned by the ring, with room for N + 1 slots.
+    explicit CMessageRing(int capacity = kDefaultCapacity);
+    ~CMessageRing();
+    CMessageRing(const CMessageRing&) = delete;
+    CMessageRing& operator=(const CMessageRing&) = delete;
+
+    int Capacity() const { return capacity_; }
+
+    // Classified by ClassifyMessage.
+    PutResult Put(const char* message, int length);
+    PutResult Put(const char* message, int length, MessageClass cls);
+    PutResult Put(std::string_view message) { return Put(message.data(), static_cast<int>(message.size())); }
+
+    // Copies the oldest message into `buffer` and a NUL after it; returns its length, or -1
+    // when nothing is pending. A buffer smaller than kTakeBufferSize gets the message cut to
+    // fit (bufferSize - 1 bytes); the message is taken all the same.
+    int Take(char* buffer, int bufferSize);
+    // The oldest message; false when nothing is pending.
+    bool Take(std::string& out);
+
+    // Forgets every unread message, the overflow list included; the counters stay.
+    void Reset();
+
+    // Unread messages (slots and overflow list), under the lock.
+    int Pending() const;
+    // The same without the lock: a worker's cheap first test; a stale value only delays.
+    int PendingRelaxed() const { return pendingRelaxed_.load(std::memory_order_relaxed); }
+    // Unread messages waiting in the overflow list.
+    int OverflowCount() const;
+
+    Stats GetStats() const;
+
+    // The ring's own lock (put, take and reset hold it); exposed for a window that must make
+    // a reset and a change of its own state one step.
+    pf::CriticalSection& Lock() const { return lock_; }
+
+    // ---- the user-interface form of draining ----
+    // Puts, then posts WM_SERVER_DATA (0, 0) to `hwnd` unless a post is already on its way and
+    // the window has not started draining since (one post per burst, not one per message).
+    PutResult PutAndPost(pf::HWND hwnd, const char* message, int length);
+    PutResult PutAndPost(pf::HWND hwnd, const char* message, int length, MessageClass cls);
+    // The WM_SERVER_DATA handler's body: takes and handles messages until none is pending.
+    // Returns how many it handled. The handler runs without the ring's lock.
+    int DrainOnUiThread(const std::function<void(const char* message, int length)>& handler);
+
+private:
+    struct Header {
+        int32_t write;
+        int32_t read;
+        int32_t pending;
+    };
+    char* SlotAt(int index) const;
+    void SyncRelaxed();
+
+    const int capacity_;
+    mutable pf::CriticalSection lock_;
+    std::unique_ptr<char[]> block_;   // header, then N + 1 slots of 2 + kSlotBytes bytes
+    Header* header_ = nullptr;
+    std::vector<uint8_t> classes_;   // the class of each slot's message
+    std::deque<std::string> overflow_;
+    Stats stats_;
+    std::atomic<int> pendingRelaxed_{0};
+    std::atomic<bool> postOutstanding_{false};
+};
+
+// The worker-thread form of draining: one thread, the only reader of its ring. Created
+// suspended; Start() resumes it at normal priority. The loop takes and handles messages while
+// any is pending; when idle it waits 1 ms on g_StopEvent (and on its own stop request) and
+// ends when either is set.
+//
+// The thread co-owns the ring and the handler, so a thread that does not end within its
+// time-out and is detached keeps them alive; the handler must capture only what it co-owns.
+class CRingWorker {
+public:
+    using Handler = std::function<void(const char* message, int length)>;
+
+    static constexpr uint32_t kStopTimeoutMs = 5000;
+
+    CRingWorker(std::shared_ptr<CMessageRing> ring, Handler handler, std::string name = {});
+    // Stops as Stop() does.
+    ~CRingWorker();
+    CRingWorker(const CRingWorker&) = delete;
+    CRingWorker& operator=(const CRingWorker&) = delete;
+
+    bool Start();
+    // Sets the stop flag and waits up to `timeoutMs`; false when the thread did not end in
+    // time (it is detached and logged, never killed).
+    bool Stop(uint32_t timeoutMs = kStopTimeoutMs);
+
+    bool HasEnded() const { return thread_.HasEnded(); }
+    // Set by the loop when it saw the stop (g_StopEvent or its own).
+    bool IsStopped() const { return state_->stopped.load(); }
+    uint64_t Handled() const { return state_->handled.load(); }
+    const std::shared_ptr<CMessageRing>& Ring() const { return state_->ring; }
+
+private:
+    struct State {
+        std::shared_ptr<CMessageRing> ring;
+        Handler handler;
+        std::atomic<bool> stopped{false};
+        std::atomic<uint64_t> handled{0};
+    };
+    static void Loop(const std::shared_ptr<State>& state, const pf::StopToken& token);
+
+    std::shared_ptr<State> state_;
+    pf::Thread thread_;
+    bool stopCalled_ = false;
+};

@@ -1,0 +1,128 @@
+#include "shell/controls/WindowKinds.h"
+
+#include <array>
+#include <deque>
+#include <mutex>
+
+#include "platform/ui/Resource.h"
+
+namespace {
+
+struct KindSlot {
+    WindowKindFactories factories;
+    bool has = false;
+    bool templateAdded = false;
+};
+
+std::array<KindSlot, kWindowKindCount>& Slots() {
+    static std::array<KindSlot, kWindowKindCount> slots;
+    return slots;
+}
+
+KindSlot& SlotOf(WindowKind kind) { return Slots()[static_cast<size_t>(kind)]; }
+
+// Document strings registered here live as long as the string table.
+std::mutex g_docStringMu;
+std::deque<std::string>& DocStringStore() {
+    static std::deque<std::string> store;
+    return store;
+}
+
+void EnsureDocString(WindowKind kind) {
+    const unsigned id = GetWindowKindInfo(kind).resourceId;
+    std::string existing;
+    if (pf::LoadString(id, existing)) return;
+    std::lock_guard<std::mutex> guard(g_docStringMu);
+    DocStringStore().push_back(MakeWindowKindDocString(kind));
+    const pf::StringEntry entry{id, DocStringStore().back()};
+    pf::RegisterStrings(std::span<const pf::StringEntry>(&entry, 1));
+}
+
+}  // namespace
+
+const std::vector<WindowKind>& WindowKindTemplateOrder() {
+    using K = WindowKind;
+    static const std::vector<WindowKind> order = {
+        K::TradeIdeasAlerts, K::ExchangeRateConverter, K::ExchangeRateTable, K::Euronext,
+        K::VWAPCalculation,  K::OptionOrderBox,        K::Bullet,            K::FuturesDome,
+        K::ADAP,             K::NYSE,                  K::ConnectionStatus,  K::Baskets,
+        K::InfoBarView,      K::ChartCompareView,      K::ChartTickView,     K::AlertSetupView,
+        K::INCA,             K::Position,              K::ARCA,              K::Alerts,
+        K::News,             K::Chart,                 K::TimeOfSale,        K::Axe,
+        K::AccountManager,   K::TradeManager,          K::TopList,           K::ISLD,
+        K::LSE,              K::MutualFunds,           K::Futures,           K::Forex,
+        K::Options,          K::Xetra,                 K::HKE,               K::TSE,
+        K::Stocks,           K::Ticker,                K::MarketView,
+    };
+    return order;
+}
+
+void SetWindowKindFactories(WindowKind kind, WindowKindFactories factories) {
+    KindSlot& s = SlotOf(kind);
+    s.factories = std::move(factories);
+    s.has = static_cast<bool>(s.factories.document) && static_cast<bool>(s.factories.view) &&
+            (static_cast<bool>(s.factories.mdiFrame) || static_cast<bool>(s.factories.floatingFrame));
+}
+
+bool HasWindowKindFactories(WindowKind kind) { return SlotOf(kind).has; }
+
+void ClearWindowKindFactories() {
+    for (KindSlot& s : Slots()) s = KindSlot{};
+}
+
+std::string MakeWindowKindDocString(WindowKind kind) {
+    const WindowKindInfo& k = GetWindowKindInfo(kind);
+    const std::string name = k.kindName;
+    const std::string ext = k.extension;
+    return "\n" + name + "\n" + name + "\n" + name + " Files (*" + ext + ")\n" + ext + "\n" + name +
+           ".Document\n" + name + " Document";
+}
+
+int RegisterWindowKindTemplates(bool floatingWindows) {
+    pf::DocManager* manager = pf::GetDocManager();
+    if (manager == nullptr) return 0;
+    int added = 0;
+    for (WindowKind kind : WindowKindTemplateOrder()) {
+        KindSlot& s = SlotOf(kind);
+        if (!s.has || s.templateAdded) continue;
+        EnsureDocString(kind);
+        pf::FrameFactory frame = s.factories.mdiFrame;
+        if ((floatingWindows && s.factories.floatingFrame) || !frame) frame = s.factories.floatingFrame;
+        manager->AddDocTemplate(std::make_unique<pf::MultiDocTemplate>(
+            GetWindowKindInfo(kind).resourceId, s.factories.document, std::move(frame), s.factories.view));
+        s.templateAdded = true;
+        ++added;
+    }
+    return added;
+}
+
+pf::DocTemplate* FindWindowKindTemplate(std::string_view kindName) {
+    pf::DocManager* manager = pf::GetDocManager();
+    if (manager == nullptr) return nullptr;
+    for (const auto& t : manager->GetTemplates()) {
+        std::string name;
+        if (t->GetDocString(name, pf::docName) && name == kindName) return t.get();
+    }
+    return nullptr;
+}
+
+int OpenNewWindow(std::string_view kindName) {
+    pf::DocTemplate* t = FindWindowKindTemplate(kindName);
+    if (t == nullptr) return 0;
+    t->OpenDocumentFile(std::string(), true);
+    return 1;
+}
+
+int OpenWindowOfKind(std::string_view kindName) { return OpenNewWindow(kindName); }
+
+int OpenWindowFile(std::string_view kindName, const std::string& path) {
+    pf::DocTemplate* t = FindWindowKindTemplate(kindName);
+    if (t == nullptr) return 0;
+    t->OpenDocumentFile(path, true);
+    return 1;
+}
+
+int OpenWindowWithinLimit(WindowKind kind) {
+    if (!GetWindowRegistry(kind).CanOpen()) return 0;
+    return OpenNewWindow(GetWindowKindInfo(kind).kindName);
+}

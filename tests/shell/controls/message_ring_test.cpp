@@ -1,0 +1,329 @@
+// The data windows' message ring: order, wrap, a full ring, slot size, and both ways of
+// draining it.
+#include "shell/controls/MessageRing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/MessageMap.h"
+#include "platform/ui/Wnd.h"
+#include "shell/controls/SessionState.h"
+
+namespace {
+
+// A market-data frame ('3', bid and ask) and a protected one (an order-server kind 'o').
+std::string Quote(int n) { return "\x01" "3USMSFT," + std::to_string(n) + "\x03"; }
+std::string Order(int n) { return "\x01" "oA,T" + std::to_string(n) + "\x03"; }
+
+std::vector<std::string> TakeAll(CMessageRing& ring) {
+    std::vector<std::string> out;
+    std::string m;
+    while (ring.Take(m)) out.push_back(m);
+    return out;
+}
+
+TEST(MessageRing, TakesBackTheSameBytesInOrderNulTerminated) {
+    CMessageRing ring(100);
+    EXPECT_EQ(ring.Pending(), 0);
+    char buf[CMessageRing::kTakeBufferSize];
+    EXPECT_EQ(ring.Take(buf, sizeof buf), -1);
+
+    // Embedded NULs and an empty message survive; the copy gets a NUL although the slot has none.
+    const std::string withNul("\x01" "4a\0b\x03", 6);
+    EXPECT_EQ(ring.Put(withNul), CMessageRing::PutResult::Stored);
+    EXPECT_EQ(ring.Put("", 0), CMessageRing::PutResult::Stored);
+    EXPECT_EQ(ring.Put(Quote(1)), CMessageRing::PutResult::Stored);
+    EXPECT_EQ(ring.Pending(), 3);
+    EXPECT_EQ(ring.PendingRelaxed(), 3);
+
+    std::memset(buf, 'x', sizeof buf);
+    ASSERT_EQ(ring.Take(buf, sizeof buf), 6);
+    EXPECT_EQ(std::string(buf, 6), withNul);
+    EXPECT_EQ(buf[6], '\0');
+    ASSERT_EQ(ring.Take(buf, sizeof buf), 0);
+    EXPECT_EQ(buf[0], '\0');
+    ASSERT_EQ(ring.Take(buf, sizeof buf), static_cast<int>(Quote(1).size()));
+    EXPECT_STREQ(buf, Quote(1).c_str());
+    EXPECT_EQ(ring.Pending(), 0);
+}
+
+TEST(MessageRing, WrapsAroundAndResetForgetsEverything) {
+    CMessageRing ring(50);
+    int next = 0;
+    // Several laps with a few messages outstanding each time.
+    for (int lap = 0; lap < 7; ++lap) {
+        for (int i = 0; i < 30; ++i) ring.Put(Quote(next + i));
+        const auto got = TakeAll(ring);
+        ASSERT_EQ(got.size(), 30u);
+        for (int i = 0; i < 30; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], Quote(next + i));
+        next += 30;
+    }
+    for (int i = 0; i < 10; ++i) ring.Put(i % 2 ? Quote(i) : Order(i));
+    ring.Reset();
+    EXPECT_EQ(ring.Pending(), 0);
+    EXPECT_EQ(ring.PendingRelaxed(), 0);
+    ring.Put(Quote(999));
+    EXPECT_EQ(TakeAll(ring), std::vector<std::string>{Quote(999)});
+}
+
+TEST(MessageRing, CapacityIsBoundedAndNamedPerWindow) {
+    EXPECT_EQ(CMessageRing(10).Capacity(), CMessageRing::kMinCapacity);
+    EXPECT_EQ(CMessageRing(99999).Capacity(), CMessageRing::kMaxCapacity);
+    EXPECT_EQ(CMessageRing().Capacity(), 1000);
+    EXPECT_EQ(CMessageRing::kCapacityVWAP, 50);
+    EXPECT_EQ(CMessageRing::kCapacityStockBox, 3000);
+}
+
+TEST(MessageRing, FullRingDropsOldestMarketDataAndKeepsN1Waiting) {
+    CMessageRing ring(100);
+    for (int i = 0; i < 99; ++i) EXPECT_EQ(ring.Put(Quote(i)), CMessageRing::PutResult::Stored);
+    // The hundredth put finds the ring full: the first is lost, 99 wait.
+    EXPECT_EQ(ring.Put(Quote(99)), CMessageRing::PutResult::StoredDropped);
+    EXPECT_EQ(ring.Pending(), 99);
+    EXPECT_EQ(ring.Put(Quote(100)), CMessageRing::PutResult::StoredDropped);
+    const auto got = TakeAll(ring);
+    ASSERT_EQ(got.size(), 99u);
+    EXPECT_EQ(got.front(), Quote(2));
+    EXPECT_EQ(got.back(), Quote(100));
+    EXPECT_EQ(ring.GetStats().droppedMarketData, 2u);
+
+    CMessageRing big(CMessageRing::kCapacityStockBox);
+    for (int i = 0; i < 3000; ++i) big.Put(Quote(i));
+    EXPECT_EQ(big.Pending(), 2999);
+}
+
+TEST(MessageRing, FullRingNeverDropsProtectedMessagesAndKeepsTheOrder) {
+    CMessageRing ring(50);
+    std::vector<std::string> expected;
+    // 49 slots: orders at 0, 10, 20 among quotes; then 60 more quotes and orders interleaved.
+    for (int i = 0; i < 49; ++i) ring.Put(i % 10 == 0 ? Order(i) : Quote(i));
+    for (int i = 49; i < 149; ++i) ring.Put(i % 10 == 0 ? Order(i) : Quote(i));
+    const CMessageRing::Stats st = ring.GetStats();
+    EXPECT_GT(st.overflowed, 0u);
+    EXPECT_GT(st.droppedMarketData, 0u);
+
+    const auto got = TakeAll(ring);
+    // Every order is there, in order, and the whole sequence is in put order.
+    std::vector<int> orders;
+    int last = -1;
+    for (const std::string& m : got) {
+        const int n = std::stoi(m.substr(m[1] == 'o' ? 5 : 9));
+        EXPECT_GT(n, last) << m;
+        last = n;
+        if (m[1] == 'o') orders.push_back(n);
+    }
+    std::vector<int> allOrders;
+    for (int i = 0; i < 149; i += 10) allOrders.push_back(i);
+    EXPECT_EQ(orders, allOrders);
+    // Only quotes were lost, and as few as the slots force: 49 remain in the slots.
+    EXPECT_EQ(got.size(), 49u + st.overflowed);
+    EXPECT_EQ(st.droppedMarketData + got.size(), 149u);
+}
+
+TEST(MessageRing, OverflowSurvivesALongStallOfProtectedMessages) {
+    CMessageRing ring(50);
+    for (int i = 0; i < 500; ++i) ring.Put(Order(i));
+    EXPECT_EQ(ring.Pending(), 500);
+    EXPECT_EQ(ring.OverflowCount(), 451);
+    // New messages keep coming while the consumer catches up.
+    std::string m;
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_TRUE(ring.Take(m));
+        EXPECT_EQ(m, Order(i));
+        if (i < 100) ring.Put(Order(500 + i));
+    }
+    for (int i = 500; i < 600; ++i) {
+        ASSERT_TRUE(ring.Take(m));
+        EXPECT_EQ(m, Order(i));
+    }
+    EXPECT_FALSE(ring.Take(m));
+    ring.Put(Order(1));
+    ring.Reset();
+    EXPECT_EQ(ring.OverflowCount(), 0);
+}
+
+TEST(MessageRing, ClassifiesByTypeByte) {
+    struct Case {
+        std::string msg;
+        MessageClass cls;
+    };
+    const Case cases[] = {
+        {"\x01" "2USA,1\x03", MessageClass::MarketData},  {"\x01" "6USA\x03", MessageClass::MarketData},
+        {"\x01" "BUSA\x03", MessageClass::MarketData},    {"\x01" "hUSA:x\x03", MessageClass::MarketData},
+        {"\x01" "a,\x04\x03", MessageClass::Protected},   {"\x01" "oA,1\x03", MessageClass::Protected},
+        {"\x01" "!U\x03", MessageClass::Protected},       {"\x01\x04" "A,x\x03", MessageClass::Protected},
+        {"\x01\x08\x03", MessageClass::Protected},        {"\x01" "k\x03", MessageClass::Protected},
+        {"\x01" "w1\x03", MessageClass::Protected},       {"\x01" "x1\x03", MessageClass::Protected},
+        {"\x01" "r1\x03", MessageClass::Protected},       {"\x01" "M\x03", MessageClass::Protected},
+        {"no frame", MessageClass::Protected},            {"", MessageClass::Protected},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyMessage(c.msg.data(), static_cast<int>(c.msg.size())), c.cls) << c.msg;
+    // A caller that knows better says so.
+    CMessageRing ring(50);
+    for (int i = 0; i < 60; ++i) ring.Put(Quote(i).data(), static_cast<int>(Quote(i).size()), MessageClass::Protected);
+    EXPECT_EQ(ring.Pending(), 60);
+}
+
+TEST(MessageRing, MessageAtTheSlotSizeFitsLongerIsRefused) {
+    CMessageRing ring(50);
+    const std::string full(CMessageRing::kSlotBytes, 'q');
+    const std::string over(CMessageRing::kSlotBytes + 1, 'q');
+    EXPECT_EQ(ring.Put(full), CMessageRing::PutResult::Stored);
+    EXPECT_EQ(ring.Put(over), CMessageRing::PutResult::Refused);
+    EXPECT_EQ(ring.Put("x", -1), CMessageRing::PutResult::Refused);
+    EXPECT_EQ(ring.Pending(), 1);
+    EXPECT_EQ(ring.GetStats().refusedOversized, 2u);
+    char buf[CMessageRing::kTakeBufferSize];
+    ASSERT_EQ(ring.Take(buf, sizeof buf), CMessageRing::kSlotBytes);
+    EXPECT_EQ(std::string(buf), full);
+    // A small buffer gets the message cut to fit, never overrun.
+    ring.Put(Quote(12345));
+    char small[6];
+    ASSERT_EQ(ring.Take(small, sizeof small), 5);
+    EXPECT_EQ(std::string(small), Quote(12345).substr(0, 5));
+    EXPECT_EQ(ring.Pending(), 0);
+}
+
+// ---- draining on the user-interface thread ----
+
+class DrainWnd : public pf::Wnd {
+public:
+    std::shared_ptr<CMessageRing> ring = std::make_shared<CMessageRing>(100);
+    std::vector<std::string> got;
+    int posts = 0;
+
+protected:
+    pf::LRESULT OnServerData(pf::WPARAM w, pf::LPARAM l) {
+        EXPECT_EQ(w, 0u);
+        EXPECT_EQ(l, 0);
+        ++posts;
+        ring->DrainOnUiThread([this](const char* m, int n) { got.emplace_back(m, static_cast<size_t>(n)); });
+        return 0;
+    }
+    PF_DECLARE_MESSAGE_MAP()
+};
+
+PF_BEGIN_MESSAGE_MAP(DrainWnd, pf::Wnd)
+    ON_MESSAGE(WM_SERVER_DATA, OnServerData)
+PF_END_MESSAGE_MAP()
+
+TEST(MessageRingDrain, PutPostsServerDataAndTheWindowDrainsOnIt) {
+    pf::MessageLoop loop;
+    DrainWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "drain", pf::WS_OVERLAPPED, pf::RECT{0, 0, 10, 10}, nullptr, 0));
+    // From another thread, as the dispatcher would.
+    std::thread producer([&] {
+        for (int i = 0; i < 20; ++i) wnd.ring->PutAndPost(wnd.GetSafeHwnd(), Quote(i).data(), static_cast<int>(Quote(i).size()));
+    });
+    producer.join();
+    EXPECT_TRUE(wnd.got.empty());   // nothing happens until the loop runs
+    loop.PumpPending();
+    ASSERT_EQ(wnd.got.size(), 20u);
+    EXPECT_EQ(wnd.got[19], Quote(19));
+    EXPECT_EQ(wnd.posts, 1);   // one post for the burst
+    // After the drain the next put posts again.
+    wnd.ring->PutAndPost(wnd.GetSafeHwnd(), Order(1).data(), static_cast<int>(Order(1).size()));
+    loop.PumpPending();
+    EXPECT_EQ(wnd.posts, 2);
+    EXPECT_EQ(wnd.got.back(), Order(1));
+    // A destroyed window's post is dropped; the message stays in the ring.
+    const pf::HWND h = wnd.GetSafeHwnd();
+    wnd.DestroyWindow();
+    wnd.ring->PutAndPost(h, Quote(7).data(), static_cast<int>(Quote(7).size()));
+    loop.PumpPending();
+    EXPECT_EQ(wnd.ring->Pending(), 1);
+}
+
+// ---- draining on a worker thread ----
+
+class RingWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_StopEvent.Reset(); }
+    void TearDown() override { g_StopEvent.Reset(); }
+};
+
+TEST_F(RingWorkerTest, DrainsAProducerInOrderAndStopsOnTheStopEvent) {
+    auto ring = std::make_shared<CMessageRing>(CMessageRing::kCapacityStockBox);
+    auto seen = std::make_shared<std::vector<std::string>>();
+    auto mu = std::make_shared<std::mutex>();
+    CRingWorker worker(ring, [seen, mu](const char* m, int n) {
+        std::lock_guard<std::mutex> g(*mu);
+        seen->emplace_back(m, static_cast<size_t>(n));
+    }, "test ring");
+    ASSERT_TRUE(worker.Start());
+
+    constexpr int kCount = 5000;
+    std::thread producer([&] {
+        for (int i = 0; i < kCount; ++i) {
+            // Orders are protected: none may be lost even if the worker falls behind.
+            ring->Put(Order(i));
+            if (i % 500 == 0) std::this_thread::yield();
+        }
+    });
+    producer.join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (worker.Handled() < kCount && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+        std::lock_guard<std::mutex> g(*mu);
+        ASSERT_EQ(seen->size(), static_cast<size_t>(kCount));
+        for (int i = 0; i < kCount; ++i) ASSERT_EQ((*seen)[static_cast<size_t>(i)], Order(i));
+    }
+    EXPECT_FALSE(worker.IsStopped());
+
+    g_StopEvent.Set();
+    const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!worker.HasEnded() && std::chrono::steady_clock::now() < stopBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(worker.HasEnded());
+    EXPECT_TRUE(worker.IsStopped());
+    EXPECT_TRUE(worker.Stop());
+}
+
+TEST_F(RingWorkerTest, StopFlagEndsTheWorkerWithoutTheStopEvent) {
+    auto ring = std::make_shared<CMessageRing>(50);
+    CRingWorker worker(ring, nullptr);
+    ASSERT_TRUE(worker.Start());
+    ring->Put(Quote(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ring->PendingRelaxed() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ring->Pending(), 0);
+    EXPECT_TRUE(worker.Stop(5000));
+    EXPECT_TRUE(worker.HasEnded());
+    EXPECT_TRUE(worker.IsStopped());
+}
+
+TEST_F(RingWorkerTest, AWorkerThatDoesNotEndInTimeIsLeftRunningOnWhatItOwns) {
+    auto ring = std::make_shared<CMessageRing>(50);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    {
+        CRingWorker worker(ring, [release, entered](const char*, int) {
+            entered->store(true);
+            while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        ASSERT_TRUE(worker.Start());
+        ring->Put(Quote(1));
+        while (!entered->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(worker.Stop(50));   // detached, not killed
+    }
+    // The worker object is gone; the thread still runs on the ring it co-owns.
+    ring->Put(Quote(2));
+    release->store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ring.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ring.use_count(), 1);
+}
+
+}  // namespace

@@ -21,12 +21,6 @@ bool Payload(std::string_view frame, char type, size_t start, std::string_view& 
 
 bool IsSymbol(std::string_view s) { return !s.empty() && s.size() <= kSymbolWidth && IsSafeFieldText(s); }
 
-bool ParseInt(std::string_view s, int& v) {
-    if (s.empty()) return false;
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc{} && p == s.data() + s.size();
-}
-
 bool TwoDigits(std::string_view s, size_t at, int& v) {
     if (at + 2 > s.size()) return false;
     if (s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9') return false;
@@ -97,27 +91,6 @@ bool ReadPrintsHistoryRequest(std::string_view frame, CPrintsHistoryRequest& out
     if (!IsSymbol(p.substr(1))) return false;
     out.kind = p[0];
     out.symbol = std::string(p.substr(1));
-    return true;
-}
-
-std::optional<std::string> ComposeServerAddress(const CServerAddressMsg& m) {
-    if (m.which < '0' || m.which > '2' || m.host.empty() || m.host.size() > kMaxServerHostLength) return std::nullopt;
-    if (m.host.find(':') != std::string::npos || !IsSafeFieldText(m.host)) return std::nullopt;
-    if (m.port <= 0 || m.port > 65535) return std::nullopt;
-    return ComposeFrame(std::string{m.which}, {m.host + ':' + std::to_string(m.port)});
-}
-
-bool ReadServerAddress(std::string_view frame, CServerAddressMsg& out) {
-    if (frame.size() < 2 || frame[1] < '0' || frame[1] > '2') return false;
-    std::string_view p;
-    if (!Payload(frame, frame[1], 2, p)) return false;
-    const size_t colon = p.find(':');
-    if (colon == 0 || colon == std::string_view::npos || colon > kMaxServerHostLength) return false;
-    int port = 0;
-    if (!ParseInt(p.substr(colon + 1), port) || port <= 0 || port > 65535) return false;
-    out.which = frame[1];
-    out.host = std::string(p.substr(0, colon));
-    out.port = port;
     return true;
 }
 

@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "net/DispatchGateway.h"  // SRV_SERVER_ADDRESS, shared with the client
 #include "net/ServerFrame.h"
 
 // Longest session record the client keeps, SOH to ETX.
 inline constexpr size_t kMaxSessionTicketLength = 127;
-// Longest host text the client keeps from the gateway.
-inline constexpr size_t kMaxServerHostLength = 23;
 
 // ---- requests (client to server) --------------------------------------------------------------
 
@@ -47,17 +46,6 @@ struct CPrintsHistoryRequest {
     std::string symbol;
 };
 bool ReadPrintsHistoryRequest(std::string_view frame, CPrintsHistoryRequest& out);
-
-// ---- gateway ----------------------------------------------------------------------------------
-
-// SRV_SERVER_ADDRESS: SOH which host ':' port ETX; which '0' main, '1' option, '2' chart.
-struct CServerAddressMsg {
-    char which = '0';
-    std::string host;
-    int port = 0;
-};
-std::optional<std::string> ComposeServerAddress(const CServerAddressMsg& m);
-bool ReadServerAddress(std::string_view frame, CServerAddressMsg& out);
 
 // ---- session replies (main server, type 'L') --------------------------------------------------
 

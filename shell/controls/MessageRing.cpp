@@ -1,5 +1,7 @@
 #include "shell/controls/MessageRing.h"
 
+#include "platform/threads/IdlePacer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -224,6 +226,8 @@ void CRingWorker::Loop(const std::shared_ptr<State>& state, const pf::StopToken&
     pf::Event stopMine = token.StopEvent();
     char buffer[CMessageRing::kTakeBufferSize];
     CMessageRing& ring = *state->ring;
+    // Nothing wakes the worker either: poll briefly while messages flow, then 1 ms waits.
+    pf::IdlePacer pacer;
     while (!token.StopRequested()) {
         if (ring.PendingRelaxed() > 0) {
             int n;
@@ -231,8 +235,11 @@ void CRingWorker::Loop(const std::shared_ptr<State>& state, const pf::StopToken&
                 if (state->handler) state->handler(buffer, n);
                 state->handled.fetch_add(1, std::memory_order_relaxed);
             }
+            pacer.Worked();
             continue;
         }
+        if (g_StopEvent.IsSet()) break;
+        if (pacer.SleepIfHot()) continue;
         if (pf::Event::WaitAny({&stopAll, &stopMine}, 1) >= 0) break;
     }
     state->stopped.store(true);

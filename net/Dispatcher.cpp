@@ -1,0 +1,416 @@
+#include "net/Dispatcher.h"
+
+#include "platform/threads/IdlePacer.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "net/DispatchGateway.h"
+#include "net/DispatchRoutes.h"
+#include "net/FieldHelpers.h"
+#include "net/MarketData.h"
+#include "net/ServerFrame.h"
+#include "net/ServiceHooks.h"
+#include "net/Subscriptions.h"
+#include "shell/controls/FormViewUpdateWnd.h"
+#include "shell/controls/SessionState.h"
+#include "shell/controls/WindowRegistry.h"
+
+pf::Event g_PutDataEndedEvent(pf::Event::ResetMode::Manual, false);
+
+namespace {
+
+// The text of a frame from byte `from` up to (not including) its ETX.
+std::string_view TextFrom(const char* message, int length, int from) {
+    const int end = length - 1;  // the ETX
+    if (from >= end) return {};
+    return {message + from, static_cast<size_t>(end - from)};
+}
+
+// Comma field `index` (from 0) of `text`; nullopt when the text has fewer fields.
+std::optional<std::string_view> Field(std::string_view text, int index) {
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        const size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos) return std::nullopt;
+        start = comma + 1;
+    }
+    const size_t comma = text.find(',', start);
+    return text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+}
+
+// The last comma field of `text` and how many fields it has.
+std::string_view LastField(std::string_view text, int& count) {
+    count = 1;
+    size_t last = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == ',') {
+            ++count;
+            last = i + 1;
+        }
+    return text.substr(last);
+}
+
+// A symbol or status for the services, which take C strings.
+template <size_t N>
+struct CText {
+    explicit CText(std::string_view s) {
+        const size_t n = s.copy(text, N - 1);
+        text[n] = '\0';
+    }
+    char text[N];
+};
+
+bool Framed(const CInboundMessage& m) {
+    return m.length >= 3 && m.length <= kInboundSlotBytes && m.text[0] == kFrameSoh &&
+           m.text[m.length - 1] == kFrameEtx;
+}
+
+}  // namespace
+
+CPutDataToWindowThread::CPutDataToWindowThread() = default;
+
+bool CPutDataToWindowThread::InitInstance() {
+    g_PutDataEndedEvent.Reset();
+    return true;
+}
+
+void CPutDataToWindowThread::Run() {
+    // Nothing wakes the dispatcher when a frame arrives, so how long it sleeps when the ring is
+    // empty is the latency it adds.
+    pf::IdlePacer pacer;
+    for (;;) {
+        if (RunOnePass()) {
+            pacer.Worked();
+            continue;
+        }
+        if (StopRequested() || g_StopEvent.IsSet()) break;
+        if (!pacer.SleepIfHot() && g_StopEvent.Wait(1) == pf::WaitResult::Signalled) break;
+    }
+    g_PutDataEndedEvent.Set();
+}
+
+bool CPutDataToWindowThread::RunOnePass() {
+    if (g_InboundRing.Pending() <= 0) return false;
+    if (!TakeInboundFrame(buffer_)) return false;
+    Dispatch(buffer_);
+    return true;
+}
+
+bool CPutDataToWindowThread::DispatchFrame(char tag, std::string_view frame) {
+    if (frame.size() > static_cast<size_t>(kInboundSlotBytes)) {
+        Bad();
+        return false;
+    }
+    frame.copy(buffer_.text, frame.size());
+    buffer_.text[frame.size()] = '\0';
+    buffer_.length = static_cast<int16_t>(frame.size());
+    buffer_.tag = tag;
+    Dispatch(buffer_);
+    return true;
+}
+
+void CPutDataToWindowThread::Dispatch(CInboundMessage& m) {
+    dispatched_.fetch_add(1, std::memory_order_relaxed);
+    if (!Framed(m)) {
+        Bad();
+        return;
+    }
+    m.text[m.length] = '\0';
+    switch (m.tag) {
+        case '0': DispatchGateway(m); break;
+        case '1': DispatchMain(m); break;
+        case '2': DispatchOption(m); break;
+        case '3': DispatchChart(m); break;
+        default: Ignore(); break;
+    }
+}
+
+// ---- gateway ----------------------------------------------------------------------------------
+
+void CPutDataToWindowThread::DispatchGateway(CInboundMessage& m) {
+    const char type = m.text[1];
+    if (type < '0' || type > '2') {
+        Ignore();
+        return;
+    }
+    CServerAddressMsg address;
+    if (!ReadServerAddress({m.text, static_cast<size_t>(m.length)}, address)) {
+        Bad();
+        return;
+    }
+    const auto server = static_cast<ServerConnection>(1 + (type - '0'));
+    StoreServerAddress(server, address.host, address.port);
+    // The chart server's address comes last: now every server can be connected.
+    if (type == '2') PostToMainFrame(WM_CONNECTION_STATE, 0, kConnStateConnectServers);
+}
+
+// ---- main server ------------------------------------------------------------------------------
+
+void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
+    const char* msg = m.text;
+    const short len = m.length;
+    const auto type = static_cast<unsigned char>(msg[1]);
+    auto& engine = TradeEngineService();
+    // Each consumer gets a pointer to its own copy of the length.
+    short l = len;
+    auto lp = [&]() { l = len; return &l; };
+
+    switch (type) {
+        case 0x11: engine.OnAccountBalance(msg, lp()); return;
+        case '!': {
+            if (len > 3) {
+                if (msg[2] == 'L') g_ServerLock.store(1);
+                else if (msg[2] == 'U') g_ServerLock.store(0);
+            }
+            SendToWindowsOfKinds({WindowKind::Stocks, WindowKind::Options, WindowKind::OptionOrderBox,
+                                  WindowKind::Futures, WindowKind::FuturesDome, WindowKind::TradeManager},
+                                 msg, len);
+            return;
+        }
+        case '&':
+        case 'M': {
+            CMarketClockMsg clock;
+            if (!ReadMarketClock({msg, static_cast<size_t>(len)}, clock)) {
+                Bad();
+                return;
+            }
+            const CText<4> region(clock.region);
+            MarketHoursService().SetClock(region.text, clock.hour, clock.minute, clock.second, clock.month,
+                                          clock.day, clock.year);
+            if (type == 'M') SendToWindowsOfKinds({WindowKind::Stocks, WindowKind::InfoBarView}, msg, len);
+            return;
+        }
+        case '2': {
+            // Symbol f0 and trade price f2 of the text from byte 3.
+            const std::string_view text = TextFrom(msg, len, 3);
+            const auto symbol = RoutedSymbol(msg, len, 2);
+            const auto priceText = Field(text, 2);
+            const auto price = priceText ? NumberField(*priceText) : std::nullopt;
+            if (!symbol || !price) {
+                Bad();
+                return;
+            }
+            ChartDataService().OnServerMessage(msg, lp(), 1, '2');
+            DdeQuoteService().OnServerMessage(msg, lp(), 1, '2');
+            engine.CheckAlerts(CText<kMaxSubscriptionSymbol + 1>(*symbol).text, *price, 0, 0);
+            RouteToSubscribers(msg, len, 2, g_MainSubscriptions, 0);
+            return;
+        }
+        case '3': {
+            const std::string_view text = TextFrom(msg, len, 2);
+            const auto symbol = RoutedSymbol(msg, len, 1);
+            const auto bidText = Field(text, 2);
+            const auto askText = Field(text, 4);
+            const auto bid = bidText ? NumberField(*bidText) : std::nullopt;
+            const auto ask = askText ? NumberField(*askText) : std::nullopt;
+            if (!symbol || !bid || !ask) {
+                Bad();
+                return;
+            }
+            DdeQuoteService().OnServerMessage(msg, lp(), 1, '3');
+            ChartDataService().OnServerMessage(msg, lp(), 1, '3');
+            engine.CheckAlerts(CText<kMaxSubscriptionSymbol + 1>(*symbol).text, 0, *bid, *ask);
+            RouteToSubscribers(msg, len, 1, g_MainSubscriptions, 0);
+            return;
+        }
+        case '4':
+            if (!RoutedSymbol(msg, len, 2)) return Bad();
+            DdeQuoteService().OnServerMessage(msg, lp(), 1, '4');
+            ChartDataService().OnServerMessage(msg, lp(), 1, '4');
+            RouteToSubscribers(msg, len, 2, g_MainSubscriptions, 0);
+            return;
+        case '6': {
+            const auto symbol = RoutedSymbol(msg, len, 1);
+            if (!symbol) return Bad();
+            // A complete record ends in 0x04: its status (the 26th field) goes to the alerts.
+            if (len >= 4 && msg[len - 2] == '\x04') {
+                int count = 0;
+                std::string_view status = LastField(TextFrom(msg, len - 1, 2), count);
+                if (count != CLevel1Msg::kFieldCount) return Bad();
+                engine.PassStatusToAlerts(CText<kMaxSubscriptionSymbol + 1>(*symbol).text, CText<64>(status).text);
+            }
+            ChartDataService().OnServerMessage(msg, lp(), 1, '6');
+            DdeQuoteService().OnServerMessage(msg, lp(), 1, '6');
+            RouteToSubscribers(msg, len, 1, g_MainSubscriptions, 0);
+            return;
+        }
+        case '8': case '9': case 'G': case 'H': case 'J': case 'K': case 'N': case 'O':
+            if (RouteToSubscribers(msg, len, 2, g_MainSubscriptions, 0) < 0) Bad();
+            return;
+        case 'B': case 'E': case 'I': case 'P': case 'R': case 'S': case 'W': case 'X':
+            if (RouteToSubscribers(msg, len, 1, g_MainSubscriptions, 0) < 0) Bad();
+            return;
+        case 'L': SessionService().HandleSessionReply(msg, lp()); return;
+        case 'T':
+            if (!StoreTopListRow(msg, len)) Bad();
+            return;
+        case 'a': engine.OnAccountMessage(msg, lp()); return;
+        case 'b': case 'c': case 'e': case 'f': case 'g': case 'm': case 'o':
+            engine.OnOrderServerMessage(msg, lp());
+            return;
+        case 'd': engine.OnDropCopy(msg, lp()); return;
+        case 'h': {
+            // The Axe quote's symbol runs from byte 5 up to ':'.
+            const std::string_view text = TextFrom(msg, len, 5);
+            const size_t colon = text.find(':');
+            if (colon == std::string_view::npos || colon > kMaxSubscriptionSymbol) return Bad();
+            const std::string_view symbol = text.substr(0, colon);
+            if (symbol.empty()) return;
+            g_MainSubscriptions.ForEachSubscriber(symbol, [&](CFormViewUpdateWnd* window, uint32_t) {
+                short copy = len;
+                window->OnServerMessage(msg, &copy, 0);
+            });
+            return;
+        }
+        case 'i': {
+            std::array<std::string_view, kRouteFlagPositions.size()> codes;
+            size_t n = 0;
+            const int flag = engine.SessionFlag();
+            for (const auto& p : kRouteFlagPositions) {
+                const bool nyse = p.position == 39 || p.position == 53;
+                const bool siac = p.position == 59 || p.position == 61;
+                if ((nyse || siac) && !((flag == 0 && nyse) || (flag == 1 && siac))) continue;
+                if (p.position >= len - 1 || msg[p.position] != 'T') continue;
+                if (!engine.IsRouteAllowed(p.route)) continue;
+                codes[n++] = p.code;
+            }
+            SetAvailableRoutes(std::vector<std::string_view>(codes.begin(), codes.begin() + static_cast<long>(n)));
+            SendToWindowsOfKinds({WindowKind::Stocks, WindowKind::Futures, WindowKind::FuturesDome,
+                                  WindowKind::Euronext, WindowKind::Xetra},
+                                 msg, len);
+            return;
+        }
+        case 'j':
+            g_Stopping.store(1);
+            PostToMainFrame(WM_CONNECTION_STATE, 1, kConnStateStop);
+            return;
+        case 'k':
+            engine.RebuildBulletShares();
+            SendToWindowsOfKinds({WindowKind::Bullet, WindowKind::Baskets, WindowKind::InfoBarView}, msg, len);
+            SendToFirstWindowOfKind(WindowKind::TradeIdeasAlerts, msg, len);
+            g_LoginDataDone.store(1);
+            return;
+        case 'r': engine.OnBasketLine(msg, lp()); return;
+        case 't': {
+            const auto list = Field(TextFrom(msg, len, 2), 1);
+            if (!list) return Bad();
+            const std::string_view code = list->substr(0, 3);
+            if (code == "PD") engine.OnPositionSnapshot(msg, lp());
+            else if (code == "TL" || code == "HS") engine.OnOrderServerMessage(msg, lp());
+            else Ignore();
+            return;
+        }
+        case 'w': engine.OnAlertMessage(msg, lp()); return;
+        case 'x': engine.OnBulletShares(msg, lp()); return;
+        case ']': ChartDataService().OnServerMessage(msg, lp(), 1, ']'); return;
+        case '{': engine.OnOrderEcho(msg, lp(), 1); return;
+        case 0xC6: engine.OnOrderEcho(msg, lp(), 0); return;
+        default: Ignore(); return;  // '@', 'p', 'q' and everything unknown
+    }
+}
+
+// ---- option server ----------------------------------------------------------------------------
+
+void CPutDataToWindowThread::DispatchOption(CInboundMessage& m) {
+    const char* msg = m.text;
+    const short len = m.length;
+    const char type = msg[1];
+    short l = len;
+    auto lp = [&]() { l = len; return &l; };
+    auto& chart = ChartDataService();
+    auto& dde = DdeQuoteService();
+
+    int offset = 0;
+    switch (type) {
+        case '2': case '4': case '8': case 'H': case 'J': case 'O': offset = 2; break;
+        case '3': case '6': case 'P': case 'W': case 'Y': offset = 1; break;
+        case ']': chart.OnServerMessage(msg, lp(), 1, ']'); return;
+        default: Ignore(); return;
+    }
+    if (!RoutedSymbol(msg, len, offset)) return Bad();
+    switch (type) {
+        case '2':
+        case '6':
+            chart.OnServerMessage(msg, lp(), 2, type);
+            dde.OnServerMessage(msg, lp(), 2, type);
+            break;
+        case '3':
+        case '4':
+            dde.OnServerMessage(msg, lp(), 2, type);
+            chart.OnServerMessage(msg, lp(), 2, type);
+            break;
+        default: break;
+    }
+    RouteToSubscribers(msg, len, offset, g_OptionSubscriptions, 1);
+}
+
+// ---- chart server -----------------------------------------------------------------------------
+
+void CPutDataToWindowThread::DispatchChart(CInboundMessage& m) {
+    short l = m.length;
+    switch (m.text[1]) {
+        case 'B': case 'H': case 'I': case 'N': case 'S': case 'T': case 'V': case 'W':
+            ChartDataService().OnServerMessage(m.text, &l, 2, m.text[1]);
+            return;
+        case 'h': SendToWindowsOfKinds({WindowKind::VWAPCalculation}, m.text, m.length); return;
+        default: Ignore(); return;
+    }
+}
+
+// ---- routes -----------------------------------------------------------------------------------
+
+int CPutDataToWindowThread::RouteToSubscribers(const char* message, short length, int offset,
+                                               CSymbolSubscriptions& registry, int source) {
+    const auto symbol = RoutedSymbol(message, length, offset);
+    if (!symbol) return -1;
+    return registry.ForEachSubscriber(*symbol, [&](CFormViewUpdateWnd* window, uint32_t) {
+        short copy = length;
+        window->OnServerMessage(message, &copy, source);
+    });
+}
+
+bool CPutDataToWindowThread::StoreTopListRow(const char* message, int length) {
+    if (length < 7) return false;
+    const char list = message[2];
+    const char row = message[3];
+    const std::string_view text = TextFrom(message, length, 6);
+    const auto market = Field(text, 1);
+    if (!market || market->size() != 1) return false;
+    std::array<std::string_view, CTopListTable::kFields> fields;
+    constexpr int kStored[CTopListTable::kFields] = {0, 3, 4, 5, 6, 7};
+    for (int i = 0; i < CTopListTable::kFields; ++i) {
+        const auto f = Field(text, kStored[i]);
+        fields[i] = f ? f->substr(0, 100) : std::string_view{};
+    }
+    if (!g_TopLists.Store((*market)[0], list, row, fields)) return false;
+    // The last row of the first list of the first market: every top-list window refills.
+    if (row == 'C' && list == 'S' && (*market)[0] == 'A') {
+        GetWindowRegistry(WindowKind::TopList).ForEachWindow([](int, CFormViewUpdateWnd* window) {
+            QuoteWindowService().RefreshTopLists(window);
+        });
+    }
+    return true;
+}
+
+// ---- thread -----------------------------------------------------------------------------------
+
+std::unique_ptr<pf::Thread> StartPutDataThread(std::shared_ptr<CPutDataToWindowThread> worker) {
+    worker->InitInstance();
+    auto thread = std::make_unique<pf::Thread>(std::shared_ptr<pf::Worker>(std::move(worker)), "PutDataToWindow");
+    thread->SetPriority(pf::ThreadPriority::Normal);
+    thread->SetJoinTimeoutOnDestroy(CPutDataToWindowThread::kJoinTimeoutMs);
+    thread->Start();
+    return thread;
+}
+
+bool StopPutDataThread(pf::Thread& thread, uint32_t timeoutMs) {
+    thread.RequestStop();
+    if (thread.Join(timeoutMs)) return true;
+    WriteConnectionLog("PutDataToWindow thread did not end; left running");
+    return false;
+}

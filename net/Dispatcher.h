@@ -1,0 +1,87 @@
+#pragma once
+// CPutDataToWindowThread: the dispatcher, the only reader of g_InboundRing. It takes one frame
+// per pass and hands it, by connection tag and type byte, to whoever takes it: the gateway's
+// server addresses are stored and the connection state machine is told; session replies go to
+// the session handler; order, execution, account, alert, basket and bullet messages to the
+// trade engine; quotes also to the chart data service, the DDE server and the price alerts;
+// market data to the windows that subscribed the symbol (RouteToSubscribers); some messages to
+// every window of one or more kinds (their registries). Every consumer gets a pointer to the
+// dispatcher's NUL-terminated copy of the frame and copies what it keeps.
+//
+// A frame the dispatcher cannot read (not SOH..ETX, no symbol where one is routed on, too few
+// fields, a non-number where a number is read) is dropped before anybody sees it, and counted.
+//
+// Threading: Run on its own thread. A window is reached only through OnServerMessage, called
+// with one registry or subscription lock held; the window only copies into its ring. Nothing
+// here waits for the user-interface thread: the main frame is told by posted messages. The
+// loop ends when g_StopEvent is set (or the thread is asked to stop); StopPutDataThread joins
+// it for up to 10 s and never kills it.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "net/InboundRing.h"
+#include "platform/threads/Event.h"
+#include "platform/threads/Thread.h"
+
+class CSymbolSubscriptions;
+
+// Manual reset; set when the dispatcher's loop has ended (created unset by InitInstance).
+extern pf::Event g_PutDataEndedEvent;
+
+class CPutDataToWindowThread : public pf::Worker {
+public:
+    static constexpr uint32_t kJoinTimeoutMs = 10000;
+
+    CPutDataToWindowThread();
+
+    // Resets g_PutDataEndedEvent; true.
+    bool InitInstance();
+    // Passes until g_StopEvent is set or a stop is requested; idles when nothing is pending
+    // (100 us at a time while frames keep coming, else 1 ms on g_StopEvent).
+    void Run() override;
+    // Takes one frame from g_InboundRing and dispatches it; false when nothing was pending.
+    bool RunOnePass();
+
+    // Dispatches the frame in `message` (the buffer is this object's to overwrite; tests and
+    // benchmarks fill it themselves). The text must be NUL-terminated after `length` bytes.
+    void Dispatch(CInboundMessage& message);
+    // Copies `frame` into the buffer and dispatches it; false (counted as malformed) when it is
+    // longer than a ring slot.
+    bool DispatchFrame(char tag, std::string_view frame);
+
+    // Market data to the windows holding the symbol that starts at byte offset + 1 and runs to
+    // the next ',' (or the ETX): each subscriber's OnServerMessage (message, pointer to a copy
+    // of the length, source), in subscription order, under the table's lock. Returns the number
+    // of windows reached; -1 when there is no symbol (offset not above 0, empty, over-long).
+    static int RouteToSubscribers(const char* message, short length, int offset, CSymbolSubscriptions& registry,
+                                  int source);
+    // A top-list row into g_TopLists; false when it names no known list, market or row.
+    static bool StoreTopListRow(const char* message, int length);
+
+    // Frames taken and dispatched; frames dropped as malformed; frames of unknown tag or type.
+    uint64_t Dispatched() const { return dispatched_.load(std::memory_order_relaxed); }
+    uint64_t Malformed() const { return malformed_.load(std::memory_order_relaxed); }
+    uint64_t Ignored() const { return ignored_.load(std::memory_order_relaxed); }
+
+private:
+    void DispatchGateway(CInboundMessage& m);
+    void DispatchMain(CInboundMessage& m);
+    void DispatchOption(CInboundMessage& m);
+    void DispatchChart(CInboundMessage& m);
+    void Bad() { malformed_.fetch_add(1, std::memory_order_relaxed); }
+    void Ignore() { ignored_.fetch_add(1, std::memory_order_relaxed); }
+
+    CInboundMessage buffer_;
+    std::atomic<uint64_t> dispatched_{0};
+    std::atomic<uint64_t> malformed_{0};
+    std::atomic<uint64_t> ignored_{0};
+};
+
+// Starts the dispatcher on a thread of its own (InitInstance first); the thread co-owns it.
+std::unique_ptr<pf::Thread> StartPutDataThread(std::shared_ptr<CPutDataToWindowThread> worker);
+// Asks it to stop and joins it for up to 10 s. One that has not ended is left running on what it
+// co-owns (never killed) and one line says so in "ConnectionStatus.txt". True when it ended.
+bool StopPutDataThread(pf::Thread& thread, uint32_t timeoutMs = CPutDataToWindowThread::kJoinTimeoutMs);

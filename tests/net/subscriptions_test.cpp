@@ -1,0 +1,246 @@
+// The symbol subscription registry: tables, requests with their exact bytes, vetoes,
+// resubscription and leaving on close.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/ConnectionRegistry.h"
+#include "net/Dispatcher.h"
+#include "net/InboundRing.h"
+#include "net/SendQueue.h"
+#include "net/ServiceHooks.h"
+#include "net/Subscriptions.h"
+#include "shell/controls/FormViewUpdateWnd.h"
+#include "shell/controls/MessageRing.h"
+#include "shell/controls/SessionState.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
+std::string F(const std::string& body) { return "\x01" + body + "\x03"; }
+
+V Drain(CSendQueue& q) {
+    V out;
+    pf::CsGuard g(q.Lock());
+    CSendSlot slot;
+    while (q.Peek(slot)) {
+        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
+        q.Pop();
+    }
+    return out;
+}
+
+class Win : public CFormViewUpdateWnd {
+public:
+    ~Win() override { UnsubscribeWindowEverywhere(this); }
+    void OnServerMessage(const char* message, short* length, int32_t) override {
+        received.fetch_add(1);
+        ring.Put(message, *length);
+    }
+    std::atomic<int> received{0};
+    CMessageRing ring{CMessageRing::kMinCapacity};
+};
+
+// Answers the three "does anybody else need Level I" questions as the test says.
+class Vetoes : public IPriceAlertService, public IChartDataService, public IDdeQuoteService {
+public:
+    bool IsSymbolInPriceAlerts(const char* s) override { return alert == s; }
+    void OnServerMessage(const char*, short*, int, char) override {}
+    void ResubscribeLive(int) override {}
+    bool FindActiveCache(const char* s) override { return chart == s; }
+    bool IsDdeSymbol(const char* s) override { return dde == s; }
+    std::string alert, chart, dde;
+};
+
+class SubscriptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSessionState();
+        ResetServiceHooks();
+        SetPriceAlertService(&vetoes);
+        SetChartDataService(&vetoes);
+        SetDdeQuoteService(&vetoes);
+        g_MainSubscriptions.Clear();
+        g_OptionSubscriptions.Clear();
+        Drain(g_MainSendQueue);
+        Drain(g_OptionSendQueue);
+    }
+    void TearDown() override {
+        g_MainSubscriptions.Clear();
+        g_OptionSubscriptions.Clear();
+        ResetServiceHooks();
+        Drain(g_MainSendQueue);
+        Drain(g_OptionSendQueue);
+        ConnectionHooks() = CConnectionHooks{};
+    }
+
+    Vetoes vetoes;
+    Win a, b, c;
+};
+
+TEST_F(SubscriptionsTest, AddMergesMasksPerWindowAndKeepsOrder) {
+    EXPECT_EQ(g_MainSubscriptions.Add("USMSFT", &a, 0x01), 1);
+    EXPECT_EQ(g_MainSubscriptions.Add("USMSFT", &a, 0x02), 2);
+    EXPECT_EQ(g_MainSubscriptions.Add("USMSFT", &b, 0x04), 2);
+    EXPECT_EQ(g_MainSubscriptions.Add("USIBM", &b, 0x01), 1);
+    {
+        pf::CsGuard g(g_MainSubscriptions.Lock());
+        const CSubscriberList* list = g_MainSubscriptions.Find("USMSFT");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->Subscribers().size(), 2u);
+        EXPECT_EQ(list->Subscribers()[0].window, &a);
+        EXPECT_EQ(list->Subscribers()[0].mask, 0x03u);
+        EXPECT_EQ(list->Subscribers()[1].window, &b);
+        EXPECT_EQ(g_MainSubscriptions.Find("USMSF"), nullptr);
+        EXPECT_EQ(g_OptionSubscriptions.Find("USMSFT"), nullptr);
+    }
+    EXPECT_EQ(g_MainSubscriptions.Symbols(), (V{"USMSFT", "USIBM"}));
+    EXPECT_TRUE(g_MainSubscriptions.HasMask("USMSFT", 0x06));
+    EXPECT_FALSE(g_MainSubscriptions.HasMask("USMSFT", 0x08));
+    g_MainSubscriptions.SetMask("USMSFT", &a, 0x08);
+    EXPECT_TRUE(g_MainSubscriptions.HasMask("USMSFT", 0x08));
+    EXPECT_FALSE(g_MainSubscriptions.HasMask("USMSFT", 0x01));
+    EXPECT_TRUE(Drain(g_MainSendQueue).empty()) << "Add sends nothing";
+
+    // Keys the servers cannot carry are refused.
+    for (const char* bad : {"", "USABCDEFGHIJKLMNOPQR", "US,X", "US\x03X"})
+        EXPECT_EQ(g_MainSubscriptions.Add(bad, &c, 0x01), 0) << bad;
+    EXPECT_EQ(g_MainSubscriptions.SymbolCount(), 2);
+    EXPECT_EQ(g_MainSubscriptions.Add("USABCDEFGHIJKLMNOPQ", &c, 0x01), 1);  // 19 characters
+}
+
+TEST_F(SubscriptionsTest, SubscribeSendsEachKindToItsServer) {
+    EXPECT_EQ(g_MainSubscriptions.Subscribe("USMSFT", &a, kSubLevel1 | kSubLevel2 | kSubAxe), 1);
+    EXPECT_EQ(g_OptionSubscriptions.Subscribe(".MSFQA", &b, 0x180), 1);
+    EXPECT_EQ(g_OptionSubscriptions.Subscribe("\\ESZ6", &c, 0x600), 1);
+    SubscribeQuoteForWindow(&c, "USIBM", 0);
+    SubscribeQuoteForWindow(&c, "USIBM", 0);  // sent again: the server answers with a snapshot
+    SubscribeQuoteForWindow(&c, ".IBMQA", 1);
+    SubscribeQuoteForWindow(&c, "\\NQZ6", 3);
+    SubscribeQuoteForWindow(&c, "USXX", 2);
+    EXPECT_EQ(Drain(g_MainSendQueue),
+              (V{F("A,1,1,USMSFT"), F("A,2,1,USMSFT"), F("A,1,1,USIBM"), F("A,1,1,USIBM")}));
+    EXPECT_EQ(Drain(g_OptionSendQueue), (V{F("A,3,1,.MSFQA"), F("A,2,1,.MSFQA"), F("A,5,1,\\ESZ6"),
+                                           F("A,6,1,\\ESZ6"), F("A,3,1,.IBMQA"), F("A,5,1,\\NQZ6")}));
+    EXPECT_FALSE(g_MainSubscriptions.HasMask("USXX", ~0u));
+}
+
+TEST_F(SubscriptionsTest, LeavingCancelsOnlyWhatNobodyElseHolds) {
+    g_MainSubscriptions.Add("USMSFT", &a, 0x03);
+    g_MainSubscriptions.Add("USMSFT", &b, 0x01);
+    EXPECT_EQ(g_MainSubscriptions.Remove("USMSFT", &a, 0x03), 1);
+    EXPECT_EQ(Drain(g_MainSendQueue), V{F("D,2,1,USMSFT")});
+    EXPECT_EQ(g_MainSubscriptions.Remove("USMSFT", &b, 0x01), 2);
+    EXPECT_EQ(Drain(g_MainSendQueue), V{F("D,1,1,USMSFT")});
+    EXPECT_EQ(g_MainSubscriptions.SymbolCount(), 0);
+
+    // A window that is not registered for the symbol cancels nothing the others still need.
+    g_MainSubscriptions.Add("USIBM", &a, 0x01);
+    EXPECT_EQ(g_MainSubscriptions.Remove("USIBM", &b, 0x03), 1);
+    EXPECT_EQ(Drain(g_MainSendQueue), V{F("D,2,1,USIBM")});
+
+    EXPECT_EQ(g_MainSubscriptions.Remove("", &a, 0x01), 2);
+    EXPECT_EQ(g_MainSubscriptions.Remove("USNONE", &a, 0x01), 0);
+    EXPECT_TRUE(Drain(g_MainSendQueue).empty());
+}
+
+TEST_F(SubscriptionsTest, LevelOneIsKeptWhileAnAlertAChartOrADdeClientUsesIt) {
+    struct Case {
+        std::string* veto;
+        const char* name;
+    } cases[] = {{&vetoes.alert, "price alert"}, {&vetoes.chart, "chart"}, {&vetoes.dde, "DDE"}};
+    for (const auto& cs : cases) {
+        *cs.veto = "USMSFT";
+        g_MainSubscriptions.Add("USMSFT", &a, 0x03);
+        g_MainSubscriptions.Remove("USMSFT", &a, 0x03);
+        EXPECT_EQ(Drain(g_MainSendQueue), V{F("D,2,1,USMSFT")}) << cs.name;  // only Level I is vetoed
+        g_OptionSubscriptions.Add("USMSFT", &a, 0x380);
+        g_OptionSubscriptions.Remove("USMSFT", &a, 0x380);
+        EXPECT_EQ(Drain(g_OptionSendQueue), V{F("D,2,1,USMSFT")}) << cs.name;
+        cs.veto->clear();
+    }
+}
+
+TEST_F(SubscriptionsTest, ResubscribeAllSendsEverySubscriptionAgain) {
+    g_MainSubscriptions.Add("USMSFT", &a, 0x01);
+    g_MainSubscriptions.Add("USMSFT", &b, 0x41);
+    g_MainSubscriptions.Add("USIBM", &c, 0x800);  // no request of its own
+    EXPECT_EQ(g_MainSubscriptions.ResubscribeAll(), 3);
+    EXPECT_EQ(Drain(g_MainSendQueue), (V{F("A,1,1,USMSFT"), F("A,1,1,USMSFT"), F("A,7,1,USMSFT")}));
+
+    g_OptionSubscriptions.Add(".MSFQA", &a, 0x180);
+    g_OptionSubscriptions.Add("\\ESZ6", &b, 0x600);
+    EXPECT_EQ(g_OptionSubscriptions.ResubscribeAll(), 4);
+    EXPECT_EQ(Drain(g_OptionSendQueue),
+              (V{F("A,3,1,.MSFQA"), F("A,2,1,.MSFQA"), F("A,5,1,\\ESZ6"), F("A,6,1,\\ESZ6")}));
+    EXPECT_TRUE(Drain(g_MainSendQueue).empty());
+}
+
+TEST_F(SubscriptionsTest, TheOptionServersConnectResendsItsSubscriptions) {
+    ConnectionHooks() = CConnectionHooks{};
+    InstallSubscriptionHooks();
+    g_OptionSubscriptions.Add(".MSFQA", &a, 0x100);
+    g_MainSubscriptions.Add("USMSFT", &a, 0x01);
+    ASSERT_EQ(ConnectionHooks().optionResubscribers.size(), 1u);
+    for (auto& hook : ConnectionHooks().optionResubscribers) hook();  // what one connect runs
+    EXPECT_EQ(Drain(g_OptionSendQueue), V{F("A,3,1,.MSFQA")});
+    EXPECT_TRUE(Drain(g_MainSendQueue).empty());
+}
+
+TEST_F(SubscriptionsTest, AClosingWindowLeavesEveryTable) {
+    g_MainSubscriptions.Add("USMSFT", &a, 0x01);
+    g_MainSubscriptions.Add("USMSFT", &b, 0x02);
+    g_MainSubscriptions.Add("USIBM", &a, 0x04);
+    g_OptionSubscriptions.Add(".MSFQA", &a, 0x100);
+    UnsubscribeWindowEverywhere(&a);
+    EXPECT_EQ(Drain(g_MainSendQueue), (V{F("D,1,1,USMSFT"), F("D,3,1,USIBM")}));
+    EXPECT_EQ(Drain(g_OptionSendQueue), V{F("D,3,1,.MSFQA")});
+    EXPECT_EQ(g_MainSubscriptions.Symbols(), V{"USMSFT"});
+    EXPECT_EQ(g_OptionSubscriptions.SymbolCount(), 0);
+
+    CPutDataToWindowThread d;
+    d.DispatchFrame('1', F("3USMSFT,Q,1,1,1,1"));
+    EXPECT_EQ(a.received.load(), 0);
+    EXPECT_EQ(b.received.load(), 1);
+    EXPECT_TRUE(HasSubscriberWithMask("USMSFT", 0x02));
+    EXPECT_FALSE(HasLevel1Subscriber("USMSFT"));
+}
+
+// Windows come and go on other threads while the dispatcher routes: no window is reached after
+// it left, nothing races (run under TSan).
+TEST_F(SubscriptionsTest, WindowsComeAndGoWhileTheDispatcherRoutes) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> dispatched{0};
+    std::thread router([&] {
+        CPutDataToWindowThread d;
+        while (!stop.load()) {
+            d.DispatchFrame('1', F("3USMSFT,Q,1,1,1,1"));
+            d.DispatchFrame('2', F("6.MSFQA,C,1"));
+            dispatched.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        auto w = std::make_unique<Win>();
+        g_MainSubscriptions.Subscribe("USMSFT", w.get(), 0x01);
+        g_OptionSubscriptions.Subscribe(".MSFQA", w.get(), 0x100);
+        std::this_thread::yield();
+        if (round % 2) g_MainSubscriptions.Remove("USMSFT", w.get(), 0x01);
+        w.reset();  // leaves every table in its destructor
+        if (round % 50 == 0) {
+            Drain(g_MainSendQueue);
+            Drain(g_OptionSendQueue);
+        }
+    }
+    stop.store(true);
+    router.join();
+    EXPECT_GT(dispatched.load(), 0);
+    EXPECT_EQ(g_MainSubscriptions.SymbolCount(), 0);
+    EXPECT_EQ(g_OptionSubscriptions.SymbolCount(), 0);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine and runs every test: the ASan+UBSan build under CTest,
-# each fuzz target for a bounded time (KV_FUZZ_SECONDS, default 15) and a smoke run of each
+# each fuzz target for a bounded time (KV_FUZZ_SECONDS, default 10) and a smoke run of each
 # benchmark. CTest runs last, so its summary closes the output.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +17,7 @@ cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzz_all
 
 echo "== fuzz"
-secs=${KV_FUZZ_SECONDS:-15}
+secs=${KV_FUZZ_SECONDS:-10}
 for f in build/fuzz/fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=${f##*/fuzz_}

@@ -52,11 +52,17 @@ struct LoopCore : Waker {
     int quitCode = 0;
     bool alive = true;
     bool wake = false;
+    std::function<void()> wakeHook;   // guarded by m; called under it after each wake-up
     size_t sentHandled = 0;  // owner thread only
     std::thread::id thread;
 
     static std::shared_ptr<LoopCore> Of(MessageLoop* loop) { return loop ? loop->core_ : nullptr; }
     static LoopCore* Raw(MessageLoop* loop) { return loop ? loop->core_.get() : nullptr; }
+    // With m held: wakes the owner thread, and tells the hook (an outer event loop) too.
+    void NotifyLocked() {
+        cv.notify_all();
+        if (wakeHook) wakeHook();
+    }
 };
 
 struct WindowEntry {
@@ -280,7 +286,21 @@ MessageLoop* MessageLoop::Current() { return t_loop; }
 void MessageLoop::Wake() {
     std::lock_guard<std::mutex> lk(core_->m);
     core_->wake = true;
-    core_->cv.notify_all();
+    core_->NotifyLocked();
+}
+
+void MessageLoop::SetWakeHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lk(core_->m);
+    core_->wakeHook = std::move(hook);
+}
+
+int64_t MessageLoop::MsUntilNextTimer() const {
+    std::lock_guard<std::mutex> lk(core_->m);
+    if (core_->timers.empty()) return -1;
+    uint64_t earliest = UINT64_MAX;
+    for (auto& t : core_->timers) earliest = std::min(earliest, t.due);
+    const uint64_t now = GetTickCount64();
+    return earliest > now ? static_cast<int64_t>(earliest - now) : 0;
 }
 
 bool MessageLoop::Retrieve(MSG& msg, bool wait, uint64_t timerCutoff, bool useCutoff) {
@@ -494,7 +514,7 @@ bool Enqueue(const std::shared_ptr<LoopCore>& core, const MSG& msg) {
     std::lock_guard<std::mutex> lk(core->m);
     if (!core->alive) return false;
     core->posted.push_back(msg);
-    core->cv.notify_all();
+    core->NotifyLocked();
     return true;
 }
 }  // namespace
@@ -524,7 +544,7 @@ void PostQuitMessage(int exitCode) {
     std::lock_guard<std::mutex> lk(core->m);
     core->quitPending = true;
     core->quitCode = exitCode;
-    core->cv.notify_all();
+    core->NotifyLocked();
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -548,7 +568,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         std::lock_guard<std::mutex> lk(core->m);
         if (!core->alive) return 0;
         core->sent.push_back(r);
-        core->cv.notify_all();
+        core->NotifyLocked();
     }
     return WaitReply(r, *waker, own.get(), abort);
 }
@@ -570,7 +590,7 @@ bool SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> lk(core->m);
     if (!core->alive) return false;
     core->sent.push_back(std::move(r));
-    core->cv.notify_all();
+    core->NotifyLocked();
     return true;
 }
 
@@ -607,7 +627,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms) {
         core->timers.push_back(detail::Timer{hwnd, id, elapse, due});
     }
     core->wake = true;
-    core->cv.notify_all();
+    core->NotifyLocked();
     return id ? id : 1;
 }
 

@@ -62,6 +62,12 @@ public:
     std::thread::id ThreadId() const { return threadId_; }
     // Makes a blocked GetMessage look again (after a test moves a manual clock, say).
     void Wake();
+    // For an outer event loop that pumps this one (the presenter): called, with the loop's
+    // lock held and on any thread, whenever something arrives (posted, sent, quit, a timer
+    // set, Wake). It must only signal (write an eventfd, say), never call into the loop.
+    void SetWakeHook(std::function<void()> hook);
+    // Milliseconds until the earliest timer is due (0: due now), -1 without timers.
+    int64_t MsUntilNextTimer() const;
 
 private:
     friend struct detail::LoopCore;

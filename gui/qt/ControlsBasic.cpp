@@ -1,0 +1,551 @@
+// The simple controls: static, edit, button, combo box, list box, tabs, spin, progress,
+// slider and date-time picker, one Qt widget each.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/qt/ControlsCommon.h"
+#include "gui/qt/ControlsInternal.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WndTypes.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/DateTimeCtrl.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/ProgressCtrl.h"
+#include "platform/ui/controls/SliderCtrl.h"
+#include "platform/ui/controls/SpinButtonCtrl.h"
+#include "platform/ui/controls/Static.h"
+#include "platform/ui/controls/TabCtrl.h"
+
+namespace kvqt {
+
+QString Qs(const std::string& s) { return QString::fromStdString(s); }
+
+void ModelClick(pf::Wnd* wnd, QPoint pt) {
+    pf::InputInjector in;
+    in.Click(wnd, pf::POINT{pt.x(), pt.y()});
+}
+
+namespace {
+
+// "&File" shows as "File" (a label has no mnemonics here); "&&" is one ampersand.
+QString StripMnemonic(const std::string& text) {
+    QString out;
+    const QString s = Qs(text);
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&' && i + 1 < s.size()) ++i;
+        out += s[i];
+    }
+    return out;
+}
+
+void SetColours(QWidget* w, pf::COLORREF text, pf::COLORREF bk) {
+    const QColor t = QtColor(text), b = QtColor(bk);
+    QPalette pal = w->parentWidget() ? w->parentWidget()->palette() : QPalette();
+    if (t.isValid()) {
+        pal.setColor(QPalette::WindowText, t);
+        pal.setColor(QPalette::Text, t);
+    }
+    if (b.isValid()) {
+        pal.setColor(QPalette::Window, b);
+        pal.setColor(QPalette::Base, b);
+    }
+    w->setAutoFillBackground(b.isValid());
+    if (w->palette() != pal) w->setPalette(pal);
+}
+
+// ---------------------------------------------------------------- static
+
+class StaticView : public QLabel, public ControlView {
+public:
+    StaticView(pf::Static* s, QWidget* parent) : QLabel(parent), ControlView(s, this) {}
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* s = static_cast<pf::Static*>(w);
+        const pf::DWORD style = s->GetStyle();
+        const pf::DWORD type = style & pf::SS_TYPEMASK;
+        setText((style & pf::SS_NOPREFIX) ? Qs(s->GetWindowText()) : StripMnemonic(s->GetWindowText()));
+        Qt::Alignment a = (style & pf::SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
+        if (type == pf::SS_CENTER) a |= Qt::AlignHCenter;
+        else if (type == pf::SS_RIGHT) a |= Qt::AlignRight;
+        else a |= Qt::AlignLeft;
+        setAlignment(a);
+        setWordWrap(type == pf::SS_LEFT || type == pf::SS_CENTER || type == pf::SS_RIGHT);
+        if (type == pf::SS_ETCHEDHORZ) setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        else if (type == pf::SS_ETCHEDVERT) setFrameStyle(QFrame::VLine | QFrame::Sunken);
+        else if (type == pf::SS_ETCHEDFRAME || type == pf::SS_BLACKFRAME) setFrameStyle(QFrame::Box | QFrame::Sunken);
+        else if (style & pf::SS_SUNKEN) setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        else setFrameStyle(QFrame::NoFrame);
+        SetColours(this, s->GetCtlTextColor(), s->GetCtlBkColor());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        pf::Wnd* w = Window();
+        if (w && (w->GetStyle() & pf::SS_NOTIFY)) ModelClick(w, e->position().toPoint());
+        else QLabel::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+};
+
+// ---------------------------------------------------------------- edit
+
+// Typing goes to the model as the edit's new text on the owner thread: SetWindowText there
+// sends EN_UPDATE and EN_CHANGE when the text really changed.
+void TypedIntoEdit(pf::Edit* e, QString text) {
+    const pf::DWORD style = e->GetStyle();
+    if (style & pf::ES_UPPERCASE) text = text.toUpper();
+    if (style & pf::ES_LOWERCASE) text = text.toLower();
+    e->SetWindowText(text.toStdString());
+    e->SetModify(true);
+}
+
+class LineEditView : public QLineEdit, public ControlView {
+public:
+    LineEditView(pf::Edit* e, QWidget* parent) : QLineEdit(parent), ControlView(e, this) {
+        setFrame((e->GetStyle() & pf::WS_BORDER) || (e->GetExStyle() & pf::WS_EX_CLIENTEDGE));
+        connect(this, &QLineEdit::textEdited, [this](const QString& t) {
+            auto* ed = static_cast<pf::Edit*>(Window());
+            if (syncing() || !ed) return;
+            TypedIntoEdit(ed, t);
+            Sync();   // the model may have filtered it
+        });
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* e = static_cast<pf::Edit*>(w);
+        const pf::DWORD style = e->GetStyle();
+        setEchoMode(e->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
+        setReadOnly(e->IsReadOnly());
+        const pf::UINT limit = e->GetLimitText();
+        setMaxLength(limit > 0 && limit < 32767 ? static_cast<int>(limit) : 32767);
+        if ((style & pf::ES_NUMBER) && !validator())
+            setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+        setAlignment((style & pf::ES_RIGHT) ? Qt::AlignRight : (style & pf::ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
+        const QString t = Qs(e->GetWindowText());
+        if (text() != t) {
+            const int pos = cursorPosition();
+            setText(t);
+            setCursorPosition(std::min<int>(pos, static_cast<int>(t.size())));
+        }
+        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor());
+    }
+};
+
+class TextEditView : public QPlainTextEdit, public ControlView {
+public:
+    TextEditView(pf::Edit* e, QWidget* parent) : QPlainTextEdit(parent), ControlView(e, this) {
+        connect(this, &QPlainTextEdit::textChanged, [this] {
+            auto* ed = static_cast<pf::Edit*>(Window());
+            if (syncing() || !ed) return;
+            QString t = toPlainText();
+            t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+            TypedIntoEdit(ed, t);
+        });
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* e = static_cast<pf::Edit*>(w);
+        setReadOnly(e->IsReadOnly());
+        QString t = Qs(e->GetWindowText());
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (toPlainText() != t) setPlainText(t);
+        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor());
+    }
+};
+
+// ---------------------------------------------------------------- buttons
+
+// A click goes to the model's Click (which toggles automatic buttons and sends BN_CLICKED);
+// the widget then shows what the model decided, whatever Qt toggled by itself.
+template <class Base>
+class ButtonView : public Base, public ControlView {
+public:
+    ButtonView(pf::Button* b, QWidget* parent) : Base(parent), ControlView(b, this) {
+        QObject::connect(this, &QAbstractButton::clicked, [this] {
+            auto* btn = static_cast<pf::Button*>(Window());
+            if (syncing() || !btn) return;
+            btn->Click();
+            ControlView::PollAll();   // radio siblings unchecked by the model
+            Sync();
+        });
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* b = static_cast<pf::Button*>(w);
+        this->setText(Qs(b->GetWindowText()));
+        const int check = b->GetCheck();
+        if constexpr (std::is_same_v<Base, QCheckBox>) {
+            this->setTristate(b->GetButtonStyle() == pf::BS_3STATE || b->GetButtonStyle() == pf::BS_AUTO3STATE);
+            this->setCheckState(check == pf::BST_CHECKED         ? Qt::Checked
+                                : check == pf::BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                                 : Qt::Unchecked);
+        } else if constexpr (std::is_same_v<Base, QRadioButton>) {
+            this->setAutoExclusive(false);   // the model keeps the groups
+            this->setChecked(check == pf::BST_CHECKED);
+        } else {
+            this->setDefault(b->IsDefault());
+        }
+        SetColours(this, b->GetCtlTextColor(), pf::CLR_DEFAULT);
+    }
+};
+
+class GroupBoxView : public QGroupBox, public ControlView {
+public:
+    GroupBoxView(pf::Button* b, QWidget* parent) : QGroupBox(parent), ControlView(b, this) {
+        // Its controls are its siblings: the frame never takes their clicks.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        setTitle(Qs(w->GetWindowText()));
+        lower();
+    }
+};
+
+// ---------------------------------------------------------------- combo box
+
+class ComboView : public QComboBox, public ControlView {
+public:
+    ComboView(pf::ComboBox* c, QWidget* parent) : QComboBox(parent), ControlView(c, this) {
+        setEditable(c->GetKind() != pf::CBS_DROPDOWNLIST);
+        setInsertPolicy(QComboBox::NoInsert);
+        connect(this, &QComboBox::activated, [this](int index) {
+            auto* cb = static_cast<pf::ComboBox*>(Window());
+            if (syncing() || !cb) return;
+            cb->PickItem(index);
+            Sync();
+        });
+        if (isEditable()) {
+            connect(lineEdit(), &QLineEdit::textEdited, [this](const QString& t) { Typed(t); });
+        }
+    }
+
+private:
+    // The edit part's change as the user's keys on the model: the changed middle selected, then
+    // typed over (or erased), so CBN_EDITUPDATE / CBN_EDITCHANGE and the matching selection
+    // come from the combo itself.
+    void Typed(const QString& t) {
+        auto* cb = static_cast<pf::ComboBox*>(Window());
+        if (syncing() || !cb) return;
+        const std::u32string before = Qs(cb->GetWindowText()).toStdU32String();
+        const std::u32string after = t.toStdU32String();
+        size_t pre = 0;
+        while (pre < before.size() && pre < after.size() && before[pre] == after[pre]) ++pre;
+        size_t suf = 0;
+        while (suf < before.size() - pre && suf < after.size() - pre &&
+               before[before.size() - 1 - suf] == after[after.size() - 1 - suf])
+            ++suf;
+        cb->SetEditSel(static_cast<int>(pre), static_cast<int>(before.size() - suf));
+        const pf::HWND h = cb->GetSafeHwnd();
+        if (after.size() - pre - suf == 0) pf::SendMessage(h, pf::WM_CHAR, 0x08, 0);
+        for (size_t i = pre; i < after.size() - suf; ++i) pf::SendMessage(h, pf::WM_CHAR, after[i], 0);
+        if (Window()) Sync();
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* c = static_cast<pf::ComboBox*>(w);
+        const int n = c->GetCount();
+        bool same = count() == n;
+        for (int i = 0; same && i < n; ++i) same = itemText(i) == Qs(c->GetLBText(i));
+        if (!same) {
+            clear();
+            for (int i = 0; i < n; ++i) addItem(Qs(c->GetLBText(i)));
+        }
+        const int sel = c->GetCurSel();
+        if (currentIndex() != sel) setCurrentIndex(sel);
+        if (isEditable() && lineEdit()->text() != Qs(c->GetWindowText())) lineEdit()->setText(Qs(c->GetWindowText()));
+        // The template's height includes the dropped list: the closed box is one line.
+        if (c->GetKind() != pf::CBS_SIMPLE) {
+            const int h = std::min(height(), sizeHint().height());
+            if (h > 0 && h != height()) resize(width(), h);
+        }
+    }
+};
+
+// ---------------------------------------------------------------- list box
+
+// Selection and double clicks go to the model as clicks on the item (the model scrolls to
+// it first), so LBN_SELCHANGE / LBN_DBLCLK come from the model's own handling.
+class ListBoxView : public QListWidget, public ControlView {
+public:
+    ListBoxView(pf::ListBox* l, QWidget* parent) : QListWidget(parent), ControlView(l, this) {
+        setSelectionMode(QAbstractItemView::NoSelection);   // the model's selection is shown
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* l = static_cast<pf::ListBox*>(w);
+        const int n = l->GetCount();
+        bool same = count() == n;
+        for (int i = 0; same && i < n; ++i) same = item(i)->text() == Qs(l->GetText(i));
+        if (!same) {
+            clear();
+            for (int i = 0; i < n; ++i) addItem(Qs(l->GetText(i)));
+        }
+        const bool multi = (l->GetStyle() & (pf::LBS_MULTIPLESEL | pf::LBS_EXTENDEDSEL)) != 0;
+        const int cur = l->GetCurSel();
+        const QPalette pal = palette();
+        for (int i = 0; i < n; ++i) {
+            const bool sel = multi ? l->GetSel(i) > 0 : i == cur;
+            QListWidgetItem* it = item(i);
+            it->setBackground(sel ? pal.brush(QPalette::Highlight) : QBrush());
+            it->setForeground(sel ? pal.brush(QPalette::HighlightedText) : QBrush());
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        auto* l = static_cast<pf::ListBox*>(Window());
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        if (!l || !idx.isValid() || e->button() != Qt::LeftButton) return;
+        const int row = idx.row();
+        const int perPage = std::max(1, l->GetClientRect().bottom / pf::ListBox::kItemHeight);
+        if (row < l->GetTopIndex() || row >= l->GetTopIndex() + perPage) l->SetTopIndex(row);
+        const int y = (row - l->GetTopIndex()) * pf::ListBox::kItemHeight + pf::ListBox::kItemHeight / 2;
+        pf::WPARAM flags = pf::MK_LBUTTON;
+        if (e->modifiers() & Qt::ControlModifier) flags |= pf::MK_CONTROL;
+        if (e->modifiers() & Qt::ShiftModifier) flags |= pf::MK_SHIFT;
+        const pf::LPARAM at = pf::MAKELPARAM(2, static_cast<uint16_t>(y));
+        const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+        pf::SendMessage(l->GetSafeHwnd(), dbl ? pf::WM_LBUTTONDBLCLK : pf::WM_LBUTTONDOWN, flags, at);
+        if (Window()) pf::SendMessage(l->GetSafeHwnd(), pf::WM_LBUTTONUP, flags & ~pf::WPARAM{pf::MK_LBUTTON}, at);
+        if (Window()) Sync();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+};
+
+// ---------------------------------------------------------------- tabs
+
+class TabView : public QWidget, public ControlView {
+public:
+    TabView(pf::TabCtrl* t, QWidget* parent) : QWidget(parent), ControlView(t, this), bar_(new QTabBar(this)) {
+        bar_->setDrawBase(true);
+        connect(bar_, &QTabBar::currentChanged, [this](int index) {
+            auto* tab = static_cast<pf::TabCtrl*>(Window());
+            if (syncing() || !tab) return;
+            pf::RECT rc{};
+            if (tab->GetItemRect(index, &rc)) ModelClick(tab, QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+            Sync();   // the parent may refuse (TCN_SELCHANGING)
+        });
+    }
+    QTabBar* bar() const { return bar_; }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* t = static_cast<pf::TabCtrl*>(w);
+        const bool blocked = bar_->blockSignals(true);
+        const int n = t->GetItemCount();
+        while (bar_->count() > n) bar_->removeTab(bar_->count() - 1);
+        for (int i = 0; i < n; ++i) {
+            if (i >= bar_->count()) bar_->addTab(Qs(t->GetItemText(i)));
+            else if (bar_->tabText(i) != Qs(t->GetItemText(i))) bar_->setTabText(i, Qs(t->GetItemText(i)));
+        }
+        bar_->setCurrentIndex(t->GetCurSel());
+        bar_->setGeometry(0, 0, width(), std::max(bar_->sizeHint().height(), pf::TabCtrl::kTabHeight));
+        bar_->blockSignals(blocked);
+    }
+
+private:
+    QTabBar* bar_;
+};
+
+// ---------------------------------------------------------------- spin, progress, slider
+
+class SpinView : public QWidget, public ControlView {
+public:
+    SpinView(pf::SpinButtonCtrl* s, QWidget* parent) : QWidget(parent), ControlView(s, this) {
+        const bool horz = (s->GetStyle() & pf::UDS_HORZ) != 0;
+        QBoxLayout* lay = horz ? static_cast<QBoxLayout*>(new QHBoxLayout(this)) : new QVBoxLayout(this);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        up_ = new QToolButton(this);
+        down_ = new QToolButton(this);
+        up_->setArrowType(horz ? Qt::RightArrow : Qt::UpArrow);
+        down_->setArrowType(horz ? Qt::LeftArrow : Qt::DownArrow);
+        up_->setAutoRepeat(true);
+        down_->setAutoRepeat(true);
+        for (QToolButton* b : {up_, down_}) b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        if (horz) { lay->addWidget(down_); lay->addWidget(up_); }
+        else { lay->addWidget(up_); lay->addWidget(down_); }
+        connect(up_, &QToolButton::clicked, [this] { Step(+1); });
+        connect(down_, &QToolButton::clicked, [this] { Step(-1); });
+    }
+    QToolButton* up() const { return up_; }
+    QToolButton* down() const { return down_; }
+
+protected:
+    void Refresh(pf::Wnd*) override {}
+
+private:
+    void Step(int dir) {
+        auto* s = static_cast<pf::SpinButtonCtrl*>(Window());
+        if (!s) return;
+        s->Step(dir);              // UDN_DELTAPOS, the buddy's number, WM_VSCROLL
+        ControlView::PollAll();    // the buddy shows its new text now
+    }
+    QToolButton* up_;
+    QToolButton* down_;
+};
+
+class ProgressView : public QProgressBar, public ControlView {
+public:
+    ProgressView(pf::ProgressCtrl* p, QWidget* parent) : QProgressBar(parent), ControlView(p, this) {
+        setTextVisible(false);
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* p = static_cast<pf::ProgressCtrl*>(w);
+        int lo = 0, hi = 0;
+        p->GetRange(lo, hi);
+        setOrientation((p->GetStyle() & pf::PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
+        setRange(std::min(lo, hi), std::max(lo, hi));
+        setValue(p->GetPos());
+        QPalette pal = palette();
+        const QColor bar = QtColor(p->GetBarColor()), bk = QtColor(p->GetBkColor());
+        if (bar.isValid()) pal.setColor(QPalette::Highlight, bar);
+        if (bk.isValid()) pal.setColor(QPalette::Base, bk);
+        if (pal != palette()) setPalette(pal);
+    }
+};
+
+// The user's moves reach the model as its position and the WM_HSCROLL / WM_VSCROLL track-bar
+// codes the parent expects, with the slider's handle.
+class SliderView : public QSlider, public ControlView {
+public:
+    SliderView(pf::SliderCtrl* s, QWidget* parent) : QSlider(parent), ControlView(s, this) {
+        connect(this, &QSlider::valueChanged, [this](int v) {
+            if (syncing()) return;
+            Report(isSliderDown() ? pf::TB_THUMBTRACK : pf::TB_THUMBPOSITION, v);
+            if (!isSliderDown()) Report(pf::TB_ENDTRACK, v);
+        });
+        connect(this, &QSlider::sliderReleased, [this] { Report(pf::TB_ENDTRACK, value()); });
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* s = static_cast<pf::SliderCtrl*>(w);
+        const pf::DWORD style = s->GetStyle();
+        setOrientation((style & pf::TBS_VERT) ? Qt::Vertical : Qt::Horizontal);
+        setRange(s->GetRangeMin(), s->GetRangeMax());
+        setSingleStep(std::max(1, s->GetLineSize()));
+        setPageStep(std::max(1, s->GetPageSize()));
+        if (style & pf::TBS_NOTICKS) setTickPosition(QSlider::NoTicks);
+        else if (style & pf::TBS_BOTH) setTickPosition(QSlider::TicksBothSides);
+        else if (style & pf::TBS_TOP) setTickPosition(QSlider::TicksAbove);
+        else setTickPosition(QSlider::TicksBelow);
+        const std::vector<int> tics = s->GetTicArray();
+        setTickInterval(tics.empty() ? 0 : std::max(1, tics.front() - s->GetRangeMin()));
+        if (!isSliderDown()) setValue(s->GetPos());
+    }
+
+private:
+    void Report(pf::UINT code, int pos) {
+        auto* s = static_cast<pf::SliderCtrl*>(Window());
+        if (!s) return;
+        s->SetPos(pos);
+        pf::Wnd* parent = s->GetParent();
+        if (!parent) return;
+        const pf::UINT msg = (s->GetStyle() & pf::TBS_VERT) ? pf::WM_VSCROLL : pf::WM_HSCROLL;
+        pf::SendMessage(parent->GetSafeHwnd(), msg,
+                        pf::MAKEWPARAM(static_cast<uint16_t>(code), static_cast<uint16_t>(pos)),
+                        s->GetSafeHwnd().ToLParam());
+    }
+};
+
+// ---------------------------------------------------------------- date-time picker
+
+// The model's pattern letters are Qt's, but for the AM/PM marker.
+QString QtDateFormat(const std::string& pattern) {
+    QString f = Qs(pattern);
+    f.replace(QStringLiteral("tt"), QStringLiteral("AP"));
+    return f;
+}
+
+class DateTimeView : public QDateTimeEdit, public ControlView {
+public:
+    DateTimeView(pf::DateTimeCtrl* d, QWidget* parent) : QDateTimeEdit(parent), ControlView(d, this) {
+        connect(this, &QDateTimeEdit::dateTimeChanged, [this](const QDateTime& dt) {
+            auto* dtc = static_cast<pf::DateTimeCtrl*>(Window());
+            if (syncing() || !dtc) return;
+            pf::SYSTEMTIME st;
+            st.wYear = static_cast<uint16_t>(dt.date().year());
+            st.wMonth = static_cast<uint16_t>(dt.date().month());
+            st.wDay = static_cast<uint16_t>(dt.date().day());
+            st.wDayOfWeek = static_cast<uint16_t>(pf::DayOfWeek(st.wYear, st.wMonth, st.wDay));
+            st.wHour = static_cast<uint16_t>(dt.time().hour());
+            st.wMinute = static_cast<uint16_t>(dt.time().minute());
+            st.wSecond = static_cast<uint16_t>(dt.time().second());
+            dtc->SetTimeByUser(&st);   // DTN_DATETIMECHANGE
+            Sync();
+        });
+    }
+
+protected:
+    void Refresh(pf::Wnd* w) override {
+        auto* d = static_cast<pf::DateTimeCtrl*>(w);
+        const QString fmt = QtDateFormat(d->GetFormat());
+        if (!fmt.isEmpty() && displayFormat() != fmt) setDisplayFormat(fmt);
+        pf::SYSTEMTIME st;
+        if (d->GetTime(st) == pf::GDT_VALID) {
+            const QDateTime dt(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond));
+            if (dateTime() != dt) setDateTime(dt);
+        }
+    }
+};
+
+}  // namespace
+
+QWidget* MakeBasicWidget(pf::Wnd* wnd, QWidget* parent) {
+    if (auto* s = dynamic_cast<pf::Static*>(wnd)) return new StaticView(s, parent);
+    if (auto* e = dynamic_cast<pf::Edit*>(wnd)) {
+        if (e->GetStyle() & pf::ES_MULTILINE) return new TextEditView(e, parent);
+        return new LineEditView(e, parent);
+    }
+    if (auto* b = dynamic_cast<pf::Button*>(wnd)) {
+        switch (b->GetButtonStyle()) {
+        case pf::BS_CHECKBOX:
+        case pf::BS_AUTOCHECKBOX:
+        case pf::BS_3STATE:
+        case pf::BS_AUTO3STATE: return new ButtonView<QCheckBox>(b, parent);
+        case pf::BS_RADIOBUTTON:
+        case pf::BS_AUTORADIOBUTTON: return new ButtonView<QRadioButton>(b, parent);
+        case pf::BS_GROUPBOX: return new GroupBoxView(b, parent);
+        case pf::BS_OWNERDRAW: return nullptr;   // the painted widget replays the owner's drawing
+        default: return new ButtonView<QPushButton>(b, parent);
+        }
+    }
+    if (auto* c = dynamic_cast<pf::ComboBox*>(wnd)) return new ComboView(c, parent);
+    if (auto* l = dynamic_cast<pf::ListBox*>(wnd)) return new ListBoxView(l, parent);
+    if (auto* t = dynamic_cast<pf::TabCtrl*>(wnd)) return new TabView(t, parent);
+    if (auto* s = dynamic_cast<pf::SpinButtonCtrl*>(wnd)) return new SpinView(s, parent);
+    if (auto* p = dynamic_cast<pf::ProgressCtrl*>(wnd)) return new ProgressView(p, parent);
+    if (auto* s = dynamic_cast<pf::SliderCtrl*>(wnd)) return new SliderView(s, parent);
+    if (auto* d = dynamic_cast<pf::DateTimeCtrl*>(wnd)) return new DateTimeView(d, parent);
+    return nullptr;
+}
+
+}  // namespace kvqt

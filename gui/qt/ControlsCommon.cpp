@@ -1,0 +1,151 @@
+// The view base, the shared 16 ms ticker, fonts and colours.
+#include "gui/qt/ControlsCommon.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/Wnd.h"
+#include "platform/ui/WndTypes.h"
+#include "platform/ui/controls/Control.h"
+
+namespace kvqt {
+
+QFont QtFontFor(const pf::Font& font) {
+    const pf::LogFont& lf = font.lf;
+    QFont f;
+    QStringList families;
+    if (!lf.faceName.empty()) families << QString::fromStdString(lf.faceName);
+    // Japanese glyphs whatever face the template names.
+    families << QStringLiteral("Noto Sans CJK JP") << QStringLiteral("Noto Sans");
+    f.setFamilies(families);
+    // Negative: character height; positive: cell height (about 1.2 character heights).
+    int px = 12;
+    if (lf.height < 0) px = -lf.height;
+    else if (lf.height > 0) px = std::max(1, lf.height * 5 / 6);
+    f.setPixelSize(px);
+    if (lf.weight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight, 100, 900)));
+    f.setItalic(lf.italic != 0);
+    f.setUnderline(lf.underline != 0);
+    f.setStrikeOut(lf.strikeOut != 0);
+    return f;
+}
+
+
+QColor QtColor(pf::COLORREF c) {
+    if (c == pf::CLR_DEFAULT || c == pf::CLR_NONE) return {};
+    return QColor(pf::GetRValue(c), pf::GetGValue(c), pf::GetBValue(c));
+}
+
+// ---------------------------------------------------------------- the ticker
+
+namespace {
+
+// One timer for every view: state set on another thread shows up within a tick even when
+// nobody told the presenter. It runs only while views exist.
+struct Ticker {
+    std::vector<ControlView*> views;
+    QTimer* timer = nullptr;
+
+    void Add(ControlView* v) {
+        views.push_back(v);
+        if (!timer && QCoreApplication::instance()) {
+            timer = new QTimer(QCoreApplication::instance());
+            timer->setInterval(16);
+            QObject::connect(timer, &QTimer::timeout, [] { ControlView::PollAll(); });
+            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { Get().timer = nullptr; });
+        }
+        if (timer && !timer->isActive()) timer->start();
+    }
+    void Remove(ControlView* v) {
+        views.erase(std::remove(views.begin(), views.end(), v), views.end());
+        if (views.empty() && timer) timer->stop();
+    }
+    static Ticker& Get() {
+        static Ticker t;
+        return t;
+    }
+};
+
+}  // namespace
+
+ControlView::ControlView(pf::Wnd* wnd, QWidget* widget) : widget_(widget), hwnd_(wnd->GetSafeHwnd()) {
+    Ticker::Get().Add(this);
+}
+
+ControlView::~ControlView() { Ticker::Get().Remove(this); }
+
+void ControlView::PollAll() {
+    // A poll may make or drop views (a tree rebuilt): walk a copy, skipping the dropped.
+    const std::vector<ControlView*> copy = Ticker::Get().views;
+    for (ControlView* v : copy) {
+        const auto& now = Ticker::Get().views;
+        if (std::find(now.begin(), now.end(), v) != now.end()) v->Poll();
+    }
+}
+
+pf::Wnd* ControlView::Window() const { return hwnd_ ? pf::Wnd::FromHandle(hwnd_) : nullptr; }
+
+void ControlView::WindowChanged(unsigned) { Sync(); }
+void ControlView::WindowInvalidated() { Poll(); }
+void ControlView::WindowDestroyed() { hwnd_ = nullptr; }
+
+void ControlView::Poll() {
+    pf::Wnd* wnd = Window();
+    if (!wnd) return;
+    uint64_t changes = 0;
+    if (auto* c = dynamic_cast<pf::Control*>(wnd)) changes = c->GetChangeCount();
+    if (changes == shownChanges_ && wnd->GetWindowText() == shownText_) return;
+    Sync();
+}
+
+void ControlView::Sync() {
+    pf::Wnd* wnd = Window();
+    if (!wnd) return;
+    if (auto* c = dynamic_cast<pf::Control*>(wnd)) shownChanges_ = c->GetChangeCount();
+    shownText_ = wnd->GetWindowText();
+    ++syncing_;
+    const bool blocked = widget_->blockSignals(true);
+    ApplyCommon(wnd);
+    Refresh(wnd);
+    widget_->blockSignals(blocked);
+    --syncing_;
+}
+
+void ControlView::ApplyCommon(pf::Wnd* wnd) {
+    // Parent client coordinates, placed inside the parent's non-client border as the
+    // presenter places every child.
+    const pf::RECT rc = wnd->GetRectInParent();
+    pf::RECT in{};
+    if (pf::Wnd* p = wnd->GetParent()) in = p->GetNonClientInsets();
+    const QRect r(rc.left + in.left, rc.top + in.top, rc.right - rc.left, rc.bottom - rc.top);
+    if (widget_->geometry() != r) widget_->setGeometry(r);
+    const bool visible = (wnd->GetStyle() & pf::WS_VISIBLE) != 0;
+    if (widget_->isHidden() == visible) widget_->setVisible(visible);
+    const bool enabled = wnd->IsWindowEnabled();
+    if (widget_->isEnabled() != enabled) widget_->setEnabled(enabled);
+    const QFont f = QtFontFor(wnd->GetFont());
+    if (widget_->font() != f) widget_->setFont(f);
+}
+
+}  // namespace kvqt
+
+// ---------------------------------------------------------------- the maker
+
+#include "gui/qt/ControlsInternal.h"
+#include "platform/ui/controls/CustomWnd.h"
+
+namespace kvqt {
+
+QWidget* MakeControlWidget(pf::Wnd* wnd, QWidget* parent) {
+    if (!wnd || dynamic_cast<pf::CustomWnd*>(wnd)) return nullptr;   // painted
+    QWidget* w = MakeBasicWidget(wnd, parent);
+    if (!w) w = MakeListWidget(wnd, parent);
+    if (!w) w = MakeTreeWidget(wnd, parent);
+    if (!w) w = MakeRichWidget(wnd, parent);
+    if (auto* view = dynamic_cast<ControlView*>(w)) view->Sync();
+    return w;
+}
+
+}  // namespace kvqt

@@ -1,0 +1,82 @@
+#pragma once
+// What the control widgets share: the view base that follows one model control, the 16 ms
+// ticker that notices state changed on any thread, fonts and colours from the model's values.
+//
+// Every widget here reads the model on the Qt thread (the controls' owner thread) and gives the
+// user's input back through the control's own user paths (Click, PickItem, mouse messages...),
+// so the parent gets the notifications it would get from a real user. Pushing the model's state
+// into a widget blocks the widget's signals: a refresh never comes back as input.
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "gui/qt/WidgetFactory.h"
+#pragma GCC diagnostic pop
+#include "platform/gdi/Objects.h"
+#include "platform/gdi/Types.h"
+#include "platform/ui/Types.h"
+
+namespace pf {
+class Wnd;
+}
+
+namespace kvqt {
+
+// The widget font for a model font: the pixel height the model's metrics use (the 9-point
+// dialog font is 12 pixels, whose 6 x 12 base units made the template rectangles), so text
+// keeps its proportions to the rectangles.
+QFont QtFontFor(const pf::Font& font);
+
+// A model colour; invalid for CLR_DEFAULT / CLR_NONE.
+QColor QtColor(pf::COLORREF c);
+
+// The widget for a model control, or null when the control is left to the painted fallback
+// (custom windows, owner-drawn buttons, a header that stands alone) or is not a control.
+// The widget also derives from WndView. Needs no presenter, so tests make widgets directly.
+QWidget* MakeControlWidget(pf::Wnd* wnd, QWidget* parent);
+
+// Registers MakeControlWidget with the presenter's registry. Called once at start-up.
+int RegisterControlWidgets();
+
+// The base of every control widget's view.
+class ControlView : public WndView {
+public:
+    ControlView(pf::Wnd* wnd, QWidget* widget);
+    ~ControlView() override;
+    ControlView(const ControlView&) = delete;
+    ControlView& operator=(const ControlView&) = delete;
+
+    pf::Wnd* Window() const override;
+    void WindowChanged(unsigned changes) override;
+    void WindowInvalidated() override;
+    void WindowDestroyed() override;
+
+    // Pulls the model's state into the widget now (signals blocked).
+    void Sync();
+    // The ticker: syncs when the change counter or the text moved.
+    void Poll();
+
+    // Runs every view's Poll now (tests, instead of waiting for the 16 ms tick).
+    static void PollAll();
+
+protected:
+    virtual void Refresh(pf::Wnd* wnd) = 0;
+    // Geometry, visibility, enabled state and font from the model.
+    void ApplyCommon(pf::Wnd* wnd);
+    // True while Sync runs: widget signals that still arrive are the program's, not the user's.
+    bool syncing() const { return syncing_ != 0; }
+    QWidget* widget() const { return widget_; }
+
+private:
+    QWidget* widget_;
+    pf::HWND hwnd_;
+    uint64_t shownChanges_ = ~uint64_t{0};
+    std::string shownText_;
+    int syncing_ = 0;
+};
+
+}  // namespace kvqt

@@ -1,0 +1,436 @@
+// The report list as a QTableView over the ListCtrl's presenter read path.
+#include "gui/qt/ControlsList.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "gui/qt/ControlsInternal.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Messages.h"
+
+namespace kvqt {
+
+namespace {
+
+Qt::Alignment AlignmentOf(int fmt) {
+    switch (fmt & pf::LVCFMT_JUSTIFYMASK) {
+    case pf::LVCFMT_RIGHT: return Qt::AlignRight | Qt::AlignVCenter;
+    case pf::LVCFMT_CENTER: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// Mouse messages straight to a control (its client coordinates), handled before returning:
+// the header and the list need no screen position to hit-test.
+void SendMouse(pf::Wnd* wnd, pf::UINT msg, pf::WPARAM flags, int x, int y) {
+    pf::SendMessage(wnd->GetSafeHwnd(), msg, flags,
+                    pf::MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
+}
+
+pf::POINT Centre(const pf::RECT& rc) { return pf::POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the table model
+
+ListTableModel::ListTableModel(pf::ListCtrl* list, QObject* parent)
+    : QAbstractTableModel(parent), hwnd_(list->GetSafeHwnd()) {
+    Update();
+}
+
+pf::ListCtrl* ListTableModel::List() const {
+    return hwnd_ ? dynamic_cast<pf::ListCtrl*>(pf::Wnd::FromHandle(hwnd_)) : nullptr;
+}
+
+int ListTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int ListTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+
+void ListTableModel::SetVisibleRange(int first, int last) {
+    if (first == first_ && last == last_) return;
+    first_ = first;
+    last_ = last;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->first < first || it->first > last) it = cache_.erase(it);
+        else ++it;
+    }
+}
+
+const pf::ListRow* ListTableModel::Row(int row) const {
+    auto it = cache_.find(row);
+    if (it != cache_.end()) return &it->second;
+    pf::ListCtrl* list = List();
+    if (!list) return nullptr;
+    // The whole visible window at once: one pass of the hooks per tick, not one per cell.
+    int first = row, count = 1;
+    if (row >= first_ && row <= last_) {
+        first = first_;
+        count = last_ - first_ + 1;
+        // Only the rows not cached yet.
+        while (count > 0 && cache_.count(first)) { ++first; --count; }
+        while (count > 0 && cache_.count(first + count - 1)) --count;
+    }
+    std::vector<pf::ListRow> rows = list->GetRows(first, count);
+    rowsRead_ += rows.size();
+    for (pf::ListRow& r : rows) {
+        highestRead_ = std::max(highestRead_, r.item);
+        cache_[r.item] = std::move(r);
+    }
+    it = cache_.find(row);
+    return it == cache_.end() ? nullptr : &it->second;
+}
+
+QVariant ListTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+    case Qt::FontRole:
+    case Qt::CheckStateRole: break;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(AlignmentOf(static_cast<size_t>(index.column()) < formats_.size()
+                                                   ? formats_[static_cast<size_t>(index.column())]
+                                                   : pf::LVCFMT_LEFT));
+    default: return {};
+    }
+    if (role == Qt::CheckStateRole && (!checkBoxes_ || index.column() != 0)) return {};
+    const pf::ListRow* r = Row(index.row());
+    if (!r || static_cast<size_t>(index.column()) >= r->cells.size()) return {};
+    const pf::ListCell& c = r->cells[static_cast<size_t>(index.column())];
+    // Custom draw may have cleared CDIS_SELECTED to keep its own colours on a selected row.
+    const bool selected = (r->drawState & pf::CDIS_SELECTED) != 0;
+    switch (role) {
+    case Qt::DisplayRole: return Qs(c.text);
+    case Qt::ForegroundRole:
+        return selected ? QGuiApplication::palette().brush(QPalette::HighlightedText) : QBrush(QtColor(c.textColor));
+    case Qt::BackgroundRole:
+        return selected ? QGuiApplication::palette().brush(QPalette::Highlight) : QBrush(QtColor(c.bkColor));
+    case Qt::FontRole: return c.font ? QVariant(QtFontFor(*c.font)) : QVariant();
+    case Qt::CheckStateRole:
+        return ((r->state & pf::LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked;
+    default: return {};
+    }
+}
+
+QVariant ListTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    pf::ListCtrl* list = List();
+    if (!list) return {};
+    if (role == Qt::DisplayRole) {
+        pf::LVCOLUMN col;
+        col.mask = pf::LVCF_TEXT;
+        return list->GetColumn(section, &col) ? Qs(col.text) : QVariant();
+    }
+    if (role == Qt::TextAlignmentRole && static_cast<size_t>(section) < formats_.size())
+        return QVariant::fromValue(AlignmentOf(formats_[static_cast<size_t>(section)]));
+    return {};
+}
+
+Qt::ItemFlags ListTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    if (checkBoxes_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool ListTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    pf::ListCtrl* list = List();
+    if (!list || role != Qt::CheckStateRole || !index.isValid()) return false;
+    list->SetCheck(index.row(), value.toInt() == Qt::Checked);
+    cache_.erase(index.row());
+    emit dataChanged(index, index);
+    return true;
+}
+
+bool ListTableModel::Update() {
+    pf::ListCtrl* list = List();
+    if (!list) return false;
+    const uint64_t changes = list->GetChangeCount();
+    if (changes == shownChanges_) return false;
+    shownChanges_ = changes;
+    const pf::ListDirty dirty = list->TakeDirtyRange();
+    const int rows = list->GetItemCount();
+    const int cols = list->GetColumnCount();
+    std::vector<int> formats(static_cast<size_t>(std::max(cols, 0)));
+    for (int c = 0; c < cols; ++c) {
+        pf::LVCOLUMN col;
+        col.mask = pf::LVCF_FMT;
+        if (list->GetColumn(c, &col)) formats[static_cast<size_t>(c)] = col.fmt;
+    }
+    const bool checks = (list->GetExtendedStyle() & pf::LVS_EX_CHECKBOXES) != 0;
+    if (rows != rows_ || cols != cols_ || checks != checkBoxes_) {
+        beginResetModel();
+        rows_ = rows;
+        cols_ = cols;
+        formats_ = std::move(formats);
+        checkBoxes_ = checks;
+        cache_.clear();
+        endResetModel();
+        return true;
+    }
+    if (formats != formats_) {
+        formats_ = std::move(formats);
+        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    }
+    if (rows_ == 0 || cols_ == 0) return true;
+    int first = dirty.first, last = dirty.last;
+    if (dirty.all) {
+        first = 0;
+        last = rows_ - 1;
+        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    } else if (first > last) {
+        // A change with no rows named (colours, say): what is shown is read again.
+        first = std::max(first_, 0);
+        last = last_;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, rows_ - 1);
+    if (first > last) return true;
+    if (static_cast<size_t>(last - first) >= cache_.size()) {
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (it->first >= first && it->first <= last) it = cache_.erase(it);
+            else ++it;
+        }
+    } else {
+        for (int r = first; r <= last; ++r) cache_.erase(r);
+    }
+    emit dataChanged(index(first, 0), index(last, cols_ - 1));
+    return true;
+}
+
+// ---------------------------------------------------------------- the cells' painter
+
+// Paints a cell straight from the row the list gave (colour fill and one line of text): the
+// style's item painting costs several times more per cell, and a data window repaints every
+// visible cell at feed rate. Check-box cells keep the style's painting.
+class ListCellDelegate : public QStyledItemDelegate {
+public:
+    ListCellDelegate(ListTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const pf::ListRow* r = model_->RowAt(index.row());
+        const int col = index.column();
+        if (!r || static_cast<size_t>(col) >= r->cells.size() || (col == 0 && model_->HasCheckBoxes())) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const pf::ListCell& c = r->cells[static_cast<size_t>(col)];
+        const bool selected = (r->drawState & pf::CDIS_SELECTED) != 0;
+        const QPalette& pal = option.palette;
+        const QColor bk = selected ? pal.color(QPalette::Highlight) : QtColor(c.bkColor);
+        if (bk.isValid()) p->fillRect(option.rect, bk);
+        const QColor fg = selected ? pal.color(QPalette::HighlightedText) : QtColor(c.textColor);
+        const QColor pen = fg.isValid() ? fg : pal.color(QPalette::Text);
+        if (p->pen().color() != pen) p->setPen(pen);
+        if (c.font) p->setFont(QtFontFor(*c.font));
+        else if (p->font() != option.font) p->setFont(option.font);
+        const QRect tr = option.rect.adjusted(pf::ListCtrl::kCellPadding, 0, -pf::ListCtrl::kCellPadding, 0);
+        const QString text = Qs(c.text);
+        // Measured only when it might not fit: most cells are short numbers.
+        const QFontMetrics fm = p->fontMetrics();
+        const bool mayOverflow = static_cast<int>(text.size()) * fm.maxWidth() > tr.width();
+        const QString shown = mayOverflow && fm.horizontalAdvance(text) > tr.width()
+                                  ? fm.elidedText(text, Qt::ElideRight, tr.width())
+                                  : text;
+        p->drawText(tr, static_cast<int>(AlignmentOf(model_->FormatOf(col))) | Qt::TextSingleLine, shown);
+    }
+
+private:
+    ListTableModel* model_;
+};
+
+// ---------------------------------------------------------------- the view
+
+ListView::ListView(pf::ListCtrl* list, QWidget* parent)
+    : QTableView(parent), ControlView(list, this), model_(new ListTableModel(list, this)) {
+    setModel(model_);
+    setItemDelegate(new ListCellDelegate(model_, this));
+    setSelectionMode(QAbstractItemView::NoSelection);   // the model's selection is shown
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(pf::ListCtrl::kRowHeight);
+    QHeaderView* h = horizontalHeader();
+    h->setHighlightSections(false);
+    h->setSectionsClickable(true);
+    h->setMinimumSectionSize(0);
+    h->setStretchLastSection(false);
+    h->setFixedHeight(pf::HeaderCtrl::kDefaultHeight);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(h, &QHeaderView::sectionResized, [this](int l, int o, int n) { OnSectionResized(l, o, n); });
+    connect(h, &QHeaderView::sectionMoved, [this](int l, int o, int n) { OnSectionMoved(l, o, n); });
+    connect(h, &QHeaderView::sectionClicked, [this](int l) { OnSectionClicked(l); });
+    SyncHeader(list);
+}
+
+void ListView::Refresh(pf::Wnd* wnd) {
+    auto* list = static_cast<pf::ListCtrl*>(wnd);
+    const int cols = model_->columnCount();
+    if (model_->Update() || cols != model_->columnCount()) SyncHeader(list);
+    setShowGrid((list->GetExtendedStyle() & pf::LVS_EX_GRIDLINES) != 0);
+    horizontalHeader()->setVisible((list->GetStyle() & pf::LVS_NOCOLUMNHEADER) == 0);
+}
+
+void ListView::SyncHeader(pf::ListCtrl* list) {
+    ++headerSync_;
+    QHeaderView* h = horizontalHeader();
+    const int n = std::min(list->GetColumnCount(), h->count());
+    for (int c = 0; c < n; ++c) {
+        const int w = list->GetColumnWidth(c);
+        if (h->sectionSize(c) != w) h->resizeSection(c, w);
+    }
+    const std::vector<int> order = list->GetColumnOrderArray();
+    for (int place = 0; place < static_cast<int>(order.size()) && place < n; ++place) {
+        const int logical = order[static_cast<size_t>(place)];
+        if (logical < n && h->visualIndex(logical) != place) h->moveSection(h->visualIndex(logical), place);
+    }
+    h->setSectionsMovable(list->GetHeaderCtrl()->GetDragDrop());
+    --headerSync_;
+}
+
+void ListView::UpdateVisibleRange() {
+    const int rows = model_->rowCount();
+    if (rows == 0) {
+        model_->SetVisibleRange(0, -1);
+        return;
+    }
+    int first = rowAt(0);
+    if (first < 0) first = 0;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = std::min(rows - 1, first + viewport()->height() / pf::ListCtrl::kRowHeight);
+    model_->SetVisibleRange(first, last);
+}
+
+bool ListView::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::Paint) {
+        ++redraws_;
+        UpdateVisibleRange();
+    }
+    return QTableView::viewportEvent(e);
+}
+
+void ListView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    UpdateVisibleRange();
+}
+
+// A click on a row is the model's click on that row (it scrolls there first), so selection,
+// focus, LVN_ITEMCHANGED and NM_CLICK come from the list itself; Ctrl and Shift go along.
+void ListView::mousePressEvent(QMouseEvent* e) {
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (list && idx.isValid()) {
+        const int row = idx.row();
+        list->EnsureVisible(row, false);
+        pf::RECT rc{};
+        list->GetSubItemRect(row, idx.column(), idx.column() == 0 ? pf::LVIR_LABEL : pf::LVIR_BOUNDS, &rc);
+        const pf::POINT pt{rc.left + 2, (rc.top + rc.bottom) / 2};
+        if (e->button() == Qt::RightButton) {
+            pf::InputInjector in;
+            in.Click(list, pt, pf::MB_RIGHT);
+        } else if (e->button() == Qt::LeftButton) {
+            pf::WPARAM flags = pf::MK_LBUTTON;
+            if (e->modifiers() & Qt::ControlModifier) flags |= pf::MK_CONTROL;
+            if (e->modifiers() & Qt::ShiftModifier) flags |= pf::MK_SHIFT;
+            const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+            SendMouse(list, dbl ? pf::WM_LBUTTONDBLCLK : pf::WM_LBUTTONDOWN, flags, pt.x, pt.y);
+            SendMouse(list, pf::WM_LBUTTONUP, flags & ~pf::WPARAM{pf::MK_LBUTTON}, pt.x, pt.y);
+        }
+        if (Window()) Sync();
+    }
+    if (e->type() == QEvent::MouseButtonDblClick) QTableView::mouseDoubleClickEvent(e);
+    else QTableView::mousePressEvent(e);
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+// A width the user dragged: the header's divider dragged in the model by as much. The model
+// may refuse (HDN_ITEMCHANGING): the section goes back to the model's width.
+void ListView::OnSectionResized(int logical, int, int newSize) {
+    if (headerSync_) return;
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    if (!list) return;
+    pf::HeaderCtrl* h = list->GetHeaderCtrl();
+    const int before = list->GetColumnWidth(logical);
+    if (before != newSize) {
+        pf::RECT rc{};
+        if (h->GetItemRect(logical, &rc)) {
+            const int y = (rc.top + rc.bottom) / 2;
+            SendMouse(h, pf::WM_LBUTTONDOWN, pf::MK_LBUTTON, rc.right, y);
+            SendMouse(h, pf::WM_MOUSEMOVE, pf::MK_LBUTTON, rc.right + newSize - before, y);
+            SendMouse(h, pf::WM_LBUTTONUP, 0, rc.right + newSize - before, y);
+        }
+    }
+    list = static_cast<pf::ListCtrl*>(Window());
+    if (!list) return;
+    const int after = list->GetColumnWidth(logical);
+    if (after != newSize) {
+        ++headerSync_;
+        horizontalHeader()->resizeSection(logical, after);
+        --headerSync_;
+    }
+}
+
+// A column dragged to another place: the same drag on the model's header, then the order the
+// model settled on (HDN_ENDDRAG may refuse).
+void ListView::OnSectionMoved(int logical, int, int newVisual) {
+    if (headerSync_) return;
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    if (!list) return;
+    pf::HeaderCtrl* h = list->GetHeaderCtrl();
+    const std::vector<int> order = h->GetOrderArray();
+    pf::RECT from{}, to{};
+    if (h->GetDragDrop() && newVisual >= 0 && newVisual < static_cast<int>(order.size()) &&
+        h->GetItemRect(logical, &from) && h->GetItemRect(order[static_cast<size_t>(newVisual)], &to)) {
+        const pf::POINT a = Centre(from), b = Centre(to);
+        SendMouse(h, pf::WM_LBUTTONDOWN, pf::MK_LBUTTON, a.x, a.y);
+        SendMouse(h, pf::WM_MOUSEMOVE, pf::MK_LBUTTON, b.x, b.y);
+        SendMouse(h, pf::WM_LBUTTONUP, 0, b.x, b.y);
+    }
+    if (auto* l = static_cast<pf::ListCtrl*>(Window())) SyncHeader(l);
+}
+
+void ListView::OnSectionClicked(int logical) {
+    if (headerSync_) return;
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    if (!list) return;
+    pf::HeaderCtrl* h = list->GetHeaderCtrl();
+    pf::RECT rc{};
+    if (!h->GetItemRect(logical, &rc)) return;
+    const pf::POINT c = Centre(rc);
+    SendMouse(h, pf::WM_LBUTTONDOWN, pf::MK_LBUTTON, c.x, c.y);
+    SendMouse(h, pf::WM_LBUTTONUP, 0, c.x, c.y);   // HDN_ITEMCLICK, LVN_COLUMNCLICK
+}
+
+// The list's header child is drawn by the table: it gets an empty, mouse-transparent view so
+// that nothing paints it twice.
+namespace {
+class HeaderPlaceholder : public QWidget, public ControlView {
+public:
+    HeaderPlaceholder(pf::Wnd* w, QWidget* parent) : QWidget(parent), ControlView(w, this) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void Refresh(pf::Wnd*) override { hide(); }
+};
+}  // namespace
+
+QWidget* MakeListWidget(pf::Wnd* wnd, QWidget* parent) {
+    if (auto* l = dynamic_cast<pf::ListCtrl*>(wnd)) return new ListView(l, parent);
+    if (auto* h = dynamic_cast<pf::HeaderCtrl*>(wnd)) {
+        if (dynamic_cast<pf::ListCtrl*>(h->GetParent())) return new HeaderPlaceholder(h, parent);
+    }
+    return nullptr;
+}
+
+}  // namespace kvqt

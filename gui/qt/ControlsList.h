@@ -1,0 +1,91 @@
+#pragma once
+// The report list: a QTableView over a table model that reads the ListCtrl's presenter path.
+//
+// Only the rows the view shows are read (GetRows for that window of rows: an owner-data list
+// is asked for those only), cached until the list says they changed. The view's poll (at most
+// every 16 ms) takes the list's change counter and dirty range and repaints just those rows,
+// so a worker rewriting cells at any rate costs one read of the visible rows per tick.
+// Header resize, drag and click go to the list's header as the user's mouse; a width the
+// model refused is put back.
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <cstdint>
+#include <unordered_map>
+
+#include "gui/qt/ControlsCommon.h"
+#include "platform/ui/controls/ListCtrl.h"
+
+namespace kvqt {
+
+class ListTableModel : public QAbstractTableModel {
+public:
+    explicit ListTableModel(pf::ListCtrl* list, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // The rows [first, last] the view shows now; rows outside are dropped from the cache.
+    void SetVisibleRange(int first, int last);
+    // Takes the list's changes: a reset when the shape changed, else dataChanged for the
+    // dirty rows. False when nothing changed.
+    bool Update();
+
+    // The row as last read (read now when not cached); null past the end. For the delegate.
+    const pf::ListRow* RowAt(int row) const { return Row(row); }
+    bool HasCheckBoxes() const { return checkBoxes_; }
+    int FormatOf(int col) const {
+        return static_cast<size_t>(col) < formats_.size() ? formats_[static_cast<size_t>(col)] : pf::LVCFMT_LEFT;
+    }
+
+    // For tests and the bench: rows read through GetRows so far, and the highest row read.
+    uint64_t RowsRead() const { return rowsRead_; }
+    int HighestRowRead() const { return highestRead_; }
+
+private:
+    pf::ListCtrl* List() const;
+    const pf::ListRow* Row(int row) const;
+
+    pf::HWND hwnd_;
+    int rows_ = 0;
+    int cols_ = 0;
+    std::vector<int> formats_;     // LVCFMT_* by column
+    bool checkBoxes_ = false;
+    uint64_t shownChanges_ = ~uint64_t{0};
+    int first_ = 0;
+    int last_ = -1;
+    mutable std::unordered_map<int, pf::ListRow> cache_;
+    mutable uint64_t rowsRead_ = 0;
+    mutable int highestRead_ = -1;
+};
+
+class ListView : public QTableView, public ControlView {
+public:
+    ListView(pf::ListCtrl* list, QWidget* parent);
+    ListTableModel* tableModel() const { return model_; }
+    // Paint events of the rows' viewport (the bench's redraw count).
+    uint64_t Redraws() const { return redraws_; }
+
+protected:
+    void Refresh(pf::Wnd* wnd) override;
+    bool viewportEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void SyncHeader(pf::ListCtrl* list);
+    void UpdateVisibleRange();
+    void OnSectionResized(int logical, int oldSize, int newSize);
+    void OnSectionMoved(int logical, int oldVisual, int newVisual);
+    void OnSectionClicked(int logical);
+
+    ListTableModel* model_;
+    uint64_t redraws_ = 0;
+    int headerSync_ = 0;
+};
+
+}  // namespace kvqt

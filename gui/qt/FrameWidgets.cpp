@@ -1,0 +1,266 @@
+#include "gui/qt/FrameWidgets.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
+
+#include "gui/qt/DragDropQt.h"
+#include "gui/qt/PaintReplayWidget.h"
+#include "gui/qt/Presenter.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/doc/Frame.h"
+#include "platform/ui/doc/MDI.h"
+
+namespace kvqt {
+
+void FillQMenu(QMenu* qm, const pf::Menu& menu, const std::function<void(unsigned)>& onCommand) {
+    qm->clear();
+    for (int pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
+        const uint32_t state = menu.GetMenuState(static_cast<uint32_t>(pos), pf::MF_BYPOSITION);
+        const QString text = QString::fromStdString(menu.GetMenuString(static_cast<uint32_t>(pos), pf::MF_BYPOSITION));
+        if (state & pf::MF_SEPARATOR) {
+            qm->addSeparator();
+            continue;
+        }
+        const bool enabled = (state & (pf::MF_GRAYED | pf::MF_DISABLED)) == 0;
+        if (const pf::Menu* sub = menu.GetSubMenu(pos)) {
+            QMenu* child = qm->addMenu(text);
+            child->setEnabled(enabled);
+            FillQMenu(child, *sub, onCommand);
+            continue;
+        }
+        const unsigned id = menu.GetMenuItemID(pos);
+        QAction* a = qm->addAction(text);
+        a->setData(id);
+        a->setEnabled(enabled);
+        if (state & pf::MF_CHECKED) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        QObject::connect(a, &QAction::triggered, qm, [onCommand, id] { onCommand(id); });
+    }
+}
+
+// ------------------------------------------------------------------ FrameWindow
+
+FrameWindow::FrameWindow(pf::FrameWnd* frame, Presenter& presenter)
+    : hwnd_(frame->GetSafeHwnd()), presenter_(presenter) {
+    client_ = new PaintedWidget(frame, this, presenter);
+    setCentralWidget(client_);
+    setWindowTitle(QString::fromStdString(frame->GetWindowText()));
+    setObjectName(QStringLiteral("frame"));
+    setAcceptDrops(true);
+    RebuildMenuBar();
+}
+
+pf::Wnd* FrameWindow::Window() const { return pf::Wnd::FromHandle(hwnd_); }
+pf::FrameWnd* FrameWindow::Frame() const { return dynamic_cast<pf::FrameWnd*>(Window()); }
+
+void FrameWindow::WindowChanged(unsigned changes) {
+    pf::Wnd* w = Window();
+    if (!w) return;
+    if (changes & pf::WCH_TEXT) setWindowTitle(QString::fromStdString(w->GetWindowText()));
+    client_->WindowChanged(changes);
+}
+
+void FrameWindow::WindowInvalidated() { client_->update(); }
+
+void FrameWindow::RebuildMenuBar() {
+    pf::FrameWnd* f = Frame();
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    pf::Menu* m = f ? f->GetEffectiveMenu() : nullptr;
+    if (!m) {
+        bar->hide();
+        return;
+    }
+    for (int pos = 0; pos < m->GetMenuItemCount(); ++pos) {
+        const QString text = QString::fromStdString(m->GetMenuString(static_cast<uint32_t>(pos), pf::MF_BYPOSITION));
+        if (m->GetSubMenu(pos)) {
+            QMenu* qm = bar->addMenu(text);
+            qm->setProperty("kvPos", pos);
+            connect(qm, &QMenu::aboutToShow, this, [this, pos] { PrepareMenu({pos}); });
+            // Filled once now so that shortcuts and tests see the items before it opens.
+            if (const pf::Menu* sub = m->GetSubMenu(pos))
+                FillQMenu(qm, *sub, [this](unsigned id) {
+                    if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
+                });
+        } else {
+            const unsigned id = m->GetMenuItemID(pos);
+            QAction* a = bar->addAction(text);
+            connect(a, &QAction::triggered, this, [this, id] {
+                if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
+            });
+        }
+    }
+    bar->show();
+}
+
+QMenu* FrameWindow::PrepareMenu(const std::vector<int>& path) {
+    pf::FrameWnd* f = Frame();
+    if (!f || path.empty()) return nullptr;
+    auto walk = [&]() -> pf::Menu* {
+        pf::Menu* m = f->GetEffectiveMenu();
+        for (int pos : path) {
+            if (!m) return nullptr;
+            m = m->GetSubMenu(pos);
+        }
+        return m;
+    };
+    pf::Menu* sub = walk();
+    if (!sub) return nullptr;
+    f->OnInitMenuPopup(sub);
+    sub = walk();   // the handlers may have changed the menu
+    if (!sub) return nullptr;
+    const auto bars = menuBar()->actions();
+    if (path[0] >= bars.size() || !bars[path[0]]->menu()) return nullptr;
+    QMenu* qm = bars[path[0]]->menu();
+    for (size_t i = 1; i < path.size() && qm; ++i) {
+        int seen = 0;
+        QMenu* next = nullptr;
+        const auto acts = qm->actions();
+        if (path[i] < acts.size()) next = acts[path[i]]->menu();
+        (void)seen;
+        qm = next;
+    }
+    if (!qm) return nullptr;
+    FillQMenu(qm, *sub, [this](unsigned id) {
+        if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
+    });
+    return qm;
+}
+
+void FrameWindow::PlaceClient(const QRect& rect) {
+    const int extra = menuBar()->actions().isEmpty() ? 0 : menuBar()->sizeHint().height();
+    setGeometry(rect.x(), rect.y() - extra, rect.width(), rect.height() + extra);
+}
+
+void FrameWindow::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_CLOSE, 0, 0);
+}
+
+void FrameWindow::SyncToModel() {
+    pf::Wnd* w = Window();
+    if (applying_ || !w || !isVisible() || isMinimized() || isMaximized()) return;
+    const QRect g(client_->mapToGlobal(QPoint(0, 0)), client_->size());
+    const pf::RECT r = w->GetRectInParent();
+    if (g.x() == r.left && g.y() == r.top && g.width() == r.right - r.left && g.height() == r.bottom - r.top) return;
+    w->MoveWindow(g.x(), g.y(), g.width(), g.height());
+}
+
+void FrameWindow::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    SyncToModel();
+}
+
+void FrameWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    SyncToModel();
+}
+
+void FrameWindow::dragEnterEvent(QDragEnterEvent* e) {
+    if (!HandleDragEnter(Window(), e)) e->ignore();
+}
+
+void FrameWindow::dragMoveEvent(QDragMoveEvent* e) { e->acceptProposedAction(); }
+
+// Files dropped anywhere on the frame go to the model's drop-files path at that point.
+void FrameWindow::dropEvent(QDropEvent* e) {
+    const QPoint client = client_->mapFrom(this, e->position().toPoint());
+    if (!HandleDrop(Window(), e, client)) e->ignore();
+}
+
+// ------------------------------------------------------------------ MDI
+
+MdiAreaView::MdiAreaView(pf::Wnd* client, QWidget* parent, Presenter& presenter)
+    : QMdiArea(parent), hwnd_(client->GetSafeHwnd()), presenter_(presenter) {
+    setObjectName(QStringLiteral("mdiarea"));
+    connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        auto* view = dynamic_cast<MdiSubWindow*>(sub);
+        auto* client = dynamic_cast<pf::MDIClientWnd*>(Window());
+        if (!view || !client || activating_) return;
+        pf::Wnd* child = view->Window();
+        if (child && client->GetActiveChild() != child && client->GetFrame()) {
+            activating_ = true;
+            client->GetFrame()->MDIActivate(child);
+            activating_ = false;
+        }
+    });
+}
+
+pf::Wnd* MdiAreaView::Window() const { return pf::Wnd::FromHandle(hwnd_); }
+
+MdiSubWindow::MdiSubWindow(pf::Wnd* child, MdiAreaView* area, Presenter& presenter)
+    : QMdiSubWindow(area), hwnd_(child->GetSafeHwnd()), presenter_(presenter) {
+    client_ = new PaintedWidget(child, this, presenter);
+    setWidget(client_);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QString::fromStdString(child->GetWindowText()));
+    setObjectName(QStringLiteral("mdichild"));
+    area->addSubWindow(this);
+}
+
+pf::Wnd* MdiSubWindow::Window() const { return pf::Wnd::FromHandle(hwnd_); }
+
+void MdiSubWindow::ApplyModelRect() {
+    pf::Wnd* w = Window();
+    if (!w) return;
+    applying_ = true;
+    if (w->IsIconic()) {
+        showMinimized();
+    } else if (w->IsZoomed()) {
+        showMaximized();
+    } else {
+        if (isMaximized() || isMinimized()) showNormal();
+        const pf::RECT r = w->GetRectInParent();
+        const QRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        // The sub-window's own frame and title go outside the model's rectangle (the
+        // sub-window keeps them as its contents margins once polished).
+        ensurePolished();
+        const QMargins m = contentsMargins();
+        setGeometry(want.adjusted(-m.left(), -m.top(), m.right(), m.bottom()));
+    }
+    applying_ = false;
+}
+
+void MdiSubWindow::WindowChanged(unsigned changes) {
+    pf::Wnd* w = Window();
+    if (!w) return;
+    if (changes & pf::WCH_TEXT) setWindowTitle(QString::fromStdString(w->GetWindowText()));
+    if (changes & pf::WCH_RECT) ApplyModelRect();
+    client_->WindowChanged(changes);
+}
+
+void MdiSubWindow::WindowInvalidated() { client_->update(); }
+
+void MdiSubWindow::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_CLOSE, 0, 0);
+}
+
+void MdiSubWindow::moveEvent(QMoveEvent* e) {
+    QMdiSubWindow::moveEvent(e);
+    pf::Wnd* w = Window();
+    if (applying_ || !w || isMaximized() || isMinimized() || !isVisible()) return;
+    const QRect inner = client_->geometry().translated(pos());
+    const pf::RECT r = w->GetRectInParent();
+    if (inner.x() != r.left || inner.y() != r.top) w->MoveWindow(inner.x(), inner.y(), r.right - r.left, r.bottom - r.top);
+}
+
+void MdiSubWindow::resizeEvent(QResizeEvent* e) {
+    QMdiSubWindow::resizeEvent(e);
+    pf::Wnd* w = Window();
+    if (applying_ || !w || isMaximized() || isMinimized() || !isVisible()) return;
+    const QSize s = client_->size();
+    const pf::RECT r = w->GetRectInParent();
+    if (s.width() != r.right - r.left || s.height() != r.bottom - r.top) w->MoveWindow(r.left, r.top, s.width(), s.height());
+}
+
+}  // namespace kvqt

@@ -1,0 +1,102 @@
+#pragma once
+// Frames: a top-level FrameWnd (the main frame, a floating document frame) as a QMainWindow
+// whose central widget paints the frame's client and holds its children; the MDI client as a
+// QMdiArea; MDI child frames as QMdiSubWindows. Menus come from the frame's pf::Menu, with the
+// update handlers run (OnInitMenuPopup) just before a pop-up opens.
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <vector>
+
+#include "gui/qt/WidgetFactory.h"
+#include "platform/ui/Types.h"
+
+class QMenu;
+
+namespace pf {
+class FrameWnd;
+class Menu;
+}
+
+namespace kvqt {
+
+class PaintedWidget;
+
+// Fills `qm` with the items of `menu` (check marks, grey state, sub-menus). `onCommand` is
+// called with an item's id when chosen; `onOpen(sub, path)` before a sub-menu opens.
+void FillQMenu(QMenu* qm, const pf::Menu& menu, const std::function<void(unsigned)>& onCommand);
+
+class FrameWindow : public QMainWindow, public WndView {
+    Q_OBJECT
+public:
+    FrameWindow(pf::FrameWnd* frame, Presenter& presenter);
+    pf::Wnd* Window() const override;
+    void WindowChanged(unsigned changes) override;
+    void WindowInvalidated() override;
+    void WindowDestroyed() override { hwnd_ = pf::HWND(); }
+    PaintedWidget* Client() const { return client_; }
+    // Rebuilds the menu bar from the frame's effective menu.
+    void RebuildMenuBar();
+    // Opens the pop-up at `path` (positions from the menu bar) as the user would: runs the
+    // update handlers and fills the QMenu. Returns it (null for a bad path).
+    QMenu* PrepareMenu(const std::vector<int>& path);
+    // Places the window so that its client area is `rect` (screen coordinates); the menu bar
+    // lies outside the model's rectangle, above it.
+    void PlaceClient(const QRect& rect);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void SyncToModel();
+    pf::FrameWnd* Frame() const;
+    pf::HWND hwnd_;
+    Presenter& presenter_;
+    PaintedWidget* client_;
+public:
+    bool applying_ = false;   // the presenter is applying the model's geometry
+};
+
+class MdiAreaView : public QMdiArea, public WndView {
+    Q_OBJECT
+public:
+    MdiAreaView(pf::Wnd* client, QWidget* parent, Presenter& presenter);
+    pf::Wnd* Window() const override;
+    void WindowDestroyed() override { hwnd_ = pf::HWND(); }
+
+private:
+    pf::HWND hwnd_;
+    Presenter& presenter_;
+    bool activating_ = false;
+};
+
+class MdiSubWindow : public QMdiSubWindow, public WndView {
+    Q_OBJECT
+public:
+    MdiSubWindow(pf::Wnd* child, MdiAreaView* area, Presenter& presenter);
+    pf::Wnd* Window() const override;
+    void WindowChanged(unsigned changes) override;
+    void WindowInvalidated() override;
+    void WindowDestroyed() override { hwnd_ = pf::HWND(); }
+    PaintedWidget* Client() const { return client_; }
+    // Places the sub-window so that its inner widget has the model's rectangle.
+    void ApplyModelRect();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    pf::HWND hwnd_;
+    Presenter& presenter_;
+    PaintedWidget* client_;
+    bool applying_ = false;
+};
+
+}  // namespace kvqt

@@ -1,0 +1,209 @@
+#include "gui/qt/ModalHostQt.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "gui/qt/EventLoop.h"
+#include "gui/qt/FrameWidgets.h"
+#include "gui/qt/PaintReplay.h"
+#include "gui/qt/Presenter.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/WndTypes.h"
+#include "platform/ui/dlg/Dialog.h"
+#include "platform/ui/dlg/MessageBox.h"
+
+namespace kvqt {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QWidget* OwnerWidget(Presenter& p, pf::Wnd* owner) {
+    QWidget* w = owner ? p.FindWidget(owner) : nullptr;
+    return w ? w->window() : QApplication::activeWindow();
+}
+
+}  // namespace
+
+pf::INT_PTR ModalHostQt::RunModal(pf::ModalRequest& r) {
+    switch (r.kind) {
+        case pf::ModalKind::Dialog:
+        case pf::ModalKind::PropertySheet: return RunDialog(r);
+        case pf::ModalKind::MessageBox: return RunMessageBox(r);
+        case pf::ModalKind::FileOpen:
+        case pf::ModalKind::FileSave: return RunFile(r);
+        case pf::ModalKind::Color: return RunColor(r);
+        case pf::ModalKind::Font: return RunFont(r);
+        case pf::ModalKind::Print: return RunPrint(r);
+        case pf::ModalKind::ContextMenu: return RunMenu(r);
+    }
+    return pf::ModalDefaultResult(r);
+}
+
+pf::INT_PTR ModalHostQt::RunDialog(pf::ModalRequest& r) {
+    pf::Dialog* dlg = r.dialog;
+    if (!dlg) return pf::IDCANCEL;
+    const pf::HWND h = dlg->GetSafeHwnd();
+    presenter_.Flush();
+    if (QWidget* w = presenter_.WidgetFor(dlg)) {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    auto done = [dlg, h] { return !pf::IsWindow(h) || dlg->IsEnded(); };
+    if (!done()) {
+        QEventLoop nested;
+        QObject::connect(&presenter_.Bridge(), &EventLoopBridge::Pumped, &nested, [&] {
+            if (done() || presenter_.Bridge().QuitSeen()) nested.quit();
+        });
+        presenter_.Bridge().Pump();
+        if (!done() && !presenter_.Bridge().QuitSeen()) nested.exec();
+    }
+    if (!pf::IsWindow(h)) return pf::IDCANCEL;
+    if (!dlg->IsEnded()) dlg->EndDialog(pf::IDCANCEL);
+    return dlg->GetModalResult();
+}
+
+QMessageBox* ModalHostQt::MakeMessageBox(const pf::ModalRequest& r) {
+    auto* box = new QMessageBox();
+    box->setWindowTitle(Q(r.caption));
+    box->setText(Q(r.text));
+    switch (r.flags & pf::MB_ICONMASK) {
+        case pf::MB_ICONHAND: box->setIcon(QMessageBox::Critical); break;
+        case pf::MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+        case pf::MB_ICONEXCLAMATION: box->setIcon(QMessageBox::Warning); break;
+        case pf::MB_ICONASTERISK: box->setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    const std::vector<int> ids = pf::MessageBoxButtons(r.flags);
+    const int def = pf::MessageBoxDefaultButton(r.flags);
+    for (int id : ids) {
+        QMessageBox::StandardButton sb = QMessageBox::Ok;
+        switch (id) {
+            case pf::IDOK: sb = QMessageBox::Ok; break;
+            case pf::IDCANCEL: sb = QMessageBox::Cancel; break;
+            case pf::IDABORT: sb = QMessageBox::Abort; break;
+            case pf::IDRETRY: sb = QMessageBox::Retry; break;
+            case pf::IDIGNORE: sb = QMessageBox::Ignore; break;
+            case pf::IDYES: sb = QMessageBox::Yes; break;
+            case pf::IDNO: sb = QMessageBox::No; break;
+            default: break;
+        }
+        QPushButton* b = box->addButton(sb);
+        b->setProperty("kvId", id);
+        if (id == def) box->setDefaultButton(b);
+        if (id == pf::IDCANCEL || (ids.size() == 1)) box->setEscapeButton(b);
+    }
+    if (r.flags & pf::MB_TOPMOST) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box;
+}
+
+pf::INT_PTR ModalHostQt::RunMessageBox(pf::ModalRequest& r) {
+    QMessageBox* box = MakeMessageBox(r);
+    box->setParent(OwnerWidget(presenter_, r.owner), box->windowFlags());
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    pf::INT_PTR answer = pf::ModalDefaultResult(r);
+    if (QAbstractButton* b = box->clickedButton()) answer = b->property("kvId").toInt();
+    delete box;
+    return answer;
+}
+
+QString ModalHostQt::QtFilter(const std::string& filter) {
+    QStringList parts;
+    for (const auto& [desc, patterns] : pf::ParseFileFilter(filter)) {
+        QString pats = Q(patterns);
+        pats.replace(';', ' ');
+        QString d = Q(desc);
+        parts << (d.contains('(') ? d : d + " (" + pats + ")");
+        if (!d.contains('(')) continue;
+        // Qt reads the patterns from the parentheses: keep them those of the filter.
+        parts.last() = d.left(d.indexOf('(')).trimmed() + " (" + pats + ")";
+    }
+    return parts.join(";;");
+}
+
+pf::INT_PTR ModalHostQt::RunFile(pf::ModalRequest& r) {
+    pf::FileDialogData* d = r.file;
+    if (!d) return pf::IDCANCEL;
+    QFileDialog dlg(OwnerWidget(presenter_, r.owner), Q(d->title));
+    const bool save = r.kind == pf::ModalKind::FileSave;
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : (d->multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QString filters = QtFilter(d->filter);
+    if (!filters.isEmpty()) {
+        const QStringList list = filters.split(";;");
+        dlg.setNameFilters(list);
+        if (d->filterIndex >= 1 && d->filterIndex <= list.size()) dlg.selectNameFilter(list[d->filterIndex - 1]);
+    }
+    if (!d->defaultExt.empty()) dlg.setDefaultSuffix(Q(d->defaultExt));
+    if (!d->initialDir.empty()) dlg.setDirectory(Q(d->initialDir));
+    if (!d->fileName.empty()) dlg.selectFile(Q(d->fileName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return pf::IDCANCEL;
+    d->paths.clear();
+    for (const QString& f : dlg.selectedFiles()) d->paths.push_back(f.toStdString());
+    d->fileName = d->paths.front();
+    if (!filters.isEmpty()) d->filterIndex = static_cast<int>(filters.split(";;").indexOf(dlg.selectedNameFilter())) + 1;
+    return pf::IDOK;
+}
+
+pf::INT_PTR ModalHostQt::RunColor(pf::ModalRequest& r) {
+    pf::ColorDialogData* d = r.color;
+    if (!d) return pf::IDCANCEL;
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(d->custom[static_cast<size_t>(i)]));
+    const QColor c = QColorDialog::getColor(ToQColor(d->color), OwnerWidget(presenter_, r.owner));
+    for (int i = 0; i < 16; ++i) {
+        const QColor cc = QColorDialog::customColor(i);
+        d->custom[static_cast<size_t>(i)] = pf::RGB(cc.red(), cc.green(), cc.blue());
+    }
+    if (!c.isValid()) return pf::IDCANCEL;
+    d->color = pf::RGB(c.red(), c.green(), c.blue());
+    return pf::IDOK;
+}
+
+pf::INT_PTR ModalHostQt::RunFont(pf::ModalRequest& r) {
+    pf::FontDialogData* d = r.font;
+    if (!d) return pf::IDCANCEL;
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, ToQFont(pf::Font(d->font)), OwnerWidget(presenter_, r.owner));
+    if (!ok) return pf::IDCANCEL;
+    const int px = f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(f.pointSizeF() * 96.0 / 72.0 + 0.5);
+    d->font.height = -px;
+    d->font.faceName = f.family().toStdString();
+    d->font.weight = f.weight();
+    d->font.italic = f.italic() ? 1 : 0;
+    d->font.underline = f.underline() ? 1 : 0;
+    d->font.strikeOut = f.strikeOut() ? 1 : 0;
+    d->pointSizeTenths = f.pointSizeF() > 0 ? static_cast<int>(f.pointSizeF() * 10 + 0.5) : px * 72 * 10 / 96;
+    return pf::IDOK;
+}
+
+pf::INT_PTR ModalHostQt::RunPrint(pf::ModalRequest& r) {
+    // No print support in the toolkit build: a plain question, answered with the default printer.
+    pf::PrintDialogData* d = r.print;
+    if (!d) return pf::IDCANCEL;
+    QMessageBox box(QMessageBox::Question, Q(r.caption.empty() ? std::string("Print") : r.caption),
+                    QStringLiteral("Print to the default printer?"), QMessageBox::Ok | QMessageBox::Cancel,
+                    OwnerWidget(presenter_, r.owner));
+    if (box.exec() != QMessageBox::Ok) return pf::IDCANCEL;
+    d->printer = "default";
+    return pf::IDOK;
+}
+
+pf::INT_PTR ModalHostQt::RunMenu(pf::ModalRequest& r) {
+    if (!r.menu || !r.menu->menu) return 0;
+    QMenu menu;
+    unsigned chosen = 0;
+    FillQMenu(&menu, *r.menu->menu, [&chosen](unsigned id) { chosen = id; });
+    menu.exec(QPoint(r.menu->screenPt.x, r.menu->screenPt.y));
+    return chosen;
+}
+
+}  // namespace kvqt

@@ -1,0 +1,249 @@
+#include "gui/qt/Presenter.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+
+#include "gui/qt/DragDropQt.h"
+#include "gui/qt/EventLoop.h"
+#include "gui/qt/FrameWidgets.h"
+#include "gui/qt/ModalHostQt.h"
+#include "gui/qt/PaintReplayWidget.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/dlg/Dialog.h"
+#include "platform/ui/dlg/ModalHost.h"
+#include "platform/ui/doc/MDI.h"
+
+namespace kvqt {
+namespace {
+constexpr unsigned kAllChanges = 0x3FF;
+constexpr int kFlushMs = 16;
+}  // namespace
+
+Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), loop_(loop) {
+    prevObserver_ = pf::GetWndObserver();
+    pf::SetWndObserver(this);
+    pf::SetFrameObserver(this);
+    bridge_ = std::make_unique<EventLoopBridge>(loop_);
+    clipboard_ = std::make_unique<ClipboardBridge>();
+    bridge_->SetAfterPump([this] {
+        clipboard_->Sync();
+        pumpedSinceIdle_ = true;
+        ScheduleFlush();
+    });
+    modal_ = std::make_unique<ModalHostQt>(*this);
+    pf::SetModalHost(modal_.get());
+    pf::BindModalUiThread();
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { Flush(); });
+    for (pf::Wnd* top : pf::Wnd::GetTopLevelWindows()) Adopt(top);
+}
+
+Presenter::~Presenter() {
+    pf::SetModalHost(nullptr);
+    pf::UnbindModalUiThread();
+    pf::SetFrameObserver(nullptr);
+    pf::SetWndObserver(prevObserver_);
+    std::vector<QPointer<QWidget>> tops;
+    for (auto& [wnd, w] : widgets_)
+        if (w && w->isWindow()) tops.push_back(w);
+    widgets_.clear();
+    for (auto& w : tops) delete w.data();
+}
+
+void Presenter::Adopt(pf::Wnd* wnd) {
+    if (!WidgetFor(wnd)) return;
+    for (pf::Wnd* c : wnd->GetChildren()) Adopt(c);
+}
+
+int Presenter::Exec() {
+    Flush();
+    const int rc = QApplication::exec();
+    return bridge_->QuitSeen() ? loop_.ExitCode() : rc;
+}
+
+QWidget* Presenter::FindWidget(pf::Wnd* wnd) const {
+    auto it = widgets_.find(wnd);
+    return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+QWidget* Presenter::WidgetFor(pf::Wnd* wnd) {
+    if (!wnd || !wnd->GetSafeHwnd() || ignored_.count(wnd)) return nullptr;
+    if (auto it = widgets_.find(wnd); it != widgets_.end() && it->second) return it->second.data();
+    QWidget* w = Make(wnd);
+    if (w) {
+        widgets_[wnd] = w;
+        Apply(wnd, w, kAllChanges);
+    }
+    return w;
+}
+
+QWidget* Presenter::ContainerFor(pf::Wnd* wnd) {
+    QWidget* w = WidgetFor(wnd);
+    if (auto* fw = dynamic_cast<FrameWindow*>(w)) return fw->Client();
+    if (auto* sub = dynamic_cast<MdiSubWindow*>(w)) return sub->Client();
+    if (auto* area = dynamic_cast<MdiAreaView*>(w)) return area->viewport();
+    return w;
+}
+
+QRect Presenter::ChildGeometry(pf::Wnd* wnd) {
+    const pf::RECT r = wnd->GetRectInParent();
+    QPoint off;
+    if (pf::Wnd* p = wnd->GetParent()) {
+        const pf::RECT in = p->GetNonClientInsets();
+        off = QPoint(in.left, in.top);
+    }
+    return QRect(r.left + off.x(), r.top + off.y(), r.right - r.left, r.bottom - r.top);
+}
+
+QWidget* Presenter::Make(pf::Wnd* wnd) {
+    if (wnd->IsTopLevel()) {
+        if (auto* f = dynamic_cast<pf::FrameWnd*>(wnd)) return new FrameWindow(f, *this);
+        auto* pw = new PaintedWidget(wnd, nullptr, *this);
+        pw->setWindowFlag(dynamic_cast<pf::Dialog*>(wnd) ? Qt::Dialog : Qt::Window, true);
+        pw->setWindowTitle(QString::fromStdString(wnd->GetWindowText()));
+        return pw;
+    }
+    pf::Wnd* parent = wnd->GetParent();
+    if (!parent) return nullptr;
+    if (makerMade_.count(parent) || ignored_.count(parent)) {
+        ignored_.insert(wnd);
+        return nullptr;
+    }
+    QWidget* pw = WidgetFor(parent);
+    if (!pw) {
+        ignored_.insert(wnd);
+        return nullptr;
+    }
+    if (dynamic_cast<pf::MDIClientWnd*>(wnd)) return new MdiAreaView(wnd, ContainerFor(parent), *this);
+    if (auto* area = dynamic_cast<MdiAreaView*>(pw); area && dynamic_cast<pf::FrameWnd*>(wnd))
+        return new MdiSubWindow(wnd, area, *this);
+    QWidget* container = ContainerFor(parent);
+    if (QWidget* w = MakeRegisteredWidget(wnd, container, *this)) {
+        makerMade_.insert(wnd);
+        return w;
+    }
+    return MakePaintedWidget(wnd, container, *this);
+}
+
+void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
+    const bool visible = (wnd->GetStyle() & pf::WS_VISIBLE) != 0;
+    if (wnd->IsTopLevel()) {
+        if (changes & (pf::WCH_RECT | pf::WCH_VISIBLE | pf::WCH_STYLE)) {
+            auto* fw = dynamic_cast<FrameWindow*>(w);
+            if (fw) fw->applying_ = true;
+            const bool top = (wnd->GetExStyle() & pf::WS_EX_TOPMOST) != 0;
+            if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != top) w->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+            const pf::RECT r = wnd->GetRectInParent();
+            const QRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            if (!wnd->IsIconic() && !wnd->IsZoomed() && rect.isValid()) {
+                if (fw) fw->PlaceClient(rect);
+                else w->setGeometry(rect);
+            }
+            if (!visible) w->hide();
+            else if (wnd->IsIconic()) w->showMinimized();
+            else if (wnd->IsZoomed()) w->showMaximized();
+            else if (w->isMinimized() || w->isMaximized()) w->showNormal();
+            else if (!w->isVisible()) w->show();
+            if (fw) fw->applying_ = false;
+        }
+        if (changes & pf::WCH_TEXT) w->setWindowTitle(QString::fromStdString(wnd->GetWindowText()));
+    } else if (auto* sub = dynamic_cast<MdiSubWindow*>(w)) {
+        if (changes & (pf::WCH_RECT | pf::WCH_VISIBLE)) {
+            sub->ApplyModelRect();
+            sub->setVisible(visible);
+        }
+    } else {
+        if (changes & pf::WCH_RECT) w->setGeometry(ChildGeometry(wnd));
+        if (changes & pf::WCH_VISIBLE) w->setVisible(visible);
+    }
+    if (changes & pf::WCH_ENABLED) w->setEnabled(wnd->IsWindowEnabled());
+    if (auto* view = dynamic_cast<WndView*>(w)) view->WindowChanged(changes);
+}
+
+void Presenter::ScheduleFlush() {
+    if (flushTimer_.isActive() || flushing_) return;
+    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFlushMs;
+    flushTimer_.start(static_cast<int>(std::max<qint64>(0, kFlushMs - since)));
+}
+
+void Presenter::Flush() {
+    if (flushing_) return;
+    flushing_ = true;
+    flushTimer_.stop();
+    auto pending = std::move(pending_);
+    pending_.clear();
+    auto invalid = std::move(invalid_);
+    invalid_.clear();
+    for (auto& [wnd, bits] : pending)
+        if (QWidget* w = WidgetFor(wnd)) Apply(wnd, w, bits);
+    for (pf::Wnd* wnd : invalid)
+        if (auto* view = dynamic_cast<WndView*>(FindWidget(wnd))) view->WindowInvalidated();
+    if (pumpedSinceIdle_) {
+        pumpedSinceIdle_ = false;
+        // Tool bars and status bars refresh their items when the queue runs empty.
+        if (pf::WinApp* app = pf::GetApp()) app->OnIdle(0);
+    }
+    ++flushes_;
+    sinceFlush_.restart();
+    flushing_ = false;
+    if (!pending_.empty() || !invalid_.empty()) ScheduleFlush();
+}
+
+void Presenter::Post(pf::Wnd* wnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
+    if (wnd) pf::PostMessage(wnd->GetSafeHwnd(), message, wParam, lParam);
+}
+
+intptr_t Presenter::Send(pf::Wnd* wnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
+    return wnd ? pf::SendMessage(wnd->GetSafeHwnd(), message, wParam, lParam) : 0;
+}
+
+void Presenter::OnWindowCreated(pf::Wnd* wnd) {
+    if (prevObserver_) prevObserver_->OnWindowCreated(wnd);
+    if (WidgetFor(wnd)) {
+        pending_[wnd] |= kAllChanges;
+        ScheduleFlush();
+    }
+}
+
+void Presenter::OnWindowDestroyed(pf::Wnd* wnd) {
+    if (prevObserver_) prevObserver_->OnWindowDestroyed(wnd);
+    pending_.erase(wnd);
+    invalid_.erase(wnd);
+    makerMade_.erase(wnd);
+    ignored_.erase(wnd);
+    auto it = widgets_.find(wnd);
+    if (it == widgets_.end()) return;
+    QPointer<QWidget> w = it->second;
+    widgets_.erase(it);
+    if (!w) return;
+    if (auto* view = dynamic_cast<WndView*>(w.data())) view->WindowDestroyed();
+    w->hide();
+    w->deleteLater();
+}
+
+void Presenter::OnWindowChanged(pf::Wnd* wnd, unsigned changes) {
+    if (prevObserver_) prevObserver_->OnWindowChanged(wnd, changes);
+    pending_[wnd] |= changes;
+    ScheduleFlush();
+}
+
+void Presenter::OnWindowInvalidated(pf::Wnd* wnd) {
+    if (prevObserver_) prevObserver_->OnWindowInvalidated(wnd);
+    invalid_.insert(wnd);
+    ScheduleFlush();
+}
+
+void Presenter::OnMenuChanged(pf::FrameWnd* frame) {
+    if (auto* fw = dynamic_cast<FrameWindow*>(FindWidget(frame))) fw->RebuildMenuBar();
+    // An MDI child's menu shows in the main frame's bar.
+    if (pf::Wnd* top = frame->GetTopLevelParent(); top && top != frame)
+        if (auto* fw = dynamic_cast<FrameWindow*>(FindWidget(top))) fw->RebuildMenuBar();
+}
+
+void Presenter::OnControlBarsChanged(pf::FrameWnd* frame) {
+    pending_[frame] |= pf::WCH_RECT;
+    ScheduleFlush();
+}
+
+}  // namespace kvqt

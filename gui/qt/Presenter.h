@@ -1,0 +1,96 @@
+#pragma once
+// The presenter: shows every window of the model as Qt widgets and feeds the user's input back.
+//
+// It watches the windows of the Qt thread (WndObserver, FrameObserver), asks the widget makers
+// (WidgetFactory.h) for a widget per window and falls back to the painted widget. Changes are
+// gathered and applied at most every 16 ms; the model's queue is pumped inside Qt's loop by an
+// EventLoopBridge; modal windows run through a ModalHostQt. All on the Qt thread, which must be
+// the thread whose MessageLoop owns the windows.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "gui/qt/WidgetFactory.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/doc/Frame.h"
+
+class QWidget;
+class QMdiArea;
+
+namespace kvqt {
+
+class ClipboardBridge;
+class EventLoopBridge;
+class ModalHostQt;
+
+class Presenter : public QObject, public pf::WndObserver, public pf::FrameObserver, public InputSink {
+    Q_OBJECT
+public:
+    // Needs a QApplication and the thread's MessageLoop. Installs itself as the thread's window
+    // and frame observer and as the modal host, and shows the windows that exist already.
+    explicit Presenter(pf::MessageLoop& loop, QObject* parent = nullptr);
+    ~Presenter() override;
+
+    // Runs Qt's loop until the model quits; returns the model's exit code.
+    int Exec();
+
+    // The widget showing `wnd` (made now when there is none yet); null for a null window.
+    QWidget* WidgetFor(pf::Wnd* wnd);
+    // The widget only if it exists.
+    QWidget* FindWidget(pf::Wnd* wnd) const;
+    // The widget children of `wnd` go into (a frame's central area, the MDI area...).
+    QWidget* ContainerFor(pf::Wnd* wnd);
+
+    // Applies the gathered changes now (tests; otherwise the 16 ms timer does).
+    void Flush();
+    EventLoopBridge& Bridge() { return *bridge_; }
+    uint64_t FlushCount() const { return flushes_; }
+
+    // InputSink
+    pf::InputInjector& Input() override { return input_; }
+    void Post(pf::Wnd* wnd, unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t Send(pf::Wnd* wnd, unsigned message, uintptr_t wParam, intptr_t lParam) override;
+
+    // WndObserver
+    void OnWindowCreated(pf::Wnd* wnd) override;
+    void OnWindowDestroyed(pf::Wnd* wnd) override;
+    void OnWindowChanged(pf::Wnd* wnd, unsigned changes) override;
+    void OnWindowInvalidated(pf::Wnd* wnd) override;
+    // FrameObserver
+    void OnMenuChanged(pf::FrameWnd* frame) override;
+    void OnControlBarsChanged(pf::FrameWnd* frame) override;
+
+    // A model rectangle of a child in its parent's client area, as the widget's geometry in
+    // its Qt parent (the parent's non-client border added).
+    static QRect ChildGeometry(pf::Wnd* wnd);
+
+private:
+    QWidget* Make(pf::Wnd* wnd);
+    void Adopt(pf::Wnd* wnd);
+    void Apply(pf::Wnd* wnd, QWidget* w, unsigned changes);
+    void ScheduleFlush();
+
+    pf::MessageLoop& loop_;
+    std::unique_ptr<EventLoopBridge> bridge_;
+    std::unique_ptr<ModalHostQt> modal_;
+    std::unique_ptr<ClipboardBridge> clipboard_;
+    pf::InputInjector input_{pf::InputInjector::Posted};
+    std::unordered_map<pf::Wnd*, QPointer<QWidget>> widgets_;
+    std::unordered_map<pf::Wnd*, unsigned> pending_;
+    std::unordered_set<pf::Wnd*> invalid_;
+    std::unordered_set<pf::Wnd*> makerMade_;   // their children are parts of the control
+    std::unordered_set<pf::Wnd*> ignored_;     // such parts: no widget of their own
+    bool pumpedSinceIdle_ = false;
+    QTimer flushTimer_;
+    QElapsedTimer sinceFlush_;
+    uint64_t flushes_ = 0;
+    bool flushing_ = false;
+    pf::WndObserver* prevObserver_ = nullptr;
+};
+
+}  // namespace kvqt

@@ -1,0 +1,199 @@
+// The report list's table: visible rows only, custom-draw colours, header input going back
+// to the model (and refused widths snapping back), selection both ways, worker updates.
+#include <QHeaderView>
+#include <QImage>
+#include <QMouseEvent>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "controls_fixture.h"
+#include "gui/qt/ControlsList.h"
+
+using namespace pf;
+using qtctl::ControlsQtTest;
+
+namespace {
+
+class ListWidgetTest : public ControlsQtTest {
+protected:
+    kvqt::ListView* MakeList(DWORD style = 0, DWORD ex = 0) {
+        if (!list_.Create(&parent_, MakeRect(10, 10, 400, 300), 900, WS_CHILD | WS_VISIBLE | LVS_REPORT | style))
+            return nullptr;
+        list_.SetExtendedStyle(ex);
+        list_.InsertColumn(0, "銘柄", LVCFMT_LEFT, 80);
+        list_.InsertColumn(1, "現値", LVCFMT_RIGHT, 70);
+        list_.InsertColumn(2, "出来高", LVCFMT_RIGHT, 90);
+        auto* v = dynamic_cast<kvqt::ListView*>(kvqt::MakeControlWidget(&list_, host_.get()));
+        return v;
+    }
+    void Fill(int n) {
+        for (int i = 0; i < n; ++i) {
+            list_.InsertItem(i, std::to_string(1000 + i));
+            list_.SetItemText(i, 1, std::to_string(i * 10));
+        }
+    }
+    // Lets the tick take the model's changes and the view paint.
+    void Settle(kvqt::ListView* v) {
+        kvqt::ControlView::PollAll();
+        QApplication::processEvents();   // the view lays out what the model reset
+        v->viewport()->repaint();
+    }
+    QColor PixelIn(kvqt::ListView* v, int row, int col) {
+        const QRect r = v->visualRect(v->tableModel()->index(row, col));
+        const QImage img = v->viewport()->grab().toImage();
+        return img.pixelColor(r.right() - 2, r.bottom() - 2);
+    }
+    // The style may blend the selection a little.
+    static bool Near(QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    }
+    ListCtrl list_;
+};
+
+TEST_F(ListWidgetTest, OwnerDataReadsOnlyVisibleRowsAndShowsCustomDrawColours) {
+    auto* v = MakeList(LVS_OWNERDATA);
+    ASSERT_NE(v, nullptr);
+    std::mutex mu;
+    std::vector<int> asked;
+    list_.SetDisplayInfoHook([&](LVITEM& item) {
+        {
+            std::lock_guard g(mu);
+            asked.push_back(item.iItem);
+        }
+        item.text = "r" + std::to_string(item.iItem) + "c" + std::to_string(item.iSubItem);
+    });
+    list_.SetCustomDrawHook([](int item, int sub, LPARAM, UINT, ListCellStyle& st) {
+        if (item == 3 && sub == 1) st.bkColor = RGB(255, 0, 0);
+        if (item == 4 && sub == 2) st.textColor = RGB(0, 0, 255);
+    });
+    list_.SetItemCount(10000);
+    Settle(v);
+    ASSERT_EQ(v->tableModel()->rowCount(), 10000);
+    const int visible = v->viewport()->height() / ListCtrl::kRowHeight + 1;
+    {
+        std::lock_guard g(mu);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_LE(*std::max_element(asked.begin(), asked.end()), visible + 1);
+    }
+    EXPECT_LE(v->tableModel()->HighestRowRead(), visible + 1);
+    EXPECT_EQ(v->tableModel()->data(v->tableModel()->index(7, 2), Qt::DisplayRole).toString(), "r7c2");
+    EXPECT_EQ(PixelIn(v, 3, 1), QColor(255, 0, 0));
+    EXPECT_EQ(v->tableModel()->data(v->tableModel()->index(4, 2), Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(0, 0, 255));
+    // Scrolling far reads the rows shown there, and nothing in between.
+    {
+        std::lock_guard g(mu);
+        asked.clear();
+    }
+    v->scrollTo(v->tableModel()->index(9000, 0), QAbstractItemView::PositionAtTop);
+    Settle(v);
+    std::lock_guard g(mu);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_GE(*std::min_element(asked.begin(), asked.end()), 9000 - 1);
+    EXPECT_LE(*std::max_element(asked.begin(), asked.end()), 9000 + visible + 1);
+}
+
+TEST_F(ListWidgetTest, HeaderResizeGoesToTheModelAndARefusalSnapsBack) {
+    auto* v = MakeList();
+    ASSERT_NE(v, nullptr);
+    Fill(5);
+    Settle(v);
+    QHeaderView* h = v->horizontalHeader();
+    EXPECT_EQ(h->sectionSize(1), 70);
+    parent_.refuse.insert(HDN_ITEMCHANGING);
+    h->resizeSection(1, 150);
+    EXPECT_EQ(list_.GetColumnWidth(1), 70);
+    EXPECT_EQ(h->sectionSize(1), 70);
+    EXPECT_GE(parent_.Count(WM_NOTIFY, HDN_ITEMCHANGING), 1);
+    parent_.refuse.clear();
+    h->resizeSection(1, 150);
+    EXPECT_EQ(list_.GetColumnWidth(1), 150);
+    EXPECT_EQ(h->sectionSize(1), 150);
+    EXPECT_GE(parent_.Count(WM_NOTIFY, HDN_ENDTRACK), 1);
+    // The program's width shows on the next tick and is not reported back.
+    const int changing = parent_.Count(WM_NOTIFY, HDN_ITEMCHANGING);
+    list_.SetColumnWidth(2, 40);
+    Settle(v);
+    EXPECT_EQ(h->sectionSize(2), 40);
+    EXPECT_EQ(parent_.Count(WM_NOTIFY, HDN_ITEMCHANGING), changing);
+    // Column formats align the cells.
+    EXPECT_EQ(v->tableModel()->data(v->tableModel()->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+}
+
+TEST_F(ListWidgetTest, HeaderClickAndDragReachTheModel) {
+    auto* v = MakeList(0, LVS_EX_HEADERDRAGDROP);
+    ASSERT_NE(v, nullptr);
+    Fill(3);
+    Settle(v);
+    QHeaderView* h = v->horizontalHeader();
+    emit h->sectionClicked(1);
+    EXPECT_EQ(parent_.Count(WM_NOTIFY, LVN_COLUMNCLICK), 1);
+    ASSERT_TRUE(h->sectionsMovable());
+    h->moveSection(0, 2);   // as a drag of the first column to the end
+    EXPECT_EQ(list_.GetColumnOrderArray(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(h->logicalIndex(2), 0);
+    EXPECT_GE(parent_.Count(WM_NOTIFY, HDN_ENDDRAG), 1);
+    // Refused: the view goes back to the model's order.
+    parent_.refuse.insert(HDN_ENDDRAG);
+    h->moveSection(2, 0);
+    EXPECT_EQ(list_.GetColumnOrderArray(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(h->logicalIndex(2), 0);
+}
+
+TEST_F(ListWidgetTest, SelectionAndChecksBothWays) {
+    auto* v = MakeList(0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    ASSERT_NE(v, nullptr);
+    Fill(10);
+    Settle(v);
+    const QRect r = v->visualRect(v->tableModel()->index(2, 1));
+    QMouseEvent press(QEvent::MouseButtonPress, r.center(), v->viewport()->mapToGlobal(r.center()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v->viewport(), &press);
+    EXPECT_TRUE(list_.GetItemState(2, LVIS_SELECTED));
+    EXPECT_GE(parent_.Count(WM_NOTIFY, LVN_ITEMCHANGED), 1);
+    EXPECT_GE(parent_.Count(WM_NOTIFY, NM_CLICK), 1);
+    Settle(v);
+    EXPECT_TRUE(Near(PixelIn(v, 2, 1), v->palette().color(QPalette::Highlight)));
+    // The program selects another row: the view follows.
+    list_.SetItemState(-1, 0, LVIS_SELECTED);
+    list_.SetItemState(5, LVIS_SELECTED, LVIS_SELECTED);
+    Settle(v);
+    EXPECT_FALSE(Near(PixelIn(v, 2, 1), v->palette().color(QPalette::Highlight)));
+    EXPECT_TRUE(Near(PixelIn(v, 5, 1), v->palette().color(QPalette::Highlight)));
+    // Check boxes.
+    list_.SetCheck(1, true);
+    Settle(v);
+    const QModelIndex c1 = v->tableModel()->index(1, 0);
+    EXPECT_EQ(v->tableModel()->data(c1, Qt::CheckStateRole).toInt(), Qt::Checked);
+    v->tableModel()->setData(v->tableModel()->index(4, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(list_.GetCheck(4));
+}
+
+TEST_F(ListWidgetTest, AWorkerWritingCellsShowsUpAfterTheTick) {
+    auto* v = MakeList();
+    ASSERT_NE(v, nullptr);
+    Fill(50);
+    Settle(v);
+    const QModelIndex cell = v->tableModel()->index(3, 2);
+    EXPECT_EQ(v->tableModel()->data(cell, Qt::DisplayRole).toString(), "");
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        for (int n = 0; !stop.load(); ++n) {
+            list_.SetItemText(n % 50, 2, std::to_string(n));
+            if (n > 5000) list_.SetItemText(3, 2, "final");
+            if (n > 5000) break;
+        }
+    });
+    worker.join();
+    const uint64_t redraws = v->Redraws();
+    // Nothing is read before the tick takes the change.
+    EXPECT_TRUE(WaitFor([&] { return v->tableModel()->data(cell, Qt::DisplayRole).toString() == "final"; }));
+    EXPECT_TRUE(WaitFor([&] { return v->Redraws() > redraws; }));
+    stop = true;
+}
+
+}  // namespace

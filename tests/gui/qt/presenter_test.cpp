@@ -1,0 +1,410 @@
+// The presenter's core on the offscreen platform: replaying pictures, pumping the model's loop
+// inside Qt's, frames and menus, message boxes through the Qt modal host, the key table.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "controls_fixture.h"
+#include "gui/qt/DragDropQt.h"
+#include "gui/qt/EventLoop.h"
+#include "gui/qt/FrameWidgets.h"
+#include "gui/qt/PaintReplay.h"
+#include "gui/qt/PaintReplayWidget.h"
+#include "gui/qt/Presenter.h"
+#include "gui/qt/PresenterKeys.h"
+#include "platform/gdi/DisplayList.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/PaintDC.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/dlg/Dialog.h"
+#include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/doc/Frame.h"
+#include "platform/ui/doc/MDI.h"
+
+// Leaks inside the system's font and bus libraries are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
+namespace {
+
+// Runs Qt's loop until `done` holds or `ms` pass; true when it held.
+bool SpinUntil(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+pf::FillCmd Fill(pf::RECT rc, pf::COLORREF c, int rop2 = pf::R2_COPYPEN) {
+    pf::FillCmd f;
+    f.rc = rc;
+    f.brush = pf::Brush(c);
+    f.rop2 = rop2;
+    f.clip = pf::Region(pf::RECT{0, 0, 100, 100});
+    return f;
+}
+
+TEST(PaintReplay, FilledRectThenXorOverlapsAndClips) {
+    qtctl::App();
+    pf::DisplayList list;
+    list.commands.push_back(Fill({10, 10, 30, 30}, pf::RGB(255, 0, 0)));
+    list.commands.push_back(Fill({20, 20, 40, 40}, pf::RGB(255, 255, 255), pf::R2_XORPEN));
+    pf::FillCmd clipped = Fill({0, 0, 100, 100}, pf::RGB(0, 0, 255));
+    clipped.clip = pf::Region(pf::RECT{50, 50, 60, 60});
+    list.commands.push_back(clipped);
+    const QImage img = kvqt::RenderDisplayList(list, QSize(100, 100), Qt::white);
+    EXPECT_EQ(img.pixelColor(15, 15), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(25, 25), QColor(0, 255, 255));   // red ^ white
+    EXPECT_EQ(img.pixelColor(35, 35), QColor(0, 0, 0));       // white ^ white
+    EXPECT_EQ(img.pixelColor(30, 30), QColor(0, 0, 0));       // the XOR fill's inside, past the red
+    EXPECT_EQ(img.pixelColor(40, 40), QColor(255, 255, 255)); // right/bottom edges excluded
+    EXPECT_EQ(img.pixelColor(55, 55), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(49, 49), QColor(255, 255, 255)); // outside the clip
+    // Drawing the XOR again restores what was there.
+    list.commands.pop_back();
+    list.commands.push_back(Fill({20, 20, 40, 40}, pf::RGB(255, 255, 255), pf::R2_XORPEN));
+    const QImage twice = kvqt::RenderDisplayList(list, QSize(100, 100), Qt::white);
+    EXPECT_EQ(twice.pixelColor(25, 25), QColor(255, 0, 0));
+    EXPECT_EQ(twice.pixelColor(35, 35), QColor(255, 255, 255));
+}
+
+TEST(PaintReplay, RectOutlineLayerAndInvert) {
+    qtctl::App();
+    pf::DisplayList list;
+    pf::RectCmd r;
+    r.rc = {10, 10, 20, 20};
+    r.pen = pf::Pen(pf::PS_SOLID, 1, pf::RGB(0, 0, 0));
+    r.brush = pf::Brush(pf::RGB(0, 255, 0));
+    r.clip = pf::Region(pf::RECT{0, 0, 100, 100});
+    list.commands.push_back(r);
+    pf::InvertCmd inv;
+    inv.rc = {60, 60, 70, 70};
+    inv.clip = pf::Region(pf::RECT{0, 0, 100, 100});
+    list.commands.push_back(inv);
+    // A memory-DC layer combined with SRCINVERT.
+    auto inner = std::make_shared<pf::DisplayList>();
+    inner->commands.push_back(Fill({0, 0, 10, 10}, pf::RGB(255, 255, 255)));
+    pf::LayerCmd layer;
+    layer.src = {0, 0, 10, 10};
+    layer.dst = {80, 80, 90, 90};
+    layer.list = inner;
+    layer.rop = pf::SRCINVERT;
+    layer.clip = pf::Region(pf::RECT{0, 0, 100, 100});
+    list.commands.push_back(layer);
+    const QImage img = kvqt::RenderDisplayList(list, QSize(100, 100), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 0, 0));     // the outline's corner
+    EXPECT_EQ(img.pixelColor(19, 19), QColor(0, 0, 0));     // last pixel inside the rectangle
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(255, 0, 0));   // right/bottom excluded
+    EXPECT_EQ(img.pixelColor(15, 15), QColor(0, 255, 0));
+    EXPECT_EQ(img.pixelColor(65, 65), QColor(0, 255, 255)); // inverted red
+    EXPECT_EQ(img.pixelColor(85, 85), QColor(0, 255, 255)); // red ^ white
+}
+
+TEST(KeyMap, QtKeysToVirtualKeys) {
+    struct Case {
+        int key;
+        bool keypad;
+        unsigned vk;
+        bool extended;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, false, 'A', false},          {Qt::Key_Z, false, 'Z', false},
+        {Qt::Key_7, false, '7', false},          {Qt::Key_7, true, pf::VK_NUMPAD7, false},
+        {Qt::Key_Enter, true, pf::VK_RETURN, true}, {Qt::Key_Return, false, pf::VK_RETURN, false},
+        {Qt::Key_Left, false, pf::VK_LEFT, true}, {Qt::Key_Left, true, pf::VK_LEFT, false},
+        {Qt::Key_Delete, false, pf::VK_DELETE, true}, {Qt::Key_F5, false, pf::VK_F5, false},
+        {Qt::Key_F12, false, pf::VK_F12, false}, {Qt::Key_Shift, false, pf::VK_SHIFT, false},
+        {Qt::Key_Control, false, pf::VK_CONTROL, false}, {Qt::Key_Alt, false, pf::VK_MENU, false},
+        {Qt::Key_Escape, false, pf::VK_ESCAPE, false}, {Qt::Key_Tab, false, pf::VK_TAB, false},
+        {Qt::Key_Backtab, false, pf::VK_TAB, false}, {Qt::Key_Exclam, false, '1', false},
+        {Qt::Key_Plus, true, pf::VK_ADD, false}, {Qt::Key_Slash, true, pf::VK_DIVIDE, true},
+        {Qt::Key_Comma, false, pf::VK_OEM_COMMA, false}, {Qt::Key_PageDown, false, pf::VK_NEXT, true},
+        {Qt::Key_unknown, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        const kvqt::KeyMapping m = kvqt::MapQtKey(c.key, c.keypad);
+        EXPECT_EQ(m.vk, c.vk) << std::hex << c.key << " keypad " << c.keypad;
+        EXPECT_EQ(m.extended, c.extended) << std::hex << c.key << " keypad " << c.keypad;
+    }
+}
+
+TEST(EventLoop, ModelTimerAndWorkerPostRunInsideQtLoopWithoutPolling) {
+    qtctl::App();
+    pf::MessageLoop loop;
+    kvqt::EventLoopBridge bridge(loop);
+    int timers = 0, posted = 0;
+    pf::HWND h = pf::RegisterTarget([&](pf::HWND, pf::UINT m, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        if (m == pf::WM_TIMER) ++timers;
+        if (m == pf::WM_USER + 1) ++posted;
+        return 0;
+    });
+    pf::SetTimer(h, 7, 30);
+    ASSERT_TRUE(SpinUntil([&] { return timers >= 2; }));
+    pf::KillTimer(h, 7);
+
+    // Idle: a second of nothing costs a handful of pumps at most.
+    const uint64_t before = bridge.PumpCount();
+    SpinUntil([] { return false; }, 300);
+    EXPECT_LE(bridge.PumpCount() - before, 3u);
+
+    std::thread worker([h] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pf::PostMessage(h, pf::WM_USER + 1, 0, 0);
+    });
+    EXPECT_TRUE(SpinUntil([&] { return posted == 1; }));
+    worker.join();
+    pf::UnregisterTarget(h);
+}
+
+TEST(EventLoop, ModelQuitEndsQtLoopWithItsCode) {
+    qtctl::App();
+    pf::MessageLoop loop;
+    kvqt::EventLoopBridge bridge(loop);
+    QTimer::singleShot(20, [] { pf::PostQuitMessage(5); });
+    EXPECT_EQ(QApplication::exec(), 5);
+    EXPECT_TRUE(bridge.QuitSeen());
+}
+
+class MenuFrame : public pf::MDIFrameWnd {
+public:
+    bool checked = true;
+    int commands = 0;
+
+protected:
+    void OnCheck() { ++commands; }
+    void OnUpdateCheck(pf::CmdUI* ui) { ui->SetCheck(checked ? 1 : 0); }
+    void OnUpdateGrey(pf::CmdUI* ui) { ui->Enable(false); }
+    void OnGrey() {}
+    PF_DECLARE_MESSAGE_MAP()
+};
+
+PF_BEGIN_MESSAGE_MAP(MenuFrame, pf::MDIFrameWnd)
+    ON_COMMAND(40001, OnCheck)
+    ON_UPDATE_COMMAND_UI(40001, OnUpdateCheck)
+    ON_COMMAND(40002, OnGrey)
+    ON_UPDATE_COMMAND_UI(40002, OnUpdateGrey)
+PF_END_MESSAGE_MAP()
+
+// The application object must exist before the presenter: a base made first.
+struct WithApp {
+    WithApp() { qtctl::App(); }
+};
+
+struct PresenterFixture : ::testing::Test, WithApp {
+    pf::MessageLoop loop;
+    std::unique_ptr<kvqt::Presenter> presenter = std::make_unique<kvqt::Presenter>(loop);
+    ~PresenterFixture() override { presenter.reset(); }
+};
+
+TEST_F(PresenterFixture, MainFrameWithTwoMdiChildrenAndAFloatingFrame) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr, pf::RECT{10, 10, 610, 410}));
+    frame.SetWindowText("Main");
+    frame.ShowWindow(pf::SW_SHOW);
+    pf::MDIChildWnd a, b;
+    ASSERT_TRUE(a.LoadFrame(0, pf::WS_CHILD | pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, &frame, nullptr, pf::RECT{0, 0, 200, 150}));
+    ASSERT_TRUE(b.LoadFrame(0, pf::WS_CHILD | pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, &frame, nullptr, pf::RECT{30, 30, 330, 230}));
+    a.SetWindowText("Child A");
+    pf::FrameWnd floating;
+    ASSERT_TRUE(floating.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, &frame, nullptr, pf::RECT{700, 100, 900, 300}));
+    presenter->Flush();
+
+    auto* main = qobject_cast<QMainWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), "Main");
+    auto* area = main->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->subWindowList().size(), 2);
+    auto* subA = qobject_cast<QMdiSubWindow*>(presenter->FindWidget(&a));
+    ASSERT_NE(subA, nullptr);
+    EXPECT_EQ(subA->windowTitle(), "Child A");
+    EXPECT_EQ(subA->widget()->size(), QSize(200, 150));   // the model's client size inside Qt's frame
+
+    auto* fl = presenter->FindWidget(&floating);
+    ASSERT_NE(fl, nullptr);
+    EXPECT_TRUE(fl->isWindow());
+    EXPECT_NE(fl, main);
+    EXPECT_EQ(static_cast<kvqt::FrameWindow*>(fl)->Client()->geometry().size(), QSize(200, 200));
+
+    // Placement: maximising a child and putting the floating frame on top reach Qt.
+    b.MDIMaximize();
+    floating.SetWindowPos(pf::HWND_TOPMOST, 0, 0, 0, 0, pf::SWP_NOMOVE | pf::SWP_NOSIZE);
+    presenter->Flush();
+    EXPECT_TRUE(presenter->FindWidget(&b)->isMaximized());
+    EXPECT_TRUE(fl->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // A child destroyed in the model leaves the MDI area.
+    a.DestroyWindow();
+    presenter->Flush();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    floating.DestroyWindow();
+    b.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+TEST_F(PresenterFixture, MenusShowCheckAndGreyStateFromUpdateHandlers) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 400, 300}));
+    pf::MenuTemplate t;
+    t.items = {pf::MenuPopup("&View", {pf::MenuItem(40001, "&Check\tCtrl+K"), pf::MenuSeparator(),
+                                       pf::MenuItem(40002, "&Grey")})};
+    frame.SetMenu(pf::Menu(t));
+    presenter->Flush();
+    auto* fw = dynamic_cast<kvqt::FrameWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(fw, nullptr);
+    ASSERT_EQ(fw->menuBar()->actions().size(), 1);
+
+    QMenu* view = fw->PrepareMenu({0});
+    ASSERT_NE(view, nullptr);
+    auto acts = view->actions();
+    ASSERT_EQ(acts.size(), 3);
+    EXPECT_TRUE(acts[0]->isChecked());
+    EXPECT_TRUE(acts[0]->isEnabled());
+    EXPECT_TRUE(acts[1]->isSeparator());
+    EXPECT_FALSE(acts[2]->isEnabled());
+
+    frame.checked = false;
+    acts = fw->PrepareMenu({0})->actions();
+    EXPECT_FALSE(acts[0]->isChecked());
+
+    // Choosing an item posts the command; the model's loop runs it inside Qt's.
+    acts[0]->trigger();
+    EXPECT_TRUE(SpinUntil([&] { return frame.commands == 1; }));
+    frame.DestroyWindow();
+}
+
+TEST_F(PresenterFixture, MessageBoxIsAnsweredThroughTheQtHost) {
+    int seenButtons = 0;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QString::fromUtf8("注文を取り消しますか?"));
+        seenButtons = static_cast<int>(box->buttons().size());
+        for (QAbstractButton* b : box->buttons())
+            if (b->property("kvId").toInt() == pf::IDNO) b->click();
+    });
+    const int answer = pf::MessageBox(nullptr, "注文を取り消しますか?", "Kestrelvane", pf::MB_YESNO | pf::MB_ICONQUESTION);
+    EXPECT_EQ(answer, pf::IDNO);
+    EXPECT_EQ(seenButtons, 2);
+}
+
+TEST_F(PresenterFixture, PaintedWindowShowsItsPictureAndTakesClicks) {
+    class Box : public pf::Wnd {
+    public:
+        int clicks = 0;
+        void OnPaint() override {
+            pf::PaintDC dc(this);
+            dc.FillSolidRect(pf::RECT{0, 0, 50, 50}, pf::RGB(0, 0, 255));
+        }
+        void OnLButtonDown(pf::UINT, pf::POINT) override { ++clicks; }
+    } box;
+    ASSERT_TRUE(box.CreateEx(0, "box", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 80, 60}, nullptr, 0));
+    presenter->Flush();
+    QWidget* w = presenter->FindWidget(&box);
+    ASSERT_NE(dynamic_cast<kvqt::PaintedWidget*>(w), nullptr);
+    const QImage img = w->grab().toImage();
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 0, 255));
+    // What the window never painted shows the face colour, not the recorder's black.
+    EXPECT_EQ(img.pixelColor(70, 55), kvqt::ToQColor(pf::GetSysColor(pf::COLOR_BTNFACE)));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_TRUE(SpinUntil([&] { return box.clicks == 1; }));
+    box.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DragDrop, ModelFormatsRoundTripThroughMimeData) {
+    qtctl::App();
+    const pf::UINT fmt = pf::RegisterClipboardFormat("KvOrderRow");
+    pf::DataObject data;
+    data.SetText("7203 100");
+    data.SetData(fmt, {1, 2, 0, 255});
+    std::unique_ptr<QMimeData> mime(kvqt::ToMimeData(data));
+    EXPECT_EQ(mime->text(), "7203 100");
+    EXPECT_TRUE(mime->hasFormat(kvqt::MimeForFormat(fmt)));
+    const pf::DataObject back = kvqt::FromMimeData(*mime);
+    EXPECT_EQ(back.GetText(), std::optional<std::string>("7203 100"));
+    EXPECT_EQ(back.GetData(fmt), (std::optional<std::vector<uint8_t>>{{1, 2, 0, 255}}));
+    EXPECT_EQ(kvqt::FormatForMime("application/octet-stream"), 0u);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/a.kvw"), QUrl("https://example.com/x")});
+    EXPECT_EQ(kvqt::LocalFiles(files), std::vector<std::string>{"/tmp/a.kvw"});
+}
+
+}  // namespace
+
+namespace {
+
+constexpr pf::UINT kModalTemplate = 0x7E41;
+
+TEST_F(PresenterFixture, ModalDialogRunsInANestedQtLoopUntilItEnds) {
+    static const bool registered = [] {
+        pf::DialogTemplate t;
+        t.id = kModalTemplate;
+        t.caption = "Modal";
+        t.style = pf::WS_POPUP | pf::WS_CAPTION;
+        t.rect = {0, 0, 120, 60};
+        pf::RegisterDialog(t);
+        return true;
+    }();
+    (void)registered;
+    pf::Dialog dlg(kModalTemplate);
+    bool shownAsWindow = false;
+    QTimer::singleShot(50, [&] {
+        QWidget* w = presenter->FindWidget(&dlg);
+        shownAsWindow = w && w->isWindow() && w->isVisible() && w->windowTitle() == "Modal";
+        pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), pf::IDOK);
+    EXPECT_TRUE(shownAsWindow);
+}
+
+TEST_F(PresenterFixture, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
+    std::atomic<int> answer{0};
+    std::atomic<bool> workerWaited{false};
+    // The box runs in a nested loop on this thread: a timer answers it from inside that loop.
+    std::function<void()> answerBox = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, answerBox);
+            return;
+        }
+        workerWaited = answer.load() == 0;   // the worker waits; this thread keeps running Qt
+        for (QAbstractButton* b : box->buttons())
+            if (b->property("kvId").toInt() == pf::IDCANCEL) b->click();
+    };
+    QTimer::singleShot(10, answerBox);
+    std::thread worker([&] { answer = pf::MessageBox(nullptr, "from a worker", "W", pf::MB_OKCANCEL); });
+    EXPECT_TRUE(SpinUntil([&] { return answer.load() == pf::IDCANCEL; }));
+    EXPECT_TRUE(workerWaited.load());
+    worker.join();
+}
+
+}  // namespace

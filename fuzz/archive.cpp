@@ -10,15 +10,9 @@
 
 #include "platform/archive/Archive.h"
 
-namespace {
+#include "FuzzCheck.h"
 
-#define FUZZ_CHECK(cond)                                                        \
-    do {                                                                        \
-        if (!(cond)) {                                                          \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            std::abort();                                                       \
-        }                                                                       \
-    } while (0)
+namespace {
 
 class FuzzLeaf : public pf::Object {
     PF_DECLARE_SERIAL(FuzzLeaf)

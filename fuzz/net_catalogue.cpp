@@ -11,13 +11,7 @@
 
 #include "net/MarketData.h"
 
-#define FUZZ_CHECK(cond)                                                           \
-    do {                                                                           \
-        if (!(cond)) {                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            std::abort();                                                          \
-        }                                                                          \
-    } while (0)
+#include "FuzzCheck.h"
 
 namespace {
 

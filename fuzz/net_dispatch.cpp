@@ -17,13 +17,7 @@
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/WindowRegistry.h"
 
-#define FUZZ_CHECK(cond)                                                           \
-    do {                                                                           \
-        if (!(cond)) {                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            std::abort();                                                          \
-        }                                                                          \
-    } while (0)
+#include "FuzzCheck.h"
 
 namespace {
 

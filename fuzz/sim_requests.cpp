@@ -10,13 +10,7 @@
 #include "sim/RequestCutter.h"
 #include "sim/SimProtocol.h"
 
-#define FUZZ_CHECK(cond)                                                           \
-    do {                                                                           \
-        if (!(cond)) {                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            std::abort();                                                          \
-        }                                                                          \
-    } while (0)
+#include "FuzzCheck.h"
 
 namespace {
 

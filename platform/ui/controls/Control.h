@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/Codepage.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/controls/ControlTypes.h"
 
@@ -69,6 +70,5 @@ size_t Utf8Offset(std::string_view s, size_t cp);
 std::string AsciiLower(std::string_view s);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EqualsNoCase(std::string_view a, std::string_view b);
-void AppendUtf8(std::string& out, uint32_t cp);
 
 }  // namespace pf

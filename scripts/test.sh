@@ -35,6 +35,8 @@ for f in build/fuzz/fuzz/fuzz_*; do
 done
 
 echo "== benchmarks (smoke)"
+# The system's font and bus libraries keep caches for the whole process; not our leaks.
+export LSAN_OPTIONS="suppressions=$here/tests/gui/qt/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for b in build/asan/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "-- ${b##*/}"

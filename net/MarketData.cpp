@@ -199,24 +199,35 @@ std::optional<std::string> ComposeTrade(const CTradeMsg& m) {
 
 // ---- '3' bid and ask ------------------------------------------------------------------------
 
-bool ReadBidAsk(std::string_view frame, CBidAskMsg& out) {
+// Frames of one shape: symbol, a text field, bid, bid size, ask, ask size ('3' and 'P').
+template <class Msg>
+bool ReadTwoSided(std::string_view frame, const char* type, std::string Msg::*text, Msg& out) {
     std::string_view p;
-    if (!OpenFrame(frame, "3", 2, p)) return Reject();
+    if (!OpenFrame(frame, type, 2, p)) return Reject();
     const auto f = Split<6>(p);
-    CBidAskMsg m;
+    Msg m;
     if (f.n < 6 || f[0].empty()) return Reject();
     if (!Dbl(f[2], m.bid) || !Int(f[3], m.bidSize) || !Dbl(f[4], m.ask) || !Int(f[5], m.askSize)) return Reject();
     m.symbol = Cut(f[0], kSymbolWidth);
-    m.condition = Cut(f[1]);
+    m.*text = Cut(f[1]);
     out = std::move(m);
     return true;
 }
 
-std::optional<std::string> ComposeBidAsk(const CBidAskMsg& m) {
+template <class Msg>
+std::optional<std::string> ComposeTwoSided(char type, std::string Msg::*text, const Msg& m) {
     if (!IsSymbolText(m.symbol)) return std::nullopt;
-    Builder b(Head('3'));
-    b.Glue().Field(m.symbol).Field(m.condition).Field(Num(m.bid)).Field(Num(m.bidSize)).Field(Num(m.ask)).Field(Num(m.askSize));
+    Builder b(Head(type));
+    b.Glue().Field(m.symbol).Field(m.*text).Field(Num(m.bid)).Field(Num(m.bidSize)).Field(Num(m.ask)).Field(Num(m.askSize));
     return b.Done();
+}
+
+bool ReadBidAsk(std::string_view frame, CBidAskMsg& out) {
+    return ReadTwoSided(frame, "3", &CBidAskMsg::condition, out);
+}
+
+std::optional<std::string> ComposeBidAsk(const CBidAskMsg& m) {
+    return ComposeTwoSided('3', &CBidAskMsg::condition, m);
 }
 
 // ---- '4' field update -----------------------------------------------------------------------
@@ -340,23 +351,11 @@ std::optional<std::string> ComposeLevel2Snapshot(const CLevel2SnapshotMsg& m) { 
 std::optional<std::string> ComposeOptionLevel2Snapshot(const CLevel2SnapshotMsg& m) { return ComposeL2Snapshot('H', m); }
 
 bool ReadMmQuote(std::string_view frame, CMmQuoteMsg& out) {
-    std::string_view p;
-    if (!OpenFrame(frame, "P", 2, p)) return Reject();
-    const auto f = Split<6>(p);
-    CMmQuoteMsg m;
-    if (f.n < 6 || f[0].empty()) return Reject();
-    if (!Dbl(f[2], m.bid) || !Int(f[3], m.bidSize) || !Dbl(f[4], m.ask) || !Int(f[5], m.askSize)) return Reject();
-    m.symbol = Cut(f[0], kSymbolWidth);
-    m.mmid = Cut(f[1]);
-    out = std::move(m);
-    return true;
+    return ReadTwoSided(frame, "P", &CMmQuoteMsg::mmid, out);
 }
 
 std::optional<std::string> ComposeMmQuote(const CMmQuoteMsg& m) {
-    if (!IsSymbolText(m.symbol)) return std::nullopt;
-    Builder b(Head('P'));
-    b.Glue().Field(m.symbol).Field(m.mmid).Field(Num(m.bid)).Field(Num(m.bidSize)).Field(Num(m.ask)).Field(Num(m.askSize));
-    return b.Done();
+    return ComposeTwoSided('P', &CMmQuoteMsg::mmid, m);
 }
 
 // ---- prints history ('I' main, 'W' option) -------------------------------------------------

@@ -611,32 +611,24 @@ bool ListCtrl::SortItems(const ListCompareFn& compare) {
 
 // ---------------------------------------------------------------- colours and images
 
-COLORREF ListCtrl::SetBkColor(COLORREF c) {
+// Every row's colours change with a list colour: all rows go dirty.
+COLORREF ListCtrl::SwapColor(COLORREF& field, COLORREF c) {
     std::lock_guard g(mu_);
-    std::swap(bk_, c);
+    std::swap(field, c);
     MarkAllDirtyLocked();
     return c;
 }
+COLORREF ListCtrl::SetBkColor(COLORREF c) { return SwapColor(bk_, c); }
 COLORREF ListCtrl::GetBkColor() const {
     std::lock_guard g(mu_);
     return bk_;
 }
-COLORREF ListCtrl::SetTextColor(COLORREF c) {
-    std::lock_guard g(mu_);
-    std::swap(text_, c);
-    MarkAllDirtyLocked();
-    return c;
-}
+COLORREF ListCtrl::SetTextColor(COLORREF c) { return SwapColor(text_, c); }
 COLORREF ListCtrl::GetTextColor() const {
     std::lock_guard g(mu_);
     return text_;
 }
-COLORREF ListCtrl::SetTextBkColor(COLORREF c) {
-    std::lock_guard g(mu_);
-    std::swap(textBk_, c);
-    MarkAllDirtyLocked();
-    return c;
-}
+COLORREF ListCtrl::SetTextBkColor(COLORREF c) { return SwapColor(textBk_, c); }
 COLORREF ListCtrl::GetTextBkColor() const {
     std::lock_guard g(mu_);
     return textBk_;

@@ -208,6 +208,7 @@ private:
     LPARAM DataLocked(int item) const;
     void MarkDirtyLocked(int first, int last);
     void MarkAllDirtyLocked();
+    COLORREF SwapColor(COLORREF& field, COLORREF c);
     // Applies (state & mask) to item (or all with -1), collecting the changes.
     void ApplyStateLocked(int item, UINT state, UINT mask, std::vector<Change>& changes);
     void SendItemChanged(const std::vector<Change>& changes);

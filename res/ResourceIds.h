@@ -3,6 +3,14 @@
 // block.
 #include <cstdint>
 
+// Each table's ids in a header of its own.
+#include "res/ids/Session.h"
+#include "res/ids/Account.h"
+#include "res/ids/ShellMisc.h"
+#include "res/ids/Orders.h"
+#include "res/ids/Books.h"
+#include "res/ids/Prints.h"
+
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000
 inline constexpr uint32_t AFX_IDS_IDLEMESSAGE = 0xE001;

@@ -9,6 +9,12 @@ void RegisterAll() {
   std::call_once(once, [] {
     RegisterFrameworkStrings();
     RegisterDemo();
+    RegisterSession();
+    RegisterAccount();
+    RegisterShellMisc();
+    RegisterOrders();
+    RegisterBooks();
+    RegisterPrints();
   });
 }
 

@@ -10,5 +10,11 @@ void RegisterAll();
 // Each table file's registration, called by RegisterAll.
 void RegisterFrameworkStrings();
 void RegisterDemo();
+void RegisterSession();
+void RegisterAccount();
+void RegisterShellMisc();
+void RegisterOrders();
+void RegisterBooks();
+void RegisterPrints();
 
 }  // namespace res

@@ -17,6 +17,17 @@ std::atomic<int> g_ReconnectTries{0};
 pf::Event g_StopEvent(pf::Event::ResetMode::Manual, false);
 pf::LogStream g_ConnectionLog;
 CSessionTicket g_SessionTicket;
+CSessionText g_UserName;
+CSessionText g_Password;
+CSessionText g_NewPassword;
+CSessionText g_SelectedAccount;
+CSessionText g_RequestedAccount;
+std::atomic<int> g_AccountSwitchRequested{0};
+CAccountTable g_AccountList;
+pf::LogStream g_TradeLog;
+pf::LogStream g_KeyStrokeLog;
+pf::LogStream g_SpecificAlertLog;
+pf::LogStream g_GeneralAlertLog;
 
 namespace {
 std::atomic<uint64_t> g_mainFrame{0};
@@ -57,10 +68,66 @@ bool CSessionTicket::Empty() const {
     return frame_.empty();
 }
 
+void CSessionText::Set(std::string_view text) {
+    std::lock_guard<std::mutex> lk(lock_);
+    text_.assign(text);
+}
+
+std::string CSessionText::Get() const {
+    std::lock_guard<std::mutex> lk(lock_);
+    return text_;
+}
+
+bool CSessionText::Empty() const {
+    std::lock_guard<std::mutex> lk(lock_);
+    return text_.empty();
+}
+
+void CSessionText::Clear() {
+    std::lock_guard<std::mutex> lk(lock_);
+    text_.clear();
+}
+
+bool CAccountTable::Add(std::string_view account) {
+    if (account.empty()) return false;
+    std::lock_guard<std::mutex> lk(lock_);
+    for (const std::string& a : accounts_)
+        if (a == account) return true;
+    if (accounts_.size() >= kMaxAccounts) return false;
+    accounts_.emplace_back(account);
+    return true;
+}
+
+std::vector<std::string> CAccountTable::Snapshot() const {
+    std::lock_guard<std::mutex> lk(lock_);
+    return accounts_;
+}
+
+size_t CAccountTable::Count() const {
+    std::lock_guard<std::mutex> lk(lock_);
+    return accounts_.size();
+}
+
+bool CAccountTable::Contains(std::string_view account) const {
+    std::lock_guard<std::mutex> lk(lock_);
+    for (const std::string& a : accounts_)
+        if (a == account) return true;
+    return false;
+}
+
+void CAccountTable::Clear() {
+    std::lock_guard<std::mutex> lk(lock_);
+    accounts_.clear();
+}
+
 void ResetSessionState() {
     for (std::atomic<int>* flag : {&g_Stopping, &g_LoggedIn, &g_MainConnected, &g_OptionConnected, &g_ChartConnected,
                                    &g_ServerLock, &g_LoginDataDone, &g_OrderSnapshotStarted, &g_ReconnectTries})
         flag->store(0);
     g_StopEvent.Reset();
     g_SessionTicket.Clear();
+    g_AccountSwitchRequested.store(0);
+    for (CSessionText* text : {&g_UserName, &g_Password, &g_NewPassword, &g_SelectedAccount, &g_RequestedAccount})
+        text->Clear();
+    g_AccountList.Clear();
 }

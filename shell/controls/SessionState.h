@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/threads/Event.h"
@@ -85,6 +86,53 @@ private:
     std::string frame_;
 };
 extern CSessionTicket g_SessionTicket;
+
+// A session text that several threads read (user name, account numbers): copied in and out
+// under its own lock, so a reader never sees half of a write.
+class CSessionText {
+public:
+    void Set(std::string_view text);
+    std::string Get() const;
+    bool Empty() const;
+    void Clear();
+
+private:
+    mutable std::mutex lock_;
+    std::string text_;
+};
+
+// The session's identity. The password lives only here, in memory; it is never written to a
+// file or a log.
+extern CSessionText g_UserName;
+extern CSessionText g_Password;
+extern CSessionText g_NewPassword;        // the new password sent last; reply 'A' adopts it
+extern CSessionText g_SelectedAccount;    // the account in use: the fourth field of every order
+extern CSessionText g_RequestedAccount;   // the account last sent with the selection request
+extern std::atomic<int> g_AccountSwitchRequested;
+
+// The account numbers the main server offered in this log-in (at most 100).
+class CAccountTable {
+public:
+    static constexpr size_t kMaxAccounts = 100;
+    // False when the table is full or the number is empty; a number already listed is kept once.
+    bool Add(std::string_view account);
+    std::vector<std::string> Snapshot() const;
+    size_t Count() const;
+    bool Contains(std::string_view account) const;
+    void Clear();
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> accounts_;
+};
+extern CAccountTable g_AccountList;
+
+// The main frame opens these at start (Append); the trade engine, the alerts and the key-stroke
+// recorder write to them. Closed, they ignore writes.
+extern pf::LogStream g_TradeLog;             // "TradeLog.txt"
+extern pf::LogStream g_KeyStrokeLog;         // "KeyStroke.txt"
+extern pf::LogStream g_SpecificAlertLog;     // "SpecificAlertEvent.txt"
+extern pf::LogStream g_GeneralAlertLog;      // "GeneralAlertEvent.txt"
 
 // Puts every flag and counter above back to its start value, resets g_StopEvent and clears
 // the session record (a new run, or a test).

@@ -1,0 +1,3 @@
+#pragma once
+// Ids of the Books table.
+#include <cstdint>

@@ -1,0 +1,3 @@
+#pragma once
+// Ids of the ShellMisc table.
+#include <cstdint>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "net/PasswordTransform.h"
 #include "sim/RequestCutter.h"
 #include "sim/SimProtocol.h"
 
@@ -22,6 +23,9 @@ void ReadAll(std::string_view f) {
     }
     std::string account;
     if (ReadSelectAccountRequest(f, account)) FUZZ_CHECK(ComposeSelectAccountRequest(account) == std::string(f));
+    if (const auto change = ReadChangePasswordRequest(f))
+        for (const std::string* field : {&change->userName, &change->account, &change->oldPassword, &change->newPassword})
+            FUZZ_CHECK(field->find(',') == std::string::npos);
     CSubscriptionRequest sub;
     if (ReadSubscriptionRequest(f, sub)) FUZZ_CHECK(!sub.symbol.empty() && sub.symbol.size() <= 19);
     CPrintsHistoryRequest prints;

@@ -210,6 +210,17 @@ ScenarioScript ParseScenario(std::string_view text) {
             s.op = ScenarioOp::Auto;
             if (n != 2 || w[1].quoted || (w[1].text != "on" && w[1].text != "off")) return fail("usage: auto on|off");
             s.on = w[1].text == "on";
+        } else if (op == "logoff") {
+            s.op = ScenarioOp::Logoff;
+            s.server = ServerConnection::Main;
+            if (n != 1) return fail("usage: logoff");
+        } else if (op == "clock") {
+            s.op = ScenarioOp::Clock;
+            s.server = ServerConnection::Main;
+            s.text = "US";
+            if (n > 2 || (n == 2 && (w[1].quoted || w[1].text.size() != 2 || !IsSafeFieldText(w[1].text))))
+                return fail("usage: clock [<two-letter region>]");
+            if (n == 2) s.text = w[1].text;
         } else if (op == "wait") {
             s.op = ScenarioOp::Wait;
             if (n != 2 || !ParseMs(w[1], s.ms)) return fail("usage: wait <ms>");

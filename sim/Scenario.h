@@ -14,6 +14,9 @@
 //   refuse <server> <ms>                 stop listening for a while: connects are refused
 //   stall <server> <ms>                  stop reading and sending for a while
 //   slow <server> <ms>                   delay every later frame to that server by ms (0: off)
+//   logoff                               the forced log-off to every main connection
+//   clock [REGION]                       a market-clock frame (default US) to the main server's
+//                                        sessions
 //   auto on|off                          automatic answers (session, market data) on or off
 //   wait <ms>                            sleep
 //
@@ -25,12 +28,12 @@
 
 #include "net/ServerFrame.h"
 
-enum class ScenarioOp { Send, Expect, Connected, Drop, Refuse, Stall, Slow, Auto, Wait };
+enum class ScenarioOp { Send, Expect, Connected, Drop, Refuse, Stall, Slow, Auto, Wait, Logoff, Clock };
 
 struct ScenarioStep {
     ScenarioOp op = ScenarioOp::Wait;
     ServerConnection server = ServerConnection::Main;
-    std::string text;  // Send: the whole frame, SOH..ETX; Expect: the pattern
+    std::string text;  // Send: the whole frame, SOH..ETX; Expect: the pattern; Clock: the region
     int ms = 0;
     bool on = true;    // Auto
     int line = 0;      // line of the script, from 1

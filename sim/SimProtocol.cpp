@@ -176,6 +176,24 @@ std::string ComposeAccountSelection(bool thenChangePassword) {
     return {kFrameSoh, 'L', thenChangePassword ? '9' : '6', kFrameEtx};
 }
 
+bool IsRefusalCode(char code) {
+    return code != '\0' && std::string_view("23478BCDEFGHZ").find(code) != std::string_view::npos;
+}
+
+std::optional<std::string> ComposeRefusal(char code, std::string_view text, bool serverTextEndsSession) {
+    if (!IsRefusalCode(code)) return std::nullopt;
+    if (code == 'D') {
+        const std::string_view days = text.empty() ? std::string_view("0") : text;
+        if (days.size() > 8 || !IsSafeFieldText(days)) return std::nullopt;
+        return ComposeSessionReply('D', days);
+    }
+    if (code == 'Z') {
+        if (text.size() > 100 || !IsSafeFieldText(text)) return std::nullopt;
+        return ComposeSessionReply('Z', std::string(",") + (serverTextEndsSession ? '0' : '1') + "," + std::string(text));
+    }
+    return ComposeSessionReply(code, {});
+}
+
 std::optional<std::string> ComposeSessionTicket(const CSessionTicketMsg& m) {
     if (!IsSafeFieldText(m.token)) return std::nullopt;
     char hex[16];

@@ -31,6 +31,8 @@ bool ReadLoginRequest(std::string_view frame, CLoginRequest& out);
 std::optional<std::string> ComposeSelectAccountRequest(std::string_view account);
 bool ReadSelectAccountRequest(std::string_view frame, std::string& account);
 
+// REQ_CHANGE_PASSWORD ('g') is read with net/PasswordTransform.h, the client's own transform.
+
 // REQ_SUBSCRIBE / REQ_UNSUBSCRIBE: SOH 'A'|'D' ',' digit ',' flag ',' symbol ETX.
 struct CSubscriptionRequest {
     bool subscribe = true;
@@ -72,6 +74,13 @@ bool ReadSessionAccepted(std::string_view frame, CSessionAcceptedMsg& out);
 
 // '6' account selection; '9' selection followed by a forced password change.
 std::string ComposeAccountSelection(bool thenChangePassword = false);
+
+// The session reply codes that refuse or end a log-in, or refuse a password change:
+// '2' '3' '4' '7' '8' 'B' 'C' 'D' 'E' 'F' 'G' 'H' 'Z'. (The accepted change is a bare 'A'.)
+bool IsRefusalCode(char code);
+// A refusal frame. 'D' carries the days left (`text`, "0" when empty: the password expired);
+// 'Z' carries ",<0 ends the session|1 goes on>," and the text; the others carry nothing.
+std::optional<std::string> ComposeRefusal(char code, std::string_view text = {}, bool serverTextEndsSession = true);
 
 // 'q' the session record: SOH 'L' 'q' ',' permissions (8 hex digits) ',' token ETX. The client
 // forwards it unchanged to the option and chart servers.

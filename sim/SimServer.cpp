@@ -15,8 +15,10 @@
 #include <ctime>
 #include <deque>
 #include <future>
+#include <optional>
 
 #include "net/MarketData.h"
+#include "net/PasswordTransform.h"
 #include "sim/MarketFeed.h"
 #include "sim/RequestCutter.h"
 #include "sim/SimProtocol.h"
@@ -87,8 +89,12 @@ struct CSimServer::Impl {
         size_t frontOffset = 0;
         bool wantWrite = false;
         bool closed = false;
-        bool loggedIn = false;    // main: REQ_LOGIN seen; option/chart: session record seen
+        bool loggedIn = false;    // main: log-in accepted; option/chart: session record seen
         bool ticketSent = false;  // main: the session record went out
+        bool closeWhenFlushed = false;  // main: the forced log-off is on its way
+        std::string user;         // main: the user of the log-in and the password it holds
+        std::string password;
+        std::string account;      // main: the selected account
         std::map<std::pair<char, std::string>, Subscription> subs;
     };
     struct Listener {
@@ -100,9 +106,12 @@ struct CSimServer::Impl {
         milliseconds delay{0};
     };
 
-    explicit Impl(SimConfig c) : cfg(std::move(c)), scrambler(cfg.wire), feed(cfg.seed), autoAnswers(cfg.autoAnswers) {}
+    explicit Impl(SimConfig c)
+        : cfg(std::move(c)), users(cfg.users), scrambler(cfg.wire), feed(cfg.seed), autoAnswers(cfg.autoAnswers) {}
 
     SimConfig cfg;
+    std::vector<SimUser> users;  // network thread only: a password change rewrites its entry
+    Clock::time_point nextClock{};
     CWireScrambler scrambler;
     CMarketFeed feed;
     in_addr bindAddr{};
@@ -285,6 +294,7 @@ struct CSimServer::Impl {
             connStats[c.id].framesSent += sent;
             framesSent[Idx(c.server)] += sent;
         }
+        if (c.closeWhenFlushed && c.out.empty() && !c.closed) Close(c, "forced log-off");
     }
 
     // ---- requests ----
@@ -331,6 +341,7 @@ struct CSimServer::Impl {
             switch (type) {
             case 'l': ok = OnLogin(c, frame, now, why); break;
             case 's': ok = OnSelectAccount(c, frame, now, why); break;
+            case 'g': OnChangePassword(c, frame, now); break;
             case 'A': case 'D': ok = OnSubscription(c, frame, now, why); break;
             case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
             default: break;
@@ -353,24 +364,65 @@ struct CSimServer::Impl {
         if (!ok) Malformed(c, why);
     }
 
+    SimUser* FindUser(const std::string& name) {
+        for (SimUser& u : users)
+            if (u.name == name) return &u;
+        return nullptr;
+    }
+
+    // The accounts the connection's user is offered.
+    const std::vector<std::string>& OfferedAccounts(const Conn& c) {
+        if (users.empty()) return cfg.accounts;
+        static const std::vector<std::string> none;
+        const SimUser* u = FindUser(c.user);
+        return u ? u->accounts : none;
+    }
+
+    // Any reply code can be configured; those without a composer go out bare.
+    void SendRefusal(Conn& c, char code, const std::string& text, Clock::time_point now) {
+        auto f = ComposeRefusal(code, text);
+        if (!f) f = ComposeSessionReply(code, {});
+        if (f) Enqueue(c, *f, false, now);
+        Log(std::string("main connection ") + std::to_string(c.id) + ": log-in of " + c.user + " answered '" + code + "'");
+    }
+
     bool OnLogin(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
         CLoginRequest req;
         if (!ReadLoginRequest(frame, req)) {
             why = "log-in request";
             return false;
         }
+        c.user = req.user;
+        c.password = req.password;
+        c.account.clear();
         c.loggedIn = true;
         if (!autoAnswers.load()) return true;
-        for (const auto& account : cfg.accounts)
+        const SimUser* u = FindUser(req.user);
+        if (!users.empty() && (!u || u->password != req.password || u->refuseWith)) {
+            c.loggedIn = false;
+            if (!u || u->password != req.password)
+                SendRefusal(c, '2', {}, now);
+            else
+                SendRefusal(c, u->refuseWith, u->refusalText, now);
+            return true;
+        }
+        const std::vector<std::string>& accounts = OfferedAccounts(c);
+        for (const auto& account : accounts)
             if (auto f = ComposeAccountEntry(account)) Enqueue(c, *f, false, now);
+        if (u && u->passwordDaysLeft > 0)
+            if (auto f = ComposeRefusal('D', std::to_string(u->passwordDaysLeft))) Enqueue(c, *f, false, now);
         SendAccepted(c, now);
-        if (cfg.askAccountSelection && !cfg.accounts.empty())
-            Enqueue(c, ComposeAccountSelection(false), false, now);
-        else
+        const bool expired = u && u->passwordExpired;
+        if ((cfg.askAccountSelection || expired) && !accounts.empty()) {
+            Enqueue(c, ComposeAccountSelection(expired), false, now);
+        } else {
+            if (!accounts.empty()) c.account = accounts.front();
             SendSession(c, now);
+        }
         return true;
     }
 
+    // An offered account is accepted with '5' and the session (again, when it is a switch).
     bool OnSelectAccount(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
         std::string account;
         if (!ReadSelectAccountRequest(frame, account)) {
@@ -382,23 +434,66 @@ struct CSimServer::Impl {
             return false;
         }
         if (!autoAnswers.load()) return true;
-        if (std::find(cfg.accounts.begin(), cfg.accounts.end(), account) == cfg.accounts.end()) {
+        const auto& accounts = OfferedAccounts(c);
+        if (std::find(accounts.begin(), accounts.end(), account) == accounts.end()) {
             Enqueue(c, ComposeAccountSelection(false), false, now);  // not offered: ask again
             return true;
         }
+        if (const SimUser* u = FindUser(c.user)) {
+            const auto refused = u->selectRefusals.find(account);
+            if (refused != u->selectRefusals.end()) {
+                SendRefusal(c, refused->second, {}, now);
+                return true;
+            }
+        }
+        c.account = account;
         SendAccepted(c, now);
-        if (!c.ticketSent) SendSession(c, now);
+        SendSession(c, now);
         return true;
     }
 
-    void SendAccepted(Conn& c, Clock::time_point now) {
-        const std::time_t t = std::time(nullptr);
+    // 'A' only for the session's own user, one of its accounts and its current password; the
+    // password then changes for later log-ins. The passwords are never logged.
+    void OnChangePassword(Conn& c, std::string_view frame, Clock::time_point now) {
+        if (!autoAnswers.load()) return;
+        const std::optional<CPasswordChange> req = ReadChangePasswordRequest(frame);
+        const char reply = req ? DecidePasswordChange(c, *req) : 'B';  // unreadable: refused
+        if (auto f = ComposeSessionReply(reply, {})) Enqueue(c, *f, false, now);
+        Log(std::string("main connection ") + std::to_string(c.id) + ": password change of " + c.user + " answered '" +
+            reply + "'");
+    }
+
+    char DecidePasswordChange(Conn& c, const CPasswordChange& req) {
+        if (!c.loggedIn || req.userName != c.user) return 'B';
+        const auto& accounts = OfferedAccounts(c);
+        if (std::find(accounts.begin(), accounts.end(), req.account) == accounts.end()) return 'B';
+        if (req.newPassword.empty() || req.newPassword.size() > 20) return 'B';
+        if (!users.empty()) {
+            SimUser* u = FindUser(c.user);
+            if (!u || u->password != req.oldPassword) return 'B';
+            if (u->passwordChangeFails) return 'C';
+            u->password = req.newPassword;
+        } else if (req.oldPassword != c.password) {
+            return 'B';
+        }
+        c.password = req.newPassword;
+        return 'A';
+    }
+
+    std::tm MarketTime() const {
+        const std::time_t t = cfg.fixedClock != 0 ? cfg.fixedClock : std::time(nullptr);
         std::tm tm{};
         localtime_r(&t, &tm);
+        tm.tm_sec = std::min(tm.tm_sec, 59);  // a leap second has no place on the wire
+        return tm;
+    }
+
+    void SendAccepted(Conn& c, Clock::time_point now) {
+        const std::tm tm = MarketTime();
         CSessionAcceptedMsg m;
         m.hour = tm.tm_hour;
         m.minute = tm.tm_min;
-        m.second = std::min(tm.tm_sec, 59);
+        m.second = tm.tm_sec;
         m.month = tm.tm_mon + 1;
         m.day = tm.tm_mday;
         m.year = tm.tm_year + 1900;
@@ -408,13 +503,67 @@ struct CSimServer::Impl {
         if (auto f = ComposeSessionAccepted(m)) Enqueue(c, *f, false, now);
     }
 
+    // The session record, the route availability and the end of the log-in data.
     void SendSession(Conn& c, Clock::time_point now) {
         CSessionTicketMsg m;
         m.permissions = cfg.permissions;
         m.token = "SIM" + std::to_string(c.id);
         if (auto f = ComposeSessionTicket(m)) Enqueue(c, *f, false, now);
+        if (!cfg.availableRoutes.empty()) {
+            CRouteAvailabilityMsg routes;
+            for (const auto& p : kRouteFlagPositions)
+                if (std::find(cfg.availableRoutes.begin(), cfg.availableRoutes.end(), p.route) != cfg.availableRoutes.end())
+                    routes.flagged[static_cast<size_t>(p.position)] = true;
+            if (auto f = ComposeRouteAvailability(routes)) Enqueue(c, *f, false, now);
+        }
         Enqueue(c, ComposeLoginDataDone(), false, now);
         c.ticketSent = true;
+    }
+
+    std::optional<std::string> MarketClockFrame(std::string_view region) const {
+        if (region.size() != 2) return std::nullopt;
+        const std::tm tm = MarketTime();
+        CMarketClockMsg m;
+        m.regional = region != "US";
+        m.region = std::string(region);
+        m.hour = tm.tm_hour;
+        m.minute = tm.tm_min;
+        m.second = tm.tm_sec;
+        m.month = tm.tm_mon + 1;
+        m.day = tm.tm_mday;
+        m.year = tm.tm_year + 1900;
+        return ComposeMarketClock(m);
+    }
+
+    int SendClock(std::string_view region, Clock::time_point now) {
+        const auto f = MarketClockFrame(region);
+        if (!f) return 0;
+        int n = 0;
+        for (auto& c : conns) {
+            if (c->server != ServerConnection::Main || c->closed || !c->ticketSent) continue;
+            Enqueue(*c, *f, false, now);
+            ++n;
+        }
+        return n;
+    }
+
+    void ClockTick(Clock::time_point now) {
+        if (cfg.clockPeriod.count() <= 0 || !autoAnswers.load() || now < nextClock) return;
+        if (!Stalled(ServerConnection::Main, now))
+            for (const auto& region : cfg.clockRegions) SendClock(region, now);
+        nextClock = now + cfg.clockPeriod;
+    }
+
+    int Logoff(Clock::time_point now) {
+        int n = 0;
+        for (auto& c : conns) {
+            if (c->server != ServerConnection::Main || c->closed) continue;
+            Enqueue(*c, ComposeForcedLogoff(), false, now);
+            c->closeWhenFlushed = true;
+            ++n;
+        }
+        Log("forced log-off of " + std::to_string(n) + " main connection(s)");
+        return n;
     }
 
     bool OnSessionRecord(Conn& c, std::string_view frame, std::string& why) {
@@ -541,6 +690,7 @@ struct CSimServer::Impl {
             if (l.stallUntil > now) next = std::min(next, l.stallUntil);
         }
         const bool feeding = cfg.ratePerSecond > 0 && autoAnswers.load();
+        if (cfg.clockPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextClock);
         for (const auto& c : conns) {
             if (c->closed || Stalled(c->server, now)) continue;
             if (!c->out.empty() && !c->wantWrite) next = std::min(next, c->out.front().due);
@@ -558,6 +708,7 @@ struct CSimServer::Impl {
             Clock::time_point now = Clock::now();
             Reopen(now);
             Tick(now);
+            ClockTick(now);
             for (auto& c : conns)
                 if (!c->wantWrite) Write(*c, now);
             conns.erase(std::remove_if(conns.begin(), conns.end(), [](const auto& c) { return c->closed; }), conns.end());
@@ -654,6 +805,7 @@ bool CSimServer::Start(std::string* error) {
         std::lock_guard<std::mutex> lock(m.statsMutex);
         m.stopped = false;
     }
+    m.nextClock = Clock::now() + m.cfg.clockPeriod;
     running_ = true;
     m.thread = std::thread([&m] { m.Run(); });
     return true;
@@ -790,6 +942,19 @@ int CSimServer::SendFrame(ServerConnection server, std::string_view frame) {
     return n;
 }
 
+int CSimServer::ForceLogoff() {
+    int n = 0;
+    impl_->Call([&] { n = impl_->Logoff(Clock::now()); });
+    return n;
+}
+
+int CSimServer::SendMarketClock(std::string_view region) {
+    int n = 0;
+    const std::string copy(region);
+    impl_->Call([&] { n = impl_->SendClock(copy, Clock::now()); });
+    return n;
+}
+
 void CSimServer::DropConnections(ServerConnection server) {
     impl_->Call([&] { impl_->DropAll(server); });
 }
@@ -847,6 +1012,12 @@ ScenarioResult CSimServer::RunScenario(const std::vector<ScenarioStep>& steps) {
         case ScenarioOp::Stall: Stall(s.server, milliseconds(s.ms)); break;
         case ScenarioOp::Slow: SetAnswerDelay(s.server, milliseconds(s.ms)); break;
         case ScenarioOp::Auto: SetAutoAnswers(s.on); break;
+        case ScenarioOp::Logoff:
+            if (ForceLogoff() == 0) return failAt(s, "no client on the main server");
+            break;
+        case ScenarioOp::Clock:
+            if (SendMarketClock(s.text) == 0) return failAt(s, "no session on the main server");
+            break;
         case ScenarioOp::Wait: {
             const auto end = Clock::now() + milliseconds(s.ms);
             while (Running() && Clock::now() < end)

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,21 @@
 #include "net/WireScrambler.h"
 #include "sim/Scenario.h"
 
+// One entry of the main server's user table.
+struct SimUser {
+    std::string name;
+    std::string password;
+    std::vector<std::string> accounts;  // offered at log-in, in order
+    // A session reply code that answers every log-in of this user in place of the acceptance:
+    // '2' '3' '4' '7' '8' 'D' 'E' 'F' 'G' 'H' or 'Z'; 0 accepts.
+    char refuseWith = 0;
+    std::string refusalText;        // 'D': the days left ("0" when empty); 'Z': the text
+    bool passwordExpired = false;   // the selection comes as '9': then a forced password change
+    int passwordDaysLeft = 0;       // above 0: a 'D' notice with these days before the acceptance
+    bool passwordChangeFails = false;  // a well-formed password change is answered 'C'
+    std::map<std::string, char> selectRefusals;  // account -> reply code answering its selection
+};
+
 struct SimConfig {
     // Loopback only: any address outside 127.0.0.0/8 makes Start() fail.
     std::string bindAddress = "127.0.0.1";
@@ -40,13 +56,24 @@ struct SimConfig {
     uint64_t seed = 1;
     CWireSettings wire;
 
-    // The session.
+    // The session. With an empty user table every log-in is accepted and offered `accounts`;
+    // with one, an unknown user or a wrong password is answered '2'.
+    std::vector<SimUser> users;
     std::vector<std::string> accounts{"SIM00001"};
     bool askAccountSelection = true;    // reply '6' after the acceptance; the session follows 's'
     uint32_t permissions = 0x04000000;  // bit 26: the account's permission flag
     char sessionFlag = '0';
     char sessionClass = 'A';
     std::string currency = "USD";
+    // Routes flagged available in the 'i' frame that follows each session record (names as the
+    // client looks them up: "ARCA", "INET", "SIAC", ...); none: no 'i' frame.
+    std::vector<std::string> availableRoutes;
+    // The market clock: the machine's local time, or this fixed moment when not 0. It goes out
+    // in the acceptance and in the clock frames: every `clockPeriod` (0: only on demand) to each
+    // main connection that holds a session, one frame per region ("US": 'M', others: '&').
+    std::time_t fixedClock = 0;
+    std::chrono::milliseconds clockPeriod{0};
+    std::vector<std::string> clockRegions{"US"};
 
     // Symbols answered as unknown ('*') or not permitted ('$'); all others are known.
     std::set<std::string> unknownSymbols;
@@ -128,6 +155,14 @@ public:
     // Sends a frame (SOH..ETX) to every open connection of `server`, scrambled for it. Returns
     // the number of connections it was queued for.
     int SendFrame(ServerConnection server, std::string_view frame);
+
+    // ---- session frames on demand ----
+    // The forced log-off 'j' to every main connection; each is closed once it has gone out.
+    // Returns the number of connections.
+    int ForceLogoff();
+    // A market-clock frame for `region` ("US": 'M', else '&' and the code) to every main
+    // connection that holds a session. Returns the number of connections.
+    int SendMarketClock(std::string_view region = "US");
 
     // ---- faults ----
     void DropConnections(ServerConnection server);

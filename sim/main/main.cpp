@@ -3,6 +3,11 @@
 //
 //   kvsim [--gateway-port N] [--rate N] [--seed N] [--scenario FILE] [--bind 127.0.0.1]
 //         [--unknown SYMBOL]... [--refused SYMBOL]... [--quiet]
+//         [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open] [--refuse-login NAME:CODE[:TEXT]]...
+//         [--expired NAME]... [--routes ROUTE[,ROUTE...]] [--clock-period MS]
+//
+// Without --user the one user is "demo" (password "demo", accounts DEMO0001 and DEMO0002);
+// --open accepts any user with the account SIM00001.
 //
 // Prints the ports it listens on, one "<server> <port>" line each, then serves until SIGINT or
 // SIGTERM. With --scenario it runs the script once the servers listen and exits with 0 when
@@ -20,8 +25,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/Scenario.h"
+#include "sim/SimProtocol.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -33,7 +40,40 @@ extern "C" void OnSignal(int) { g_Quit = true; }
 void Usage() {
     std::fprintf(stderr,
                  "usage: kvsim [--gateway-port N] [--rate N] [--seed N] [--scenario FILE] [--bind 127.0.0.1]\n"
-                 "             [--unknown SYMBOL]... [--refused SYMBOL]... [--quiet]\n");
+                 "             [--unknown SYMBOL]... [--refused SYMBOL]... [--quiet]\n"
+                 "             [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open]\n"
+                 "             [--refuse-login NAME:CODE[:TEXT]]... [--expired NAME]...\n"
+                 "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n");
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (;;) {
+        const size_t next = text.find(separator, at);
+        out.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) return out;
+        at = next + 1;
+    }
+}
+
+bool ParseUser(const std::string& text, SimUser& out) {
+    const auto parts = Split(text, ':');
+    if (parts.size() != 3 || parts[0].empty() || parts[0].size() > 20 || parts[1].size() > 20) return false;
+    out = SimUser{};
+    out.name = parts[0];
+    out.password = parts[1];
+    for (const auto& account : Split(parts[2], ',')) {
+        if (account.empty() || account.size() > 19 || !IsSafeFieldText(account)) return false;
+        out.accounts.push_back(account);
+    }
+    return IsSafeFieldText(out.name) && IsSafeFieldText(out.password);
+}
+
+SimUser* Named(std::vector<SimUser>& users, const std::string& name) {
+    for (auto& u : users)
+        if (u.name == name) return &u;
+    return nullptr;
 }
 
 bool Number(const char* text, long long lo, long long hi, long long& out) {
@@ -49,8 +89,14 @@ bool Number(const char* text, long long lo, long long hi, long long& out) {
 
 int main(int argc, char** argv) {
     SimConfig config;
+    config.clockPeriod = std::chrono::seconds(60);
+    config.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI"};
     std::string scenarioFile;
     bool quiet = false;
+    bool open = false;
+    std::vector<SimUser> users;
+    std::vector<std::pair<std::string, std::string>> refusals;  // name, CODE[:TEXT]
+    std::vector<std::string> expired;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -74,11 +120,65 @@ int main(int argc, char** argv) {
             config.refusedSymbols.insert(argv[++i]);
         } else if (a == "--quiet") {
             quiet = true;
+        } else if (a == "--user" && hasValue) {
+            SimUser u;
+            if (!ParseUser(argv[++i], u)) {
+                std::fprintf(stderr, "kvsim: --user wants NAME:PASSWORD:ACCOUNT[,ACCOUNT...]\n");
+                return 2;
+            }
+            users.push_back(u);
+        } else if (a == "--open") {
+            open = true;
+        } else if (a == "--refuse-login" && hasValue) {
+            const std::string v = argv[++i];
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 >= v.size()) {
+                Usage();
+                return 2;
+            }
+            refusals.emplace_back(v.substr(0, colon), v.substr(colon + 1));
+        } else if (a == "--expired" && hasValue) {
+            expired.push_back(argv[++i]);
+        } else if (a == "--routes" && hasValue) {
+            config.availableRoutes.clear();
+            const std::string v = argv[++i];
+            if (!v.empty())
+                for (const auto& route : Split(v, ',')) config.availableRoutes.push_back(route);
+        } else if (a == "--clock-period" && hasValue && Number(argv[i + 1], 0, 86400000, v)) {
+            config.clockPeriod = std::chrono::milliseconds(v);
+            ++i;
         } else {
             Usage();
             return 2;
         }
     }
+    if (users.empty() && !open) {
+        SimUser demo;
+        demo.name = "demo";
+        demo.password = "demo";
+        demo.accounts = {"DEMO0001", "DEMO0002"};
+        users.push_back(demo);
+    }
+    for (const auto& [name, spec] : refusals) {
+        SimUser* u = Named(users, name);
+        const auto parts = Split(spec, ':');
+        if (!u || parts[0].size() != 1 || !IsRefusalCode(parts[0][0]) || parts.size() > 2) {
+            std::fprintf(stderr, "kvsim: --refuse-login %s:%s: no such user or not a refusal code\n", name.c_str(),
+                         spec.c_str());
+            return 2;
+        }
+        u->refuseWith = parts[0][0];
+        if (parts.size() == 2) u->refusalText = parts[1];
+    }
+    for (const auto& name : expired) {
+        SimUser* u = Named(users, name);
+        if (!u) {
+            std::fprintf(stderr, "kvsim: --expired %s: no such user\n", name.c_str());
+            return 2;
+        }
+        u->passwordExpired = true;
+    }
+    if (!open) config.users = users;
     if (!quiet) config.log = [](std::string_view line) { std::cerr << "kvsim: " << line << std::endl; };
 
     ScenarioScript script;

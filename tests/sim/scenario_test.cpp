@@ -37,6 +37,19 @@ TEST(ScenarioParse, ReadsEveryStepWithItsServerTimeAndLine) {
     EXPECT_FALSE(s.steps[8].on);
 }
 
+TEST(ScenarioParse, SessionWordsTakeTheMainServerAndARegion) {
+    const auto s = ParseScenario("logoff\nclock\nclock EU\n");
+    ASSERT_TRUE(s.Ok()) << s.error;
+    ASSERT_EQ(s.steps.size(), 3u);
+    EXPECT_EQ(s.steps[0].op, ScenarioOp::Logoff);
+    EXPECT_EQ(s.steps[0].server, ServerConnection::Main);
+    EXPECT_EQ(s.steps[1].op, ScenarioOp::Clock);
+    EXPECT_EQ(s.steps[1].text, "US");
+    EXPECT_EQ(s.steps[2].text, "EU");
+    for (const char* bad : {"logoff main\n", "clock EUR\n", "clock \"EU\"\n", "clock E,\n", "clock EU GB\n"})
+        EXPECT_FALSE(ParseScenario(bad).Ok()) << bad;
+}
+
 TEST(ScenarioParse, ErrorsNameTheirLineAndLeaveNoSteps) {
     struct Case {
         const char* text;

@@ -121,6 +121,23 @@ TEST(SimProtocol, SessionTicketCarriesPermissionsAsHexAtOffsetFour) {
     EXPECT_EQ(account, "ACC1");
 }
 
+TEST(SimProtocol, RefusalsCarryOnlyWhatTheirCodeReads) {
+    for (char code : std::string("23478BCEFGH")) EXPECT_EQ(ComposeRefusal(code), F(std::string("L") + code)) << code;
+    EXPECT_EQ(ComposeRefusal('D'), F("LD0"));  // no days left: the password expired
+    EXPECT_EQ(ComposeRefusal('D', "7"), F("LD7"));
+    // The client reads the end flag at offset 4 and the text from offset 6.
+    const auto z = ComposeRefusal('Z', "closed today");
+    ASSERT_TRUE(z);
+    EXPECT_EQ(*z, F("LZ,0,closed today"));
+    EXPECT_EQ((*z)[4], '0');
+    EXPECT_EQ(ComposeRefusal('Z', "note", false), F("LZ,1,note"));
+    EXPECT_FALSE(ComposeRefusal('5'));
+    EXPECT_FALSE(ComposeRefusal('A'));
+    EXPECT_FALSE(ComposeRefusal('Z', "a,b"));
+    EXPECT_FALSE(ComposeRefusal('Z', std::string(101, 't')));
+    EXPECT_FALSE(ComposeRefusal('D', "123456789"));
+}
+
 TEST(RequestCutter, UndoesTheClientsScramblingAndBoundsEachRequest) {
     const CWireScrambler w;
     CRequestCutter cutter(ServerConnection::Main, w);

@@ -107,6 +107,11 @@ int AvailableRouteCount() {
     return g_AvailableRouteCount;
 }
 
+std::vector<std::string> AvailableRoutes() {
+    std::lock_guard lock(g_RoutesLock);
+    return std::vector<std::string>(g_AvailableRoutes, g_AvailableRoutes + g_AvailableRouteCount);
+}
+
 bool IsRouteAvailable(std::string_view code) {
     std::lock_guard lock(g_RoutesLock);
     for (int i = 0; i < g_AvailableRouteCount; ++i)

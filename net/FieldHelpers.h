@@ -3,6 +3,7 @@
 // most `length` bytes, stop at the field array's end and cut an over-long field to its
 // width, so no frame can make them write or read past a buffer.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,7 @@ int ExtractField(const char* message, int length, int index, char* out, int limi
 inline constexpr int kMaxAvailableRoutes = 31;
 void SetAvailableRoutes(const std::vector<std::string_view>& codes);  // codes past 31 or 4 chars are cut
 int AvailableRouteCount();
+// A copy of the available routes, in the order of the last route-availability message.
+std::vector<std::string> AvailableRoutes();
 // True when `code` equals one of the available routes (exact, case-sensitive).
 bool IsRouteAvailable(std::string_view code);

@@ -10,6 +10,12 @@
 #include "res/ids/Orders.h"
 #include "res/ids/Books.h"
 #include "res/ids/Prints.h"
+#include "res/ids/Hotkeys.h"
+#include "res/ids/OrderDialogsA.h"
+#include "res/ids/OrderDialogsB.h"
+#include "res/ids/Engine.h"
+#include "res/ids/Frame.h"
+#include "res/ids/Links.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

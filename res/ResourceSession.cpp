@@ -1,10 +1,162 @@
-// Resource table: Session.
+// Resource table: Session — the main frame's menu and title, the log-in dialog and the messages
+// of the log-in, the session replies and the connection state machine.
 #include "platform/ui/Resource.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
 namespace res {
+namespace {
 
-void RegisterSession() {}
+using pf::ControlKind;
+
+constexpr uint32_t kTabStop = 0x00010000;
+constexpr uint32_t kPassword = 0x20;  // the edit's password style
+
+constexpr pf::StringEntry kStrings[] = {
+    {IDR_MAINFRAME, "Kestrelvane PRO"},
+    {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+    {IDS_MAIN_SERVER_UNREACHABLE,
+     "サーバーに接続できません。ネットワークの設定を確認してください。システムを終了します。"},
+    {IDS_BAD_PASSWORD, "ユーザーネームかパスワードが間違っているか口座が正しく設定されていません "},
+    {IDS_TOO_MANY_LOGIN_FAILURES, "6回以上ログインに失敗しているため、サーバーから接続を拒否されました"},
+    {IDS_USER_SETUP_FAILED, "サーバーでのユーザー設定が失敗しました. もう一度試してみてください"},
+    {IDS_ALREADY_LOGGED_IN, "口座は既にログイン済みです"},
+    {IDS_PASSWORD_LOCKED, "6回以上ログインに失敗したためパスワードがロックされています"},
+    {IDS_PASSWORD_CHANGED, "パスワード変更に成功しました"},
+    {IDS_PASSWORD_NOT_CHANGED,
+     "ユーザーIDか口座番号、前のパスワードが間違っているため、パスワードが変更できません"},
+    {IDS_PASSWORD_DB_ERROR, "データベースにエラーが生じたため、パスワードが変更できません "},
+    {IDS_PASSWORD_EXPIRED, "パスワードの期限が切れました"},
+    {IDS_QUOTES_NOT_PERMITTED, "ログインが許否されました。%sのクォート許可に記入してください"},
+    {IDS_ACCOUNT_LOCKED,
+     "バックオフィスのアドミニストレーターによってこの口座はロックされています.\r\n"
+     "トレードサポートにお問い合わせください."},
+    {IDS_ACCESS_RESTRICTED, "バックオフィスによってアクセスが制限されています."},
+    {IDS_WRONG_CLIENT_VERSION, "アクセスが許否されました. Please use correct front end version."},
+    {IDS_NOTICE_MAIN_LOST, "サーバー接続エラー ..."},
+    {IDS_NOTICE_OPTION_LOST, "オプションサーバー接続エラー..."},
+    {IDS_NOTICE_CHART_LOST, "チャート1 サーバー接続エラー ..."},
+    {IDS_NOTICE_MAIN_OK, "サーバー接続OK."},
+    {IDS_NOTICE_OPTION_OK, "オプションサーバー接続OK."},
+    {IDS_NOTICE_CHART_OK, "チャート1 サーバー接続OK."},
+    {IDS_CONFIRM_EXIT, "終了しますか?"},
+    {IDS_SAVE_LAYOUT, "レイアウト変更を保存 ?"},
+    {IDS_LOGIN_REFUSED_BY_ORDER_SERVER, "オーダーサーバーによってログインが拒否されました。後ほど試してみてください"},
+    {IDS_PASSWORD_EXPIRES_IN, "あなたのパスワードは %s で期限切れとなります"},
+    {IDS_ENTER_ID_AND_PASSWORD, "IDとパスワードを入力してください"},
+    {IDS_LAYOUT_PANE, "現在のレイアウト: 01234567891012345"},
+};
+
+pf::MenuTemplate MainMenu() {
+    using pf::MenuItem;
+    using pf::MenuPopup;
+    using pf::MenuSeparator;
+    return {IDR_MAINFRAME,
+            {
+                MenuPopup("ファイル",
+                          {
+                              MenuItem(ID_MF_FILE_OPEN, "開く"),
+                              MenuItem(ID_MF_OPEN_DEFAULT_LAYOUT, "既定レイアウトを開く"),
+                              MenuItem(ID_MF_OPEN_LAYOUT, "レイアウトを開く..."),
+                              MenuItem(ID_MF_SAVE_LAYOUT, "レイアウトを保存"),
+                              MenuItem(ID_MF_SAVE_LAYOUT_AS, "名前をつけてレイアウトを保存..."),
+                              MenuSeparator(),
+                              MenuItem(ID_MF_PRINT_SETUP, "印刷設定..."),
+                              MenuItem(ID_MF_PRINT_LAYOUTS, "全てのレイアウトを印刷"),
+                              MenuItem(ID_MF_PRINT_CHART, "チャートを印刷"),
+                              MenuPopup("エクスポート", {MenuItem(ID_MF_EXPORT_CHART, "チャート"),
+                                                         MenuItem(ID_MF_EXPORT_SHEET, "表計算")}),
+                              MenuSeparator(),
+                              MenuItem(ID_MF_RECENT_FILE, "最近使用したファイル", pf::MF_GRAYED),
+                              MenuSeparator(),
+                              MenuItem(ID_MF_APP_EXIT, "終了"),
+                          }),
+                MenuPopup("トレードツール",
+                          {
+                              MenuPopup("注文ボックス", {MenuItem(ID_MF_OPEN_STOCKS, "証券"),
+                                                         MenuItem(ID_MF_OPEN_OPTION_CHAIN, "オプションチェーン"),
+                                                         MenuItem(ID_MF_OPEN_OPTIONS, "オプション"),
+                                                         MenuItem(ID_MF_OPEN_FUTURES, "先物"),
+                                                         MenuItem(ID_MF_OPEN_FUTURES_DOME, "先物ドーム")}),
+                              MenuItem(ID_MF_OPEN_FOREX, "Forex", pf::MF_GRAYED),
+                              MenuItem(ID_MF_OPEN_MUTUAL_FUND, "投資信託", pf::MF_GRAYED),
+                              MenuItem(ID_MF_OPEN_LSE, "LSE", pf::MF_GRAYED),
+                              MenuItem(ID_MF_OPEN_XETRA, "XETRA", pf::MF_GRAYED),
+                              MenuItem(ID_MF_OPEN_HKE, "HKE", pf::MF_GRAYED),
+                              MenuItem(ID_MF_OPEN_TSE, "TSE", pf::MF_GRAYED),
+                              MenuItem(ID_MF_OPEN_EURONEXT, "Euronext"),
+                              MenuSeparator(),
+                              MenuItem(ID_MF_OPEN_BASKETS, "バスケット"),
+                              MenuItem(ID_MF_OPEN_MARKET_VIEW, "マーケットビュー"),
+                              MenuItem(ID_MF_OPEN_TIME_SALES, "タイム＆セール"),
+                              MenuItem(ID_MF_OPEN_CHART, "チャート"),
+                              MenuPopup("アラーム", {MenuItem(ID_MF_OPEN_TRADE_IDEAS, "トレードアイディアアラーム")}),
+                              MenuItem(ID_MF_OPEN_AXE, "Axe"),
+                              MenuItem(ID_MF_OPEN_TICKER, "ティッカー"),
+                              MenuItem(ID_MF_OPEN_TOP_LIST, "トップリスト"),
+                              MenuItem(ID_MF_OPEN_NEWS, "ニュース"),
+                              MenuSeparator(),
+                              MenuPopup("ホットキー", {MenuItem(ID_MF_HOTKEYS_ENABLE, "有功")}),
+                              MenuItem(ID_MF_HOTKEY_CONFIG, "ホットキーコンフィギュレーション"),
+                              MenuItem(ID_MF_HOTKEY_MAKER, "ホットキーメーカー"),
+                              MenuSeparator(),
+                              MenuPopup("ブック", {MenuItem(ID_MF_OPEN_ARCA, "ARCA"), MenuItem(ID_MF_OPEN_INET, "INET")}),
+                              MenuItem(ID_MF_OPEN_NYSE, "NYSE"),
+                              MenuItem(ID_MF_OPEN_ADAP, "Nasdaq ADAP"),
+                              MenuItem(ID_MF_OPEN_POSITION_MONITOR, "ポジションモニター"),
+                              MenuItem(ID_MF_OPEN_VWAP, "VWAP 計算表"),
+                              MenuItem(ID_MF_OPEN_INFO_BAR, "情報バー"),
+                              MenuItem(ID_MF_OPEN_RATE_TABLE, "為替レートテーブル"),
+                              MenuItem(ID_MF_OPEN_RATE_CONVERTER, "為替レート変換"),
+                          }),
+                MenuPopup("口座管理", {MenuItem(ID_MF_OPEN_TRADE_MANAGER, "トレードマネージャー"),
+                                       MenuItem(ID_MF_OPEN_ACCOUNT_MANAGER, "アカウントマネージャー"),
+                                       MenuItem(ID_MF_ACCOUNT_SWITCH, "口座切り替え")}),
+                MenuPopup("通信", {MenuItem(ID_MF_TRADE_EVALUATION, "トレード評価 ")}),
+                MenuPopup("コンフィギュレーション",
+                          {MenuItem(ID_MF_CHANGE_PASSWORD, "パスワード変更"),
+                           MenuItem(ID_MF_MARKET_HOURS, "マーケット時間"),
+                           MenuItem(ID_MF_LINK_SETTINGS, "リンク設定"),
+                           MenuItem(ID_MF_FLOATING_NEXT, "次のログインは浮動ウィンドウを使って"),
+                           MenuItem(ID_MF_ALWAYS_ON_TOP, "常に上部に"),
+                           MenuItem(ID_MF_CONFIRM_ORDERS, "注文確認ボックスを表示")}),
+                MenuPopup("ビュー", {MenuItem(ID_MF_VIEW_MAIN_TOOLBAR, "メインツールバー"),
+                                     MenuItem(ID_MF_VIEW_ORDERBOX_TOOLBAR, "注文ボックスツールバー"),
+                                     MenuItem(ID_MF_VIEW_STATUS_BAR, "ステータスバー")}),
+                MenuPopup("ウィンドウ", {MenuItem(ID_MF_WINDOW_CASCADE, "カスケード"),
+                                         MenuItem(ID_MF_WINDOW_TILE, "タイリング")}),
+                MenuPopup("ヘルプ", {MenuItem(ID_MF_SYMBOL_LOOKUP, "シンボル検索 "),
+                                     MenuItem(ID_MF_CONTACT, "連絡先"), MenuSeparator(),
+                                     MenuItem(ID_MF_ABOUT, "ケストレルベーンプロについて...")}),
+            }};
+}
+
+pf::DialogTemplate LoginDialog() {
+    pf::DialogTemplate d;
+    d.id = IDD_LOGIN;
+    d.style = 0x80C80000;  // pop-up, caption, system menu; the caption is set when it opens
+    d.fontFace = "ＭＳ Ｐゴシック";
+    d.pointSize = 9;
+    d.rect = {0, 0, 186, 100};
+    d.controls = {
+        {pf::IDC_STATIC, ControlKind::Static, "ユーザー名:", {10, 12, 50, 8}, 0, 0, {}},
+        {IDC_LOGIN_USER, ControlKind::Edit, "", {64, 10, 110, 13}, kTabStop, 0, {}},
+        {pf::IDC_STATIC, ControlKind::Static, "パスワード:", {10, 31, 50, 8}, 0, 0, {}},
+        {IDC_LOGIN_PASSWORD, ControlKind::Edit, "", {64, 29, 110, 13}, kTabStop | kPassword, 0, {}},
+        {IDC_LOGIN_STATUS, ControlKind::Static, "", {10, 50, 164, 10}, 0, 0, {}},
+        {IDC_LOGIN_PROGRESS, ControlKind::Progress, "", {10, 63, 164, 6}, 0, 0, {}},
+        {IDC_LOGIN_OK, ControlKind::DefPushButton, "OK", {40, 78, 50, 14}, kTabStop, 0, {}},
+        {IDC_LOGIN_CANCEL, ControlKind::PushButton, "キャンセル", {100, 78, 50, 14}, kTabStop, 0, {}},
+    };
+    return d;
+}
+
+}  // namespace
+
+void RegisterSession() {
+    pf::RegisterStrings(kStrings);
+    pf::RegisterMenu(MainMenu());
+    pf::RegisterDialog(LoginDialog());
+}
 
 }  // namespace res

@@ -15,6 +15,12 @@ void RegisterAll() {
     RegisterOrders();
     RegisterBooks();
     RegisterPrints();
+    RegisterHotkeys();
+    RegisterOrderDialogsA();
+    RegisterOrderDialogsB();
+    RegisterEngine();
+    RegisterFrame();
+    RegisterLinks();
   });
 }
 

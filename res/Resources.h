@@ -16,5 +16,11 @@ void RegisterShellMisc();
 void RegisterOrders();
 void RegisterBooks();
 void RegisterPrints();
+void RegisterHotkeys();
+void RegisterOrderDialogsA();
+void RegisterOrderDialogsB();
+void RegisterEngine();
+void RegisterFrame();
+void RegisterLinks();
 
 }  // namespace res

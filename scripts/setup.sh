@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   qt6-base-dev fonts-noto-cjk
+  libcurl4-openssl-dev libssl-dev openssl python3-pyftpdlib
 )
 
 missing=()

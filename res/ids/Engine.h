@@ -1,0 +1,3 @@
+#pragma once
+// Ids of the Engine table.
+#include <cstdint>

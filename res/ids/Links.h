@@ -1,0 +1,3 @@
+#pragma once
+// Ids of the Links table.
+#include <cstdint>

@@ -1,0 +1,130 @@
+#include "trading/PostOrder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "net/SendQueue.h"
+#include "net/ServerFrame.h"
+#include "net/ServiceHooks.h"
+#include "platform/ui/Resource.h"
+#include "res/ResourceIds.h"
+#include "shell/controls/SessionState.h"
+#include "shell/controls/WindowRegistry.h"
+#include "trading/OrderTicket.h"
+#include "trading/WindowMessages.h"
+
+namespace {
+
+std::mutex g_RefIdLock;
+unsigned g_RefIdCounter = kMaxOrderRefId;
+
+std::string IntText(int v) { return std::to_string(v); }
+
+}  // namespace
+
+unsigned NextOrderRefId() {
+    std::lock_guard<std::mutex> guard(g_RefIdLock);
+    ++g_RefIdCounter;
+    if (g_RefIdCounter > kMaxOrderRefId || g_RefIdCounter == 0) g_RefIdCounter = 1;
+    return g_RefIdCounter;
+}
+
+void SetOrderRefIdCounter(unsigned value) {
+    std::lock_guard<std::mutex> guard(g_RefIdLock);
+    g_RefIdCounter = value;
+}
+
+bool IsEcnCode(std::string_view code) {
+    static constexpr const char* kCodes[] = {"INET", "ARCA", "ATTN", "BTRD", "BRUT", "INCA", "NTRD", "REDI", "STRK",
+                                             "LSPD", "TRAC", "CINN", "GNET", "ADFN", "isbk", "arbk", "inbk"};
+    if (code.size() < 4) return false;
+    for (const char* c : kCodes)
+        if (code.substr(0, 4) == c) return true;
+    return false;
+}
+
+const char* TifText(char tif) {
+    switch (tif) {
+        case 'D': return "DAY";
+        case 'M': return "MIN";
+        case 'G': return "GTC";
+        case 'I': return "IOC";
+        case 'S': return "SEC";
+        default: return "";
+    }
+}
+
+std::string FormatOrderTime(const pf::LocalDateTime& t) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
+    return buf;
+}
+
+std::string TradeLogText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return out;
+}
+
+std::string OrderTimeNow() { return FormatOrderTime(pf::GetLocalTime()); }
+
+PostOutcome PostOrder(COrderTicket& t) {
+    PostOutcome out;
+    const char* tif = TifText(t.GetTIFType());
+    const std::string sideAndType = t.GetSideAndTypeText();
+
+    const bool cancel = t.GetStatus() == 'A';
+    const OrderFrame frame = cancel ? BuildCancelFrame(t, t.GetOrderKind() == 'O' ? 1 : 0)
+                                    : BuildOrderFrame(t, g_SelectedAccount.Get(), TradeEngineService().SessionFlag());
+    if (!frame.Ok()) {
+        out.result = PostResult::Refused;
+        out.refusal = frame.refusal;
+        out.field = frame.field;
+        return out;
+    }
+    t.SetMessageText(frame.text);
+    if (!SendFrameToServer(frame.text, kTargetMain)) {
+        out.result = PostResult::Dropped;
+        return out;
+    }
+    const std::string action = pf::LoadString(cancel ? IDS_STATUS_CANCEL_SENT : IDS_STATUS_SENT);
+
+    const std::string quantity = IntText(t.GetQuantity());
+    const std::string lastFill = IntText(t.GetLastFill());
+    const std::string unfilled = IntText(t.GetUnfilledQty());
+    const std::string price = RowPrice(t.GetPrice());
+
+    g_TradeLog.Printf(
+        "%s %s,Qty:%s,Fill:%s,Unfill:%s,Symbol:%s,Price:%s,Trade Condition:%s,Trade Type:%c,MMID:%s,Route:%s,"
+        "Qualifier:%s,TIFType:%s,ID:%s, TIME:%s, Decision Rules:%s\n",
+        action.c_str(), sideAndType.c_str(), quantity.c_str(), lastFill.c_str(), unfilled.c_str(), t.GetSymbol(),
+        price.c_str(), t.GetTradeCondition(), t.GetTradeType() ? t.GetTradeType() : ' ', t.GetMMID(), t.GetRoute(), t.GetQualifier(), tif,
+        t.GetOrderId(), TradeLogText(t.GetSendTime()).c_str(), TradeLogText(t.GetOrigin()).c_str());
+
+    // A bullet buy has no row in the trade manager.
+    if (t.GetOrderKind() == 'B' && t.GetSide() == 'B') return out;
+
+    COrderRow row;
+    row.type = kWmOrderRow;
+    row.status = t.GetStatus();
+    row.statusText = action;
+    row.sideAndType = sideAndType;
+    row.quantity = quantity;
+    row.filled = lastFill;
+    row.unfilled = unfilled;
+    row.symbol = t.GetSymbol();
+    row.price = price;
+    row.mmid = t.GetMMID();
+    row.route = t.GetRoute();
+    row.qualifier = t.GetQualifier();
+    row.tif = tif;
+    row.orderId = t.GetOrderId();
+    row.condition = t.GetTradeCondition();
+    row.stopPrice = RowPrice(t.GetStopPrice());
+    row.currency = t.GetCurrency();
+    DeliverToWindows(WindowKind::TradeManager, WriteOrderRow(row));
+    return out;
+}

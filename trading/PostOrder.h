@@ -1,0 +1,56 @@
+#pragma once
+// The one road by which an order or a cancel leaves the client: PostOrder composes the
+// ticket's message, queues it for the main server, writes the order line to "TradeLog.txt" and
+// hands the trade-manager windows an activity row. Callers that want the order followed add the
+// ticket to the working orders first.
+//
+// Reference ids: NextOrderRefId hands out 1 .. 99,999,999 and wraps to 1.
+//
+// Threading: PostOrder may run on any thread (user interface, window workers, dispatcher); it
+// holds the trade-manager registry lock only while it calls those windows. NextOrderRefId has a
+// lock of its own.
+#include <string>
+#include <string_view>
+
+#include "platform/base/Clock.h"
+#include "trading/OrderMessages.h"
+
+class COrderTicket;
+
+enum class PostResult {
+    Sent,      // queued, logged, announced
+    Refused,   // the ticket cannot go on the wire (see `refusal`); nothing was queued or logged
+    Dropped,   // the main send queue could not take it; nothing was logged
+};
+
+struct PostOutcome {
+    PostResult result = PostResult::Sent;
+    OrderRefusal refusal = OrderRefusal::None;
+    const char* field = "";   // the refused field
+
+    bool Sent() const { return result == PostResult::Sent; }
+};
+
+// A ticket with status 'A' is sent as a cancel (the option form for kind 'O'), any other as a
+// new order. The ticket's message buffer holds the composed frame afterwards.
+PostOutcome PostOrder(COrderTicket& ticket);
+
+inline constexpr unsigned kMaxOrderRefId = 99999999;
+// The next reference id: 1 .. kMaxOrderRefId, after kMaxOrderRefId comes 1.
+unsigned NextOrderRefId();
+// Sets the counter (the main frame sets kMaxOrderRefId at start, so the first id is 1).
+void SetOrderRefIdCounter(unsigned value);
+
+// True when the first four characters of `code` equal one of the 17 ECN codes (case counts).
+bool IsEcnCode(std::string_view code);
+
+// "DAY", "MIN", "GTC", "IOC", "SEC" for 'D', 'M', 'G', 'I', 'S'; "" for any other letter.
+const char* TifText(char tif);
+
+// A text for a "TradeLog.txt" line: control bytes (which would break or forge lines) as blanks.
+std::string TradeLogText(std::string_view text);
+
+// "%m-%d-%Y %H:%M:%S", the order times of tickets and log lines.
+std::string FormatOrderTime(const pf::LocalDateTime& t);
+// The same for now.
+std::string OrderTimeNow();

@@ -1,7 +1,9 @@
 #include "SmokeFixture.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QPixmap>
 #include <QScreen>
@@ -12,12 +14,16 @@
 #include <cstdio>
 #include <memory>
 
+#include "gui/qt/BarWidgets.h"
 #include "gui/qt/Presenter.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/controls/ControlTypes.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/dlg/Dialog.h"
+#include "platform/ui/doc/ControlBar.h"
+#include "platform/ui/doc/Frame.h"
 
 namespace {
 
@@ -64,7 +70,78 @@ pf::DialogTemplate FixtureTemplate() {
     return t;
 }
 
-class FixtureDialog : public pf::Dialog {};
+// A frame with a tool bar (three image buttons, the middle one a check button, and a combo
+// box at a separator) and a status bar (the message pane and two indicators), beside the
+// dialog, so that the screenshot shows both bars.
+constexpr pf::UINT kBuy = 41001, kSell = 41002, kLink = 41003, kCombo = 41010;
+
+class BarsFrame : public pf::FrameWnd {
+protected:
+    void OnButton() {}
+    void OnUpdateLink(pf::CmdUI* ui) { ui->SetCheck(1); }
+    PF_DECLARE_MESSAGE_MAP()
+};
+
+PF_BEGIN_MESSAGE_MAP(BarsFrame, pf::FrameWnd)
+    ON_COMMAND(kBuy, OnButton)
+    ON_COMMAND(kSell, OnButton)
+    ON_COMMAND(kLink, OnButton)
+    ON_UPDATE_COMMAND_UI(kLink, OnUpdateLink)
+PF_END_MESSAGE_MAP()
+
+// Three 16 x 16 glyphs: an up triangle, a down triangle, a chain link (two rings).
+pf::Bitmap ButtonStrip() {
+    constexpr int w = 48, h = 16;
+    std::vector<pf::COLORREF> px(static_cast<size_t>(w * h), pf::RGB(192, 192, 192));
+    auto at = [&px](int x, int y) -> pf::COLORREF& { return px[static_cast<size_t>(y * w + x)]; };
+    for (int y = 3; y < 13; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int half = (y - 3) * 7 / 10;
+            if (x >= 8 - half && x <= 7 + half) at(x, y) = pf::RGB(200, 0, 0);          // up
+            if (x >= 8 - (9 - (y - 3)) * 7 / 10 && x <= 7 + (9 - (y - 3)) * 7 / 10)
+                at(16 + x, y) = pf::RGB(0, 0, 200);                                        // down
+        }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int d1 = (x - 5) * (x - 5) + (y - 8) * (y - 8), d2 = (x - 10) * (x - 10) + (y - 8) * (y - 8);
+            if ((d1 >= 9 && d1 <= 20) || (d2 >= 9 && d2 <= 20)) at(32 + x, y) = pf::RGB(0, 120, 0);
+        }
+    return pf::Bitmap(w, h, std::move(px));
+}
+
+class FixtureDialog : public pf::Dialog {
+public:
+    // Members go before the frame (reverse order): the bars' windows, then the frame's.
+    BarsFrame frame;
+    pf::ToolBar toolBar;
+    pf::ComboBox combo;
+    pf::StatusBar statusBar;
+
+    bool MakeBars() {
+        if (!frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr, pf::RECT{560, 40, 1060, 240})) return false;
+        frame.SetWindowText("Smoke test bars");
+        const pf::UINT buttons[] = {kBuy, kSell, pf::ID_SEPARATOR, kLink, pf::ID_SEPARATOR};
+        if (!toolBar.Create(&frame) || !toolBar.SetButtons(buttons, 5)) return false;
+        toolBar.SetBitmap(ButtonStrip(), pf::SIZE{16, 16});
+        toolBar.SetButtonStyle(3, pf::TBBS_CHECKBOX);
+        if (!combo.Create(&toolBar, pf::RECT{0, 0, 110, 160}, kCombo, pf::WS_CHILD | pf::WS_VISIBLE | pf::CBS_DROPDOWNLIST))
+            return false;
+        combo.AddString("7203 トヨタ");
+        combo.AddString("6758 ソニー");
+        combo.SetCurSel(0);
+        if (!toolBar.SetControl(4, &combo, 110)) return false;
+        const pf::UINT panes[] = {pf::ID_SEPARATOR, pf::ID_INDICATOR_CAPS, pf::ID_INDICATOR_NUM};
+        if (!statusBar.Create(&frame) || !statusBar.SetIndicators(panes, 3)) return false;
+        statusBar.SetPaneInfo(1, pf::ID_INDICATOR_CAPS, pf::SBPS_NORMAL, 40);
+        statusBar.SetPaneInfo(2, pf::ID_INDICATOR_NUM, pf::SBPS_NORMAL, 40);
+        statusBar.SetPaneText(0, "Ready");
+        statusBar.SetPaneText(1, "CAP");
+        statusBar.SetPaneText(2, "NUM");
+        toolBar.OnUpdateCmdUI(&frame, true);
+        frame.ShowWindow(pf::SW_SHOW);
+        return true;
+    }
+};
 
 QString ShownText(QWidget* w) {
     for (const char* prop : {"text", "title", "currentText", "plainText"}) {
@@ -76,10 +153,36 @@ QString ShownText(QWidget* w) {
 
 QString Esc(QString s) { return s.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n"); }
 
-void WriteListing(kvqt::Presenter& presenter, pf::Wnd* dlg, const QString& path) {
+// One line per bar: what its Qt bar shows against the model.
+void WriteBars(kvqt::Presenter& presenter, FixtureDialog& dlg, QTextStream& out) {
+    auto* tb = dynamic_cast<kvqt::ToolBarView*>(presenter.FindWidget(&dlg.toolBar));
+    int buttons = 0, icons = 0, checked = 0;
+    for (int i = 0; tb && i < dlg.toolBar.GetCount(); ++i)
+        if (QAction* a = tb->ActionAt(i)) {
+            ++buttons;
+            icons += a->icon().isNull() ? 0 : 1;
+            checked += a->isChecked() ? 1 : 0;
+        }
+    QWidget* combo = presenter.FindWidget(&dlg.combo);
+    out << "bar=toolbar\twidget=" << (tb ? tb->metaObject()->className() : "none") << "\tvisible=" << (tb && tb->isVisible() ? 1 : 0)
+        << "\tbuttons=" << buttons << "\ticons=" << icons << "\tchecked=" << checked
+        << "\tcombo=" << (combo && tb && tb->isAncestorOf(combo) ? 1 : 0) << '\n';
+    auto* sb = dynamic_cast<kvqt::StatusBarView*>(presenter.FindWidget(&dlg.statusBar));
+    out << "bar=statusbar\twidget=" << (sb ? sb->metaObject()->className() : "none") << "\tvisible=" << (sb && sb->isVisible() ? 1 : 0);
+    for (int i = 0; sb && i < dlg.statusBar.GetCount(); ++i) {
+        const pf::RECT r = dlg.statusBar.GetItemRect(i);
+        QLabel* l = sb->Pane(i);
+        out << "\tpane" << i << "=\"" << (l ? Esc(l->text()) : QString()) << "\"";
+        if (i > 0) out << "\tpane" << i << "w=" << (l ? l->width() : -1) << "/" << (r.right - r.left);
+    }
+    out << '\n';
+}
+
+void WriteListing(kvqt::Presenter& presenter, FixtureDialog* dlg, const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     QTextStream out(&f);
+    WriteBars(presenter, *dlg, out);
     for (pf::Wnd* c : dlg->GetChildren()) {
         QWidget* w = presenter.FindWidget(c);
         const pf::RECT r = c->GetRectInParent();
@@ -105,6 +208,7 @@ std::unique_ptr<pf::Wnd> StartSmokeFixture(kvqt::Presenter& presenter, const std
         return owned;
     }
     dlg.ShowWindow(pf::SW_SHOW);
+    if (!dlg.MakeBars()) std::fprintf(stderr, "smoke: the bars' frame could not be made\n");
     const QString dir = QString::fromStdString(folder);
     QDir().mkpath(dir);
     presenter.Flush();
@@ -121,6 +225,7 @@ std::unique_ptr<pf::Wnd> StartSmokeFixture(kvqt::Presenter& presenter, const std
         QApplication::processEvents();
         // The window as its widgets draw it, and the screen as the X server shows it.
         w->grab().save(dir + "/smoke.png");
+        if (QWidget* bars = presenter.FindWidget(&dlg.frame)) bars->grab().save(dir + "/bars.png");
         if (QScreen* s = w->screen()) s->grabWindow(0).save(dir + "/smoke_screen.png");
         WriteListing(presenter, &dlg, dir + "/widgets.txt");
         std::printf("smoke: wrote %s/smoke.png and widgets.txt\n", qPrintable(dir));

@@ -2,6 +2,10 @@
 // the loop. KV_SMOKE_TEST=<folder> runs the widget smoke-test fixture instead of staying up;
 // KV_SCREENSHOT=<file.png> saves a screenshot KV_SCREENSHOT_DELAY (default 3) seconds after
 // start.
+//
+// KV_DEMO_USER=<name> logs in as that user without the log-in dialog, with the simulator's fixed
+// demo password "demo" (only for the simulated servers of sim/; never a real password), and
+// KV_DEMO_ACCOUNT=<number> (default DEMO0001) is selected without the account dialog.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -11,49 +15,47 @@
 #include "SmokeFixture.h"
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/Presenter.h"
-#include "platform/base/Profile.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/doc/DocTemplate.h"
-#include "platform/ui/doc/MDI.h"
-#include "platform/ui/dlg/MessageBox.h"
 #include "res/Resources.h"
+#include "shell/ClientApp.h"
+#include "shell/Session.h"
+#include "shell/controls/SessionState.h"
 
 namespace {
 
-// Stands in until the system's own application class arrives: an empty main frame.
-class ShellApp : public pf::DocWinApp {
-public:
-    bool InitInstance() override {
-        auto* frame = new pf::MDIFrameWnd;
-        if (!frame->LoadFrame(pf::AFX_IDS_APP_TITLE, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr,
-                              pf::RECT{40, 40, 1000, 700})) {
-            delete frame;
-            return false;
-        }
-        frame->m_bAutoDelete = true;
-        m_pMainWnd = frame;
-        frame->SetWindowText(pf::LoadString(pf::AFX_IDS_APP_TITLE));
-        frame->ShowWindow(pf::SW_SHOW);
-        frame->UpdateWindow();
-        return true;
-    }
-};
+constexpr const char* kSimulatorDemoPassword = "demo";
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? v : nullptr;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     res::RegisterAll();
-    pf::SetRegistryKey("OBRI");
-    ShellApp app;
-    if (!app.InitInstance()) return app.ExitInstance();
+    CClientApp app;
     kvqt::RegisterControlWidgets();
     kvqt::Presenter presenter(app.Loop());
+    app.m_pumpScreen = [] { QCoreApplication::processEvents(); };
+
     std::unique_ptr<pf::Wnd> fixture;
-    if (const char* dir = std::getenv("KV_SMOKE_TEST"); dir && *dir) fixture = StartSmokeFixture(presenter, dir);
-    if (const char* shot = std::getenv("KV_SCREENSHOT"); shot && *shot) {
-        const char* d = std::getenv("KV_SCREENSHOT_DELAY");
-        ScheduleScreenshot(presenter, shot, d && *d ? std::atoi(d) : 3);
+    if (const char* dir = Env("KV_SMOKE_TEST")) {
+        fixture = StartSmokeFixture(presenter, dir);
+    } else {
+        if (const char* user = Env("KV_DEMO_USER")) {
+            const char* account = Env("KV_DEMO_ACCOUNT");
+            g_RequestedAccount.Set(account != nullptr ? account : "DEMO0001");
+            if (!SendLoginRequest(user, kSimulatorDemoPassword)) {
+                std::fprintf(stderr, "KV_DEMO_USER is not a usable user name\n");
+                return 2;
+            }
+        }
+        if (!app.InitInstance()) return app.ExitInstance();
+    }
+    if (const char* shot = Env("KV_SCREENSHOT")) {
+        const char* d = Env("KV_SCREENSHOT_DELAY");
+        ScheduleScreenshot(presenter, shot, d != nullptr ? std::atoi(d) : 3);
     }
     const int code = presenter.Exec();
     fixture.reset();

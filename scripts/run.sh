@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds the release configuration and runs the client
-# in a working directory of its own (KV_WORKDIR, default ~/KestrelvanePRO).
+# in a working directory of its own (KV_WORKDIR, default ~/KestrelvanePRO), logged in against
+# the simulated brokerage servers (kvsim, started here on its default loopback ports and
+# stopped when the client ends).
+#
+# The log-in is automatic for the demo: user KV_DEMO_USER (default "demo") with the simulator's
+# fixed demo password, account KV_DEMO_ACCOUNT (default DEMO0001). No real password is used.
 #
 # Without a display (no DISPLAY) the client runs under Xvfb for KV_RUN_SECONDS (default 20)
 # and saves a screenshot KV_SCREENSHOT_DELAY (default 3) seconds after start into the working
@@ -9,14 +14,30 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 cmake --preset release -S "$here" >/dev/null
-cmake --build "$here/build/release" --target KestrelvanePRO
+cmake --build "$here/build/release" --target KestrelvanePRO kvsim
 
 workdir=${KV_WORKDIR:-$HOME/KestrelvanePRO}
 mkdir -p "$workdir"
 cd "$workdir"
 program="$here/build/release/app/KestrelvanePRO"
+sim="$here/build/release/sim/main/kvsim"
+
+"$sim" --quiet >"$workdir/kvsim.log" 2>&1 &
+sim_pid=$!
+stop_sim() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+trap stop_sim EXIT
+# The client's gateway is at loopback port 39898; wait until kvsim listens there.
+for _ in $(seq 1 50); do
+  grep -q '^gateway ' "$workdir/kvsim.log" 2>/dev/null && break
+  kill -0 "$sim_pid" 2>/dev/null || { echo "kvsim did not start:"; cat "$workdir/kvsim.log"; exit 1; }
+  sleep 0.1
+done
+
+export KV_DEMO_USER="${KV_DEMO_USER:-demo}"
+export KV_DEMO_ACCOUNT="${KV_DEMO_ACCOUNT:-DEMO0001}"
 if [ -z "${DISPLAY:-}" ]; then
   export KV_SCREENSHOT="${KV_SCREENSHOT:-$workdir/screenshot.png}"
+  export KV_SCREENSHOT_DELAY="${KV_SCREENSHOT_DELAY:-5}"
   seconds=${KV_RUN_SECONDS:-20}
   set +e
   timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"
@@ -26,4 +47,8 @@ if [ -z "${DISPLAY:-}" ]; then
   [ "$rc" -eq 124 ] && rc=0
   exit "$rc"
 fi
-exec "$program" "$@"
+set +e
+"$program" "$@"
+rc=$?
+set -e
+exit "$rc"

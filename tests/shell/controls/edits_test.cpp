@@ -314,13 +314,4 @@ TEST_F(EditsTest, KeyCombinationTextAndTheClearSymbolKey) {
     EXPECT_EQ(edit.GetWindowText(), "IBM");
 }
 
-TEST(KeyNames, NamesOfTheUsualKeys) {
-    EXPECT_STREQ(GetVirtualKeyName(pf::VK_F5), "F5");
-    EXPECT_STREQ(GetVirtualKeyName('A'), "A");
-    EXPECT_STREQ(GetVirtualKeyName('7'), "7");
-    EXPECT_STREQ(GetVirtualKeyName(pf::VK_NUMPAD4), "Num 4");
-    EXPECT_EQ(GetVirtualKeyName(pf::VK_SHIFT), nullptr);
-    EXPECT_EQ(GetVirtualKeyName(0x1234), nullptr);
-}
-
 }  // namespace

@@ -37,8 +37,9 @@ QApplication* App() {
     return app;
 }
 
-// height: the view's height in pixels (how many rows it shows).
-void BM_QtListWorkerUpdates(benchmark::State& state) {
+// height: the view's height in pixels (how many rows it shows); coloured: a custom-draw hook
+// gives each cell one of four text / background pairs, as a data window's up and down ticks do.
+void RunListWorkerUpdates(benchmark::State& state, bool coloured) {
     App();
     pf::MessageLoop loop;
     pf::Wnd top;
@@ -48,6 +49,13 @@ void BM_QtListWorkerUpdates(benchmark::State& state) {
     list.Create(&top, pf::MakeRect(0, 0, 1000, height), 1, pf::WS_CHILD | pf::WS_VISIBLE | pf::LVS_REPORT);
     for (int c = 0; c < kCols; ++c) list.InsertColumn(c, "col" + std::to_string(c), pf::LVCFMT_RIGHT, 90);
     for (int r = 0; r < kRows; ++r) list.InsertItem(r, std::to_string(r));
+    if (coloured)
+        list.SetCustomDrawHook([](int item, int sub, pf::LPARAM, pf::UINT, pf::ListCellStyle& st) {
+            if (sub < 0) return;
+            const bool up = ((item + sub) & 1) != 0;
+            st.textColor = up ? pf::RGB(0, 128, 0) : pf::RGB(200, 0, 0);
+            st.bkColor = (item & 1) != 0 ? pf::RGB(255, 255, 255) : pf::RGB(240, 240, 255);
+        });
     auto host = std::make_unique<QWidget>();
     host->resize(1000, height);
     auto* view = dynamic_cast<kvqt::ListView*>(kvqt::MakeControlWidget(&list, host.get()));
@@ -99,7 +107,11 @@ void BM_QtListWorkerUpdates(benchmark::State& state) {
     list.DestroyWindow();
     top.DestroyWindow();
 }
+void BM_QtListWorkerUpdates(benchmark::State& state) { RunListWorkerUpdates(state, false); }
+void BM_QtListWorkerUpdatesColoured(benchmark::State& state) { RunListWorkerUpdates(state, true); }
+
 // A usual window (about 45 rows shown) and one tall enough to show all 200 rows.
 BENCHMARK(BM_QtListWorkerUpdates)->Arg(800)->Arg(3400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtListWorkerUpdatesColoured)->Arg(3400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The simple controls: static, edit, button, combo box, list box, tabs, spin, progress,
 // slider and date-time picker, one Qt widget each.
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -17,12 +18,16 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/ControlsInternal.h"
+#include "gui/qt/ImagesQt.h"
+#include "gui/qt/PresenterKeys.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WndTypes.h"
@@ -44,6 +49,14 @@ QString Qs(const std::string& s) { return QString::fromStdString(s); }
 void ModelClick(pf::Wnd* wnd, QPoint pt) {
     pf::InputInjector in;
     in.Click(wnd, pf::POINT{pt.x(), pt.y()});
+}
+
+bool ModelKeyDown(pf::Wnd* wnd, const QKeyEvent* e) {
+    const KeyMapping k = MapQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    if (!wnd || k.vk == 0) return false;
+    const pf::LPARAM flags = (e->isAutoRepeat() ? pf::LPARAM{1} << 30 : 0) | (k.extended ? pf::LPARAM{1} << 24 : 0) | 1;
+    pf::SendMessage(wnd->GetSafeHwnd(), pf::WM_KEYDOWN, k.vk, flags);
+    return true;
 }
 
 namespace {
@@ -119,6 +132,8 @@ void TypedIntoEdit(pf::Edit* e, QString text) {
     e->SetModify(true);
 }
 
+int QtLimit(pf::UINT limit) { return limit > 0 && limit < 32767 ? static_cast<int>(limit) : 32767; }
+
 class LineEditView : public QLineEdit, public ControlView {
 public:
     LineEditView(pf::Edit* e, QWidget* parent) : QLineEdit(parent), ControlView(e, this) {
@@ -132,13 +147,24 @@ public:
     }
 
 protected:
+    // A character typed into a full field: Qt drops it silently, the model's own typing cuts it
+    // and tells the parent (EN_MAXTEXT).
+    void keyPressEvent(QKeyEvent* ev) override {
+        auto* ed = static_cast<pf::Edit*>(Window());
+        // The limit is often set after the widget was made, with nothing else changing.
+        if (ed) setMaxLength(QtLimit(ed->GetLimitText()));
+        const QString t = ev->text();
+        if (ed && !isReadOnly() && !t.isEmpty() && t[0].isPrint() && !(ev->modifiers() & Qt::ControlModifier) &&
+            text().size() - selectedText().size() >= maxLength())
+            pf::SendMessage(ed->GetSafeHwnd(), pf::WM_CHAR, t[0].unicode(), 1);
+        QLineEdit::keyPressEvent(ev);
+    }
     void Refresh(pf::Wnd* w) override {
         auto* e = static_cast<pf::Edit*>(w);
         const pf::DWORD style = e->GetStyle();
         setEchoMode(e->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
         setReadOnly(e->IsReadOnly());
-        const pf::UINT limit = e->GetLimitText();
-        setMaxLength(limit > 0 && limit < 32767 ? static_cast<int>(limit) : 32767);
+        setMaxLength(QtLimit(e->GetLimitText()));
         if ((style & pf::ES_NUMBER) && !validator())
             setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
         setAlignment((style & pf::ES_RIGHT) ? Qt::AlignRight : (style & pf::ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
@@ -244,6 +270,30 @@ public:
         }
     }
 
+    // The list drops as the model's does: CBN_DROPDOWN before it shows (the parent may fill it
+    // then, so the items are read again).
+    void showPopup() override {
+        auto* cb = static_cast<pf::ComboBox*>(Window());
+        if (cb && !syncing()) {
+            cb->ShowDropDown(true);
+            if (!Window()) return;
+            Sync();
+        }
+        QComboBox::showPopup();
+    }
+    // Qt hides the list before it reports the chosen item: the close-up waits for that report.
+    // A pick closes the model's list itself (CBN_SELENDOK, CBN_CLOSEUP); without one the list
+    // was dismissed, which is the model's Esc (CBN_SELENDCANCEL, CBN_CLOSEUP).
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        const pf::HWND h = static_cast<bool>(Window()) ? Window()->GetSafeHwnd() : pf::HWND();
+        if (!h) return;
+        QTimer::singleShot(0, this, [h] {
+            auto* cb = dynamic_cast<pf::ComboBox*>(pf::Wnd::FromHandle(h));
+            if (cb && cb->GetDroppedState()) pf::SendMessage(h, pf::WM_KEYDOWN, pf::VK_ESCAPE, 0);
+        });
+    }
+
 private:
     // The edit part's change as the user's keys on the model: the changed middle selected, then
     // typed over (or erased), so CBN_EDITUPDATE / CBN_EDITCHANGE and the matching selection
@@ -343,6 +393,7 @@ class TabView : public QWidget, public ControlView {
 public:
     TabView(pf::TabCtrl* t, QWidget* parent) : QWidget(parent), ControlView(t, this), bar_(new QTabBar(this)) {
         bar_->setDrawBase(true);
+        bar_->installEventFilter(this);
         connect(bar_, &QTabBar::currentChanged, [this](int index) {
             auto* tab = static_cast<pf::TabCtrl*>(Window());
             if (syncing() || !tab) return;
@@ -354,6 +405,17 @@ public:
     QTabBar* bar() const { return bar_; }
 
 protected:
+    // Arrow keys on the tabs are the model's (it asks the parent with TCN_SELCHANGING).
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == bar_ && e->type() == QEvent::KeyPress) {
+            auto* tab = static_cast<pf::TabCtrl*>(Window());
+            if (tab && ModelKeyDown(tab, static_cast<QKeyEvent*>(e))) {
+                if (Window()) Sync();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, e);
+    }
     void Refresh(pf::Wnd* w) override {
         auto* t = static_cast<pf::TabCtrl*>(w);
         const bool blocked = bar_->blockSignals(true);
@@ -363,6 +425,18 @@ protected:
             if (i >= bar_->count()) bar_->addTab(Qs(t->GetItemText(i)));
             else if (bar_->tabText(i) != Qs(t->GetItemText(i))) bar_->setTabText(i, Qs(t->GetItemText(i)));
         }
+        const pf::ImageList* images = t->GetImageList();
+        shownImages_.resize(static_cast<size_t>(n), -2);
+        for (int i = 0; i < n; ++i) {
+            pf::TCITEM item;
+            item.mask = pf::TCIF_IMAGE;
+            const int image = images && t->GetItem(i, &item) ? item.iImage : -1;
+            if (shownImages_[static_cast<size_t>(i)] == image && images == shownList_) continue;
+            shownImages_[static_cast<size_t>(i)] = image;
+            const QPixmap pm = ImageListPixmap(images, image);
+            bar_->setTabIcon(i, pm.isNull() ? QIcon() : QIcon(pm));
+        }
+        shownList_ = images;
         bar_->setCurrentIndex(t->GetCurSel());
         bar_->setGeometry(0, 0, width(), std::max(bar_->sizeHint().height(), pf::TabCtrl::kTabHeight));
         bar_->blockSignals(blocked);
@@ -370,6 +444,8 @@ protected:
 
 private:
     QTabBar* bar_;
+    std::vector<int> shownImages_;   // per tab, -2 not set yet
+    const pf::ImageList* shownList_ = nullptr;
 };
 
 // ---------------------------------------------------------------- spin, progress, slider
@@ -488,6 +564,12 @@ QString QtDateFormat(const std::string& pattern) {
 class DateTimeView : public QDateTimeEdit, public ControlView {
 public:
     DateTimeView(pf::DateTimeCtrl* d, QWidget* parent) : QDateTimeEdit(parent), ControlView(d, this) {
+        // Without DTS_UPDOWN the field drops a month calendar; its showing and hiding are
+        // DTN_DROPDOWN and DTN_CLOSEUP.
+        if (!(d->GetStyle() & pf::DTS_UPDOWN)) {
+            setCalendarPopup(true);
+            if (QWidget* cal = calendarWidget()) cal->window()->installEventFilter(this);
+        }
         connect(this, &QDateTimeEdit::dateTimeChanged, [this](const QDateTime& dt) {
             auto* dtc = static_cast<pf::DateTimeCtrl*>(Window());
             if (syncing() || !dtc) return;
@@ -505,6 +587,13 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
+            if (auto* d = static_cast<pf::DateTimeCtrl*>(Window()))
+                d->DropDownByUser(e->type() == QEvent::Show);
+        }
+        return QDateTimeEdit::eventFilter(watched, e);
+    }
     void Refresh(pf::Wnd* w) override {
         auto* d = static_cast<pf::DateTimeCtrl*>(w);
         const QString fmt = QtDateFormat(d->GetFormat());

@@ -2,6 +2,7 @@
 #include "gui/qt/ControlsCommon.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -68,10 +69,32 @@ struct Ticker {
     }
 };
 
+// The user moving the focus onto a control (a click, Tab) moves the model's focus there too,
+// so the control's own focus notifications (EN_SETFOCUS, EN_KILLFOCUS...) reach its parent.
+// Focus Qt gives on its own (a window activated) is not the user's and is left alone.
+class FocusFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+                why == Qt::ShortcutFocusReason)
+                if (auto* view = dynamic_cast<ControlView*>(watched))
+                    if (pf::Wnd* w = view->Window(); w && pf::Wnd::GetFocus() != w) w->SetFocus();
+        }
+        return false;
+    }
+    static FocusFilter* Get() {
+        static FocusFilter* f = new FocusFilter;
+        return f;
+    }
+};
+
 }  // namespace
 
 ControlView::ControlView(pf::Wnd* wnd, QWidget* widget) : widget_(widget), hwnd_(wnd->GetSafeHwnd()) {
     Ticker::Get().Add(this);
+    widget->installEventFilter(FocusFilter::Get());
 }
 
 ControlView::~ControlView() { Ticker::Get().Remove(this); }
@@ -120,7 +143,7 @@ void ControlView::ApplyCommon(pf::Wnd* wnd) {
     pf::RECT in{};
     if (pf::Wnd* p = wnd->GetParent()) in = p->GetNonClientInsets();
     const QRect r(rc.left + in.left, rc.top + in.top, rc.right - rc.left, rc.bottom - rc.top);
-    if (widget_->geometry() != r) widget_->setGeometry(r);
+    if (widget_->geometry() != r && !PlacedByLayout(widget_)) widget_->setGeometry(r);
     const bool visible = (wnd->GetStyle() & pf::WS_VISIBLE) != 0;
     if (widget_->isHidden() == visible) widget_->setVisible(visible);
     const bool enabled = wnd->IsWindowEnabled();

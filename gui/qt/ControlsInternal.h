@@ -1,5 +1,6 @@
 #pragma once
 // Shared between the control widget files only.
+#include <QKeyEvent>
 #include <QPoint>
 #include <QString>
 #include <string>
@@ -14,6 +15,10 @@ namespace kvqt {
 QString Qs(const std::string& s);
 // A left click the model handles as the user's (owner thread, handled before returning).
 void ModelClick(pf::Wnd* wnd, QPoint pt);
+// A key the user pressed on a control's widget, as the model's WM_KEYDOWN to that control
+// (its keyboard handling: selection moves and their notifications). False when the key has no
+// virtual-key code (text only): the widget keeps it.
+bool ModelKeyDown(pf::Wnd* wnd, const QKeyEvent* e);
 
 QWidget* MakeBasicWidget(pf::Wnd* wnd, QWidget* parent);
 QWidget* MakeListWidget(pf::Wnd* wnd, QWidget* parent);

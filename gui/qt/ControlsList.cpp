@@ -6,10 +6,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QRawFont>
+#include <QGlyphRun>
+#include <QStyle>
+#include <array>
+#include <cmath>
+#include <vector>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "gui/qt/ControlsInternal.h"
+#include "gui/qt/ImagesQt.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
@@ -92,6 +101,7 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
     case Qt::FontRole:
+    case Qt::DecorationRole:
     case Qt::CheckStateRole: break;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(AlignmentOf(static_cast<size_t>(index.column()) < formats_.size()
@@ -112,6 +122,11 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         return selected ? QGuiApplication::palette().brush(QPalette::Highlight) : QBrush(QtColor(c.bkColor));
     case Qt::FontRole: return c.font ? QVariant(QtFontFor(*c.font)) : QVariant();
+    case Qt::DecorationRole: {
+        if (index.column() != 0 || c.image < 0 || !images_) return {};
+        const QPixmap pm = ImageListPixmap(images_, c.image);
+        return pm.isNull() ? QVariant() : QVariant(pm);
+    }
     case Qt::CheckStateRole:
         return ((r->state & pf::LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked;
     default: return {};
@@ -153,7 +168,7 @@ bool ListTableModel::Update() {
     const uint64_t changes = list->GetChangeCount();
     if (changes == shownChanges_) return false;
     shownChanges_ = changes;
-    const pf::ListDirty dirty = list->TakeDirtyRange();
+    pf::ListDirty dirty = list->TakeDirtyRange();
     const int rows = list->GetItemCount();
     const int cols = list->GetColumnCount();
     std::vector<int> formats(static_cast<size_t>(std::max(cols, 0)));
@@ -163,6 +178,11 @@ bool ListTableModel::Update() {
         if (list->GetColumn(c, &col)) formats[static_cast<size_t>(c)] = col.fmt;
     }
     const bool checks = (list->GetExtendedStyle() & pf::LVS_EX_CHECKBOXES) != 0;
+    const pf::ImageList* images = list->GetImageList(pf::LVSIL_SMALL);
+    if (images != images_) {
+        images_ = images;
+        dirty.all = true;
+    }
     if (rows != rows_ || cols != cols_ || checks != checkBoxes_) {
         beginResetModel();
         rows_ = rows;
@@ -205,12 +225,174 @@ bool ListTableModel::Update() {
 
 // ---------------------------------------------------------------- the cells' painter
 
-// Paints a cell straight from the row the list gave (colour fill and one line of text): the
-// style's item painting costs several times more per cell, and a data window repaints every
-// visible cell at feed rate. Check-box cells keep the style's painting.
+// A font's printable ASCII glyphs and advances. The usual cell is a short ASCII number in the
+// list's own font: it goes out as one glyph run built in fixed buffers, with no text shaping
+// and no allocation. Anything else takes QPainter::drawText.
+class AsciiGlyphs {
+public:
+    explicit AsciiGlyphs(const QFont& font) : font_(font), raw_(QRawFont::fromFont(font)) {
+        if (!raw_.isValid()) return;
+        QString all;
+        for (int c = kFirst; c <= kLast; ++c) all += QChar(c);
+        const QList<quint32> idx = raw_.glyphIndexesForString(all);
+        if (idx.size() != kCount) return;
+        const QList<QPointF> adv = raw_.advancesForGlyphIndexes(idx);
+        if (adv.size() != kCount) return;
+        for (int i = 0; i < kCount; ++i) {
+            // A missing glyph would draw as a box where Qt would fall back to another font.
+            if (idx[i] == 0 && i != 0) return;
+            glyph_[i] = idx[i];
+            advance_[i] = adv[i].x();
+            whole_[i] = static_cast<int>(std::lround(adv[i].x()));
+        }
+        ascent_ = raw_.ascent();
+        height_ = raw_.ascent() + raw_.descent();
+        run_.setRawFont(raw_);
+        ok_ = true;
+    }
+    const QFont& Font() const { return font_; }
+
+    // Draws `text` in `r` aligned as `align`, over the cell's background `bk` (invalid: none);
+    // false (nothing drawn) when the text is not plain ASCII, is long, or does not fit: the
+    // caller draws it the general way.
+    bool Draw(QPainter& p, const QRect& r, Qt::Alignment align, const std::string& text, const QColor& bk) {
+        const size_t n = text.size();
+        if (!ok_ || n == 0 || n > kMaxRun) return false;
+        qreal width = 0;
+        int tileWidth = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const auto ch = static_cast<unsigned char>(text[i]);
+            if (ch < kFirst || ch > kLast) return false;
+            width += advance_[ch - kFirst];
+            tileWidth += whole_[ch - kFirst];
+        }
+        // The tiles lay glyphs out on whole pixels, as the platform's own list draws them.
+        if (bk.isValid() && tileWidth <= r.width() && DrawTiles(p, r, align, text, bk, tileWidth)) return true;
+        if (width > r.width()) return false;
+        qreal x = r.left();
+        if (align & Qt::AlignRight) x = r.left() + r.width() - width;
+        else if (align & Qt::AlignHCenter) x = r.left() + (r.width() - width) / 2;
+        x = std::round(x);
+        for (size_t i = 0; i < n; ++i) {
+            const int g = static_cast<unsigned char>(text[i]) - kFirst;
+            indexes_[i] = glyph_[g];
+            positions_[i] = QPointF(x, 0);
+            x += advance_[g];
+        }
+        const qreal baseline = std::round(r.top() + (r.height() - height_) / 2 + ascent_);
+        run_.setRawData(indexes_, positions_, static_cast<int>(n));
+        p.drawGlyphRun(QPointF(0, baseline), run_);
+        return true;
+    }
+
+private:
+    static constexpr int kFirst = 32, kLast = 126, kCount = kLast - kFirst + 1;
+    static constexpr size_t kMaxRun = 64;
+    static constexpr size_t kMaxTileSets = 32;
+
+    // Glyphs drawn once per text colour, background and cell height into opaque tiles of
+    // their advance's width: a cell's text is then a row of plain copies, where blending each
+    // glyph's coverage into the surface is what a repaint of every cell spent its time on.
+    // Only on a 1:1 raster surface of a known format.
+    struct TileSet {
+        QRgb fg, bk;
+        int height;
+        QImage::Format format;
+        std::array<QImage, kCount> tiles;
+    };
+
+    bool DrawTiles(QPainter& p, const QRect& r, Qt::Alignment align, const std::string& text, const QColor& bk, int width) {
+        // A widget's painter draws into its window's backing store: that is the surface.
+        QPaintEngine* engine = p.paintEngine();
+        QPaintDevice* dev = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
+        if (!dev || dev->devType() != QInternal::Image || dev->devicePixelRatio() != 1.0 ||
+            p.deviceTransform().type() > QTransform::TxTranslate)
+            return false;
+        const QImage::Format format = static_cast<QImage*>(dev)->format();
+        if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return false;
+        TileSet& set = Tiles(p.pen().color().rgb(), bk.rgb(), r.height(), format);
+        int x = r.left();
+        if (align & Qt::AlignRight) x = r.left() + r.width() - width;
+        else if (align & Qt::AlignHCenter) x = r.left() + (r.width() - width) / 2;
+        for (const char c : text) {
+            const int g = static_cast<unsigned char>(c) - kFirst;
+            QImage& tile = set.tiles[static_cast<size_t>(g)];
+            if (tile.isNull()) tile = MakeTile(g, set);
+            p.drawImage(QPoint(x, r.top()), tile);
+            x += whole_[g];
+        }
+        return true;
+    }
+
+    TileSet& Tiles(QRgb fg, QRgb bk, int height, QImage::Format format) {
+        for (auto& t : tileSets_)
+            if (t->fg == fg && t->bk == bk && t->height == height && t->format == format) return *t;
+        if (tileSets_.size() >= kMaxTileSets) tileSets_.erase(tileSets_.begin());
+        tileSets_.push_back(std::make_unique<TileSet>(TileSet{fg, bk, height, format, {}}));
+        return *tileSets_.back();
+    }
+
+    QImage MakeTile(int g, const TileSet& set) const {
+        QImage tile(std::max(whole_[g], 1), set.height, set.format);
+        tile.fill(QColor::fromRgb(set.bk));
+        QPainter tp(&tile);
+        tp.setFont(font_);
+        tp.setPen(QColor::fromRgb(set.fg));
+        const qreal baseline = std::round((set.height - height_) / 2 + ascent_);
+        tp.drawText(QPointF(0, baseline), QString(QChar(g + kFirst)));
+        return tile;
+    }
+
+    std::vector<std::unique_ptr<TileSet>> tileSets_;
+    int whole_[kCount] = {};
+    QFont font_;
+    QRawFont raw_;
+    QGlyphRun run_;
+    bool ok_ = false;
+    qreal ascent_ = 0, height_ = 0;
+    quint32 glyph_[kCount] = {};
+    qreal advance_[kCount] = {};
+    quint32 indexes_[kMaxRun] = {};
+    QPointF positions_[kMaxRun];
+};
+
+// Paints one cell straight from the row the list gave: the colour fill, the row's picture in
+// the first column, one line of text. The style's item painting costs several times more per
+// cell, and a data window repaints every visible cell at feed rate.
+void PaintListCell(QPainter& p, const QRect& rect, const QPalette& pal, AsciiGlyphs& glyphs,
+                   const ListTableModel& model, const pf::ListRow& r, int col) {
+    const pf::ListCell& c = r.cells[static_cast<size_t>(col)];
+    // Custom draw may have cleared CDIS_SELECTED to keep its own colours on a selected row.
+    const bool selected = (r.drawState & pf::CDIS_SELECTED) != 0;
+    const QColor bk = selected ? pal.color(QPalette::Highlight) : QtColor(c.bkColor);
+    if (bk.isValid()) p.fillRect(rect, bk);
+    const QColor fg = selected ? pal.color(QPalette::HighlightedText) : QtColor(c.textColor);
+    const QColor pen = fg.isValid() ? fg : pal.color(QPalette::Text);
+    if (p.pen().color() != pen) p.setPen(pen);
+    QRect tr = rect.adjusted(pf::ListCtrl::kCellPadding, 0, -pf::ListCtrl::kCellPadding, 0);
+    if (col == 0 && c.image >= 0 && model.Images()) {
+        // The row's picture before its text, as the list draws it.
+        const QPixmap pm = ImageListPixmap(model.Images(), c.image);
+        if (!pm.isNull()) {
+            p.drawPixmap(tr.left(), rect.top() + (rect.height() - pm.height()) / 2, pm);
+            tr.setLeft(tr.left() + pm.width() + pf::ListCtrl::kCellPadding);
+        }
+    }
+    const Qt::Alignment align = AlignmentOf(model.FormatOf(col));
+    if (!c.font && glyphs.Draw(p, tr, align, c.text, bk.isValid() ? bk : pal.color(QPalette::Base))) return;
+    const QFont f = c.font ? QtFontFor(*c.font) : glyphs.Font();
+    if (p.font() != f) p.setFont(f);
+    const QString text = Qs(c.text);
+    const QFontMetrics fm = p.fontMetrics();
+    const QString shown = fm.horizontalAdvance(text) > tr.width() ? fm.elidedText(text, Qt::ElideRight, tr.width()) : text;
+    p.drawText(tr, static_cast<int>(align) | Qt::TextSingleLine, shown);
+}
+
+// The table's cell painter where the table paints cells itself (check-box lists keep the
+// style's check box in the first column).
 class ListCellDelegate : public QStyledItemDelegate {
 public:
-    ListCellDelegate(ListTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    ListCellDelegate(ListTableModel* model, ListView* view) : QStyledItemDelegate(view), model_(model), view_(view) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const pf::ListRow* r = model_->RowAt(index.row());
@@ -219,29 +401,12 @@ public:
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
-        const pf::ListCell& c = r->cells[static_cast<size_t>(col)];
-        const bool selected = (r->drawState & pf::CDIS_SELECTED) != 0;
-        const QPalette& pal = option.palette;
-        const QColor bk = selected ? pal.color(QPalette::Highlight) : QtColor(c.bkColor);
-        if (bk.isValid()) p->fillRect(option.rect, bk);
-        const QColor fg = selected ? pal.color(QPalette::HighlightedText) : QtColor(c.textColor);
-        const QColor pen = fg.isValid() ? fg : pal.color(QPalette::Text);
-        if (p->pen().color() != pen) p->setPen(pen);
-        if (c.font) p->setFont(QtFontFor(*c.font));
-        else if (p->font() != option.font) p->setFont(option.font);
-        const QRect tr = option.rect.adjusted(pf::ListCtrl::kCellPadding, 0, -pf::ListCtrl::kCellPadding, 0);
-        const QString text = Qs(c.text);
-        // Measured only when it might not fit: most cells are short numbers.
-        const QFontMetrics fm = p->fontMetrics();
-        const bool mayOverflow = static_cast<int>(text.size()) * fm.maxWidth() > tr.width();
-        const QString shown = mayOverflow && fm.horizontalAdvance(text) > tr.width()
-                                  ? fm.elidedText(text, Qt::ElideRight, tr.width())
-                                  : text;
-        p->drawText(tr, static_cast<int>(AlignmentOf(model_->FormatOf(col))) | Qt::TextSingleLine, shown);
+        PaintListCell(*p, option.rect, option.palette, view_->Glyphs(), *model_, *r, col);
     }
 
 private:
     ListTableModel* model_;
+    ListView* view_;
 };
 
 // ---------------------------------------------------------------- the view
@@ -250,6 +415,7 @@ ListView::ListView(pf::ListCtrl* list, QWidget* parent)
     : QTableView(parent), ControlView(list, this), model_(new ListTableModel(list, this)) {
     setModel(model_);
     setItemDelegate(new ListCellDelegate(model_, this));
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setSelectionMode(QAbstractItemView::NoSelection);   // the model's selection is shown
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
@@ -310,6 +476,69 @@ void ListView::UpdateVisibleRange() {
     model_->SetVisibleRange(first, last);
 }
 
+AsciiGlyphs& ListView::Glyphs() {
+    if (!glyphs_ || glyphs_->Font() != font()) glyphs_ = std::make_shared<AsciiGlyphs>(font());
+    return *glyphs_;
+}
+
+// The rows' area in one pass over the visible cells, in the header's visual order: the
+// table's own per-cell machinery (style panels, option set-up, a model query per role and
+// cell) is what limited a list repainted at feed rate.
+void ListView::paintEvent(QPaintEvent* e) {
+    const int rows = model_->rowCount();
+    QHeaderView* hh = horizontalHeader();
+    if (model_->HasCheckBoxes() || rows == 0 || hh->count() == 0) {
+        {
+            // The viewport is opaque (no fill by Qt): the table paints only its cells.
+            QPainter bg(viewport());
+            bg.fillRect(e->rect(), palette().brush(QPalette::Base));
+        }
+        QTableView::paintEvent(e);
+        return;
+    }
+    QPainter p(viewport());
+    const QRect area = e->rect();
+    const QPalette& pal = palette();
+    p.fillRect(area, pal.brush(QPalette::Base));
+    const int firstRow = rowAt(area.top());
+    if (firstRow < 0) return;
+    int lastRow = rowAt(area.bottom());
+    if (lastRow < 0) lastRow = rows - 1;
+    int firstVis = hh->visualIndexAt(area.left());
+    int lastVis = hh->visualIndexAt(area.right());
+    if (firstVis < 0) firstVis = 0;
+    if (lastVis < 0) lastVis = hh->count() - 1;
+    const bool grid = showGrid();
+    const int g = grid ? 1 : 0;
+    AsciiGlyphs& glyphs = Glyphs();
+    p.setFont(glyphs.Font());
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const pf::ListRow* r = model_->RowAt(row);
+        if (!r) continue;
+        const int y = rowViewportPosition(row), h = rowHeight(row);
+        for (int v = firstVis; v <= lastVis; ++v) {
+            const int col = hh->logicalIndex(v);
+            if (col < 0 || hh->isSectionHidden(col) || static_cast<size_t>(col) >= r->cells.size()) continue;
+            const QRect cell(columnViewportPosition(col), y, columnWidth(col) - g, h - g);
+            if (cell.width() > 0) PaintListCell(p, cell, pal, glyphs, *model_, *r, col);
+        }
+    }
+    if (grid) {
+        p.setPen(QColor(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this))));
+        const int bottom = std::min(area.bottom(), rowViewportPosition(lastRow) + rowHeight(lastRow) - 1);
+        for (int v = firstVis; v <= lastVis; ++v) {
+            const int col = hh->logicalIndex(v);
+            if (col < 0 || hh->isSectionHidden(col)) continue;
+            const int x = columnViewportPosition(col) + columnWidth(col) - 1;
+            p.drawLine(x, area.top(), x, bottom);
+        }
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            p.drawLine(area.left(), y, area.right(), y);
+        }
+    }
+}
+
 bool ListView::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::Paint) {
         ++redraws_;
@@ -344,6 +573,9 @@ void ListView::mousePressEvent(QMouseEvent* e) {
             const bool dbl = e->type() == QEvent::MouseButtonDblClick;
             SendMouse(list, dbl ? pf::WM_LBUTTONDBLCLK : pf::WM_LBUTTONDOWN, flags, pt.x, pt.y);
             SendMouse(list, pf::WM_LBUTTONUP, flags & ~pf::WPARAM{pf::MK_LBUTTON}, pt.x, pt.y);
+            dragFrom_ = QPoint(pt.x, pt.y);
+            pressedAt_ = e->position().toPoint();
+            dragArmed_ = !dbl;
         }
         if (Window()) Sync();
     }
@@ -352,6 +584,40 @@ void ListView::mousePressEvent(QMouseEvent* e) {
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+// A press already went to the model as a click; a drag away from the pressed row is the
+// model's press there again and its move by as much (LVN_BEGINDRAG once it moved far enough).
+void ListView::mouseMoveEvent(QMouseEvent* e) {
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    const QPoint d = e->position().toPoint() - pressedAt_;
+    if (list && dragArmed_ && (e->buttons() & Qt::LeftButton) && d.manhattanLength() > 8) {
+        dragArmed_ = false;
+        SendMouse(list, pf::WM_LBUTTONDOWN, pf::MK_LBUTTON, dragFrom_.x(), dragFrom_.y());
+        if (Window()) SendMouse(list, pf::WM_MOUSEMOVE, pf::MK_LBUTTON, dragFrom_.x() + d.x(), dragFrom_.y() + d.y());
+        if (Window()) Sync();
+    }
+    QTableView::mouseMoveEvent(e);
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* e) {
+    dragArmed_ = false;
+    QTableView::mouseReleaseEvent(e);
+}
+
+// Keys are the model's: LVN_KEYDOWN, the focus and selection moving with their
+// LVN_ITEMCHANGING / LVN_ITEMCHANGED; the view follows the focused row.
+void ListView::keyPressEvent(QKeyEvent* e) {
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    if (!list || !ModelKeyDown(list, e)) {
+        QTableView::keyPressEvent(e);
+        return;
+    }
+    list = static_cast<pf::ListCtrl*>(Window());
+    if (!list) return;
+    Sync();
+    const int focused = list->GetNextItem(-1, pf::LVNI_FOCUSED);
+    if (focused >= 0 && focused < model_->rowCount()) scrollTo(model_->index(focused, 0));
+}
 
 // A width the user dragged: the header's divider dragged in the model by as much. The model
 // may refuse (HDN_ITEMCHANGING): the section goes back to the model's width.

@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "gui/qt/ControlsCommon.h"
@@ -37,6 +38,8 @@ public:
     // The row as last read (read now when not cached); null past the end. For the delegate.
     const pf::ListRow* RowAt(int row) const { return Row(row); }
     bool HasCheckBoxes() const { return checkBoxes_; }
+    // The small image list the rows' first cells take their pictures from (null: none).
+    const pf::ImageList* Images() const { return images_; }
     int FormatOf(int col) const {
         return static_cast<size_t>(col) < formats_.size() ? formats_[static_cast<size_t>(col)] : pf::LVCFMT_LEFT;
     }
@@ -54,6 +57,7 @@ private:
     int cols_ = 0;
     std::vector<int> formats_;     // LVCFMT_* by column
     bool checkBoxes_ = false;
+    const pf::ImageList* images_ = nullptr;
     uint64_t shownChanges_ = ~uint64_t{0};
     int first_ = 0;
     int last_ = -1;
@@ -62,18 +66,26 @@ private:
     mutable int highestRead_ = -1;
 };
 
+class AsciiGlyphs;
+
 class ListView : public QTableView, public ControlView {
 public:
     ListView(pf::ListCtrl* list, QWidget* parent);
     ListTableModel* tableModel() const { return model_; }
     // Paint events of the rows' viewport (the bench's redraw count).
     uint64_t Redraws() const { return redraws_; }
+    // The fast text path's glyph table for the view's font (made again when the font changes).
+    AsciiGlyphs& Glyphs();
 
 protected:
     void Refresh(pf::Wnd* wnd) override;
     bool viewportEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -86,6 +98,10 @@ private:
     ListTableModel* model_;
     uint64_t redraws_ = 0;
     int headerSync_ = 0;
+    std::shared_ptr<AsciiGlyphs> glyphs_;
+    bool dragArmed_ = false;   // the left button is down since a press on a row
+    QPoint pressedAt_;         // that press, viewport coordinates
+    QPoint dragFrom_;          // and where it went to the model, the list's coordinates
 };
 
 }  // namespace kvqt

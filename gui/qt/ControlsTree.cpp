@@ -1,9 +1,11 @@
 // The tree control as a QTreeWidget, rebuilt only when its items change.
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/ControlsInternal.h"
+#include "gui/qt/ImagesQt.h"
 #include "platform/ui/controls/TreeCtrl.h"
 
 namespace kvqt {
@@ -11,6 +13,7 @@ namespace kvqt {
 namespace {
 
 constexpr int kHandleRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;   // the image index shown, -1 none
 
 quintptr Key(pf::HTREEITEM h) { return reinterpret_cast<quintptr>(h); }
 pf::HTREEITEM Handle(const QTreeWidgetItem* it) {
@@ -69,6 +72,11 @@ protected:
         }
         const bool checks = (t->GetStyle() & pf::TVS_CHECKBOXES) != 0;
         const pf::HTREEITEM sel = t->GetSelectedItem();
+        const pf::ImageList* images = t->GetImageList(pf::TVSIL_NORMAL);
+        if (images != shownImages_) {
+            shownImages_ = images;
+            for (auto& [key, it] : items_) it->setData(0, kImageRole, QVariant());
+        }
         for (const Node& n : shown_) {
             QTreeWidgetItem* it = items_[Key(n.h)];
             const pf::UINT st = t->GetItemState(n.h, pf::TVIS_EXPANDED | pf::TVIS_BOLD);
@@ -77,6 +85,15 @@ protected:
             f.setBold((st & pf::TVIS_BOLD) != 0);
             if (it->font(0) != f) it->setFont(0, f);
             if (checks) it->setCheckState(0, t->GetCheck(n.h) ? Qt::Checked : Qt::Unchecked);
+            int image = -1, selImage = -1;
+            if (images && t->GetItemImage(n.h, image, selImage) && n.h == sel) image = selImage;
+            if (!images) image = -1;
+            const QVariant shown = it->data(0, kImageRole);
+            if (!shown.isValid() || shown.toInt() != image) {
+                const QPixmap pm = ImageListPixmap(images, image);
+                it->setIcon(0, pm.isNull() ? QIcon() : QIcon(pm));
+                it->setData(0, kImageRole, image);
+            }
         }
         auto found = items_.find(Key(sel));
         if (sel && found != items_.end()) setCurrentItem(found->second);
@@ -99,14 +116,30 @@ protected:
         if (Window()) Sync();
     }
 
+    // Keys are the model's: selection moves (TVN_SELCHANGING may refuse), Right/Left expand
+    // and collapse (TVN_ITEMEXPANDING), Space toggles a check box.
+    void keyPressEvent(QKeyEvent* e) override {
+        auto* t = static_cast<pf::TreeCtrl*>(Window());
+        if (!t || !ModelKeyDown(t, e)) {
+            QTreeWidget::keyPressEvent(e);
+            return;
+        }
+        if (Window()) Sync();
+        if (QTreeWidgetItem* cur = currentItem()) scrollToItem(cur);
+    }
+
 private:
+    // The branch arrow is the user's expand: TVN_ITEMEXPANDING first, and a refusal puts the
+    // item back as the model keeps it.
     void SetExpanded(QTreeWidgetItem* it, bool on) {
         auto* tree = static_cast<pf::TreeCtrl*>(Window());
         if (syncing() || !tree) return;
-        tree->Expand(Handle(it), on ? pf::TVE_EXPAND : pf::TVE_COLLAPSE);
+        tree->ExpandByUser(Handle(it), on ? pf::TVE_EXPAND : pf::TVE_COLLAPSE);
+        if (Window()) Sync();
     }
 
     std::vector<Node> shown_;
+    const pf::ImageList* shownImages_ = nullptr;
     std::unordered_map<quintptr, QTreeWidgetItem*> items_;
 };
 

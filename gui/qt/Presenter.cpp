@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "gui/qt/BarWidgets.h"
 #include "gui/qt/DragDropQt.h"
 #include "gui/qt/EventLoop.h"
 #include "gui/qt/FrameWidgets.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/ModalHost.h"
+#include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/MDI.h"
 
 namespace kvqt {
@@ -98,11 +100,16 @@ QRect Presenter::ChildGeometry(pf::Wnd* wnd) {
 
 QWidget* Presenter::Make(pf::Wnd* wnd) {
     if (wnd->IsTopLevel()) {
-        if (auto* f = dynamic_cast<pf::FrameWnd*>(wnd)) return new FrameWindow(f, *this);
-        auto* pw = new PaintedWidget(wnd, nullptr, *this);
-        pw->setWindowFlag(dynamic_cast<pf::Dialog*>(wnd) ? Qt::Dialog : Qt::Window, true);
-        pw->setWindowTitle(QString::fromStdString(wnd->GetWindowText()));
-        return pw;
+        QWidget* w;
+        if (auto* f = dynamic_cast<pf::FrameWnd*>(wnd)) {
+            w = new FrameWindow(f, *this);
+        } else {
+            w = new PaintedWidget(wnd, nullptr, *this);
+            w->setWindowFlag(dynamic_cast<pf::Dialog*>(wnd) ? Qt::Dialog : Qt::Window, true);
+            w->setWindowTitle(QString::fromStdString(wnd->GetWindowText()));
+        }
+        SetOwnerWidget(wnd, w);
+        return w;
     }
     pf::Wnd* parent = wnd->GetParent();
     if (!parent) return nullptr;
@@ -119,11 +126,26 @@ QWidget* Presenter::Make(pf::Wnd* wnd) {
     if (auto* area = dynamic_cast<MdiAreaView*>(pw); area && dynamic_cast<pf::FrameWnd*>(wnd))
         return new MdiSubWindow(wnd, area, *this);
     QWidget* container = ContainerFor(parent);
+    // Bars are not parts of a control: a control placed on a tool bar gets its own widget.
+    if (QWidget* w = MakeBarWidget(wnd, container, *this)) return w;
     if (QWidget* w = MakeRegisteredWidget(wnd, container, *this)) {
         makerMade_.insert(wnd);
         return w;
     }
     return MakePaintedWidget(wnd, container, *this);
+}
+
+// An owned top-level window is a Qt child window of its owner's: Qt keeps it above the owner
+// (a transient parent) and it goes with it. Its own flags keep it a window.
+void Presenter::SetOwnerWidget(pf::Wnd* wnd, QWidget* w) {
+    pf::Wnd* owner = wnd->GetOwner();
+    QWidget* ow = owner && owner != wnd ? WidgetFor(owner) : nullptr;
+    QWidget* want = ow ? ow->window() : nullptr;
+    if (want == w || w->parentWidget() == want) return;
+    const Qt::WindowFlags flags = w->windowFlags() | Qt::Window;
+    const bool shown = w->isVisible();
+    w->setParent(want, flags);
+    if (shown) w->show();
 }
 
 void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
@@ -154,7 +176,15 @@ void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
             sub->setVisible(visible);
         }
     } else {
-        if (changes & pf::WCH_RECT) w->setGeometry(ChildGeometry(wnd));
+        if (changes & pf::WCH_PARENT) {
+            // Moved under another window (a control handed to a tool bar): into its container.
+            QWidget* c = wnd->GetParent() ? ContainerFor(wnd->GetParent()) : nullptr;
+            if (c && c != w && w->parentWidget() != c && !PlacedByLayout(w)) {
+                w->setParent(c);
+                changes |= pf::WCH_RECT | pf::WCH_VISIBLE;
+            }
+        }
+        if ((changes & pf::WCH_RECT) && !PlacedByLayout(w)) w->setGeometry(ChildGeometry(wnd));
         if (changes & pf::WCH_VISIBLE) w->setVisible(visible);
     }
     if (changes & pf::WCH_ENABLED) w->setEnabled(wnd->IsWindowEnabled());
@@ -218,6 +248,12 @@ void Presenter::OnWindowDestroyed(pf::Wnd* wnd) {
     widgets_.erase(it);
     if (!w) return;
     if (auto* view = dynamic_cast<WndView*>(w.data())) view->WindowDestroyed();
+    // Windows it owns are destroyed before it by the model; any left keep their widgets.
+    for (QObject* o : w->children()) {
+        auto* cw = qobject_cast<QWidget*>(o);
+        auto* view = dynamic_cast<WndView*>(cw);
+        if (cw && cw->isWindow() && view && view->Window()) cw->setParent(nullptr, cw->windowFlags());
+    }
     w->hide();
     w->deleteLater();
 }
@@ -243,6 +279,9 @@ void Presenter::OnMenuChanged(pf::FrameWnd* frame) {
 
 void Presenter::OnControlBarsChanged(pf::FrameWnd* frame) {
     pending_[frame] |= pf::WCH_RECT;
+    // Shown, hidden, docked or floated: each bar finds its place again.
+    for (pf::ControlBar* bar : frame->GetControlBars())
+        if (bar->IsWindow()) pending_[bar] |= pf::WCH_RECT | pf::WCH_VISIBLE;
     ScheduleFlush();
 }
 

@@ -73,6 +73,7 @@ private:
     QWidget* Make(pf::Wnd* wnd);
     void Adopt(pf::Wnd* wnd);
     void Apply(pf::Wnd* wnd, QWidget* w, unsigned changes);
+    void SetOwnerWidget(pf::Wnd* wnd, QWidget* w);
     void ScheduleFlush();
 
     pf::MessageLoop& loop_;

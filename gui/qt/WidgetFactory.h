@@ -58,6 +58,10 @@ QWidget* MakeRegisteredWidget(pf::Wnd* wnd, QWidget* parent, Presenter& presente
 // wrap it. Never null.
 QWidget* MakePaintedWidget(pf::Wnd* wnd, QWidget* parent, Presenter& presenter);
 
+// True when `w` is placed by its parent's layout (a control inside a tool bar, a bar in its
+// floating frame): the model's rectangle is then not applied to it.
+bool PlacedByLayout(const QWidget* w);
+
 // How a widget gives input back to the model. Everything goes through the model's queue
 // (posted) so that a nested modal loop sees it in order; the model runs the message maps.
 class InputSink {

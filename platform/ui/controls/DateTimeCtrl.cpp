@@ -193,6 +193,13 @@ void DateTimeCtrl::SetTimeByUser(const SYSTEMTIME* st) {
     NotifyParent(nm.hdr, DTN_DATETIMECHANGE);
 }
 
+void DateTimeCtrl::DropDownByUser(bool open) {
+    if (open == dropped_) return;
+    dropped_ = open;
+    NMHDR hdr;
+    NotifyParent(hdr, open ? DTN_DROPDOWN : DTN_CLOSEUP);
+}
+
 std::vector<char> DateTimeCtrl::Fields() const {
     std::vector<char> out;
     for (const auto& t : Tokenize(GetFormat())) {

@@ -36,6 +36,10 @@ public:
     std::string GetDisplayText() const;
     // The user's edit, with DTN_DATETIMECHANGE.
     void SetTimeByUser(const SYSTEMTIME* st);
+    // The user opened (true) or closed the month calendar: DTN_DROPDOWN / DTN_CLOSEUP, each
+    // once per change. Owner thread.
+    void DropDownByUser(bool open);
+    bool IsDroppedDown() const { return dropped_; }
     int GetFocusedField() const;            // index into the pattern's fields
 
 protected:
@@ -56,6 +60,7 @@ private:
     bool hasMin_ = false, hasMax_ = false;
     SYSTEMTIME min_, max_;
     int field_ = 0;
+    bool dropped_ = false;
 };
 
 }  // namespace pf

@@ -69,6 +69,9 @@ public:
     HTREEITEM GetPrevVisibleItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PREVIOUSVISIBLE); }
 
     bool Expand(HTREEITEM item, UINT code);          // TVE_EXPAND, TVE_COLLAPSE, TVE_TOGGLE
+    // The user's expand or collapse (the presenter's branch arrow): TVN_ITEMEXPANDING, which
+    // the parent may refuse, then TVN_ITEMEXPANDED. False when refused or nothing changed.
+    bool ExpandByUser(HTREEITEM item, UINT code) { return ExpandWithNotify(item, code); }
     bool SelectItem(HTREEITEM item);                 // null clears
     bool Select(HTREEITEM item, UINT code);          // TVGN_CARET, TVGN_FIRSTVISIBLE
     bool SortChildren(HTREEITEM item);

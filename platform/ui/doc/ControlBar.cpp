@@ -219,6 +219,17 @@ int ToolBar::GetImageCount() const {
     return static_cast<int>(images_.size());
 }
 
+Bitmap ToolBar::GetImage(int image) const {
+    std::lock_guard<std::mutex> g(barLock_);
+    if (image < 0 || image >= static_cast<int>(images_.size())) return Bitmap();
+    return images_[static_cast<size_t>(image)];
+}
+
+SIZE ToolBar::GetImageSize() const {
+    std::lock_guard<std::mutex> g(barLock_);
+    return image_;
+}
+
 int ToolBar::CommandToIndex(UINT id) const {
     std::lock_guard<std::mutex> g(barLock_);
     for (size_t i = 0; i < buttons_.size(); ++i)

@@ -112,6 +112,9 @@ public:
 
     int GetCount() const;
     int GetImageCount() const;
+    // One image cut from the strip (null for a bad index), and the images' size.
+    Bitmap GetImage(int image) const;
+    SIZE GetImageSize() const;
     int CommandToIndex(UINT id) const;
     UINT GetItemID(int index) const;
     void GetItemRect(int index, RECT* rect) const;

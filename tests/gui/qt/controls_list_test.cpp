@@ -173,6 +173,54 @@ TEST_F(ListWidgetTest, SelectionAndChecksBothWays) {
     EXPECT_TRUE(list_.GetCheck(4));
 }
 
+// The rows' painter draws each cell's text itself (plain ASCII as glyph tiles, anything else
+// as text): in the cell's colours, at its column's alignment, inside its cell, grid or not.
+TEST_F(ListWidgetTest, CellTextIsPaintedInItsColoursAtItsAlignment) {
+    for (const DWORD ex : {DWORD{0}, DWORD{LVS_EX_GRIDLINES}}) {
+        SCOPED_TRACE(ex);
+        list_.DestroyWindow();
+        auto* v = MakeList(0, ex);
+        ASSERT_NE(v, nullptr);
+        Settle(v);   // empty, the list shows its background
+        EXPECT_EQ(v->viewport()->grab().toImage().pixelColor(20, 20), v->palette().color(QPalette::Base));
+        list_.InsertItem(0, "トヨタ");
+        list_.SetItemText(0, 1, "8888");
+        list_.SetCustomDrawHook([](int, int sub, LPARAM, UINT, ListCellStyle& st) {
+            if (sub < 0) return;
+            st.textColor = RGB(255, 0, 0);
+            st.bkColor = RGB(255, 255, 0);
+        });
+        Settle(v);
+        const QImage img = v->viewport()->grab().toImage();
+        // Where the text's red lands in a cell: the first and last columns of pixels with any.
+        auto inked = [&](int col) {
+            const QRect r = v->visualRect(v->tableModel()->index(0, col));
+            int first = -1, last = -1;
+            for (int x = r.left(); x <= r.right(); ++x)
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (c.green() < 160 && c.red() > 160) {   // red, not the yellow background
+                        if (first < 0) first = x - r.left();
+                        last = x - r.left();
+                    }
+                }
+            return std::pair{first, last};
+        };
+        const QRect price = v->visualRect(v->tableModel()->index(0, 1));
+        const auto [pf, pl] = inked(1);
+        ASSERT_GE(pf, 0) << "no text painted in the right-aligned cell";
+        EXPECT_GT(pf, price.width() / 3);   // right-aligned: the left part is background only
+        EXPECT_LE(pl, price.width() - ListCtrl::kCellPadding);
+        EXPECT_GE(pl, price.width() - ListCtrl::kCellPadding - 3);
+        EXPECT_EQ(img.pixelColor(price.left() + 2, price.top() + 2), QColor(255, 255, 0));
+        const auto [nf, nl] = inked(0);
+        ASSERT_GE(nf, 0) << "no text painted in the Japanese cell";
+        const QRect name = v->visualRect(v->tableModel()->index(0, 0));
+        EXPECT_GE(nf, ListCtrl::kCellPadding);   // left-aligned, inside the padding
+        EXPECT_LT(nl, name.width() - 2 * ListCtrl::kCellPadding);
+    }
+}
+
 TEST_F(ListWidgetTest, AWorkerWritingCellsShowsUpAfterTheTick) {
     auto* v = MakeList();
     ASSERT_NE(v, nullptr);

@@ -126,6 +126,11 @@ int64_t CMarketFeed::Size(Symbol& s, int lo, int hi) {
 double CMarketFeed::Bid(const Symbol& s, int level) const { return std::max(0.01, Cents(s.last - 0.01 * (level + 1))); }
 double CMarketFeed::Ask(const Symbol& s, int level) const { return Cents(s.last + 0.01 * (level + 1)); }
 
+std::pair<double, double> CMarketFeed::Inside(const std::string& symbol) {
+    const Symbol& s = State(symbol);
+    return {Bid(s, 0), Ask(s, 0)};
+}
+
 std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool complete, FeedKind kind) {
     CLevel1Msg m;
     m.complete = complete;

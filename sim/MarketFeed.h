@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/MarketData.h"
@@ -47,6 +48,8 @@ public:
     // Answer of a prints-history request: `count` prints and the end marker ('I' for stocks on
     // the main server, 'W' on the option server), or the marker answer alone.
     std::vector<std::string> PrintsHistory(char kind, const std::string& symbol, SymbolStatus status, int count = 5);
+    // The inside market of a symbol now (best bid and ask of its walk), where orders fill.
+    std::pair<double, double> Inside(const std::string& symbol);
 
 private:
     struct Order {

@@ -1,6 +1,7 @@
 #include "sim/Scenario.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -91,6 +92,24 @@ bool ParseMs(const Word& w, int& out) {
     int v = 0;
     const auto [p, ec] = std::from_chars(w.text.data(), w.text.data() + w.text.size(), v);
     if (ec != std::errc{} || p != w.text.data() + w.text.size() || v < 0 || v > kMaxScenarioMs) return false;
+    out = v;
+    return true;
+}
+
+bool ParseInt(const Word& w, int lo, int hi, int& out) {
+    if (w.quoted || w.text.empty()) return false;
+    int v = 0;
+    const auto [p, ec] = std::from_chars(w.text.data(), w.text.data() + w.text.size(), v);
+    if (ec != std::errc{} || p != w.text.data() + w.text.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool ParseNumber(const Word& w, double& out) {
+    if (w.quoted || w.text.empty()) return false;
+    double v = 0;
+    const auto [p, ec] = std::from_chars(w.text.data(), w.text.data() + w.text.size(), v);
+    if (ec != std::errc{} || p != w.text.data() + w.text.size() || !std::isfinite(v) || v < -1e12 || v > 1e12) return false;
     out = v;
     return true;
 }
@@ -221,6 +240,63 @@ ScenarioScript ParseScenario(std::string_view text) {
             if (n > 2 || (n == 2 && (w[1].quoted || w[1].text.size() != 2 || !IsSafeFieldText(w[1].text))))
                 return fail("usage: clock [<two-letter region>]");
             if (n == 2) s.text = w[1].text;
+        } else if (op == "orders") {
+            s.op = ScenarioOp::Orders;
+            const std::string mode = n >= 2 && !w[1].quoted ? w[1].text : "";
+            s.text = mode;
+            bool ok = false;
+            if (mode == "auto" || mode == "fill" || mode == "hold" || mode == "default") {
+                ok = n == 2;
+            } else if (mode == "refuse" || mode == "market-refuse") {
+                s.count = -5;
+                ok = n == 2 || (n == 3 && ParseInt(w[2], -1000, 0, s.count));
+            } else if (mode == "parts") {
+                ok = n == 4 && ParseInt(w[2], 1, 1000, s.count) && ParseMs(w[3], s.ms);
+            }
+            if (!ok) return fail("usage: orders auto|fill|hold|default|refuse [reason]|market-refuse [reason]|parts <n> <ms>");
+        } else if (op == "fill") {
+            s.op = ScenarioOp::Fill;
+            if ((n != 3 && n != 4) || w[1].quoted || !IsSafeFieldText(w[1].text) || !ParseInt(w[2], 1, 100000000, s.count) ||
+                (n == 4 && !ParseNumber(w[3], s.numbers[0])))
+                return fail("usage: fill <tradeid|last> <shares> [price]");
+            s.text = w[1].text == "last" ? "" : w[1].text;
+        } else if (op == "expire") {
+            s.op = ScenarioOp::Expire;
+            if (n != 2 || w[1].quoted || w[1].text.empty() || !IsSafeFieldText(w[1].text)) return fail("usage: expire <tradeid>");
+            s.text = w[1].text;
+        } else if (op == "account" || op == "alert") {
+            s.op = op == "account" ? ScenarioOp::Account : ScenarioOp::Alert;
+            const bool kindOk = n == 3 && !w[1].quoted && w[1].text.size() == 1 &&
+                                (op == "account" ? IsSafeFieldText(w[1].text)
+                                                 : std::string_view("gse").find(w[1].text[0]) != std::string_view::npos);
+            if (!kindOk || !w[2].quoted)
+                return fail("usage: " + op + (op == "account" ? " <kind>" : " g|s|e") + " \"<fields>\"");
+            s.letter = w[1].text[0];
+            s.text = w[2].text;
+        } else if (op == "basket") {
+            s.op = ScenarioOp::Basket;
+            if (n != 2 || !w[1].quoted || w[1].text.empty()) return fail("usage: basket \"<fields>\"");
+            s.text = w[1].text;
+        } else if (op == "balance") {
+            s.op = ScenarioOp::Balance;
+            if (n != 4 || !ParseNumber(w[1], s.numbers[0]) || !ParseNumber(w[2], s.numbers[1]) || !ParseNumber(w[3], s.numbers[2]))
+                return fail("usage: balance <daytrading> <overnight> <cash>");
+        } else if (op == "bullet") {
+            s.op = ScenarioOp::Bullet;
+            if (n != 3 || w[1].quoted || w[1].text.empty() || !IsSafeFieldText(w[1].text) ||
+                !ParseInt(w[2], -100000000, 100000000, s.count))
+                return fail("usage: bullet <symbol> <shares>");
+            s.text = w[1].text;
+        } else if (op == "dropcopy") {
+            s.op = ScenarioOp::DropCopy;
+            const bool ok = n == 6 && !w[1].quoted && (w[1].text == "U" || w[1].text == "T" || w[1].text == "V") &&
+                            !w[2].quoted && !w[2].text.empty() && IsSafeFieldText(w[2].text) && !w[3].quoted &&
+                            (w[3].text == "B" || w[3].text == "S" || w[3].text == "T") &&
+                            ParseInt(w[4], 1, 100000000, s.count) && ParseNumber(w[5], s.numbers[0]);
+            if (!ok) return fail("usage: dropcopy U|T|V <symbol> B|S|T <shares> <price>");
+            s.letter = w[1].text[0];
+            s.text = w[2].text;
+            s.side = w[3].text[0];
         } else if (op == "wait") {
             s.op = ScenarioOp::Wait;
             if (n != 2 || !ParseMs(w[1], s.ms)) return fail("usage: wait <ms>");

@@ -20,6 +20,19 @@
 //   auto on|off                          automatic answers (session, market data) on or off
 //   wait <ms>                            sleep
 //
+// The order server (to the main server's sessions):
+//   orders auto|fill|hold|default        behaviour of the orders that follow (default: as configured)
+//   orders refuse|market-refuse [REASON] refused by the order server or by the market (reason -5)
+//   orders parts <n> <ms>                fill in n parts, one every ms
+//   fill <tradeid|last> <shares> [price] a fill of an open order (price: the simulated one)
+//   expire <tradeid>                     the market cancels an open order
+//   account <kind> "<fields>"            an account message 'a'
+//   balance <daytrading> <overnight> <cash>   the balance of each session's account
+//   alert g|s|e "<fields>"               an alert row (g, s: the session's account goes first)
+//   basket "<fields>"                    a basket line
+//   bullet <symbol> <shares>             shares granted for bullet orders
+//   dropcopy U|T|V <symbol> B|S|T <shares> <price>   an order of the account entered elsewhere
+//
 // Quoted texts take the escapes \xHH, \\ and \". A request frame is at most 2,048 bytes.
 #include <cstdint>
 #include <string>
@@ -28,7 +41,10 @@
 
 #include "net/ServerFrame.h"
 
-enum class ScenarioOp { Send, Expect, Connected, Drop, Refuse, Stall, Slow, Auto, Wait, Logoff, Clock };
+enum class ScenarioOp {
+    Send, Expect, Connected, Drop, Refuse, Stall, Slow, Auto, Wait, Logoff, Clock,
+    Orders, Fill, Expire, Account, Balance, Alert, Basket, Bullet, DropCopy,
+};
 
 struct ScenarioStep {
     ScenarioOp op = ScenarioOp::Wait;
@@ -36,6 +52,10 @@ struct ScenarioStep {
     std::string text;  // Send: the whole frame, SOH..ETX; Expect: the pattern; Clock: the region
     int ms = 0;
     bool on = true;    // Auto
+    char letter = 0;   // Account: kind; Alert: kind; DropCopy: operation; Orders: the mode's first letter
+    char side = 0;     // DropCopy
+    int count = 0;     // Orders: parts or reason; Fill, Bullet, DropCopy: shares
+    double numbers[3] = {0, 0, 0};  // Fill, DropCopy: price; Balance: the three figures
     int line = 0;      // line of the script, from 1
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -107,13 +108,25 @@ struct CSimServer::Impl {
     };
 
     explicit Impl(SimConfig c)
-        : cfg(std::move(c)), users(cfg.users), scrambler(cfg.wire), feed(cfg.seed), autoAnswers(cfg.autoAnswers) {}
+        : cfg(std::move(c)),
+          users(cfg.users),
+          scrambler(cfg.wire),
+          feed(cfg.seed),
+          orders(
+              cfg.orders,
+              [this](const std::string& symbol) {
+                  const auto [bid, ask] = feed.Inside(symbol);
+                  return SimInside{bid, ask};
+              },
+              [this] { return EventTime(); }),
+          autoAnswers(cfg.autoAnswers) {}
 
     SimConfig cfg;
     std::vector<SimUser> users;  // network thread only: a password change rewrites its entry
     Clock::time_point nextClock{};
     CWireScrambler scrambler;
     CMarketFeed feed;
+    COrderServer orders;  // network thread only
     in_addr bindAddr{};
     std::array<Listener, kServers> listeners;
     std::array<int, kServers> ports{};
@@ -344,6 +357,7 @@ struct CSimServer::Impl {
             case 'g': OnChangePassword(c, frame, now); break;
             case 'A': case 'D': ok = OnSubscription(c, frame, now, why); break;
             case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
+            case 'S': case 'B': case 'O': case 'F': case 'C': case 'L': ok = OnOrderRequest(c, frame, now, why); break;
             default: break;
             }
             break;
@@ -480,6 +494,61 @@ struct CSimServer::Impl {
         return 'A';
     }
 
+    // ---- orders ----
+
+    bool OnOrderRequest(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        if (!autoAnswers.load()) return true;
+        std::vector<SimOut> out;
+        const bool ok = orders.OnRequest(c.id, c.ticketSent ? c.account : std::string(), frame, now, out, why);
+        Deliver(out, now);
+        return ok;
+    }
+
+    // Sends each answer to the sessions it is meant for; answers to a closed session are lost.
+    void Deliver(const std::vector<SimOut>& out, Clock::time_point now) {
+        for (const SimOut& o : out) {
+            for (auto& c : conns) {
+                if (c->server != ServerConnection::Main || c->closed) continue;
+                const bool sameAccount = c->ticketSent && c->account == o.account;
+                bool to = false;
+                switch (o.audience) {
+                case SimAudience::Sender: to = c->id == o.connection; break;
+                case SimAudience::OtherSessions: to = sameAccount && c->id != o.connection; break;
+                case SimAudience::Account: to = sameAccount || c->id == o.connection; break;
+                }
+                if (to) Enqueue(*c, o.frame, false, now);
+            }
+        }
+    }
+
+    void OrdersTick(Clock::time_point now) {
+        if (!autoAnswers.load() || Stalled(ServerConnection::Main, now)) return;
+        std::vector<SimOut> out;
+        orders.Poll(now, out);
+        Deliver(out, now);
+    }
+
+    int SendToSessions(const std::function<std::optional<std::string>(const std::string&)>& compose,
+                       Clock::time_point now) {
+        int n = 0;
+        for (auto& c : conns) {
+            if (c->server != ServerConnection::Main || c->closed || !c->ticketSent) continue;
+            if (const auto f = compose(c->account)) {
+                Enqueue(*c, *f, false, now);
+                ++n;
+            }
+        }
+        return n;
+    }
+
+    // The time text of order events.
+    std::string EventTime() const {
+        const std::tm tm = MarketTime();
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+        return buf;
+    }
+
     std::tm MarketTime() const {
         const std::time_t t = cfg.fixedClock != 0 ? cfg.fixedClock : std::time(nullptr);
         std::tm tm{};
@@ -516,6 +585,8 @@ struct CSimServer::Impl {
                     routes.flagged[static_cast<size_t>(p.position)] = true;
             if (auto f = ComposeRouteAvailability(routes)) Enqueue(c, *f, false, now);
         }
+        if (cfg.orders.loginLists)
+            for (const std::string& f : orders.LoginFrames(c.account)) Enqueue(c, f, false, now);
         Enqueue(c, ComposeLoginDataDone(), false, now);
         c.ticketSent = true;
     }
@@ -691,6 +762,7 @@ struct CSimServer::Impl {
         }
         const bool feeding = cfg.ratePerSecond > 0 && autoAnswers.load();
         if (cfg.clockPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextClock);
+        if (const auto due = orders.NextDue(); due && autoAnswers.load()) next = std::min(next, *due);
         for (const auto& c : conns) {
             if (c->closed || Stalled(c->server, now)) continue;
             if (!c->out.empty() && !c->wantWrite) next = std::min(next, c->out.front().due);
@@ -709,6 +781,7 @@ struct CSimServer::Impl {
             Reopen(now);
             Tick(now);
             ClockTick(now);
+            OrdersTick(now);
             for (auto& c : conns)
                 if (!c->wantWrite) Write(*c, now);
             conns.erase(std::remove_if(conns.begin(), conns.end(), [](const auto& c) { return c->closed; }), conns.end());
@@ -955,6 +1028,73 @@ int CSimServer::SendMarketClock(std::string_view region) {
     return n;
 }
 
+int CSimServer::SendToAccount(std::string_view account, std::string_view frame) {
+    const std::string a(account), f(frame);
+    return SendToSessions([&](const std::string& session) -> std::optional<std::string> {
+        if (!a.empty() && session != a) return std::nullopt;
+        return f;
+    });
+}
+
+int CSimServer::SendToSessions(const std::function<std::optional<std::string>(const std::string& account)>& compose) {
+    int n = 0;
+    impl_->Call([&] { n = impl_->SendToSessions(compose, Clock::now()); });
+    return n;
+}
+
+bool CSimServer::FillOrder(const std::string& tradeId, int shares, double price) {
+    bool ok = false;
+    impl_->Call([&] {
+        std::vector<SimOut> out;
+        ok = impl_->orders.Fill(tradeId, shares, price, out);
+        impl_->Deliver(out, Clock::now());
+    });
+    return ok;
+}
+
+int CSimServer::SendDropCopy(CDropCopyMsg m) {
+    int n = 0;
+    impl_->Call([&] {
+        if (m.tradeId.empty()) m.tradeId = impl_->orders.NextTradeId();
+        n = impl_->SendToSessions(
+            [&](const std::string& account) {
+                m.account = account;
+                return ComposeDropCopy(m);
+            },
+            Clock::now());
+    });
+    return n;
+}
+
+bool CSimServer::CancelOrderAtMarket(const std::string& tradeId) {
+    bool ok = false;
+    impl_->Call([&] {
+        std::vector<SimOut> out;
+        ok = impl_->orders.CancelAtMarket(tradeId, out);
+        impl_->Deliver(out, Clock::now());
+    });
+    return ok;
+}
+
+void CSimServer::SetOrderBehaviour(std::optional<SimOrderBehaviour> behaviour) {
+    impl_->Call([&] { impl_->orders.SetOverride(behaviour); });
+}
+
+std::vector<SimOrderState> CSimServer::Orders() const {
+    std::vector<SimOrderState> v;
+    impl_->Call([&] { v = impl_->orders.Orders(); });
+    return v;
+}
+
+SimInside CSimServer::Quote(const std::string& symbol) const {
+    SimInside q;
+    impl_->Call([&] {
+        const auto [bid, ask] = impl_->feed.Inside(symbol);
+        q = SimInside{bid, ask};
+    });
+    return q;
+}
+
 void CSimServer::DropConnections(ServerConnection server) {
     impl_->Call([&] { impl_->DropAll(server); });
 }
@@ -1018,6 +1158,71 @@ ScenarioResult CSimServer::RunScenario(const std::vector<ScenarioStep>& steps) {
         case ScenarioOp::Clock:
             if (SendMarketClock(s.text) == 0) return failAt(s, "no session on the main server");
             break;
+        case ScenarioOp::Orders: {
+            std::optional<SimOrderBehaviour> b;
+            if (s.text != "default") {
+                b.emplace();
+                if (s.text == "auto") b->action = SimOrderAction::Auto;
+                else if (s.text == "fill") b->action = SimOrderAction::Fill;
+                else if (s.text == "hold") b->action = SimOrderAction::Hold;
+                else if (s.text == "refuse") b->action = SimOrderAction::Refuse;
+                else if (s.text == "market-refuse") b->action = SimOrderAction::MarketRefuse;
+                else b->action = SimOrderAction::FillInParts;
+                if (b->action == SimOrderAction::FillInParts) {
+                    b->parts = s.count;
+                    b->delay = milliseconds(s.ms);
+                } else if (s.count) {
+                    b->reason = s.count;
+                }
+            }
+            SetOrderBehaviour(b);
+            break;
+        }
+        case ScenarioOp::Fill:
+            if (!FillOrder(s.text, s.count, s.numbers[0])) return failAt(s, "no open order " + (s.text.empty() ? std::string("left") : s.text));
+            break;
+        case ScenarioOp::Expire:
+            if (!CancelOrderAtMarket(s.text)) return failAt(s, "no open order " + s.text);
+            break;
+        case ScenarioOp::Account:
+        case ScenarioOp::Alert:
+        case ScenarioOp::Basket:
+        case ScenarioOp::Balance:
+        case ScenarioOp::Bullet: {
+            bool composed = true;
+            const int n = SendToSessions([&](const std::string& account) -> std::optional<std::string> {
+                std::optional<std::string> f;
+                std::vector<std::string> fields = SplitFields(s.text);
+                switch (s.op) {
+                case ScenarioOp::Account: f = ComposeAccountMessage(s.letter, fields); break;
+                case ScenarioOp::Alert:
+                    if (s.letter != 'e') fields.insert(fields.begin(), account);
+                    f = ComposeAlertMessage(s.letter, fields);
+                    break;
+                case ScenarioOp::Basket: f = ComposeBasketLine(fields); break;
+                case ScenarioOp::Balance: f = ComposeAccountBalance(account, s.numbers[0], s.numbers[1], s.numbers[2]); break;
+                default: f = ComposeBulletGrant(s.text, s.count); break;
+                }
+                if (!f) composed = false;
+                return f;
+            });
+            if (!composed) return failAt(s, "the fields do not make a frame");
+            if (n == 0) return failAt(s, "no session on the main server");
+            break;
+        }
+        case ScenarioOp::DropCopy: {
+            CDropCopyMsg m;
+            m.operation = s.letter;
+            m.symbol = s.text;
+            m.side = s.side;
+            m.condition = "LMT";
+            m.price = s.numbers[0];
+            m.shares = s.count;
+            m.route = "ARCA";
+            m.time = impl_->EventTime();
+            if (SendDropCopy(m) == 0) return failAt(s, "no session on the main server");
+            break;
+        }
         case ScenarioOp::Wait: {
             const auto end = Clock::now() + milliseconds(s.ms);
             while (Running() && Clock::now() < end)

@@ -30,6 +30,7 @@
 
 #include "net/ServerFrame.h"
 #include "net/WireScrambler.h"
+#include "sim/OrderServer.h"
 #include "sim/Scenario.h"
 
 // One entry of the main server's user table.
@@ -78,6 +79,10 @@ struct SimConfig {
     // Symbols answered as unknown ('*') or not permitted ('$'); all others are known.
     std::set<std::string> unknownSymbols;
     std::set<std::string> refusedSymbols;
+
+    // The order server: behaviour per order, each account's positions, day orders and account
+    // data for the lists at log-in (sent after the session record, before 'k').
+    SimOrderConfig orders;
 
     bool autoAnswers = true;                     // off: only scripted frames go out
     size_t maxOutboundBytes = 1u << 20;          // per connection; market data past it is dropped
@@ -163,6 +168,25 @@ public:
     // A market-clock frame for `region` ("US": 'M', else '&' and the code) to every main
     // connection that holds a session. Returns the number of connections.
     int SendMarketClock(std::string_view region = "US");
+
+    // ---- the order server ----
+    // A frame to every main session on `account` ("" every session). Returns the sessions.
+    int SendToAccount(std::string_view account, std::string_view frame);
+    // A frame per main session, composed for its account; nullopt skips the session.
+    int SendToSessions(const std::function<std::optional<std::string>(const std::string& account)>& compose);
+    // A fill of an open order (`tradeId` empty: the newest open order) at `price` (0: the
+    // simulated price). False when no such order is open.
+    bool FillOrder(const std::string& tradeId, int shares, double price = 0);
+    // A drop copy of an order entered elsewhere to every main session, for its account (the
+    // account of `m` is replaced; an empty TradeID gets a fresh one). Returns the sessions.
+    int SendDropCopy(CDropCopyMsg m);
+    // The market cancels an open order on its own. False when no such order is open.
+    bool CancelOrderAtMarket(const std::string& tradeId);
+    // The behaviour of the orders that follow, in place of the configured one (nullopt: back).
+    void SetOrderBehaviour(std::optional<SimOrderBehaviour> behaviour);
+    std::vector<SimOrderState> Orders() const;
+    // The simulated inside market of a symbol, where marketable orders fill.
+    SimInside Quote(const std::string& symbol) const;
 
     // ---- faults ----
     void DropConnections(ServerConnection server);

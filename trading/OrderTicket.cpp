@@ -30,6 +30,7 @@ void COrderTicket::Reset() {
     m_ocoPrice = 0;
     m_ocoText[0] = '\0';
     m_ocoSecondPrice = 0;
+    m_previousStopPrice = 0;
     CopyText(m_currency, sizeof(m_currency), "USD");
 }
 

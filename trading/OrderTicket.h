@@ -78,6 +78,9 @@ public:
     void SetStopPrice(double v) { m_stopPrice = v; }
     double GetPreviousPrice() const { return m_previousPrice; }
     void SetPreviousPrice(double v) { m_previousPrice = v; }
+    // The stop price before the last cancel-replace, restored when the replace is refused.
+    double GetPreviousStopPrice() const { return m_previousStopPrice; }
+    void SetPreviousStopPrice(double v) { m_previousStopPrice = v; }
     int GetSellCloseFlag() const { return m_sellCloseFlag; }
     void SetSellCloseFlag(int v) { m_sellCloseFlag = v; }
     int GetBuyCloseFlag() const { return m_buyCloseFlag; }
@@ -263,4 +266,5 @@ private:
     char m_ocoText[kOcoTextChars]{};
     double m_ocoSecondPrice;
     char m_currency[kCurrencyChars]{};
+    double m_previousStopPrice;
 };

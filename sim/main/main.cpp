@@ -5,9 +5,11 @@
 //         [--unknown SYMBOL]... [--refused SYMBOL]... [--quiet]
 //         [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open] [--refuse-login NAME:CODE[:TEXT]]...
 //         [--expired NAME]... [--routes ROUTE[,ROUTE...]] [--clock-period MS]
+//         [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS]
 //
 // Without --user the one user is "demo" (password "demo", accounts DEMO0001 and DEMO0002);
-// --open accepts any user with the account SIM00001.
+// --open accepts any user with the account SIM00001. The demo accounts hold a few positions, a
+// working order and account figures; marketable orders fill at once, others are held.
 //
 // Prints the ports it listens on, one "<server> <port>" line each, then serves until SIGINT or
 // SIGTERM. With --scenario it runs the script once the servers listen and exits with 0 when
@@ -43,7 +45,8 @@ void Usage() {
                  "             [--unknown SYMBOL]... [--refused SYMBOL]... [--quiet]\n"
                  "             [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open]\n"
                  "             [--refuse-login NAME:CODE[:TEXT]]... [--expired NAME]...\n"
-                 "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n");
+                 "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n"
+                 "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS]\n");
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -83,6 +86,54 @@ bool Number(const char* text, long long lo, long long hi, long long& out) {
     if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
     out = v;
     return true;
+}
+
+bool ParseOrders(const std::string& text, SimOrderBehaviour& out) {
+    const auto parts = Split(text, ':');
+    long long a = 0, b = 0;
+    out = SimOrderBehaviour{};
+    if (parts[0] == "auto" && parts.size() == 1) out.action = SimOrderAction::Auto;
+    else if (parts[0] == "fill" && parts.size() == 1) out.action = SimOrderAction::Fill;
+    else if (parts[0] == "hold" && parts.size() == 1) out.action = SimOrderAction::Hold;
+    else if (parts[0] == "refuse" && parts.size() <= 2) {
+        out.action = SimOrderAction::Refuse;
+        if (parts.size() == 2) {
+            if (!Number(parts[1].c_str(), -1000, 0, a)) return false;
+            out.reason = static_cast<int>(a);
+        }
+    } else if (parts[0] == "parts" && parts.size() == 3 && Number(parts[1].c_str(), 1, 1000, a) &&
+               Number(parts[2].c_str(), 0, 600000, b)) {
+        out.action = SimOrderAction::FillInParts;
+        out.parts = static_cast<int>(a);
+        out.delay = std::chrono::milliseconds(b);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What the demo accounts hold at log-in.
+void DemoBooks(SimOrderConfig& orders) {
+    SimAccountBook& one = orders.accounts["DEMO0001"];
+    one.positions = {{"USMSFT", "", 101.25, 100, 'C', 'T', "", 'S', false},
+                     {"USIBM", "", 54.10, 200, 'M', 'T', "", 'S', false},
+                     {"USTSLA", "", 88.40, 50, 'S', 'F', "", 'S', false}};
+    SimListedOrder working;
+    working.symbol = "USAAPL";
+    working.price = 5.00;  // far below the market: it stays open
+    working.quantity = 100;
+    working.open = 100;
+    working.orderId = "600001";
+    working.time = "09:30:00";
+    one.orders = {working};
+    one.accountMessages = {{'B', {"DEMO0001", "Demo Trader", "1 Market St", "000-00-0000", "555-0100", "demo@example.com",
+                                  "ARCA", "INET", "NYSE", ""}},
+                           {'D', {"100000.00", "50000.00", "200000.00"}},
+                           {'S', {"3", "250.00", "15000.00", "1", "20.00"}}};
+    one.balance = SimAccountBook::Balance{100000, 200000, 50000};
+    one.bulletGrants = {{"USMSFT", 500}};
+    one.basketLines = {{"demo", "B", "100", "USMSFT", "0", "ARCA", "MKT", "M", "D", "ANY", "S", "N", "", "0", "0", "", "100"}};
+    orders.accounts["DEMO0002"].accountMessages = {{'D', {"25000.00", "10000.00", "50000.00"}}};
 }
 
 }  // namespace
@@ -144,6 +195,11 @@ int main(int argc, char** argv) {
             const std::string v = argv[++i];
             if (!v.empty())
                 for (const auto& route : Split(v, ',')) config.availableRoutes.push_back(route);
+        } else if (a == "--orders" && hasValue) {
+            if (!ParseOrders(argv[++i], config.orders.defaultBehaviour)) {
+                Usage();
+                return 2;
+            }
         } else if (a == "--clock-period" && hasValue && Number(argv[i + 1], 0, 86400000, v)) {
             config.clockPeriod = std::chrono::milliseconds(v);
             ++i;
@@ -179,6 +235,7 @@ int main(int argc, char** argv) {
         u->passwordExpired = true;
     }
     if (!open) config.users = users;
+    DemoBooks(config.orders);
     if (!quiet) config.log = [](std::string_view line) { std::cerr << "kvsim: " << line << std::endl; };
 
     ScenarioScript script;

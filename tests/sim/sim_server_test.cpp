@@ -105,6 +105,10 @@ TEST_F(SimServerTest, LogInAnswersWithAccountsAcceptanceSelectionThenTheSession)
     CSessionTicketMsg ticket;
     ASSERT_TRUE(ReadSessionTicket(*f, ticket)) << *f;
     EXPECT_EQ(ticket.permissions, 0x04000000u);
+    // The order server's lists, empty for an account without positions or orders: the client
+    // takes order events only once the position list has begun.
+    for (const char* list : {"\x01t,PD,*\x03", "\x01t,PD,@\x03", "\x01t,TL,*\x03", "\x01t,TL,@\x03"})
+        EXPECT_EQ(main.Next().value_or(""), list);
     f = main.Next();
     ASSERT_TRUE(f);
     EXPECT_EQ(*f, ComposeLoginDataDone());

@@ -37,6 +37,7 @@ SimConfig SessionConfig() {
     c.gatewayPort = 0;
     c.ratePerSecond = 0;
     c.fixedClock = FixedMoment();
+    c.orders.loginLists = false;  // the bare session: the order server's lists are tested on their own
     SimUser alice;
     alice.name = "alice";
     alice.password = "secret1";

@@ -1,0 +1,185 @@
+#pragma once
+// The simulated order server of the main server: it takes the client's orders, cancels and
+// cancel-replaces, answers each as its configured behaviour says (fill at once, fill in parts
+// with a delay, hold until cancelled, refuse with a reason) at the simulated prices, renames the
+// client's reference to its own TradeID, echoes each request and sends drop copies to the
+// account's other sessions, and holds each account's positions, day orders and account data for
+// the lists at log-in.
+//
+// Socket-free: the caller (CSimServer's network thread) hands in requests with the session they
+// came from and delivers what comes out. Not thread-safe.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/OrderProtocol.h"
+
+enum class SimOrderAction {
+    Auto,         // market and marketable limit orders fill at once; others are held
+    Fill,         // fill at once
+    FillInParts,  // `parts` fills, one every `delay`
+    Hold,         // accepted and held until cancelled
+    Refuse,       // refused by the order server with `reason`
+    MarketRefuse, // accepted by the order server, refused by the market with `reason`
+};
+
+struct SimOrderBehaviour {
+    SimOrderAction action = SimOrderAction::Auto;
+    int parts = 1;                        // FillInParts
+    std::chrono::milliseconds delay{0};   // before each fill of FillInParts
+    int reason = -5;                      // Refuse, MarketRefuse
+    int cancelRefusal = 0;                // not 0: cancels of the order are refused with this reason
+    int replaceRefusal = 0;               // not 0: cancel-replaces are refused with this reason
+};
+
+// The first rule whose filters all match picks an order's behaviour; empty filters match all.
+struct SimOrderRule {
+    std::string symbol;   // symbol key, e.g. "USMSFT"
+    char side = 0;        // 'B' or 'S'; 0 any
+    std::string account;
+    SimOrderBehaviour behaviour;
+};
+
+// What the server holds for an account and sends at each log-in (and account switch) after the
+// session record: the "PD" positions, the "TL" day orders (the open ones can be cancelled,
+// replaced and filled), then the account messages, the balance, alert rows, basket lines and
+// bullet grants.
+struct SimAccountBook {
+    std::vector<SimPosition> positions;
+    std::vector<SimListedOrder> orders;
+    struct Message {
+        char kind = 'D';
+        std::vector<std::string> fields;
+    };
+    std::vector<Message> accountMessages;  // 'a' kinds with their fields
+    struct Balance {
+        double dayTrading = 0, overnight = 0, cash = 0;
+    };
+    std::optional<Balance> balance;
+    std::vector<Message> alerts;  // 'g' or 's' rows; the account is put in front of the fields
+    std::vector<std::vector<std::string>> basketLines;  // 19 fields from the basket name
+    std::vector<std::pair<std::string, int>> bulletGrants;  // symbol key, shares
+};
+
+struct SimOrderConfig {
+    // The lists at log-in. Without them the client never starts taking order events, so only
+    // tests of the bare session turn them off.
+    bool loginLists = true;
+    SimOrderBehaviour defaultBehaviour;
+    std::vector<SimOrderRule> rules;
+    std::map<std::string, SimAccountBook> accounts;
+    bool echoes = true;      // each request echoed ('{') to the account's other sessions
+    bool dropCopies = true;  // accepted, executed and cancelled orders to the other sessions
+    uint64_t firstTradeId = 700001;
+};
+
+// Where an answer goes.
+enum class SimAudience {
+    Sender,         // the session that sent the request
+    OtherSessions,  // the account's sessions other than the sender
+    Account,        // every session of the account
+};
+
+struct SimOut {
+    SimAudience audience = SimAudience::Sender;
+    uint64_t connection = 0;  // the sender
+    std::string account;
+    std::string frame;
+};
+
+// One order as the server keeps it.
+struct SimOrderState {
+    std::string tradeId;
+    std::string tokenId;  // the client's reference; empty for orders of the log-in list
+    std::string account;
+    uint64_t connection = 0;
+    COrderRequest request;  // current values (after any replace)
+    int filled = 0;
+    char state = 'W';  // 'W' working, 'E' filled, 'L' cancelled, 'J' refused
+    double lastFillPrice = 0;
+};
+
+// The inside market of a symbol: fills buy at the ask and sell at the bid.
+struct SimInside {
+    double bid = 0, ask = 0;
+};
+
+class COrderServer {
+public:
+    using Clock = std::chrono::steady_clock;
+    using PriceSource = std::function<SimInside(const std::string& symbol)>;
+    using TimeText = std::function<std::string()>;
+
+    COrderServer(SimOrderConfig config, PriceSource prices, TimeText time);
+
+    // Answers one main-server request of kind 'S' 'B' 'O' 'F' (new order), 'C' (cancel) or
+    // 'L' (cancel-replace) from session `connection` on `account` ("" before a selection).
+    // False for a request that cannot be answered (no order id to name); `why` tells.
+    bool OnRequest(uint64_t connection, const std::string& account, std::string_view frame, Clock::time_point now,
+                   std::vector<SimOut>& out, std::string& why);
+    // Fills that are due.
+    void Poll(Clock::time_point now, std::vector<SimOut>& out);
+    std::optional<Clock::time_point> NextDue() const;
+
+    // The frames that follow the session record for `account`.
+    std::vector<std::string> LoginFrames(const std::string& account) const;
+
+    // A fill of an open order on demand (`tradeId` empty: the newest open order); `price` 0: the
+    // simulated price. False when there is no such open order.
+    bool Fill(const std::string& tradeId, int shares, double price, std::vector<SimOut>& out);
+    // The market cancels an open order on its own (e.g. at the close). False when not open.
+    bool CancelAtMarket(const std::string& tradeId, std::vector<SimOut>& out);
+    // Replaces the configured behaviour for the orders that follow; nullopt restores it.
+    void SetOverride(std::optional<SimOrderBehaviour> b) { override_ = std::move(b); }
+
+    std::vector<SimOrderState> Orders() const;
+    // Drop copies of an order entered elsewhere: a fresh TradeID on `account`.
+    std::string NextTradeId();
+
+private:
+    struct Scheduled {
+        Clock::time_point due;
+        std::string tradeId;
+        int shares;
+        uint64_t generation;  // a replace or cancel makes older fills stale
+    };
+    struct Order {
+        SimOrderState s;
+        SimOrderBehaviour behaviour;
+        uint64_t generation = 0;
+    };
+
+    const SimOrderBehaviour& BehaviourFor(const COrderRequest& r, const std::string& account) const;
+    bool Marketable(const COrderRequest& r, double& price);
+    double FillPrice(const COrderRequest& r);
+    void OnNewOrder(uint64_t connection, const std::string& account, std::string_view frame, const COrderRequest& r,
+                    Clock::time_point now, std::vector<SimOut>& out);
+    void OnCancel(uint64_t connection, const std::string& account, std::string_view frame, const std::string& id,
+                  std::vector<SimOut>& out);
+    void OnReplace(uint64_t connection, const std::string& account, std::string_view frame, const COrderRequest& r,
+                   Clock::time_point now, std::vector<SimOut>& out);
+    void StartFills(Order& o, Clock::time_point now, std::vector<SimOut>& out);
+    void Execute(Order& o, int shares, double price, char liquidity, std::vector<SimOut>& out);
+    void Cancelled(Order& o, std::vector<SimOut>& out);
+    void DropCopy(const Order& o, char operation, int shares, double price, char liquidity, std::vector<SimOut>& out);
+    Order* Find(const std::string& tradeId);
+    std::string ExecId() { return "X" + std::to_string(nextExec_++); }
+
+    static void Push(std::vector<SimOut>& out, SimAudience a, uint64_t connection, const std::string& account,
+                     const std::optional<std::string>& frame);
+
+    SimOrderConfig cfg_;
+    PriceSource prices_;
+    TimeText time_;
+    std::optional<SimOrderBehaviour> override_;
+    std::map<std::string, Order> orders_;  // by TradeID
+    std::vector<std::string> arrival_;      // TradeIDs in order of arrival
+    std::vector<Scheduled> scheduled_;
+    uint64_t nextTradeId_;
+    uint64_t nextExec_ = 1;
+};

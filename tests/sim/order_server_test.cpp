@@ -1,0 +1,491 @@
+// The simulated order server from the wire: orders renamed to TradeIDs, confirmed, filled at
+// the simulated prices at once or in parts, held, refused, cancelled and replaced; echoes and
+// drop copies to the account's other sessions; the lists and account data at log-in; messages on
+// demand and the scenario words.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "SimTestClient.h"
+#include "sim/OrderProtocol.h"
+#include "sim/SimProtocol.h"
+#include "sim/SimServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string F(const std::string& body) { return "\x01" + body + "\x03"; }
+bool Type(const std::string& f, char t) { return f.size() > 2 && f[1] == t; }
+
+std::string Price(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    return buf;
+}
+
+// 14:07:09 local time: every event carries it.
+std::time_t FixedMoment() {
+    std::tm tm{};
+    tm.tm_year = 124;
+    tm.tm_mon = 2;
+    tm.tm_mday = 5;
+    tm.tm_hour = 14;
+    tm.tm_min = 7;
+    tm.tm_sec = 9;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+SimConfig OrderConfig() {
+    SimConfig c;
+    c.gatewayPort = 0;
+    c.ratePerSecond = 0;  // no walk: the inside market stays where Quote() says
+    c.fixedClock = FixedMoment();
+    c.accounts = {"ACC1"};
+    c.askAccountSelection = false;
+    return c;
+}
+
+COrderRequest Order(const std::string& token, char side, double price, int quantity, const std::string& condition = "LMT") {
+    COrderRequest r;
+    r.symbol = "USMSFT";
+    r.account = "ACC1";
+    r.price = price;
+    r.quantity = quantity;
+    r.side = side;
+    r.condition = condition;
+    r.route = "ARCA";
+    r.user = "alice";
+    r.orderId = token;
+    return r;
+}
+
+class OrderServerTest : public ::testing::Test {
+protected:
+    void StartWith(SimConfig c) {
+        server_ = std::make_unique<CSimServer>(std::move(c));
+        std::string error;
+        ASSERT_TRUE(server_->Start(&error)) << error;
+    }
+    // Logs in and returns the frames between the session record and 'k'.
+    std::vector<std::string> LogIn(SimTestClient& main) {
+        std::vector<std::string> lists;
+        if (!main.Connect(server_->Port(ServerConnection::Main)) || !main.Send(*ComposeLoginRequest("alice", "pw")))
+            return {"connect failed"};
+        bool afterTicket = false;
+        while (auto f = main.Next()) {
+            if (Type(*f, 'k')) return lists;
+            if (afterTicket) lists.push_back(*f);
+            if (SessionReplyCode(*f) == 'q') afterTicket = true;
+        }
+        return {"no 'k'"};
+    }
+    void Send(SimTestClient& main, const COrderRequest& r) { ASSERT_TRUE(main.Send(*ComposeOrderRequest(r))); }
+    // The frames that arrive within `quiet` of each other.
+    static std::vector<std::string> Drain(SimTestClient& main, std::chrono::milliseconds quiet = 300ms) {
+        std::vector<std::string> out;
+        while (auto f = main.Next(quiet)) out.push_back(*f);
+        return out;
+    }
+    std::unique_ptr<CSimServer> server_;
+};
+
+TEST_F(OrderServerTest, TheLogInListsCarryTheAccountsPositionsOrdersAndData) {
+    SimConfig c = OrderConfig();
+    SimAccountBook& book = c.orders.accounts["ACC1"];
+    book.positions = {{"USMSFT", "", 310.25, 100, 'C', 'T', "", 'S', false},
+                      {"USTSLA", "", 180.5, 50, 'S', 'F', "", 'S', true}};
+    SimListedOrder o;
+    o.symbol = "USIBM";
+    o.price = 140.1;
+    o.quantity = 200;
+    o.open = 200;
+    o.orderId = "555";
+    o.time = "09:30:00";
+    book.orders = {o};
+    book.accountMessages = {{'D', {"50000.00", "25000.00", "100000.00"}}};
+    book.balance = SimAccountBook::Balance{50000, 100000, 25000};
+    book.alerts = {{'s', {"hi", "USMSFT", "T", "F", "F", "0", "1", "320.0000", "0.0000", "P", "0", "", "", "D", "B", "F", "F", ""}}};
+    book.basketLines = {{"tech", "B", "100", "USMSFT"}};
+    book.bulletGrants = {{"USMSFT", 300}};
+    c.orders.accounts["OTHER"].positions = {{"USAAPL", "", 1, 1, 'C', 'T', "", 'S', false}};
+    StartWith(c);
+    SimTestClient main(ServerConnection::Main);
+    const std::vector<std::string> want = {
+        F("t,PD,*"),
+        F("t,PD,USMSFT,,310.2500,100,C,T,,S,F"),
+        F("t,PD,USTSLA,,180.5000,50,S,F,,S,T"),
+        F("t,PD,@"),
+        F("t,TL,*"),
+        F("t,TL,P,S,USIBM,B,,140.1000,200,200,,09:30:00,555,R555,D,0,,C,LMT,0.0000,ARCA,,S, ,?4=USD"),
+        F("t,TL,@"),
+        F("a,D,50000.00,25000.00,100000.00"),
+        F("\x11,ACC1,50000.00,100000.00,25000.00"),
+        F("w,s,ACC1,hi,USMSFT,T,F,F,0,1,320.0000,0.0000,P,0,,,D,B,F,F,"),
+        F("r,tech,B,100,USMSFT,,,,,,,,,,,,,,,"),
+        F("x,USMSFT,300"),
+    };
+    EXPECT_EQ(LogIn(main), want);  // nothing of the other account
+}
+
+TEST_F(OrderServerTest, AMarketableBuyIsRenamedToItsTradeIdAndFilledAtTheAsk) {
+    StartWith(OrderConfig());
+    SimTestClient main(ServerConnection::Main);
+    LogIn(main);
+    const SimInside q = server_->Quote("USMSFT");
+    ASSERT_GT(q.ask, q.bid);
+    Send(main, Order("17", 'B', q.ask + 0.05, 100));
+    EXPECT_EQ(Drain(main), (std::vector<std::string>{
+                               F("o,0,700001,17,100,0,14:07:09"),
+                               F("m,0,700001,R700001,,14:07:09,0,,"),
+                               F("e,0,700001,R700001,X1," + Price(q.ask) + ",100,0,0.00,14:07:09,ARCA,F"),
+                           }));
+    // A marketable sell fills at the bid, a market order at the inside.
+    Send(main, Order("18", 'S', q.bid - 0.05, 10));
+    Send(main, Order("19", 'S', 0, 10, "MKT"));
+    std::vector<std::string> fills;
+    for (const auto& f : Drain(main))
+        if (Type(f, 'e')) fills.push_back(f);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_NE(fills[0].find("," + Price(q.bid) + ",10,0,"), std::string::npos) << fills[0];
+    EXPECT_NE(fills[1].find("," + Price(q.bid) + ",10,0,"), std::string::npos) << fills[1];
+    const auto orders = server_->Orders();
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(orders[0].tokenId, "17");
+    EXPECT_EQ(orders[0].state, 'E');
+}
+
+TEST_F(OrderServerTest, EachBehaviourAnswersItsOwnWay) {
+    struct Case {
+        const char* name;
+        SimOrderBehaviour behaviour;
+        double offset;  // from the ask, for a buy
+        std::vector<std::string> types;  // type bytes of the answers
+        char state;
+    };
+    SimOrderBehaviour fill{SimOrderAction::Fill}, hold{SimOrderAction::Hold}, refuse{SimOrderAction::Refuse},
+        marketRefuse{SimOrderAction::MarketRefuse}, autoB{SimOrderAction::Auto};
+    refuse.reason = -6;
+    marketRefuse.reason = -22;
+    const Case cases[] = {
+        {"auto, not marketable: held", autoB, -1.0, {"o0", "m0"}, 'W'},
+        {"hold, marketable", hold, +1.0, {"o0", "m0"}, 'W'},
+        {"fill, not marketable: at the limit", fill, -1.0, {"o0", "m0", "e0"}, 'E'},
+        {"refuse", refuse, +1.0, {"o1"}, 0},
+        {"market refuses", marketRefuse, +1.0, {"o0", "m1"}, 'J'},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SimConfig c = OrderConfig();
+        c.orders.rules = {{"USMSFT", 'B', "", k.behaviour}};
+        StartWith(c);
+        SimTestClient main(ServerConnection::Main);
+        LogIn(main);
+        const double limit = server_->Quote("USMSFT").ask + k.offset;
+        Send(main, Order("5", 'B', limit, 100));
+        std::vector<std::string> types;
+        std::string last;
+        for (const auto& f : Drain(main, 200ms)) {
+            types.push_back(std::string{f[1], f[3]});
+            last = f;
+        }
+        EXPECT_EQ(types, k.types);
+        if (k.behaviour.action == SimOrderAction::Refuse) {
+            EXPECT_EQ(last, F("o,1,0,5,100,-6,14:07:09"));
+        } else if (k.behaviour.action == SimOrderAction::MarketRefuse) {
+            EXPECT_NE(last.find(",-22,"), std::string::npos) << last;
+        } else if (k.behaviour.action == SimOrderAction::Fill) {
+            EXPECT_NE(last.find("," + Price(limit) + ",100,0,"), std::string::npos) << last;
+        }
+        const auto orders = server_->Orders();
+        if (k.state) {
+            ASSERT_EQ(orders.size(), 1u);
+            EXPECT_EQ(orders[0].state, k.state);
+        } else {
+            EXPECT_TRUE(orders.empty());
+        }
+        server_.reset();
+    }
+}
+
+TEST_F(OrderServerTest, FillsInPartsComeOnePerDelayAndStopAtACancel) {
+    SimConfig c = OrderConfig();
+    c.orders.defaultBehaviour = {SimOrderAction::FillInParts, 3, 150ms};
+    StartWith(c);
+    SimTestClient main(ServerConnection::Main);
+    LogIn(main);
+    Send(main, Order("1", 'B', 5, 100));
+    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'm'); }));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> volumes;
+    for (int i = 0; i < 3; ++i) {
+        const auto f = main.NextMatching([](const std::string& x) { return Type(x, 'e'); });
+        ASSERT_TRUE(f);
+        volumes.push_back(f->substr(f->find(",5.0000,") + 8, 6));
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);  // three delays, not one burst
+    EXPECT_EQ(volumes, (std::vector<std::string>{"33,67,", "33,34,", "34,0,0"}));  // the rest with the last
+
+    // A cancel between the parts: the remaining parts never come.
+    Send(main, Order("2", 'B', 5, 100));
+    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'e'); }));
+    ASSERT_TRUE(main.Send(*ComposeCancelRequest("700002")));
+    const auto rest = Drain(main, 500ms);
+    ASSERT_EQ(rest.size(), 3u);
+    EXPECT_EQ(rest[0], F("c,0,700002,R700002,0"));
+    EXPECT_EQ(rest[1], F("b,0,700002,R700002,,14:07:09,0,,"));
+    EXPECT_EQ(rest[2].substr(0, 20), F("f,0,700002,R700002,").substr(0, 20));
+}
+
+TEST_F(OrderServerTest, CancelsAreRefusedForUnknownFilledAndConfiguredOrders) {
+    SimConfig c = OrderConfig();
+    SimOrderBehaviour stubborn{SimOrderAction::Hold};
+    stubborn.cancelRefusal = -21;
+    c.orders.rules = {{"USIBM", 0, "", stubborn}};
+    StartWith(c);
+    SimTestClient main(ServerConnection::Main);
+    LogIn(main);
+    const SimInside q = server_->Quote("USMSFT");
+    Send(main, Order("1", 'B', q.ask, 100));  // filled at once: 700001
+    COrderRequest ibm = Order("2", 'B', 1, 100);
+    ibm.symbol = "USIBM";
+    Send(main, ibm);  // held, cancels refused: 700002
+    Drain(main, 200ms);
+    const std::pair<const char*, std::string> cases[] = {
+        {"999", F("c,1,999,,-25")},
+        {"700001", F("c,1,700001,R700001,-19")},
+        {"700002", F("c,1,700002,R700002,-21")},
+    };
+    for (const auto& [id, answer] : cases) {
+        ASSERT_TRUE(main.Send(*ComposeCancelRequest(id)));
+        EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{answer}) << id;
+    }
+    EXPECT_EQ(server_->Orders()[1].state, 'W');
+}
+
+TEST_F(OrderServerTest, AReplaceIsCommittedOrRefusedAndTheNewPriceCanFill) {
+    SimConfig c = OrderConfig();
+    SimOrderBehaviour noReplace{SimOrderAction::Hold};
+    noReplace.replaceRefusal = -33;
+    c.orders.rules = {{"USIBM", 0, "", noReplace}};
+    StartWith(c);
+    SimTestClient main(ServerConnection::Main);
+    LogIn(main);
+    const SimInside q = server_->Quote("USMSFT");
+    Send(main, Order("1", 'B', q.ask - 1, 100));  // held
+    Drain(main, 200ms);
+    COrderRequest changed = Order("700001", 'B', q.ask, 200);
+    ASSERT_TRUE(main.Send(*ComposeCancelReplaceRequest(changed)));
+    const auto frames = Drain(main);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], F("m,0,700001,R700001,,14:07:09,0,,"));  // the client's 'Y' becomes 'd'
+    EXPECT_EQ(frames[1].substr(0, 20), F("f,M,700001,R700001,").substr(0, 20));
+    EXPECT_NE(frames[2].find(",700001,R700001,X"), std::string::npos);
+    EXPECT_NE(frames[2].find("," + Price(q.ask) + ",200,0,"), std::string::npos) << frames[2];
+
+    // Refusals restore the order on the client: 'c' '2'.
+    COrderRequest ibm = Order("2", 'B', 1, 100);
+    ibm.symbol = "USIBM";
+    Send(main, ibm);
+    Drain(main, 200ms);
+    ibm.orderId = "700002";
+    ibm.price = 2;
+    ASSERT_TRUE(main.Send(*ComposeCancelReplaceRequest(ibm)));
+    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("c,2,700002,R700002,-33")});
+    ASSERT_TRUE(server_->FillOrder("700002", 60));
+    Drain(main, 200ms);
+    SimOrderBehaviour plain{SimOrderAction::Hold};
+    server_->SetOrderBehaviour(plain);
+    ibm.quantity = 60;  // not above what is filled
+    ASSERT_TRUE(main.Send(*ComposeCancelReplaceRequest(ibm)));
+    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("c,2,700002,R700002,-33")});
+    ibm.orderId = "424242";
+    ASSERT_TRUE(main.Send(*ComposeCancelReplaceRequest(ibm)));
+    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("c,2,424242,,-25")});
+    EXPECT_DOUBLE_EQ(server_->Orders()[1].request.price, 1.0);
+}
+
+TEST_F(OrderServerTest, BadOrdersAreRefusedByNameAndNamelessOnesAreNotAnswered) {
+    StartWith(OrderConfig());
+    SimTestClient main(ServerConnection::Main);
+    ASSERT_TRUE(main.Connect(server_->Port(ServerConnection::Main)));
+    Send(main, Order("1", 'B', 10, 100));  // before the log-in
+    EXPECT_EQ(main.Next().value_or(""), F("o,1,0,1,100,-23,14:07:09"));
+    LogIn(main);
+    COrderRequest other = Order("2", 'B', 10, 100);
+    other.account = "ACC9";
+    const std::pair<COrderRequest, std::string> cases[] = {
+        {other, F("o,1,0,2,100,-3,14:07:09")},
+        {Order("3", 'B', 10, 0), F("o,1,0,3,0,-16,14:07:09")},
+        {Order("4", 'B', 0, 100), F("o,1,0,4,100,-2,14:07:09")},
+    };
+    for (const auto& [order, answer] : cases) {
+        Send(main, order);
+        EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{answer});
+    }
+    // A price the client never writes, but an order id to answer to.
+    ASSERT_TRUE(main.Send(F("S,USMSFT,,ACC1,abc,100,B,D,0,C,,LMT,ARCA,,0.0000,,alice, ,5,@0.0000,,?19=USD")));
+    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("o,1,0,5,0,-2,14:07:09")});
+    const uint64_t before = server_->MalformedRequests();
+    ASSERT_TRUE(main.Send(F("S,USMSFT")));
+    ASSERT_TRUE(main.Send(F("C,")));
+    EXPECT_TRUE(Drain(main, 200ms).empty());
+    EXPECT_EQ(server_->MalformedRequests(), before + 2);
+    EXPECT_TRUE(server_->Orders().empty());
+}
+
+TEST_F(OrderServerTest, OtherSessionsOfTheAccountGetEchoesAndEventsOrDropCopies) {
+    for (const bool dropCopies : {false, true}) {
+        SCOPED_TRACE(dropCopies ? "drop copies" : "echoes");
+        SimConfig c = OrderConfig();
+        c.orders.dropCopies = dropCopies;
+        StartWith(c);
+        SimTestClient a(ServerConnection::Main), b(ServerConnection::Main);
+        LogIn(a);
+        LogIn(b);
+        const SimInside q = server_->Quote("USMSFT");
+        COrderRequest order = Order("9", 'S', q.bid, 100);
+        order.tradeType = 'S';  // a short sale
+        Send(a, order);
+        ASSERT_EQ(Drain(a).size(), 3u);  // 'o', 'm', 'e' to the sender either way
+        const auto seen = Drain(b);
+        if (!dropCopies) {
+            ASSERT_EQ(seen.size(), 4u);
+            EXPECT_EQ(seen[0], "\x01{," + ComposeOrderRequest(order)->substr(1));  // the request as sent
+            EXPECT_EQ(seen[1], F("o,0,700001,9,100,0,14:07:09"));
+            EXPECT_TRUE(Type(seen[3], 'e'));
+        } else {
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(seen[0], F("d,ACC1,U,700001,USMSFT,T,LMT,R700001,,9," + Price(q.bid) + ",100,14:07:09,,ARCA,X"));
+            EXPECT_EQ(seen[1], F("d,ACC1,T,700001,USMSFT,T,LMT,R700001,X1,9," + Price(q.bid) + ",100,14:07:09,,ARCA,F"));
+        }
+        server_.reset();
+    }
+}
+
+TEST_F(OrderServerTest, MessagesOnDemandReachTheSessionsOfTheirAccount) {
+    SimConfig c = OrderConfig();
+    c.accounts = {"ACC1", "ACC2"};
+    c.askAccountSelection = true;
+    StartWith(c);
+    SimTestClient one(ServerConnection::Main), two(ServerConnection::Main);
+    for (auto [client, account] : {std::pair{&one, "ACC1"}, std::pair{&two, "ACC2"}}) {
+        ASSERT_TRUE(client->Connect(server_->Port(ServerConnection::Main)));
+        ASSERT_TRUE(client->Send(*ComposeLoginRequest("u", "p")));
+        ASSERT_TRUE(client->NextMatching([](const std::string& f) { return SessionReplyCode(f) == '6'; }));
+        ASSERT_TRUE(client->Send(*ComposeSelectAccountRequest(account)));
+        ASSERT_TRUE(client->NextMatching([](const std::string& f) { return Type(f, 'k'); }));
+    }
+    EXPECT_EQ(server_->SendToAccount("ACC2", *ComposeBulletGrant("USMSFT", 500)), 1);
+    EXPECT_EQ(two.Next().value_or(""), F("x,USMSFT,500"));
+    EXPECT_FALSE(one.Next(100ms));
+    EXPECT_EQ(server_->SendToSessions([](const std::string& account) { return ComposeAccountBalance(account, 1, 2, 3); }), 2);
+    EXPECT_EQ(one.Next().value_or(""), F("\x11,ACC1,1.00,2.00,3.00"));
+    EXPECT_EQ(two.Next().value_or(""), F("\x11,ACC2,1.00,2.00,3.00"));
+    CDropCopyMsg d;
+    d.operation = 'V';
+    d.symbol = "USIBM";
+    d.shares = 10;
+    EXPECT_EQ(server_->SendDropCopy(d), 2);
+    EXPECT_EQ(one.Next().value_or("").substr(0, 22), F("d,ACC1,V,700001,USIBM").substr(0, 22));
+    EXPECT_EQ(two.Next().value_or("").substr(0, 22), F("d,ACC2,V,700001,USIBM").substr(0, 22));
+
+    // An expired order and a fill on demand go to the order's account only.
+    Send(one, Order("1", 'B', 1, 100));
+    Drain(one, 200ms);
+    EXPECT_TRUE(server_->FillOrder("", 40, 1.5));  // the newest open order
+    EXPECT_EQ(one.Next().value_or(""), F("e,0,700002,R700002,X1,1.5000,40,60,0.00,14:07:09,ARCA,T"));
+    EXPECT_TRUE(server_->CancelOrderAtMarket("700002"));
+    EXPECT_TRUE(Type(one.Next().value_or(""), 'f'));
+    EXPECT_FALSE(server_->CancelOrderAtMarket("700002"));
+    EXPECT_FALSE(server_->FillOrder("700002", 1));
+    EXPECT_FALSE(two.Next(100ms));
+}
+
+TEST_F(OrderServerTest, TheDaysOrdersOfThisRunComeBackInTheListAfterAReconnect) {
+    SimConfig c = OrderConfig();
+    SimListedOrder listed;
+    listed.symbol = "USIBM";
+    listed.price = 1;
+    listed.quantity = 100;
+    listed.open = 100;
+    listed.orderId = "555";
+    c.orders.accounts["ACC1"].orders = {listed};
+    StartWith(c);
+    SimTestClient main(ServerConnection::Main);
+    LogIn(main);
+    // The listed order is open: it can be filled and cancelled like a new one.
+    EXPECT_TRUE(server_->FillOrder("555", 30));
+    Drain(main, 200ms);
+    ASSERT_TRUE(main.Send(*ComposeCancelRequest("555")));
+    EXPECT_EQ(Drain(main, 200ms).size(), 3u);
+    Send(main, Order("1", 'B', server_->Quote("USMSFT").ask, 100));
+    Drain(main, 200ms);
+    main.Close();
+    const auto lists = LogIn(main);
+    ASSERT_EQ(lists.size(), 6u);
+    EXPECT_EQ(lists[3].substr(0, 12), F("t,TL,L,S,USIBM").substr(0, 12));  // cancelled, nothing open
+    EXPECT_NE(lists[3].find(",100,0,"), std::string::npos) << lists[3];
+    EXPECT_EQ(lists[4].substr(0, 17), F("t,TL,E,S,USMSFT,B").substr(0, 17));
+    EXPECT_NE(lists[4].find(",700001,R700001,"), std::string::npos) << lists[4];
+}
+
+TEST_F(OrderServerTest, ScenarioWordsDriveTheOrderServer) {
+    StartWith(OrderConfig());
+    SimTestClient main(ServerConnection::Main);
+    LogIn(main);
+    auto run = [&](const char* text) {
+        const auto script = ParseScenario(text);
+        EXPECT_TRUE(script.Ok()) << script.error;
+        return server_->RunScenario(script.steps);
+    };
+    ASSERT_TRUE(run("orders hold\n").ok);
+    Send(main, Order("1", 'B', 1000, 100));  // marketable, but held
+    Drain(main, 200ms);
+    const ScenarioResult r = run(
+        "fill last 40 2.5\n"
+        "expire 700001\n"
+        "account D \"1,2,3\"\n"
+        "balance 10 20 30.5\n"
+        "alert g \"a1,T,F,F,F,0,0,P,0,P,T,0,0,0,T,T,T,T\"\n"
+        "alert e \"evt\"\n"
+        "basket \"b1,S,100,USMSFT\"\n"
+        "bullet USIBM 200\n"
+        "dropcopy T USIBM S 100 12.5\n"
+        "orders refuse -6\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto frames = Drain(main);
+    ASSERT_EQ(frames.size(), 9u);
+    EXPECT_EQ(frames[0], F("e,0,700001,R700001,X1,2.5000,40,60,0.00,14:07:09,ARCA,T"));
+    EXPECT_TRUE(Type(frames[1], 'f'));
+    EXPECT_EQ(frames[2], F("a,D,1,2,3"));
+    EXPECT_EQ(frames[3], F("\x11,ACC1,10.00,20.00,30.50"));
+    EXPECT_EQ(frames[4], F("w,g,ACC1,a1,T,F,F,F,0,0,P,0,P,T,0,0,0,T,T,T,T"));
+    EXPECT_EQ(frames[5], F("w,e,evt"));
+    EXPECT_EQ(frames[6], F("r,b1,S,100,USMSFT,,,,,,,,,,,,,,,"));
+    EXPECT_EQ(frames[7], F("x,USIBM,200"));
+    EXPECT_EQ(frames[8], F("d,ACC1,T,700002,USIBM,S,LMT,,,,12.5000,100,14:07:09,,ARCA,X"));
+    Send(main, Order("2", 'B', 1000, 100));
+    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("o,1,0,2,100,-6,14:07:09")});
+    EXPECT_FALSE(run("fill 999 10\n").ok);
+    EXPECT_FALSE(run("basket \"b,\x02\"\n").ok);  // no frame for a control byte
+}
+
+TEST(OrderScenarioParse, BadOrderWordsNameTheirUsage) {
+    for (const char* bad : {"orders sometimes", "orders parts 0 10", "orders refuse 5", "fill", "fill x 0",
+                            "fill last 10 abc", "expire", "account DD \"1\"", "account D 1", "alert x \"1\"",
+                            "balance 1 2", "bullet USMSFT many", "dropcopy X USMSFT B 1 1", "dropcopy U USMSFT Q 1 1",
+                            "basket \"\""}) {
+        const auto s = ParseScenario(bad);
+        EXPECT_FALSE(s.Ok()) << bad;
+        EXPECT_EQ(s.errorLine, 1) << bad;
+    }
+    const auto ok = ParseScenario("orders parts 3 250\nfill 700001 10\n");
+    ASSERT_TRUE(ok.Ok()) << ok.error;
+    EXPECT_EQ(ok.steps[0].count, 3);
+    EXPECT_EQ(ok.steps[0].ms, 250);
+    EXPECT_EQ(ok.steps[1].text, "700001");
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Price and P&L alerts evaluated on trades and quotes: the delete request, the event line in
+// "SpecificAlertEvent.txt", the beep, the attached order with its confirmation, and the removal
+// with the symbol's unsubscription.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine_fixture.h"
+#include "net/FieldHelpers.h"
+#include "trading/AlertRecords.h"
+
+namespace engine_test {
+namespace {
+
+class EngineAlertsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        for (WindowKind k : {WindowKind::Alerts, WindowKind::AlertSetupView}) {
+            GetWindowRegistry(k).Reset();
+            GetWindowRegistry(k).SetLimit(4);
+            probes[k] = std::make_unique<Probe>(k);
+            ASSERT_TRUE(probes[k]->registered);
+        }
+        ASSERT_TRUE(g_SpecificAlertLog.Open((dir / "SpecificAlertEvent.txt").string(), pf::LogStream::Mode::Truncate));
+        engine->Register();
+        SetAvailableRoutes({"ARCA", "INET"});
+    }
+    void TearDown() override {
+        SetAvailableRoutes({});
+        g_SpecificAlertLog.Close();
+        EngineTest::TearDown();
+    }
+    std::string Events() const {
+        std::ifstream in(dir / "SpecificAlertEvent.txt", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static CPriceAlert PriceAlert(const char* name, int kind, int condition, double trigger, char message = 'T') {
+        CPriceAlert a;
+        a.SetName(name);
+        a.SetSymbol("USMSFT");
+        a.SetPriceKind(kind);
+        a.SetCondition(condition);
+        a.SetValue(0.5);
+        a.SetTriggerPrice(trigger);
+        a.SetMessageFlag(message);
+        return a;
+    }
+    void Position(const std::shared_ptr<CPositionList>& list, int quantity, double average) {
+        CPositionTranche t;
+        t.kind = 'S';
+        t.quantity = quantity;
+        t.price = average;
+        ASSERT_TRUE(list->AddTranche(t, "USMSFT"));
+        list->SetQuantity("USMSFT", quantity);
+        list->SetAveragePrice("USMSFT", average);
+    }
+};
+
+TEST_F(EngineAlertsTest, LastTradeAlertFiresAtOrAboveItsTriggerOnce) {
+    engine->AddPriceAlert(PriceAlert("up", kAlertLastTrade, kAlertIncreasesBy, 10.50));
+    const uint64_t beeps = AlertBeepCount();
+    engine->CheckAlerts("USMSFT", 10.49, 0, 0);
+    engine->CheckAlerts("USMSFT", 0, 10.60, 10.70);   // a quote without a trade
+    engine->CheckAlerts("USIBM", 11.00, 0, 0);
+    EXPECT_EQ(engine->PriceAlertCount(), 1);
+    EXPECT_TRUE(DrainMainQueue().empty());
+
+    engine->CheckAlerts("USMSFT", 10.50, 0, 0);
+    EXPECT_EQ(engine->PriceAlertCount(), 0);
+    EXPECT_EQ(DrainMainQueue(), (std::vector<std::string>{"\x01W,d,s,ACC1,up\x03", "\x01" "D,1,1,USMSFT\x03"}));
+    EXPECT_EQ(P(WindowKind::AlertSetupView).got, std::vector<std::string>{"\x01W,d,s,ACC1,up\x03"s});
+    const std::string event = "\x01w,e,\x04,MSFT Last Trade Increases by 0.5000 Dollars to a price of 10.5000,0,\x03"s;
+    EXPECT_EQ(P(WindowKind::Alerts).got, std::vector<std::string>{event});
+    EXPECT_EQ(Events(), event + "\n");
+    EXPECT_EQ(AlertBeepCount(), beeps);   // sound flag 'F'
+
+    engine->CheckAlerts("USMSFT", 10.60, 0, 0);   // fired once
+    EXPECT_TRUE(DrainMainQueue().empty());
+}
+
+TEST_F(EngineAlertsTest, AlertsFiringTogetherAreAllDeletedLoggedAndRemoved) {
+    auto bid = PriceAlert("bid", kAlertBid, kAlertDecreasesBy, 20.0);
+    bid.SetSoundFlag('T');
+    engine->AddPriceAlert(bid);
+    engine->AddPriceAlert(PriceAlert("ask", kAlertAsk, kAlertEquals, 20.25, 'F'));
+    engine->AddPriceAlert(PriceAlert("later", kAlertAsk, kAlertIncreasesBy, 30.0));
+    const uint64_t beeps = AlertBeepCount();
+    engine->CheckAlerts("USMSFT", 0, 19.95, 20.25);
+    EXPECT_EQ(AlertBeepCount(), beeps + 1);
+    EXPECT_EQ(DrainMainQueue(), (std::vector<std::string>{"\x01W,d,s,ACC1,bid\x03", "\x01W,d,s,ACC1,ask\x03"}));
+    ASSERT_EQ(engine->PriceAlertCount(), 1);
+    EXPECT_STREQ(engine->GetPriceAlerts()[0].GetName(), "later");
+    EXPECT_EQ(P(WindowKind::Alerts).got.size(), 1u);   // only "bid" asked for an event
+    EXPECT_NE(Events().find("MSFT Bid Decreases by"), std::string::npos);
+}
+
+TEST_F(EngineAlertsTest, ShareLossAlertComparesLossPerShareAndWaitsWithoutAPosition) {
+    engine->AddPriceAlert(PriceAlert("loss", kAlertSharePnl, kAlertLoses, 0.0));
+    engine->CheckAlerts("USMSFT", 0, 9.0, 9.1);   // no position: nothing to compare
+    EXPECT_EQ(engine->PriceAlertCount(), 1);
+
+    Position(engine->GetStockCashLongs(), 100, 10.0);
+    engine->CheckAlerts("USMSFT", 0, 9.6, 9.7);   // -0.40 a share
+    EXPECT_EQ(engine->PriceAlertCount(), 1);
+    engine->CheckAlerts("USMSFT", 9.5, 0, 0);     // P&L needs bid and ask
+    EXPECT_EQ(engine->PriceAlertCount(), 1);
+    engine->CheckAlerts("USMSFT", 0, 9.5, 9.6);   // -0.50 a share
+    EXPECT_EQ(engine->PriceAlertCount(), 0);
+    EXPECT_EQ(P(WindowKind::Alerts).got, std::vector<std::string>{"\x01w,e,\x04,MSFT Share P&L Loses -50.0000\x03"s});
+}
+
+TEST_F(EngineAlertsTest, PercentTradeGainComparesAgainstThePositionCost) {
+    auto gain = PriceAlert("gain", kAlertTradePnl, kAlertGains, 0.0);
+    gain.SetValue(10.0);   // percent, as typed
+    gain.SetValueUnit('%');
+    engine->AddPriceAlert(gain);
+    Position(engine->GetStockShorts(), 100, 20.0);
+    engine->CheckAlerts("USMSFT", 0, 18.0, 18.1);   // 190 on 2000: 9.5 %
+    EXPECT_EQ(engine->PriceAlertCount(), 1);
+    engine->CheckAlerts("USMSFT", 0, 17.9, 18.0);   // 200 on 2000: 10 %
+    EXPECT_EQ(engine->PriceAlertCount(), 0);
+}
+
+TEST_F(EngineAlertsTest, AttachedOrderIsConfirmedThenSentAndItsRowAlwaysLeaves) {
+    struct Case {
+        char sendFlag;
+        pf::INT_PTR answer;
+        bool locked;
+        const char* route;
+        bool sent;
+    } cases[] = {
+        {'T', pf::IDYES, false, "ARCA", true},
+        {'T', pf::IDNO, false, "ARCA", false},
+        {'F', pf::IDYES, false, "ARCA", false},
+        {'T', pf::IDYES, true, "ARCA", false},
+        {'T', pf::IDYES, false, "NITE", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        ClearProbes();
+        questions.clear();
+        DrainMainQueue();
+        answer = c.answer;
+        g_ServerLock.store(c.locked ? 1 : 0);
+        auto a = PriceAlert("auto", kAlertLastTrade, kAlertIncreasesBy, 25.0, 'F');
+        a.SetAutoOrderFlag('T');
+        a.SetSendOrderFlag(c.sendFlag);
+        a.SetRoute(c.route);
+        a.SetOrderType("LMT");
+        a.SetQualifier("ANY");
+        a.SetTif('D');
+        a.SetSide('B');
+        a.SetQuantity(200);
+        const std::string ref = std::to_string(100 + n++);
+        a.SetRefId(ref);
+        engine->AddPriceAlert(a);
+        engine->CheckAlerts("USMSFT", 25.10, 0, 0);
+
+        EXPECT_EQ(P(WindowKind::TradeManager).OfType(kWmAutoOrderRemove),
+                  std::vector<std::string>{"\x01\x16," + ref + ",\x03"});
+        const bool asked = c.sendFlag == 'T' && !c.locked && std::string(c.route) == "ARCA";
+        EXPECT_EQ(questions.size(), asked ? 1u : 0u);
+        auto working = Newest(ref);
+        EXPECT_EQ(working != nullptr, c.sent);
+        const auto sent = DrainMainQueue();
+        const bool orderSent = std::any_of(sent.begin(), sent.end(), [](const std::string& s) { return s[1] == 'S'; });
+        EXPECT_EQ(orderSent, c.sent);
+        if (c.sent) {
+            EXPECT_EQ(working->GetSide(), 'B');
+            EXPECT_EQ(working->GetQuantity(), 200);
+            EXPECT_DOUBLE_EQ(working->GetPrice(), 25.10);
+            EXPECT_STREQ(working->GetRoute(), "ARCA");
+            EXPECT_STREQ(working->GetAccount(), "ACC1");
+        }
+    }
+    g_ServerLock.store(0);
+}
+
+TEST_F(EngineAlertsTest, ProfitAlertClosesBothSidesWithOrdersOfTheirOwnIds) {
+    confirm = false;
+    auto a = PriceAlert("flat", kAlertTradePnl, kAlertGains, 0.0, 'F');
+    a.SetValue(0.0);
+    a.SetAutoOrderFlag('T');
+    a.SetSendOrderFlag('T');
+    a.SetRoute("ARCA");
+    a.SetOrderType("LMT");
+    a.SetRefId("77");
+    engine->AddPriceAlert(a);
+    Position(engine->GetStockMarginLongs(), 100, 10.0);
+    Position(engine->GetStockShorts(), 50, 12.0);
+    engine->CheckAlerts("USMSFT", 0, 11.0, 11.1);
+    auto sell = Newest("77");
+    ASSERT_TRUE(sell);
+    EXPECT_EQ(sell->GetSide(), 'S');
+    EXPECT_EQ(sell->GetQuantity(), 100);
+    EXPECT_DOUBLE_EQ(sell->GetPrice(), 11.0);
+    EXPECT_EQ(engine->GetWorkingOrders()->Count(), 2);
+    const auto entries = engine->GetWorkingOrders()->Entries();
+    EXPECT_NE(entries[0].id, entries[1].id);
+    EXPECT_EQ(entries[0].versions->GetNewest()->GetSide(), 'B');
+    EXPECT_EQ(entries[0].versions->GetNewest()->GetQuantity(), 50);
+}
+
+TEST_F(EngineAlertsTest, CurrencyFollowsTheLevelOneStatusAndTheEndUnsubscribes) {
+    engine->AddPriceAlert(PriceAlert("a", kAlertLastTrade, kAlertIncreasesBy, 99.0));
+    engine->PassStatusToAlerts("USMSFT", "TEUR");
+    EXPECT_STREQ(engine->GetPriceAlerts()[0].GetCurrency(), "EUR");
+    DrainMainQueue();
+    engine.reset();
+    EXPECT_EQ(DrainMainQueue(), std::vector<std::string>{"\x01" "D,1,1,USMSFT\x03"});
+}
+
+TEST_F(EngineAlertsTest, SetupWindowAndDispatcherShareTheListSafely) {
+    std::atomic<bool> stop{false};
+    std::thread ui([&] {
+        int i = 0;
+        while (!stop.load()) {
+            const std::string name = "n" + std::to_string(i++ % 50);
+            engine->AddPriceAlert(PriceAlert(name.c_str(), kAlertLastTrade, kAlertIncreasesBy, 1e9, 'F'));
+            engine->UpdatePriceAlert(name, [](CPriceAlert& a) { a.SetValue(2.0); });
+            engine->RemovePriceAlert(name);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) engine->CheckAlerts("USMSFT", 10.0 + i * 0.001, 0, 0);
+    stop = true;
+    ui.join();
+    EXPECT_LE(engine->PriceAlertCount(), 1);
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -1,0 +1,285 @@
+#pragma once
+// CTradeEngine: the hub of the order and account model. It owns the working, reserve and
+// trigger orders, the nine position lists, the account record, the baskets, the bullet share
+// map, the option-order throttle, the named symbol lists and the two alert lists, and it takes
+// every order and account message of the main server from the dispatcher (it implements the
+// dispatcher's ITradeEngineService and IPriceAlertService and registers itself with Register).
+//
+// Ownership and resets: each list is shared-owned. An accessor hands out a std::shared_ptr
+// copy taken under the engine's member lock, and a reset puts a new empty object in its place
+// under the same lock, so a window or handler that still uses the old object keeps it alive
+// until it lets go; nobody ever reaches freed memory through a reset.
+//
+// Threading: the message handlers run on the dispatcher thread. The accessors, the resets and
+// the list operations may be called from any thread; every list takes its own lock inside each
+// operation. The alert lists are guarded by m_AlertsLock. The engine holds at most one window
+// registry lock at a time while windows copy a message into their rings.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/ServiceHooks.h"
+#include "platform/threads/CriticalSection.h"
+#include "trading/AccountRecord.h"
+#include "trading/OrderList.h"
+#include "trading/PositionList.h"
+
+class CFormViewUpdateWnd;
+class COrderTicket;
+class CBulletShareMap;
+class CSymbolArrayMap;
+class CSymbolListSet;
+class CAlertDefinition;
+class CPriceAlert;
+
+// Last send time (ms tick) of option orders by symbol key; the option order box waits between
+// two orders of one symbol.
+class COptionOrderThrottle {
+public:
+    virtual ~COptionOrderThrottle() = default;
+    void SetLastSend(std::string_view symbol, uint64_t tick);
+    // 0 when the symbol has not been sent.
+    uint64_t GetLastSend(std::string_view symbol) const;
+    void Clear();
+    size_t Count() const;
+
+private:
+    mutable std::mutex lock_;
+    std::map<std::string, uint64_t, std::less<>> lastSend_;
+};
+
+// What the engine needs from the layers above it; the application fills these at start-up.
+struct CTradeEngineHooks {
+    // [ConfirmBox] Enable: ask before the engine sends an order of its own (the next child of a
+    // reserve). Unset: ask.
+    std::function<bool()> confirmOrders;
+    // The position monitor's symbol list (kind 0 stock, 1 option, 2 futures for the snapshot;
+    // the fill effects pass their subscription kinds 0, 1, 3).
+    std::function<void(CFormViewUpdateWnd* window, std::string_view symbol, int kind)> positionMonitorAdd;
+    std::function<void(CFormViewUpdateWnd* window, std::string_view symbol, int kind)> positionMonitorRemove;
+};
+
+// The inputs of one fill (an execution or an executed drop copy).
+struct CFillInput {
+    char kind = ' ';     // the order kind remembered from the ticket: 'B', 'S', 'O', 'F'
+    char status = ' ';   // the message status character
+    int volume = 0;
+    double price = 0.0;
+    int unfilled = 0;
+};
+
+class CTradeEngine : public ITradeEngineService, public IPriceAlertService {
+public:
+    CTradeEngine();
+    ~CTradeEngine() override;
+    CTradeEngine(const CTradeEngine&) = delete;
+    CTradeEngine& operator=(const CTradeEngine&) = delete;
+
+    // Registers the engine as the dispatcher's trade engine and price-alert service; the
+    // destructor (or Unregister) puts the defaults back when it is still the one registered.
+    void Register();
+    void Unregister();
+
+    void SetHooks(CTradeEngineHooks hooks);
+
+    // ---- ITradeEngineService (dispatcher thread) ----
+    // Implemented with the lists, drop copies, alerts, baskets and bullets (their own files):
+    // OnAccountBalance, OnDropCopy, OnBasketLine, OnAlertMessage, OnBulletShares,
+    // RebuildBulletShares, CheckAlerts, PassStatusToAlerts, IsSymbolInPriceAlerts and the
+    // handlers of the block at the end of the class. The rest lives in TradeEngine*.cpp and
+    // FillEffects.cpp.
+    void OnAccountBalance(const char* message, short* length) override;       // 0x11
+    void OnAccountMessage(const char* message, short* length) override;       // 'a'
+    void OnOrderServerMessage(const char* message, short* length) override;   // 'b','c','e','f','g','m','o','t'
+    void OnPositionSnapshot(const char* message, short* length) override;     // "PD"
+    void OnDropCopy(const char* message, short* length) override;             // 'd'
+    void OnBasketLine(const char* message, short* length) override;           // 'r'
+    void OnAlertMessage(const char* message, short* length) override;         // 'w'
+    void OnBulletShares(const char* message, short* length) override;         // 'x'
+    void OnOrderEcho(const char* message, short* length, int listed) override;
+    void RebuildBulletShares() override;                                      // 'k'
+    void CheckAlerts(const char* symbol, double last, double bid, double ask) override;
+    void PassStatusToAlerts(const char* symbol, const char* status) override;
+    bool IsRouteAllowed(const char* route) override;
+    int SessionFlag() override;
+
+    // ---- IPriceAlertService ----
+    bool IsSymbolInPriceAlerts(const char* symbol) override;
+
+    // ---- order events (each takes the whole frame, SOH .. ETX, `length` bytes) ----
+    void OnOrderConfirm(const char* message, int length);          // 'o'
+    void OnMarketConfirm(const char* message, int length);         // 'm'
+    void OnExecution(const char* message, int length);             // 'e'
+    void OnCancelConfirm(const char* message, int length);         // 'c'
+    void OnMarketCancelConfirm(const char* message, int length);   // 'b'
+    void OnMarketCancelExecute(const char* message, int length);   // 'f'
+    void OnOrderText(const char* message, int length);             // 'g'
+
+    // Passes an internal message to the order boxes of one market: kind 'S' by market code
+    // ("US" stock boxes; "FR", "NL", "BE" Euronext; "DE" Xetra), 'O' option boxes then option
+    // chain boxes, 'F' futures boxes then futures DOMs; anything else nobody.
+    void NotifyOrderBoxes(std::string_view line, char kind, std::string_view market);
+
+    // A closed stock trade into the account statistics; the account managers and info bars
+    // are told.
+    void RecordClosedTrade(double profit, double cost, char side);
+    // Futures and option results; `counted` 1 counts a closed trade. The account managers
+    // ('a' 5 or 6) and info bars are told.
+    void RecordFuturesTrade(double profit, char side, int counted);
+    void RecordOptionTrade(double profit, char side, int counted);
+
+    // The positions, volumes, tranches and subscriptions a fill changes; `v` is the order's new
+    // version (its carried P&L, cost and close flags change). Dispatcher thread.
+    void ApplyFillEffects(const CFillInput& fill, COrderTicket& v);
+
+    // ---- members ----
+    std::shared_ptr<COrderList> GetWorkingOrders() const;
+    std::shared_ptr<COrderList> GetReserveOrders() const;
+    std::shared_ptr<COrderList> GetTriggerOrders() const;
+    std::shared_ptr<CAccountRecord> GetAccount() const;
+    std::shared_ptr<CPositionList> GetStockCashLongs() const;
+    std::shared_ptr<CPositionList> GetStockMarginLongs() const;
+    std::shared_ptr<CPositionList> GetStockShorts() const;
+    std::shared_ptr<CPositionList> GetOptionCashLongs() const;
+    std::shared_ptr<CPositionList> GetOptionMarginLongs() const;
+    std::shared_ptr<CPositionList> GetOptionShorts() const;
+    std::shared_ptr<CPositionList> GetFuturesLongs() const;
+    std::shared_ptr<CPositionList> GetFuturesShorts() const;
+    std::shared_ptr<CPositionList> GetBulletPositions() const;
+    std::shared_ptr<CSymbolArrayMap> GetBasketStore() const;
+    std::shared_ptr<COptionOrderThrottle> GetOptionThrottle() const;
+    CBulletShareMap& GetBulletShares() { return *m_BulletShares; }
+    CSymbolListSet& GetSymbolLists() { return *m_SymbolLists; }
+
+    // The six lists the account values are made of, and the recomputation from them.
+    void RecomputeAccountValues();
+
+    // ---- resets: a new empty object in place of the old one ----
+    void ResetStockCashLongs();
+    void ResetStockMarginLongs();
+    void ResetStockShorts();
+    void ResetOptionCashLongs();
+    void ResetOptionMarginLongs();
+    void ResetOptionShorts();
+    void ResetFuturesLongs();
+    void ResetFuturesShorts();
+    void ResetBulletPositions();
+    void ResetWorkingOrders();
+    void ResetTriggerOrders();
+    void ResetReserveOrders();
+    void ResetAccount();
+    void ClearBaskets();
+    void ClearOptionThrottle();
+
+    // Order messages dropped as malformed since start (a frame too short for its layout).
+    uint64_t DroppedMessageCount() const { return m_Dropped.load(); }
+    // Sold shares that no long position held and no short could take (logged as a mismatch).
+    uint64_t UnmatchedFillCount() const { return m_Unmatched.load(); }
+    void CountUnmatchedFill() { ++m_Unmatched; }
+
+private:
+    friend class CTradeEngineAccess;
+
+    // The internal message of shared step 8 ("\x01<8|17|18>\x03") for a kind.
+    static void RefreshPositionPages(char kind);
+    // Futures order boxes then futures DOMs get OnOrderUpdate and the refresh message 4.
+    void NotifyFuturesWindows(const COrderTicket& version, std::string_view orderId);
+    // Removes the reserve entry of the id; when one was removed the trade managers get 22.
+    void DropReserve(std::string_view id);
+    // The reserve step of a completely filled child order.
+    void ContinueReserve(std::string_view tradeId, double fillPrice);
+    void DispatchOrderEvent(const char* message, int length);
+    bool ConfirmOrders() const;
+
+    template <class T>
+    std::shared_ptr<T> Load(const std::shared_ptr<T>& member) const {
+        std::lock_guard<std::mutex> g(m_MembersLock);
+        return member;
+    }
+    template <class T>
+    void Replace(std::shared_ptr<T>& member) {
+        auto fresh = std::make_shared<T>();
+        std::lock_guard<std::mutex> g(m_MembersLock);
+        member.swap(fresh);
+    }  // the old object dies here, outside the lock, unless someone still holds it
+
+    mutable std::mutex m_MembersLock;   // guards the member pointers below (not their objects)
+    std::unique_ptr<CBulletShareMap> m_BulletShares;
+    std::shared_ptr<COrderList> m_WorkingOrders;
+    std::shared_ptr<COrderList> m_TriggerOrders;
+    std::shared_ptr<COrderList> m_ReserveOrders;
+    std::shared_ptr<CSymbolArrayMap> m_Baskets;
+    std::shared_ptr<CAccountRecord> m_Account;
+    std::shared_ptr<CPositionList> m_StockCashLongs;
+    std::shared_ptr<CPositionList> m_StockMarginLongs;
+    std::shared_ptr<CPositionList> m_StockShorts;
+    std::shared_ptr<CPositionList> m_OptionCashLongs;
+    std::shared_ptr<CPositionList> m_OptionMarginLongs;
+    std::shared_ptr<CPositionList> m_OptionShorts;
+    std::shared_ptr<CPositionList> m_FuturesLongs;
+    std::shared_ptr<CPositionList> m_FuturesShorts;
+    std::shared_ptr<CPositionList> m_BulletPositions;
+    std::shared_ptr<COptionOrderThrottle> m_OptionThrottle;
+    std::unique_ptr<CSymbolListSet> m_SymbolLists;
+
+    CTradeEngineHooks m_Hooks;
+    std::atomic<uint64_t> m_Dropped{0};
+    std::atomic<uint64_t> m_Unmatched{0};
+    bool m_Registered = false;
+
+    // ---- alert lists (guarded by m_AlertsLock; elements shared-owned so a lookup can hand one
+    //      out past the lock) ----
+    mutable pf::CriticalSection m_AlertsLock;
+    std::vector<std::shared_ptr<CAlertDefinition>> m_GeneralAlerts;
+    std::vector<std::shared_ptr<CPriceAlert>> m_PriceAlerts;
+
+public:
+    // list, drop-copy, alert, basket and bullet handlers
+    void OnOrderList(const char* message, int length);         // "TL"
+    void OnOrderHistory(const char* message, int length);      // "HS"
+    void OnCancelReplaceEcho(const char* message, int length); // echo 'L'
+    // Sends the unsubscribe request of every price alert's symbol (the engine's end).
+    void UnsubscribePriceAlerts();
+
+    // Drop copies: the 15 fields of the frame (fields of CommaField width).
+    void OnDropCopyAccepted(const char (*fields)[64]);
+    void OnDropCopyExecuted(const char (*fields)[64]);
+    void OnDropCopyCanceled(const char (*fields)[64]);
+
+    // SRV_ALERT rows ('w' 'g' / 's'), whole frames.
+    void OnGeneralAlertRow(const char* message, int length);
+    void OnSpecificAlertRow(const char* message, int length);
+
+    // The position figures of a stock symbol at bid and ask: P&L = (long qty) x bid - long cost
+    // + short cost - (short qty) x ask; cost = long cost + short cost.
+    void GetShareProfitLoss(std::string_view symbol, double bid, double ask, double& profitLoss, int& longQuantity,
+                            int& shortQuantity, double& cost) const;
+    // The attached order of a fired alert (sent when its send-order flag is 'T', the server is
+    // not locked and the route is available; asked first when orders are confirmed); the trade
+    // managers always lose the alert's automatic-order row.
+    void PlaceAlertOrder(const CPriceAlert& alert, double price, char side, int quantity);
+
+    // The alert lists, each operation under m_AlertsLock. Readers get copies; a change is made
+    // in place under the lock (the setup window's edit).
+    void AddPriceAlert(const CPriceAlert& alert);
+    std::vector<CPriceAlert> GetPriceAlerts() const;
+    bool UpdatePriceAlert(std::string_view name, const std::function<void(CPriceAlert&)>& fn);
+    bool RemovePriceAlert(std::string_view name);   // the first of that name
+    void ClearPriceAlerts();                        // the account switch: nothing is sent
+    int PriceAlertCount() const;
+    void AddGeneralAlert(const CAlertDefinition& alert);
+    std::vector<CAlertDefinition> GetGeneralAlerts() const;
+    bool UpdateGeneralAlert(std::string_view name, const std::function<void(CAlertDefinition&)>& fn);
+    bool RemoveGeneralAlert(std::string_view name);
+    void ClearGeneralAlerts();
+    int GeneralAlertCount() const;
+};
+
+// The one engine, created and deleted by the main frame; null before and after.
+extern CTradeEngine* g_TradeEngine;

@@ -1,6 +1,7 @@
 // Resource table: Session — the main frame's menu and title, the log-in dialog and the messages
 // of the log-in, the session replies and the connection state machine.
 #include "platform/ui/Resource.h"
+#include "platform/ui/WndTypes.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
@@ -131,6 +132,22 @@ pf::MenuTemplate MainMenu() {
             }};
 }
 
+pf::DialogTemplate AboutDialog() {
+    pf::DialogTemplate d;
+    d.id = IDD_ABOUTBOX;
+    d.style = 0x80C80000;
+    d.caption = "ケストレルベーンプロについて";
+    d.fontFace = "ＭＳ Ｐゴシック";
+    d.pointSize = 9;
+    d.rect = {0, 0, 200, 62};
+    d.controls = {
+        {IDC_ABOUT_VERSION, ControlKind::Static, "", {12, 10, 176, 10}, 0, 0, {}},
+        {IDC_ABOUT_BUILD, ControlKind::Static, "", {12, 24, 176, 10}, 0, 0, {}},
+        {pf::IDOK, ControlKind::DefPushButton, "OK", {75, 40, 50, 14}, kTabStop, 0, {}},
+    };
+    return d;
+}
+
 pf::DialogTemplate LoginDialog() {
     pf::DialogTemplate d;
     d.id = IDD_LOGIN;
@@ -157,6 +174,7 @@ void RegisterSession() {
     pf::RegisterStrings(kStrings);
     pf::RegisterMenu(MainMenu());
     pf::RegisterDialog(LoginDialog());
+    pf::RegisterDialog(AboutDialog());
 }
 
 }  // namespace res

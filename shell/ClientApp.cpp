@@ -18,6 +18,7 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/DragDrop.h"
 #include "res/ResourceIds.h"
+#include "shell/AboutDlg.h"
 #include "shell/AccountSwitch.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameServices.h"
@@ -175,6 +176,7 @@ PF_BEGIN_MESSAGE_MAP(CClientApp, pf::DocWinApp)
     ON_COMMAND(ID_MF_CONFIRM_ORDERS, OnConfirmOrders)
     ON_UPDATE_COMMAND_UI(ID_MF_CONFIRM_ORDERS, OnUpdateConfirmOrders)
     ON_COMMAND(ID_MF_ACCOUNT_SWITCH, OnAccountSwitch)
+    ON_COMMAND(ID_MF_ABOUT, OnAppAbout)
 PF_END_MESSAGE_MAP()
 
 CClientApp::CClientApp() : pf::DocWinApp("Kestrelvane PRO") { g_App = this; }
@@ -247,3 +249,8 @@ void CClientApp::OnUpdateHotkeysEnable(pf::CmdUI* ui) { ui->SetCheck(g_HotkeysEn
 void CClientApp::OnConfirmOrders() { ToggleSetting(g_ConfirmOrders, "ConfirmBox", "Enable"); }
 void CClientApp::OnUpdateConfirmOrders(pf::CmdUI* ui) { ui->SetCheck(g_ConfirmOrders.load()); }
 void CClientApp::OnAccountSwitch() { RunAccountSwitchCommand(); }
+
+void CClientApp::OnAppAbout() {
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.DoModal();
+}

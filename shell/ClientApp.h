@@ -80,6 +80,7 @@ protected:
     void OnConfirmOrders();
     void OnUpdateConfirmOrders(pf::CmdUI* ui);
     void OnAccountSwitch();
+    void OnAppAbout();
     PF_DECLARE_MESSAGE_MAP()
 
 private:

@@ -123,8 +123,9 @@ COrderTicket MakeReplacedVersion(const COrderTicket& newest, const COrderChangeV
     n.SetStatus('Y');
     n.SetReplacePending(1);
     n.SetPreviousCondition(newest.GetTradeCondition());
-    // The ticket keeps one previous price: for a replace it is the stop price the order had.
-    n.SetPreviousPrice(newest.GetStopPrice());
+    // Both prices are kept, so a refused replace can put the order back as it was.
+    n.SetPreviousPrice(newest.GetPrice());
+    n.SetPreviousStopPrice(newest.GetStopPrice());
     n.SetPreviousQualifier(newest.GetQualifier());
     n.SetPreviousTIFType(newest.GetTIFType());
     n.SetPreviousTIFPeriod(newest.GetTIFPeriod());

@@ -11,6 +11,9 @@ inline constexpr uint32_t IDW_ORDERBOX_TOOLBAR = 487;  // the order-box tool bar
 
 // The log-in dialog and its controls.
 inline constexpr uint32_t IDD_LOGIN = 187;
+inline constexpr uint32_t IDD_ABOUTBOX = 100;
+inline constexpr uint32_t IDC_ABOUT_VERSION = 1101;   // "%s Version %s"
+inline constexpr uint32_t IDC_ABOUT_BUILD = 1102;     // "Build No. %s"
 inline constexpr uint32_t IDC_LOGIN_USER = 1049;
 inline constexpr uint32_t IDC_LOGIN_PASSWORD = 1068;
 inline constexpr uint32_t IDC_LOGIN_STATUS = 1117;

@@ -266,3 +266,15 @@ TEST_F(CancelReplaceTest, RefusalsLeaveTheOrderAsItWas) {
 }
 
 }  // namespace
+
+TEST(CancelReplaceVersion, KeepsBothPricesTheOrderHadForARefusalToRestore) {
+    COrderTicket t;
+    t.SetPrice(10.25);
+    t.SetStopPrice(9.5);
+    COrderChangeValues v;
+    v.condition = "LMT";
+    v.price = 10.5;
+    const COrderTicket n = MakeReplacedVersion(t, v);
+    EXPECT_DOUBLE_EQ(n.GetPreviousPrice(), 10.25);
+    EXPECT_DOUBLE_EQ(n.GetPreviousStopPrice(), 9.5);
+}

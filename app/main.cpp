@@ -13,6 +13,7 @@
 #include <string>
 
 #include "SmokeFixture.h"
+#include "appcore/Subsystems.h"
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/Presenter.h"
 #include "res/Resources.h"
@@ -34,6 +35,9 @@ const char* Env(const char* name) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     res::RegisterAll();
+    // Before the application object: its start and the main frame call these.
+    CAppSubsystems subsystems;
+    subsystems.Install();
     CClientApp app;
     kvqt::RegisterControlWidgets();
     kvqt::Presenter presenter(app.Loop());

@@ -1,0 +1,138 @@
+#include "appcore/Subsystems.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "hotkeys/HotkeyStartup.h"
+#include "net/DdeQuoteServer.h"
+#include "net/LocalLinkServer.h"
+#include "platform/shell/Shell.h"
+#include "shell/AccountSwitch.h"
+#include "shell/ClientApp.h"
+#include "shell/MainFrame.h"
+#include "shell/Updater.h"
+#include "shell/controls/SessionState.h"
+#include "trading/AlertRecords.h"
+#include "trading/BasketStore.h"
+#include "trading/PostOrder.h"
+#include "trading/TradeEngine.h"
+
+void ResetTradeEngineForAccountSwitch() {
+    CTradeEngine* engine = g_TradeEngine;
+    if (engine == nullptr) return;
+    engine->ResetAccount();
+    engine->ResetStockCashLongs();
+    engine->ResetStockMarginLongs();
+    engine->ResetWorkingOrders();
+    engine->ResetReserveOrders();
+    engine->ResetStockShorts();
+    engine->ResetTriggerOrders();
+    engine->ResetOptionCashLongs();
+    engine->ResetOptionMarginLongs();
+    engine->ResetOptionShorts();
+    engine->ResetFuturesLongs();
+    engine->ResetFuturesShorts();
+    engine->ClearBaskets();
+    engine->ResetBulletPositions();
+    engine->GetBulletShares().Clear();
+    engine->ClearOptionThrottle();
+    engine->ClearGeneralAlerts();
+
+    std::vector<std::string> symbols;
+    for (const CPriceAlert& alert : engine->GetPriceAlerts()) symbols.emplace_back(alert.GetSymbol());
+    ReleasePriceAlertSymbols(symbols);
+    engine->ClearPriceAlerts();
+}
+
+CAppSubsystems::~CAppSubsystems() { Uninstall(); }
+
+void CAppSubsystems::Install() {
+    if (installed_) return;
+    installed_ = true;
+    // The hook lives for the process and finds the engine of the moment, so one is enough
+    // however many objects come and go.
+    static std::once_flag hookAdded;
+    std::call_once(hookAdded, [] { AddAccountResetHook(ResetTradeEngineForAccountSwitch, AccountResetPhase::TradeEngine); });
+    SetShellSubsystems(this);
+}
+
+void CAppSubsystems::Uninstall() {
+    if (!installed_) return;
+    installed_ = false;
+    StopLocalServices();
+    DeleteTradeEngine();
+    if (&ShellSubsystems() == this) SetShellSubsystems(nullptr);
+}
+
+// ---- trade engine -----------------------------------------------------------------------------
+
+void CAppSubsystems::CreateTradeEngine() {
+    if (g_TradeEngine != nullptr) return;
+    auto* engine = new CTradeEngine;
+    CTradeEngineHooks hooks;
+    hooks.confirmOrders = [] { return g_ConfirmOrders.load() != 0; };
+    engine->SetHooks(std::move(hooks));
+    // The counter wraps to 1 at its next use: the session's first order gets reference 1.
+    SetOrderRefIdCounter(kMaxOrderRefId);
+    g_TradeEngine = engine;
+    engine->Register();
+}
+
+void CAppSubsystems::DeleteTradeEngine() {
+    CTradeEngine* engine = g_TradeEngine;
+    if (engine == nullptr) return;
+    engine->Unregister();
+    g_TradeEngine = nullptr;
+    delete engine;
+}
+
+void CAppSubsystems::SetAccountPermission(int flag) {
+    if (g_TradeEngine != nullptr) g_TradeEngine->GetAccount()->SetPermissionFlag(flag);
+}
+
+void CAppSubsystems::SetAccountSession(int sessionFlag, char sessionClass, const std::string& currency) {
+    if (g_TradeEngine == nullptr) return;
+    auto account = g_TradeEngine->GetAccount();
+    account->SetSessionFlag(sessionFlag);
+    account->SetSessionClass(sessionClass);
+    account->SetBaseCurrency(currency);
+}
+
+// ---- local services ---------------------------------------------------------------------------
+
+void CAppSubsystems::StartLocalServices(const std::string& userName) {
+    if (servicesStarted_.exchange(true)) return;
+    if (!StartLocalLinkServer()) WriteConnectionLog("Local link server not started.");
+    if (!StartDdeQuoteServer(userName)) WriteConnectionLog("Quote exchange server not started.");
+}
+
+void CAppSubsystems::StopLocalServices() {
+    if (!servicesStarted_.exchange(false)) return;
+    StopDdeQuoteServer();
+    StopLocalLinkServer();
+}
+
+void CAppSubsystems::QuoteServerTick() {
+    if (servicesStarted_.load()) DdeQuoteServerTick();
+}
+
+void CAppSubsystems::ResubscribeQuoteServer() {
+    if (servicesStarted_.load()) ResubscribeDdeQuoteServer();
+}
+
+// ---- hotkeys ----------------------------------------------------------------------------------
+
+void CAppSubsystems::RegisterHotkeyCommands(CMainFrame* frame) { StartHotkeys(frame); }
+void CAppSubsystems::LoadHotkeyOrders(const std::string& path) { ::LoadHotkeyOrders(path); }
+void CAppSubsystems::LoadKeyBindings(const std::string& path) { ::LoadKeyBindings(path); }
+void CAppSubsystems::ReleaseHotkeys() { ::ReleaseHotkeys(); }
+
+// ---- updater and browser ----------------------------------------------------------------------
+
+bool CAppSubsystems::RunUpdateCheck() { return ::RunUpdateCheck(); }
+
+void CAppSubsystems::OpenWebPage(const std::string& url) {
+    const pf::SpawnResult r = pf::OpenWebAddress(url);
+    if (!r.ok) WriteConnectionLog("Web page not opened: " + r.error);
+}

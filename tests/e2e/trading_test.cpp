@@ -1,0 +1,412 @@
+// Trading end to end: the application's subsystems joined to the real main frame, which logs in
+// to the simulated servers; orders go out through PostOrder and come back through the
+// dispatcher into the trade engine. The test thread is the user-interface thread.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "appcore/Subsystems.h"
+#include "net/ConnectionRegistry.h"
+#include "net/InboundRing.h"
+#include "net/SendQueue.h"
+#include "net/ServiceHooks.h"
+#include "net/Subscriptions.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/dlg/Dialog.h"
+#include "platform/ui/dlg/ModalHost.h"
+#include "net/DispatchGateway.h"
+#include "platform/ui/Resource.h"
+#include "res/ResourceIds.h"
+#include "res/Resources.h"
+#include "shell/LoginDlg.h"
+#include "shell/AccountSelectDlg.h"
+#include "shell/AccountSwitch.h"
+#include "shell/ClientApp.h"
+#include "shell/MainFrame.h"
+#include "shell/Session.h"
+#include "shell/controls/SessionState.h"
+#include "sim/OrderProtocol.h"
+#include "sim/OrderServer.h"
+#include "sim/SimServer.h"
+#include "trading/OrderTicket.h"
+#include "trading/PostOrder.h"
+#include "trading/TradeEngine.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;  // bounded; generous for a loaded machine
+constexpr const char* kAccount = "SIM00001";
+
+void DrainQueues() {
+    for (CSendQueue* q : {&g_MainSendQueue, &g_OptionSendQueue, &g_ChartSendQueue}) {
+        pf::CsGuard g(q->Lock());
+        while (q->Pop()) {
+        }
+    }
+    CInboundMessage m;
+    while (TakeInboundFrame(m)) {
+    }
+}
+
+COrderTicket StockOrder(const char* symbol, char side, char tradeType, int quantity, double price) {
+    COrderTicket t;
+    t.SetOrderKind('S');
+    t.SetStatus('S');
+    t.SetSymbol(symbol);
+    t.SetPrice(price);
+    t.SetQuantity(quantity);
+    t.SetUnfilledQty(quantity);
+    t.SetSide(side);
+    t.SetTIFType('D');
+    t.SetTradeType(tradeType);
+    t.SetTradeCondition("LMT");
+    t.SetRoute("ARCA");
+    t.SetUserName("alice");
+    t.SetAccount(kAccount);
+    t.SetOrderId(std::to_string(NextOrderRefId()));
+    t.SetSendTime(OrderTimeNow());
+    t.SetOrigin("Manually");
+    return t;
+}
+
+class TradingE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        res::RegisterAll();
+        pf::BindModalUiThread();
+        char tmpl[] = "/tmp/kv_trading_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ResetSessionState();
+        ResetSessionReplies();
+        ResetServiceHooks();
+        ConnectionHooks() = CConnectionHooks{};
+        ClearServerAddresses();
+        DrainQueues();
+        g_MainSubscriptions.Clear();
+        g_AccountList.Clear();
+        for (CSessionText* t : {&g_UserName, &g_Password, &g_RequestedAccount, &g_SelectedAccount}) t->Clear();
+        ReadStartSettings(dir);
+        TakeStartupNotes();
+        g_UpdateCheckEnabled.store(0);
+        subsystems.Install();
+
+        responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
+            if (r.kind == pf::ModalKind::MessageBox) {
+                auto it = answers.find(r.templateId);
+                return it != answers.end() ? it->second : pf::IDOK;
+            }
+            if (r.kind != pf::ModalKind::Dialog) return pf::IDCANCEL;
+            if (r.templateId == IDD_LOGIN) {
+                r.dialog->SetDlgItemText(IDC_LOGIN_USER, "alice");
+                r.dialog->SetDlgItemText(IDC_LOGIN_PASSWORD, "s3cret");
+                r.dialog->ClickDlgButton(IDC_LOGIN_OK);
+                return pf::kModalRunLoop;
+            }
+            if (r.templateId == CAccountSelectDlg::IDD) {
+                r.dialog->ClickDlgButton(pf::IDOK);
+                return pf::kModalRunLoop;
+            }
+            return pf::IDCANCEL;
+        });
+    }
+
+    void TearDown() override {
+        CloseFrame();
+        responder_.reset();
+        subsystems.Uninstall();
+        if (sim) sim->Stop();
+        g_MainSubscriptions.Clear();
+        ResetServiceHooks();
+        ConnectionHooks() = CConnectionHooks{};
+        ClearServerAddresses();
+        DrainQueues();
+        ResetSessionState();
+        ResetSessionReplies();
+        g_WireSettings = CWireSettings{};
+        std::filesystem::remove_all(dir);
+    }
+
+    void CloseFrame() {
+        if (frame_ && pf::IsWindow(frame_)) {
+            answers[IDS_CONFIRM_EXIT] = pf::IDYES;
+            answers[IDS_SAVE_LAYOUT] = pf::IDNO;
+            pf::PostMessage(frame_, pf::WM_CLOSE, 0, 0);
+            PumpUntil([this] { return !pf::IsWindow(frame_); });
+        }
+    }
+
+    // The account's book at log-in: a cash long, a short and one working buy.
+    static SimConfig BookConfig() {
+        SimConfig config;
+        SimAccountBook book;
+        SimPosition msft;
+        msft.symbol = "USMSFT";
+        msft.price = 10.0;
+        msft.quantity = 100;
+        msft.tradeType = 'C';
+        SimPosition ibm;
+        ibm.symbol = "USIBM";
+        ibm.price = 120.0;
+        ibm.quantity = 50;
+        ibm.tradeType = 'S';
+        book.positions = {msft, ibm};
+        SimListedOrder aapl;
+        aapl.status = 'S';
+        aapl.symbol = "USAAPL";
+        aapl.side = 'B';
+        aapl.price = 5.0;
+        aapl.quantity = 100;
+        aapl.open = 100;
+        aapl.orderId = "600001";
+        book.orders = {aapl};
+        config.orders.accounts[kAccount] = book;
+        return config;
+    }
+
+    void StartSim(SimConfig config) {
+        config.gatewayPort = 0;
+        config.ratePerSecond = 0;
+        sim = std::make_unique<CSimServer>(std::move(config));
+        std::string error;
+        ASSERT_TRUE(sim->Start(&error)) << error;
+        g_WireSettings.gateways = {{"127.0.0.1", sim->Port(ServerConnection::Gateway)}};
+    }
+
+    bool LogIn() {
+        auto* frame = new CMainFrame;
+        frame->m_bAutoDelete = true;
+        if (!frame->LoadFrame(IDR_MAINFRAME, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr, pf::RECT{0, 0, 800, 600}))
+            return false;
+        frame_ = frame->GetSafeHwnd();
+        return PumpUntil([] { return g_LoggedIn.load() != 0 && g_LoginDataDone.load() != 0; });
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            loop.PumpPending();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::string File(const std::string& name) const {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // Posts `t` as the order windows do: followed in the working orders first.
+    bool Post(COrderTicket& t) {
+        g_TradeEngine->GetWorkingOrders()->AddFront(t, t.GetOrderId());
+        return PostOrder(t).Sent();
+    }
+    static CTicketPtr Newest(const std::string& id) {
+        auto entry = g_TradeEngine->GetWorkingOrders()->FindEntry(id);
+        return entry ? entry->GetNewest() : nullptr;
+    }
+
+    SimOrderState SimOrder(const std::string& tradeId) const {
+        for (const auto& o : sim->Orders())
+            if (o.tradeId == tradeId) return o;
+        ADD_FAILURE() << "no order " << tradeId;
+        return {};
+    }
+
+    CAppSubsystems subsystems;
+    pf::MessageLoop loop;
+    std::string dir;
+    std::unique_ptr<CSimServer> sim;
+    std::map<uint32_t, pf::INT_PTR> answers;
+    pf::HWND frame_ = nullptr;
+    std::unique_ptr<pf::ScopedModalResponder> responder_;
+};
+
+TEST_F(TradingE2eTest, EngineLivesWithTheMainFrameAndLogInFillsItsLists) {
+    StartSim(BookConfig());
+    EXPECT_EQ(g_TradeEngine, nullptr);
+    ASSERT_TRUE(LogIn());
+    ASSERT_NE(g_TradeEngine, nullptr);
+    EXPECT_EQ(&TradeEngineService(), static_cast<ITradeEngineService*>(g_TradeEngine));
+
+    EXPECT_EQ(g_TradeEngine->GetStockCashLongs()->GetQuantity("USMSFT"), 100);
+    EXPECT_DOUBLE_EQ(g_TradeEngine->GetStockCashLongs()->GetAveragePrice("USMSFT"), 10.0);
+    EXPECT_EQ(g_TradeEngine->GetStockShorts()->GetQuantity("USIBM"), 50);
+    CTicketPtr aapl = Newest("600001");
+    ASSERT_NE(aapl, nullptr);
+    EXPECT_STREQ(aapl->GetSymbol(), "USAAPL");
+    EXPECT_EQ(aapl->GetUnfilledQty(), 100);
+    // The session reply's settings reached the account record.
+    EXPECT_EQ(g_TradeEngine->GetAccount()->GetPermissionFlag(), 1);
+    EXPECT_EQ(g_TradeEngine->GetAccount()->GetSessionClass(), 'A');
+    EXPECT_EQ(g_TradeEngine->GetAccount()->GetBaseCurrency(), "USD");
+
+    CloseFrame();
+    EXPECT_EQ(g_TradeEngine, nullptr);
+    EXPECT_NE(&TradeEngineService(), nullptr);
+    EXPECT_EQ(TradeEngineService().SessionFlag(), 0);
+}
+
+TEST_F(TradingE2eTest, OrderIsConfirmedFilledInPartsAndClosesTheLong) {
+    SimConfig config = BookConfig();
+    config.orders.defaultBehaviour.action = SimOrderAction::FillInParts;
+    config.orders.defaultBehaviour.parts = 2;
+    config.orders.defaultBehaviour.delay = std::chrono::milliseconds(400);
+    StartSim(config);
+    ASSERT_TRUE(LogIn());
+
+    COrderTicket sell = StockOrder("USMSFT", 'S', 'C', 100, 0.01);
+    const std::string ref = sell.GetOrderId();
+    ASSERT_TRUE(Post(sell));
+
+    // Confirmed: the entry goes by the server's TradeID from then on.
+    ASSERT_TRUE(PumpUntil([] { return Newest("700001") != nullptr; }));
+    EXPECT_EQ(Newest(ref), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return Newest("700001")->GetUnfilledQty() == 50; }));
+    EXPECT_EQ(Newest("700001")->GetStatus(), 'F');
+    EXPECT_EQ(g_TradeEngine->GetStockCashLongs()->GetQuantity("USMSFT"), 50);
+
+    ASSERT_TRUE(PumpUntil([] { return Newest("700001")->GetUnfilledQty() == 0; }));
+    EXPECT_EQ(Newest("700001")->GetStatus(), 'E');
+    EXPECT_EQ(g_TradeEngine->GetWorkingOrders()->GetEntryStatus("700001"), 'D');
+    EXPECT_FALSE(g_TradeEngine->GetStockCashLongs()->Contains("USMSFT") &&
+                 g_TradeEngine->GetStockCashLongs()->GetQuantity("USMSFT") != 0);
+
+    const double fill = SimOrder("700001").lastFillPrice;
+    EXPECT_NEAR(g_TradeEngine->GetAccount()->GetTotalProfitLoss(), (fill - 10.0) * 100, 0.01);
+
+    // The log holds the order as sent (by its reference 1: the session's first), its confirmations
+    // by TradeID and both executions.
+    const std::string log = File("TradeLog.txt");
+    EXPECT_NE(log.find("Symbol:USMSFT,Price:0.0100000"), std::string::npos) << log;
+    EXPECT_NE(log.find(",ID:1, TIME:"), std::string::npos) << log;
+    EXPECT_NE(log.find("OrderServer Confirm:0,TradeID:700001,TokenID:1,Qty:100"), std::string::npos) << log;
+    EXPECT_NE(log.find("Market Confirm:0,TradeID:700001"), std::string::npos) << log;
+    EXPECT_NE(log.find("Market Execute:0,TradeID:700001,Reference:R700001,ExecID:X1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Volume:50,Unfill:50"), std::string::npos) << log;
+    EXPECT_NE(log.find("Volume:50,Unfill:0"), std::string::npos) << log;
+}
+
+TEST_F(TradingE2eTest, HeldOrderIsCancelled) {
+    SimConfig config = BookConfig();
+    config.orders.defaultBehaviour.action = SimOrderAction::Hold;
+    StartSim(config);
+    ASSERT_TRUE(LogIn());
+    COrderTicket buy = StockOrder("USIBM", 'B', 'C', 100, 1.0);
+    ASSERT_TRUE(Post(buy));
+    ASSERT_TRUE(PumpUntil([] { return Newest("700001") != nullptr; }));
+
+    COrderTicket cancel = *Newest("700001");
+    cancel.SetStatus('A');
+    ASSERT_TRUE(PostOrder(cancel).Sent());
+    ASSERT_TRUE(PumpUntil([] { return g_TradeEngine->GetWorkingOrders()->GetEntryStatus("700001") == 'D'; }));
+    EXPECT_EQ(Newest("700001")->GetStatus(), 'L');
+    EXPECT_NE(File("TradeLog.txt").find("Market Cancel Execute:0,TradeID:700001"), std::string::npos);
+    EXPECT_EQ(SimOrder("700001").state, 'L');
+    EXPECT_EQ(g_TradeEngine->GetStockCashLongs()->GetQuantity("USIBM"), 0);
+}
+
+TEST_F(TradingE2eTest, RefusedOrderEndsWithTheServersReason) {
+    SimConfig config = BookConfig();
+    config.orders.defaultBehaviour.action = SimOrderAction::Refuse;
+    config.orders.defaultBehaviour.reason = -5;
+    StartSim(config);
+    ASSERT_TRUE(LogIn());
+    COrderTicket buy = StockOrder("USIBM", 'B', 'C', 100, 1.0);
+    const std::string ref = buy.GetOrderId();
+    ASSERT_TRUE(Post(buy));
+    ASSERT_TRUE(PumpUntil([&] { return Newest(ref) != nullptr && Newest(ref)->GetStatus() == 'J'; }));
+    EXPECT_STRNE(Newest(ref)->GetServerText(), "");
+    EXPECT_EQ(g_TradeEngine->GetStockCashLongs()->GetQuantity("USIBM"), 0);
+}
+
+TEST_F(TradingE2eTest, DropCopiesOfAnotherSessionAreFollowed) {
+    StartSim(BookConfig());
+    ASSERT_TRUE(LogIn());
+    CDropCopyMsg accepted;
+    accepted.operation = 'U';
+    accepted.tradeId = "800001";
+    accepted.symbol = "USIBM";
+    accepted.side = 'B';
+    accepted.condition = "LMT";
+    accepted.price = 100.0;
+    accepted.shares = 100;
+    accepted.route = "ARCA";
+    ASSERT_EQ(sim->SendDropCopy(accepted), 1);
+    ASSERT_TRUE(PumpUntil([] { return Newest("800001") != nullptr; }));
+
+    CDropCopyMsg executed = accepted;
+    executed.operation = 'T';
+    executed.shares = 100;
+    ASSERT_EQ(sim->SendDropCopy(executed), 1);
+    ASSERT_TRUE(PumpUntil([] { return Newest("800001")->GetStatus() == 'E'; }));
+    // The buy covered the short of 50 at 120 from the log-in list.
+    EXPECT_EQ(g_TradeEngine->GetStockShorts()->GetQuantity("USIBM"), 0);
+    EXPECT_NEAR(g_TradeEngine->GetAccount()->GetTotalProfitLoss(), 50 * (120.0 - 100.0), 0.01);
+    const std::string log = File("TradeLog.txt");
+    EXPECT_NE(log.find("DropCopyAccepted:Account:SIM00001,Operate:U,Trade ID:800001"), std::string::npos) << log;
+    EXPECT_NE(log.find("DropCopyExecuted:Account:SIM00001,Operate:T,Trade ID:800001"), std::string::npos) << log;
+}
+
+TEST_F(TradingE2eTest, AccountSwitchEmptiesTheEnginesLists) {
+    StartSim(BookConfig());
+    ASSERT_TRUE(LogIn());
+    const auto oldAccount = g_TradeEngine->GetAccount();
+    g_TradeEngine->GetOptionThrottle()->SetLastSend("MSFT", 5);
+    ASSERT_GT(g_TradeEngine->GetWorkingOrders()->Count(), 0);
+
+    ResetTradeEngineForAccountSwitch();
+    EXPECT_EQ(g_TradeEngine->GetWorkingOrders()->Count(), 0);
+    EXPECT_EQ(g_TradeEngine->GetStockCashLongs()->Count(), 0);
+    EXPECT_EQ(g_TradeEngine->GetStockShorts()->Count(), 0);
+    EXPECT_EQ(g_TradeEngine->GetOptionThrottle()->Count(), 0u);
+    EXPECT_NE(g_TradeEngine->GetAccount(), oldAccount);
+    // Whoever still held the old record keeps it whole.
+    EXPECT_EQ(oldAccount->GetSessionClass(), 'A');
+}
+
+TEST(AppSubsystemsTest, UninstallDeletesTheEngineAndPutsTheDefaultsBack) {
+    ResetServiceHooks();
+    ITradeEngineService* defaults = &TradeEngineService();
+    {
+        CAppSubsystems subsystems;
+        subsystems.Install();
+        EXPECT_EQ(&ShellSubsystems(), &subsystems);
+        ShellSubsystems().CreateTradeEngine();
+        ASSERT_NE(g_TradeEngine, nullptr);
+        EXPECT_EQ(&TradeEngineService(), static_cast<ITradeEngineService*>(g_TradeEngine));
+        ShellSubsystems().SetAccountSession(1, 'B', "EURUSDXX");
+        EXPECT_EQ(g_TradeEngine->GetAccount()->GetSessionFlag(), 1);
+        EXPECT_EQ(g_TradeEngine->GetAccount()->GetBaseCurrency(), "EURUSDX");
+        // A second creation keeps the engine (and its lists) in place.
+        CTradeEngine* first = g_TradeEngine;
+        ShellSubsystems().CreateTradeEngine();
+        EXPECT_EQ(g_TradeEngine, first);
+        // Without an engine the account calls and the reset do nothing.
+        ShellSubsystems().DeleteTradeEngine();
+        EXPECT_EQ(g_TradeEngine, nullptr);
+        ShellSubsystems().SetAccountPermission(0);
+        ResetTradeEngineForAccountSwitch();
+        ShellSubsystems().CreateTradeEngine();
+    }
+    EXPECT_EQ(g_TradeEngine, nullptr);
+    EXPECT_EQ(&TradeEngineService(), defaults);
+    EXPECT_EQ(dynamic_cast<CAppSubsystems*>(&ShellSubsystems()), nullptr);
+}
+
+}  // namespace

@@ -311,7 +311,8 @@ void FillRun::StockBuy() {
         OpenOrAdd(e_.GetStockCashLongs(), Instrument::Stock, rest, 'L', 'C', 0);
     else if (v_.GetTradeType() == 'M')
         OpenOrAdd(e_.GetStockMarginLongs(), Instrument::Stock, rest, 'L', 'M', 0);
-    // Any other trade type opens nothing, so it neither counts nor subscribes a symbol.
+    else
+        Mismatch(rest);   // no list takes the shares: opened nowhere, but never silently lost
 }
 
 void FillRun::StockSell() {

@@ -50,6 +50,16 @@ TEST_F(FillTest, CashSellClosesTranchesOldestFirstAndNeverLosesTheRest) {
     EXPECT_EQ(P(WindowKind::AccountManager).OfType('a').size(), 2u);   // closed trade, then the fill
 }
 
+TEST_F(FillTest, BuyOfAnUnknownTradeTypeOpensNothingButIsLoggedAsAMismatch) {
+    AddWorking(StockOrder('B', 100, 12.0, ' '), "B9");
+    Server(Exec("B9", "12.00", 100, 0));
+
+    EXPECT_FALSE(engine->GetStockCashLongs()->Contains("USMSFT"));
+    EXPECT_FALSE(engine->GetStockMarginLongs()->Contains("USMSFT"));
+    EXPECT_EQ(engine->UnmatchedFillCount(), 1u);
+    EXPECT_NE(Log().find("Position Mismatch:USMSFT,Side:B,TradeType: ,Unmatched:100"), std::string::npos);
+}
+
 TEST_F(FillTest, SellsTakeBothLongListsAndShortTheRestWhenTheAccountMay) {
     engine->GetAccount()->SetSessionFlag(1);
     Hold(engine->GetStockMarginLongs(), "USMSFT", {{30, 10.0}});

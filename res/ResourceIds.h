@@ -16,6 +16,9 @@
 #include "res/ids/Engine.h"
 #include "res/ids/Frame.h"
 #include "res/ids/Links.h"
+#include "res/ids/Layouts.h"
+#include "res/ids/StockBox.h"
+#include "res/ids/StockFeed.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

@@ -21,6 +21,9 @@ void RegisterAll() {
     RegisterEngine();
     RegisterFrame();
     RegisterLinks();
+    RegisterLayouts();
+    RegisterStockBox();
+    RegisterStockFeed();
   });
 }
 

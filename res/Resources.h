@@ -22,5 +22,8 @@ void RegisterOrderDialogsB();
 void RegisterEngine();
 void RegisterFrame();
 void RegisterLinks();
+void RegisterLayouts();
+void RegisterStockBox();
+void RegisterStockFeed();
 
 }  // namespace res

@@ -52,7 +52,7 @@ std::string InWorkingDir(std::string_view name) {
 
 CMainFrame* GetMainFrame() { return g_pMainFrame; }
 
-PF_BEGIN_MESSAGE_MAP(CMainFrame, pf::MDIFrameWnd)
+PF_BEGIN_MESSAGE_MAP(CMainFrame, CPersistMDIFrame)
     ON_MESSAGE(WM_CONNECTION_STATE, OnConnectionState)
     ON_MESSAGE(WM_CONNECTION_NOTICE, OnConnectionNotice)
     ON_MESSAGE(WM_CLOSE_CONNECT_DLG, OnCloseConnectDlg)
@@ -132,7 +132,7 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::PreCreateWindow(pf::CREATESTRUCT& cs) {
-    if (!pf::MDIFrameWnd::PreCreateWindow(cs)) return false;
+    if (!CPersistMDIFrame::PreCreateWindow(cs)) return false;
     // The session code owns the title.
     cs.style &= ~pf::FWS_ADDTOTITLE;
     return true;
@@ -156,7 +156,7 @@ bool CMainFrame::CreateBars() {
 int CMainFrame::OnCreate(pf::CREATESTRUCT* cs) {
     g_UpdateChecked.store(0);
     m_saveLayoutAnswer = pf::IDYES;
-    if (pf::MDIFrameWnd::OnCreate(cs) == -1) return -1;
+    if (CPersistMDIFrame::OnCreate(cs) == -1) return -1;
     if (!CreateBars()) return -1;
     g_pMainFrame = this;
 
@@ -230,7 +230,7 @@ void CMainFrame::OnTimer(pf::UINT_PTR id) {
     case kTimerMarketClock: g_MarketHours.TickClocks(); break;
     default: break;
     }
-    pf::MDIFrameWnd::OnTimer(id);
+    CPersistMDIFrame::OnTimer(id);
 }
 
 // ---- key strokes ------------------------------------------------------------------------------
@@ -246,7 +246,7 @@ bool CMainFrame::PreTranslateMessage(pf::MSG* msg) {
     default: break;
     }
     // The accelerator manager's table joins with the hotkeys; until then the frame's own.
-    return pf::MDIFrameWnd::PreTranslateMessage(msg);
+    return CPersistMDIFrame::PreTranslateMessage(msg);
 }
 
 void CMainFrame::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {
@@ -285,7 +285,7 @@ void CMainFrame::OnClose() {
     }
     closing_ = true;
     StopSession();
-    pf::MDIFrameWnd::OnClose();
+    CPersistMDIFrame::OnClose();
 }
 
 void CMainFrame::DestroySockets() {
@@ -324,7 +324,7 @@ void CMainFrame::OnDestroy() {
     StopSession();
     SetSessionTitleWindow(nullptr);
     SetMainFrameWnd(nullptr);
-    pf::MDIFrameWnd::OnDestroy();
+    CPersistMDIFrame::OnDestroy();
 }
 
 // ---- commands ---------------------------------------------------------------------------------

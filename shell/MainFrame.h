@@ -20,6 +20,7 @@
 #include "platform/threads/Thread.h"
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/MDI.h"
+#include "shell/PersistFrames.h"
 
 class CClientKeepConnectThread;
 class CPutDataToWindowThread;
@@ -60,7 +61,7 @@ private:
 // True when the focused window is an edit with the password style.
 bool PasswordEditHasFocus();
 
-class CMainFrame : public pf::MDIFrameWnd {
+class CMainFrame : public CPersistMDIFrame {
 public:
     CMainFrame();
     ~CMainFrame() override;

@@ -1,0 +1,3 @@
+#pragma once
+// Ids of the StockBox table.
+#include <cstdint>

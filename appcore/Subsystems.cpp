@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "appcore/HotkeyDialogs.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "net/DdeQuoteServer.h"
 #include "net/LocalLinkServer.h"
@@ -127,6 +128,12 @@ void CAppSubsystems::RegisterHotkeyCommands(CMainFrame* frame) { StartHotkeys(fr
 void CAppSubsystems::LoadHotkeyOrders(const std::string& path) { ::LoadHotkeyOrders(path); }
 void CAppSubsystems::LoadKeyBindings(const std::string& path) { ::LoadKeyBindings(path); }
 void CAppSubsystems::ReleaseHotkeys() { ::ReleaseHotkeys(); }
+bool CAppSubsystems::HasHotkeyConfiguration() { return HasHotkeyConfigRunner() && GetAppAcceleratorManager() != nullptr; }
+void CAppSubsystems::RunHotkeyConfiguration(CMainFrame* frame) {
+    RunHotkeyConfigurationCommand(frame != nullptr ? frame->GetParent() : nullptr);
+}
+bool CAppSubsystems::HasHotkeyMaker() { return HasHotkeyMakerRunner(); }
+void CAppSubsystems::RunHotkeyMaker(CMainFrame* frame) { RunHotkeyMakerCommand(frame != nullptr ? frame->GetParent() : nullptr); }
 
 // ---- updater and browser ----------------------------------------------------------------------
 

@@ -38,6 +38,10 @@ public:
     void LoadHotkeyOrders(const std::string& path) override;
     void LoadKeyBindings(const std::string& path) override;
     void ReleaseHotkeys() override;
+    bool HasHotkeyConfiguration() override;
+    void RunHotkeyConfiguration(CMainFrame* frame) override;
+    bool HasHotkeyMaker() override;
+    void RunHotkeyMaker(CMainFrame* frame) override;
 
     bool RunUpdateCheck() override;
     void OpenWebPage(const std::string& url) override;

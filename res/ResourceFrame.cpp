@@ -11,7 +11,27 @@ using pf::ControlKind;
 
 constexpr pf::StringEntry kStrings[] = {
     {IDS_UPDATE_FILE_NOT_FOUND, "The file was not found on the server: "},
+    {IDS_CANCEL_TOO_SOON, "５秒後にオーダーのキャンセル可能です"},
+    {IDR_CONNECTION_DOC, "\n接続\n接続\n接続 Files (*.con)\n.con\n接続.Document\n接続 Document"},
 };
+
+constexpr pf::ImageEntry kBitmaps[] = {
+    {IDR_MAIN_TOOLBAR, "bitmaps/toolbar_main.bmp"},
+    {IDR_ORDERBOX_TOOLBAR, "bitmaps/toolbar_orderbox.bmp"},
+};
+
+// The connection log fills the window; the view widens the list to the client area.
+pf::DialogTemplate ConnectStatusForm() {
+    pf::DialogTemplate d;
+    d.id = IDD_CONNECT_STATUS;
+    d.isForm = true;
+    d.style = 0x40000000;  // child
+    d.rect = {0, 0, 320, 160};
+    d.controls = {
+        {IDC_CONNECT_STATUS_LIST, ControlKind::ListControl, "", {0, 0, 320, 160}, 0x0001 | 0x0004, 0, {}},
+    };
+    return d;
+}
 
 pf::DialogTemplate DownloadProgressDialog() {
     pf::DialogTemplate d;
@@ -33,6 +53,8 @@ pf::DialogTemplate DownloadProgressDialog() {
 void RegisterFrame() {
     pf::RegisterStrings(kStrings);
     pf::RegisterDialog(DownloadProgressDialog());
+    pf::RegisterDialog(ConnectStatusForm());
+    pf::RegisterBitmaps(kBitmaps);
 }
 
 }  // namespace res

@@ -20,12 +20,14 @@
 #include "res/ResourceIds.h"
 #include "shell/AboutDlg.h"
 #include "shell/AccountSwitch.h"
+#include "shell/ConnectStatusView.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameServices.h"
 #include "shell/MarketHours.h"
 #include "shell/Session.h"
 #include "shell/SplashWnd.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 
 std::string g_WorkingDir;
@@ -203,7 +205,10 @@ bool CClientApp::InitInstance() {
     char cwd[1024] = {};
     ReadStartSettings(::getcwd(cwd, sizeof cwd - 4) != nullptr ? cwd : ".");
     g_SessionTicket.Set(std::string{'\x01', '\x03'});
-    // The window kinds' document templates join with their windows' folders.
+    // The window kinds' document templates join with their windows' folders; the shell's own
+    // kind is supplied here, the others before the application starts.
+    RegisterConnectStatusKind();
+    RegisterWindowKindTemplates(g_FloatingWindows.load() != 0);
     if (!pf::InitSockets()) {
         pf::AfxMessageBox(IDS_SOCKETS_INIT_FAILED, pf::MB_OK | pf::MB_ICONERROR);
         return false;

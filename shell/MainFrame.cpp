@@ -1,31 +1,46 @@
 // The main frame's creation, log files, timers, commands and shutdown.
+#include "shell/LinkRegistry.h"
 #include "shell/MainFrame.h"
 
 #include <cstdio>
+#include <ctime>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "net/ConnectionRegistry.h"
 #include "net/DispatchRoutes.h"
 #include "net/Dispatcher.h"
 #include "net/FieldHelpers.h"
 #include "net/KeepConnectThread.h"
+#include "net/LocalLinkServer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
 #include "platform/base/Ini.h"
 #include "platform/base/Path.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/ResourceBitmap.h"
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/ModalHost.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "shell/ChangePasswordDlg.h"
 #include "shell/ClientApp.h"
+#include "shell/LinkManagerDlg.h"
 #include "shell/MainFrameServices.h"
 #include "shell/MarketHours.h"
+#include "shell/MarketHoursDlg.h"
 #include "shell/Session.h"
+#include "shell/Updater.h"
+#include "shell/WindowCommands.h"
 #include "shell/controls/KeyNames.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/WindowKinds.h"
+#include "trading/OrderList.h"
+#include "trading/OrderTicket.h"
+#include "trading/PostOrder.h"
+#include "trading/TradeEngine.h"
 
 namespace {
 
@@ -73,6 +88,23 @@ PF_BEGIN_MESSAGE_MAP(CMainFrame, CPersistMDIFrame)
     ON_COMMAND(ID_MF_FLOATING_NEXT, OnFloatingNext)
     ON_UPDATE_COMMAND_UI(ID_MF_FLOATING_NEXT, OnUpdateFloatingNext)
     ON_COMMAND(ID_MF_CHANGE_PASSWORD, OnChangePasswordCommand)
+    ON_COMMAND(ID_MF_MARKET_HOURS, OnMarketHours)
+    ON_COMMAND(ID_MF_LINK_SETTINGS, OnLinkSettings)
+    ON_COMMAND(ID_MF_HOTKEY_CONFIG, OnHotkeyConfig)
+    ON_UPDATE_COMMAND_UI(ID_MF_HOTKEY_CONFIG, OnUpdateHotkeyConfig)
+    ON_COMMAND(ID_MF_HOTKEY_MAKER, OnHotkeyMaker)
+    ON_UPDATE_COMMAND_UI(ID_MF_HOTKEY_MAKER, OnUpdateHotkeyMaker)
+    ON_COMMAND(ID_CANCEL_LAST_ORDER, OnCancelLastOrder)
+    ON_COMMAND(ID_MF_SYMBOL_LOOKUP, OnSymbolLookup)
+    ON_COMMAND(ID_MF_TRADE_EVALUATION, OnTradeEvaluation)
+    ON_COMMAND(ID_MF_CONTACT, OnContact)
+    ON_COMMAND(ID_MF_FILE_SAVE, OnFileSave)
+    ON_COMMAND(ID_CLOSE_ALL_WINDOWS, OnCloseAllWindows)
+    ON_MESSAGE(WM_OPEN_CHART, OnOpenChart)
+    ON_MESSAGE(WM_OPEN_STOCKS, OnOpenStocks)
+    ON_MESSAGE(WM_OPEN_OPTIONS, OnOpenOptions)
+    ON_MESSAGE(WM_OPEN_FUTURES, OnOpenFutures)
+    ON_MESSAGE(WM_DOWNLOAD_PROGRESS, OnDownloadProgress)
 PF_END_MESSAGE_MAP()
 
 // ---- log files --------------------------------------------------------------------------------
@@ -145,6 +177,11 @@ bool CMainFrame::CreateBars() {
     if (!m_wndOrderBoxToolBar.Create(this, pf::WS_CHILD | pf::WS_VISIBLE | pf::CBRS_TOP, IDW_ORDERBOX_TOOLBAR) ||
         !m_wndOrderBoxToolBar.SetButtons(kOrderBoxButtons, static_cast<int>(std::size(kOrderBoxButtons))))
         return false;
+    // The pictures are 16x15, as the strips are drawn; a missing strip leaves the buttons bare.
+    for (auto [bar, id] : {std::pair{&m_wndToolBar, IDR_MAIN_TOOLBAR}, std::pair{&m_wndOrderBoxToolBar, IDR_ORDERBOX_TOOLBAR}}) {
+        const pf::Bitmap strip = pf::LoadBitmapResource(id);
+        if (!strip.IsNull()) bar->SetBitmap(strip, pf::SIZE{16, 15});
+    }
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
         return false;
     m_wndStatusBar.SetPaneText(1, "Current Layout:");
@@ -179,7 +216,7 @@ int CMainFrame::OnCreate(pf::CREATESTRUCT* cs) {
 
     // The trade engine also sets the order reference counter so the first order gets 1.
     ShellSubsystems().CreateTradeEngine();
-    ShellSubsystems().LoadLinkRegistry(InWorkingDir("LinkManager.txt"));
+    LoadLinkRegistryFile("LinkManager.txt");
     SetAvailableRoutes({});
     g_TopLists.Clear();
 
@@ -276,9 +313,9 @@ void CMainFrame::OnClose() {
         m_saveLayoutAnswer = pf::AfxMessageBox(IDS_SAVE_LAYOUT, pf::MB_YESNO);
         const std::string layout = pf::GetPrivateProfileString("LayOut", "CurLayOut", "", g_MainIniPath).substr(0, 63);
         if (m_saveLayoutAnswer == pf::IDYES) {
-            if (!layout.empty()) ShellSubsystems().SaveLayout(layout);
-            else ShellSubsystems().SaveLayoutAs();
-            ShellSubsystems().SaveLinkRegistry(InWorkingDir("LinkManager.txt"));
+            if (!layout.empty()) SaveLayout(layout);
+            else OnSaveLayoutAs();
+            SaveLinkRegistryFile("LinkManager.txt");
         } else {
             RevertLinkRegistry(layout);
         }
@@ -321,6 +358,7 @@ void CMainFrame::StopSession() {
 }
 
 void CMainFrame::OnDestroy() {
+    HandleDownloadProgressMessage(this, false);
     StopSession();
     SetSessionTitleWindow(nullptr);
     SetMainFrameWnd(nullptr);
@@ -359,4 +397,146 @@ void CMainFrame::OnChangePasswordCommand() { RunChangePasswordCommand(this); }
 pf::LRESULT CMainFrame::OnChangePassword(pf::WPARAM, pf::LPARAM) {
     ShowForcedPasswordChange();
     return 0;
+}
+
+void CMainFrame::OnMarketHours() {
+    CMarketHoursDlg dlg(GetParent());
+    dlg.DoModal();
+}
+
+void CMainFrame::OnLinkSettings() { RunLinkManagerDialog(this); }
+
+void CMainFrame::OnHotkeyConfig() {
+    if (ShellSubsystems().HasHotkeyConfiguration()) ShellSubsystems().RunHotkeyConfiguration(this);
+}
+void CMainFrame::OnUpdateHotkeyConfig(pf::CmdUI* ui) { ui->Enable(ShellSubsystems().HasHotkeyConfiguration()); }
+
+void CMainFrame::OnHotkeyMaker() {
+    if (ShellSubsystems().HasHotkeyMaker()) ShellSubsystems().RunHotkeyMaker(this);
+}
+void CMainFrame::OnUpdateHotkeyMaker(pf::CmdUI* ui) { ui->Enable(ShellSubsystems().HasHotkeyMaker()); }
+
+void CMainFrame::OnCancelLastOrder() { CancelLastOrder(); }
+
+void CMainFrame::OnSymbolLookup() { ShellSubsystems().OpenWebPage(SymbolLookupUrl()); }
+void CMainFrame::OnTradeEvaluation() { ShellSubsystems().OpenWebPage(TradeEvaluationUrl()); }
+void CMainFrame::OnContact() { ShellSubsystems().OpenWebPage(ContactUrl()); }
+
+void CMainFrame::OnCloseAllWindows() { CloseAllDataWindows(); }
+
+// The link server waits for the window it asked for, so the limit is not looked at.
+pf::LRESULT CMainFrame::OnOpenChart(pf::WPARAM, pf::LPARAM) {
+    OpenWindowOfKind("Chart");
+    return 1;
+}
+pf::LRESULT CMainFrame::OnOpenStocks(pf::WPARAM, pf::LPARAM) {
+    OpenWindowOfKind("Stocks");
+    return 1;
+}
+pf::LRESULT CMainFrame::OnOpenOptions(pf::WPARAM, pf::LPARAM) {
+    OpenWindowOfKind("Options");
+    return 1;
+}
+pf::LRESULT CMainFrame::OnOpenFutures(pf::WPARAM, pf::LPARAM) {
+    OpenWindowOfKind("Futures");
+    return 1;
+}
+
+pf::LRESULT CMainFrame::OnDownloadProgress(pf::WPARAM wParam, pf::LPARAM) {
+    HandleDownloadProgressMessage(this, wParam != 0);
+    return 1;
+}
+
+// ---- web pages --------------------------------------------------------------------------------
+
+namespace {
+std::string WebPage(std::string_view key, std::string_view path) {
+    std::string url = pf::GetPrivateProfileString("Web", key, "", g_MainIniPath);
+    if (!url.empty()) return url;
+    std::string host = pf::GetPrivateProfileString("Web", "Host", "https://www.broker.example.com", g_MainIniPath);
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    return host + std::string(path);
+}
+}  // namespace
+
+std::string SymbolLookupUrl() { return WebPage("SymbolLookup", "/symbol_lookup/search.asp"); }
+std::string TradeEvaluationUrl() { return WebPage("TradeEvaluation", "/trade_evaluation/"); }
+std::string ContactUrl() { return WebPage("Contact", "/contact/"); }
+
+// ---- cancel last order ------------------------------------------------------------------------
+
+namespace {
+
+// The send time of a ticket ("%m-%d-%Y %H:%M:%S", local time); none when unreadable.
+std::optional<std::time_t> ParseSendTime(const char* text) {
+    std::tm tm{};
+    char tail = 0;
+    if (std::sscanf(text, "%d-%d-%d %d:%d:%d%c", &tm.tm_mon, &tm.tm_mday, &tm.tm_year, &tm.tm_hour, &tm.tm_min,
+                    &tm.tm_sec, &tail) != 6)
+        return std::nullopt;
+    tm.tm_mon -= 1;
+    tm.tm_year -= 1900;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    return t;
+}
+
+void ShowOrderError(uint32_t messageId) {
+    pf::MessageBox(GetMainFrame(), pf::LoadString(messageId), g_AppTitle, pf::MB_OK | pf::MB_ICONERROR);
+}
+
+}  // namespace
+
+CancelLastResult CancelLastOrder() { return CancelLastOrder(std::time(nullptr)); }
+
+CancelLastResult CancelLastOrder(std::time_t now) {
+    // No cancel goes out while the main server is down; the log-in goes first after it returns.
+    if (g_ServerLock.load() != 0 || g_MainConnected.load() == 0) {
+        ShowOrderError(IDS_SERVER_LOCKED);
+        return CancelLastResult::ServerLocked;
+    }
+    CTradeEngine* engine = g_TradeEngine;
+    if (engine == nullptr) return CancelLastResult::NoOrder;
+    const std::shared_ptr<COrderList> orders = engine->GetWorkingOrders();
+    if (!orders) return CancelLastResult::NoOrder;
+
+    std::shared_ptr<CTicketList> versions;
+    CTicketPtr newest;
+    for (const COrderEntryInfo& entry : orders->Entries()) {
+        if (!entry.versions || entry.status == 'D') continue;
+        CTicketPtr n = entry.versions->GetNewest();
+        if (n && n->GetUnfilledQty() != 0) {
+            versions = entry.versions;
+            newest = std::move(n);
+            break;
+        }
+    }
+    if (!versions) return CancelLastResult::NoOrder;
+
+    // SNET refuses a cancel within its first seconds unless an ECN holds the order.
+    const CTicketPtr oldest = versions->GetOldest();
+    if (oldest && std::string_view(oldest->GetRoute()) == "SNET" && !IsEcnCode(oldest->GetMMID()) &&
+        oldest->GetSendTime()[0] != '\0') {
+        const std::optional<std::time_t> sent = ParseSendTime(oldest->GetSendTime());
+        if (sent && now - *sent < 6) {
+            ShowOrderError(IDS_CANCEL_TOO_SOON);
+            return CancelLastResult::TooSoon;
+        }
+    }
+
+    COrderTicket cancel(*newest);
+    cancel.SetStatus('A');
+    if (g_ConfirmOrders.load() != 0) {
+        const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + cancel.FormatDescription() +
+                                 "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+        if (pf::MessageBox(GetMainFrame(), text, g_AppTitle, pf::MB_YESNO | pf::MB_ICONERROR) != pf::IDYES)
+            return CancelLastResult::Declined;
+    }
+    versions->AddFront(cancel);
+    if (!PostOrder(cancel).Sent()) {
+        WriteConnectionLog("Cancel of the last order not sent.");
+        return CancelLastResult::NotSent;
+    }
+    return CancelLastResult::Sent;
 }

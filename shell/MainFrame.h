@@ -11,6 +11,7 @@
 // Threading: the user-interface thread only. Other threads reach it by posting.
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,25 @@ private:
 
 // True when the focused window is an edit with the password style.
 bool PasswordEditHasFocus();
+
+// Command 249: cancels the most recent working order that still has shares open. `now` is what
+// the wait of an SNET order is measured against.
+enum class CancelLastResult {
+    NoOrder,        // nothing to cancel
+    ServerLocked,   // refused: the server lock is set or the main server is down (message 374)
+    TooSoon,        // refused: an SNET order younger than 6 s (message 324)
+    Declined,       // the user said No to the confirmation
+    NotSent,        // the cancel could not be queued
+    Sent,
+};
+CancelLastResult CancelLastOrder(std::time_t now);
+CancelLastResult CancelLastOrder();
+
+// The web pages of the menu: [Web] SymbolLookup, TradeEvaluation and Contact of MainIni, or
+// the broker's host ([Web] Host) with the page's path.
+std::string SymbolLookupUrl();
+std::string TradeEvaluationUrl();
+std::string ContactUrl();
 
 class CMainFrame : public CPersistMDIFrame {
 public:
@@ -128,6 +148,23 @@ protected:
     void OnFloatingNext();
     void OnUpdateFloatingNext(pf::CmdUI* ui);
     void OnChangePasswordCommand();
+    void OnMarketHours();
+    void OnLinkSettings();
+    void OnHotkeyConfig();
+    void OnUpdateHotkeyConfig(pf::CmdUI* ui);
+    void OnHotkeyMaker();
+    void OnUpdateHotkeyMaker(pf::CmdUI* ui);
+    void OnCancelLastOrder();
+    void OnSymbolLookup();
+    void OnTradeEvaluation();
+    void OnContact();
+    void OnFileSave() {}
+    void OnCloseAllWindows();
+    pf::LRESULT OnOpenChart(pf::WPARAM wParam, pf::LPARAM lParam);
+    pf::LRESULT OnOpenStocks(pf::WPARAM wParam, pf::LPARAM lParam);
+    pf::LRESULT OnOpenOptions(pf::WPARAM wParam, pf::LPARAM lParam);
+    pf::LRESULT OnOpenFutures(pf::WPARAM wParam, pf::LPARAM lParam);
+    pf::LRESULT OnDownloadProgress(pf::WPARAM wParam, pf::LPARAM lParam);
     PF_DECLARE_MESSAGE_MAP()
 
 private:

@@ -8,6 +8,7 @@
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 #include "shell/ConnectingDlg.h"
+#include "shell/LinkRegistry.h"
 #include "shell/LoginDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameServices.h"
@@ -158,15 +159,14 @@ pf::LRESULT CMainFrame::OnConnectionNotice(pf::WPARAM wParam, pf::LPARAM) {
 
 pf::LRESULT CMainFrame::OnLoginComplete(pf::WPARAM, pf::LPARAM) {
     if (g_LoggedIn.load()) return 0;
-    // The persistent frame's placement joins with the layouts; until then it is shown as it is.
-    ShowWindow(pf::SW_SHOW);
+    // The frame takes its own entry of the current layout as it is first shown.
+    RestoreAndShow();
     LoadFuturesInfo(ReferenceFile("FuturesInfo.txt"));
     LoadCurrencyTable(ReferenceFile("Currency.csv"));
     if (g_AlwaysOnTop.load()) SetAlwaysOnTop(true);
-    ShellSubsystems().RestoreLayout();
-    const std::string dir = g_WorkingDir.empty() ? std::string(".") : g_WorkingDir;
-    ShellSubsystems().SaveLinkRegistry(pf::JoinPath(dir, "LinkManagerOld.txt"));
-    ShellSubsystems().SaveLinkRegistry(pf::JoinPath(dir, "LinkManager.txt"));
+    RestoreLayout();
+    SaveLinkRegistryFile("LinkManagerOld.txt");
+    SaveLinkRegistryFile("LinkManager.txt");
     g_LoggedIn.store(1);
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the main frame and the session call in subsystems that join the program later: the trade
-// engine and its account record, the link registry, layouts, the local link and quote-exchange
+// engine and its account record, the local link and quote-exchange
 // servers, hotkeys and their order templates, the updater and the web pages. Each call has the
 // least behaviour that lets the session run (the defaults below do nothing); the subsystem
 // replaces it by registering its own object at start-up, before the threads start.
@@ -21,15 +21,6 @@ public:
     virtual void SetAccountPermission(int /*flag*/) {}
     virtual void SetAccountSession(int /*sessionFlag*/, char /*sessionClass*/, const std::string& /*currency*/) {}
 
-    // Window links: the registry is loaded at creation and saved at log-in and at close.
-    virtual void LoadLinkRegistry(const std::string& /*path*/) {}
-    virtual void SaveLinkRegistry(const std::string& /*path*/) {}
-
-    // Layouts: restored once logged in; saved (or saved under a new name) at close.
-    virtual void RestoreLayout() {}
-    virtual void SaveLayout(const std::string& /*name*/) {}
-    virtual void SaveLayoutAs() {}
-
     // The local link server, hotkey scripts, the chart dictionary and the quote-exchange server
     // (started with the user name as its service name); stopped at close.
     virtual void StartLocalServices(const std::string& /*userName*/) {}
@@ -44,6 +35,12 @@ public:
     virtual void LoadHotkeyOrders(const std::string& /*path*/) {}
     virtual void LoadKeyBindings(const std::string& /*path*/) {}
     virtual void ReleaseHotkeys() {}
+    // The configuration and maker dialogs: whether one is there to run, and running it modally
+    // over the frame.
+    virtual bool HasHotkeyConfiguration() { return false; }
+    virtual void RunHotkeyConfiguration(CMainFrame* /*frame*/) {}
+    virtual bool HasHotkeyMaker() { return false; }
+    virtual void RunHotkeyMaker(CMainFrame* /*frame*/) {}
 
     // The once-per-session update check; true when an update is being installed (the program
     // then ends).

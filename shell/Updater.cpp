@@ -11,7 +11,9 @@
 #include "platform/ftp/Ftp.h"
 #include "platform/ftp/Signature.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "shell/AboutDlg.h"
@@ -93,8 +95,19 @@ std::optional<CVersionFile> ParseVersionFile(std::string_view text) {
 
 // ---- progress dialog ---------------------------------------------------------------------------
 
+void CDownloadProgressDlg::SetObserver(Observer observer) {
+    auto next = observer ? std::make_shared<const Observer>(std::move(observer)) : nullptr;
+    std::lock_guard lock(observerMutex_);
+    observer_ = std::move(next);
+}
+
 void CDownloadProgressDlg::Changed() {
-    if (onChange) onChange(*this);
+    std::shared_ptr<const Observer> observer;
+    {
+        std::lock_guard lock(observerMutex_);
+        observer = observer_;
+    }
+    if (observer) (*observer)(*this);
 }
 
 void CDownloadProgressDlg::SetFileName(const std::string& remoteName) {
@@ -166,10 +179,10 @@ std::string CUpdateDownloader::LocalPath(const std::string& name) const { return
 
 CUpdateDownloader::Step CUpdateDownloader::Download(const std::string& remote, const std::string& local,
                                                     std::string* foundPath) {
-    if (dialog_.Cancelled()) return Step::Failed;
+    if (dialog_->Cancelled()) return Step::Failed;
     const std::string& host = list_[0];
-    dialog_.SetFileName(remote);
-    dialog_.SetStatus("Connecting to " + host);
+    dialog_->SetFileName(remote);
+    dialog_->SetStatus("Connecting to " + host);
 
     pf::FtpSettings fs;
     fs.host = host;
@@ -186,39 +199,39 @@ CUpdateDownloader::Step CUpdateDownloader::Download(const std::string& remote, c
         return Step::Failed;
     }
 
-    dialog_.SetStatus("Getting File Information " + remote);
-    if (dialog_.Cancelled()) return Step::Failed;
+    dialog_->SetStatus("Getting File Information " + remote);
+    if (dialog_->Cancelled()) return Step::Failed;
     const auto found = session.FindFirstFile(remote, &err);
     if (err) {
         error_ = err.Text();
         return Step::Abort;
     }
     if (!found) {
-        dialog_.SetStatus(pf::LoadString(IDS_UPDATE_FILE_NOT_FOUND) + remote);
+        dialog_->SetStatus(pf::LoadString(IDS_UPDATE_FILE_NOT_FOUND) + remote);
         return Step::Failed;
     }
     const std::string name = found->name.empty() ? remote : found->name;
     const int64_t size = found->size < kSmallestKnownSize ? 0 : found->size;
-    dialog_.SetTotal(size);
+    dialog_->SetTotal(size);
 
-    dialog_.SetFileName(name);
-    dialog_.SetStatus("Opening " + name);
-    if (dialog_.Cancelled()) return Step::Failed;
+    dialog_->SetFileName(name);
+    dialog_->SetStatus("Opening " + name);
+    if (dialog_->Cancelled()) return Step::Failed;
 
     const bool ok = session.Download(
         found->path, LocalPath(local),
         [&](int64_t done, int64_t) {
-            dialog_.SetStatus(std::to_string(done) + " of " + std::to_string(size) + "  bytes read");
-            dialog_.SetPosition(done);
-            return !dialog_.Cancelled();
+            dialog_->SetStatus(std::to_string(done) + " of " + std::to_string(size) + "  bytes read");
+            dialog_->SetPosition(done);
+            return !dialog_->Cancelled();
         },
         &err);
     if (!ok) {
-        if (err.kind == pf::FtpError::Kind::Cancelled || dialog_.Cancelled()) return Step::Failed;
+        if (err.kind == pf::FtpError::Kind::Cancelled || dialog_->Cancelled()) return Step::Failed;
         error_ = err ? err.Text() : "File Error 1 " + local;
         return Step::Abort;
     }
-    dialog_.SetStatus("Closing connection to " + host);
+    dialog_->SetStatus("Closing connection to " + host);
     session.Close();
     if (foundPath) *foundPath = found->path;
     return Step::Done;
@@ -231,7 +244,7 @@ int CUpdateDownloader::Run() {
     auto finish = [&] {
         if (!error_.empty())
             m_resultText = error_;
-        else if (dialog_.Cancelled())
+        else if (dialog_->Cancelled())
             m_resultText = "User Cancelled Download Operation";
         else if (!connectError_.empty())
             m_resultText = connectError_;
@@ -243,12 +256,20 @@ int CUpdateDownloader::Run() {
         error_ = "No update server configured";
         return finish();
     }
+    // The window stays for the whole run (closed after `finish`, on every way out).
+    struct WindowGuard {
+        bool shown;
+        ~WindowGuard() {
+            if (shown) CloseDownloadProgress();
+        }
+    } window{m_showWindow && GetMainFrameWnd()};
+    if (window.shown) ShowDownloadProgress(dialog_);
 
     for (size_t i : {3u, 5u}) {
         if (Download(list_[i], list_[i + 1]) == Step::Abort) return finish();
     }
     const Step version = Download(list_[7], list_[8]);
-    if (version != Step::Done || dialog_.Cancelled()) return finish();
+    if (version != Step::Done || dialog_->Cancelled()) return finish();
 
     const auto running = ParseBuild(m_buildText);
     std::string question = "The version of the software you are using is " + m_versionText + " build # " +
@@ -274,10 +295,10 @@ int CUpdateDownloader::Run() {
     const std::string installer = LocalPath(list_[10]);
     const std::string signature = installer + ".sig";
     if (Download(remoteInstaller + ".sig", list_[10] + ".sig") != Step::Done) {
-        if (error_.empty() && !dialog_.Cancelled()) error_ = "Installer not started: no signature on the server";
+        if (error_.empty() && !dialog_->Cancelled()) error_ = "Installer not started: no signature on the server";
         return finish();
     }
-    if (dialog_.Cancelled()) return finish();
+    if (dialog_->Cancelled()) return finish();
     ::chmod(installer.c_str(), 0700);
     const std::string key = settings_.publicKeyPath;
     const pf::SpawnResult started = pf::StartInstaller(installer, m_installerArgs, [&](const std::string& path) {
@@ -304,3 +325,105 @@ bool RunUpdateCheck() {
     WriteConnectionLog("Update check: " + downloader.m_resultText);
     return result == 1;
 }
+
+// ---- progress window ---------------------------------------------------------------------------
+
+// What the transferring thread reaches the window through; cut when the window goes.
+struct CDownloadProgressWnd::Link {
+    std::mutex mutex;
+    CDownloadProgressWnd* wnd = nullptr;
+};
+
+namespace {
+std::mutex g_pendingMutex;
+std::shared_ptr<CDownloadProgressDlg> g_pendingModel;
+std::unique_ptr<CDownloadProgressWnd> g_progressWnd;  // user-interface thread
+}  // namespace
+
+CDownloadProgressWnd::CDownloadProgressWnd(std::shared_ptr<CDownloadProgressDlg> model)
+    : pf::Dialog(IDD_DOWNLOAD_PROGRESS), model_(std::move(model)), link_(std::make_shared<Link>()) {}
+
+CDownloadProgressWnd::~CDownloadProgressWnd() {
+    std::lock_guard lock(link_->mutex);
+    link_->wnd = nullptr;
+}
+
+bool CDownloadProgressWnd::OnInitDialog() {
+    pf::Dialog::OnInitDialog();
+    // Kept here: the transferring thread may not walk the window tree.
+    bar_ = dynamic_cast<pf::ProgressCtrl*>(GetDlgItem(IDC_DOWNLOAD_PROGRESS));
+    percent_ = GetDlgItem(IDC_DOWNLOAD_PERCENT);
+    status_ = GetDlgItem(IDC_DOWNLOAD_STATUS);
+    if (bar_ != nullptr) bar_->SetRange(0, 100);
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->wnd = this;
+    }
+    model_->SetObserver([link = link_](const CDownloadProgressDlg& m) {
+        std::lock_guard lock(link->mutex);
+        if (link->wnd != nullptr) link->wnd->Refresh(m);
+    });
+    Refresh(*model_);
+    return true;
+}
+
+void CDownloadProgressWnd::Refresh(const CDownloadProgressDlg& m) {
+    SetWindowText(m.Title());
+    if (bar_ != nullptr) bar_->SetPos(m.Percent());
+    if (percent_ != nullptr) percent_->SetWindowText(m.PercentText());
+    if (status_ != nullptr) status_->SetWindowText(m.Status());
+}
+
+void CDownloadProgressWnd::OnCancel() {
+    // The transfer notices at its next block and the run closes the window.
+    model_->Cancel();
+    if (pf::Wnd* button = GetDlgItem(pf::IDCANCEL)) button->EnableWindow(false);
+}
+
+void CDownloadProgressWnd::OnDestroy() {
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->wnd = nullptr;
+    }
+    model_->SetObserver(nullptr);
+    pf::Dialog::OnDestroy();
+}
+
+void ShowDownloadProgress(const std::shared_ptr<CDownloadProgressDlg>& model) {
+    {
+        std::lock_guard lock(g_pendingMutex);
+        g_pendingModel = model;
+    }
+    const pf::HWND frame = GetMainFrameWnd();
+    if (frame) pf::SendMessage(frame, WM_DOWNLOAD_PROGRESS, 1, 0);
+}
+
+void CloseDownloadProgress() {
+    {
+        std::lock_guard lock(g_pendingMutex);
+        g_pendingModel.reset();
+    }
+    const pf::HWND frame = GetMainFrameWnd();
+    if (frame) pf::SendMessage(frame, WM_DOWNLOAD_PROGRESS, 0, 0);
+}
+
+void HandleDownloadProgressMessage(pf::Wnd* owner, bool open) {
+    if (g_progressWnd) {
+        if (g_progressWnd->IsWindow()) g_progressWnd->DestroyWindow();
+        g_progressWnd.reset();
+    }
+    if (!open) return;
+    std::shared_ptr<CDownloadProgressDlg> model;
+    {
+        std::lock_guard lock(g_pendingMutex);
+        model = std::move(g_pendingModel);
+    }
+    // A close that overtook this request leaves nothing to show.
+    if (!model) return;
+    auto wnd = std::make_unique<CDownloadProgressWnd>(std::move(model));
+    if (!wnd->Create(IDD_DOWNLOAD_PROGRESS, owner)) return;
+    wnd->ShowWindow(pf::SW_SHOW);
+    g_progressWnd = std::move(wnd);
+}
+
+CDownloadProgressWnd* GetDownloadProgressWnd() { return g_progressWnd.get(); }

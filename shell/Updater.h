@@ -10,7 +10,8 @@
 //
 // Threading: RunUpdateCheck runs on the thread that calls it (the dispatcher, which waits for
 // it anyway); its question is a modal message box. CDownloadProgressDlg may be read and
-// cancelled from any thread.
+// cancelled from any thread. Its window (CDownloadProgressWnd) lives on the user-interface
+// thread: the main frame opens and closes it when the downloader asks by WM_DOWNLOAD_PROGRESS.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -20,11 +21,21 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include <sys/types.h>
+
+#include "platform/ui/Messages.h"
+#include "platform/ui/dlg/Dialog.h"
 
 namespace pf {
 class FtpSession;
+class ProgressCtrl;
 }
+
+// Sent to the main frame: wParam 1 opens the progress window of the download that asked,
+// 0 closes it.
+inline constexpr pf::UINT WM_DOWNLOAD_PROGRESS = pf::WM_USER + 795;
 
 // Where the update comes from and what checks it.
 struct CUpdateSettings {
@@ -72,12 +83,16 @@ public:
     std::string PercentText() const;  // "0%" at first
     int Percent() const;              // the bar, 0..100
 
-    // Called after every change (on the transferring thread); for a presenter that mirrors it.
-    std::function<void(const CDownloadProgressDlg&)> onChange;
+    // Called after every change, on the transferring thread; an empty function removes it.
+    // May be set from any thread.
+    using Observer = std::function<void(const CDownloadProgressDlg&)>;
+    void SetObserver(Observer observer);
 
 private:
     void Changed();
     mutable std::mutex mutex_;
+    mutable std::mutex observerMutex_;
+    std::shared_ptr<const Observer> observer_;
     std::string title_ = "Downloading";
     std::string status_;
     std::string percentText_ = "0%";
@@ -96,7 +111,10 @@ public:
     // Runs the whole check; 1 when the installer was started, else 0.
     int Run();
 
-    CDownloadProgressDlg& Dialog() { return dialog_; }
+    CDownloadProgressDlg& Dialog() { return *dialog_; }
+    std::shared_ptr<CDownloadProgressDlg> DialogPtr() const { return dialog_; }
+    // Whether Run shows the progress window (through the main frame, when there is one).
+    bool m_showWindow = true;
 
     // The running build; defaults are the program's own.
     std::string m_versionText;
@@ -117,7 +135,7 @@ private:
     std::vector<std::string> list_;
     int timeout_ = 0;
     CUpdateSettings settings_;
-    CDownloadProgressDlg dialog_;
+    std::shared_ptr<CDownloadProgressDlg> dialog_ = std::make_shared<CDownloadProgressDlg>();
     std::string error_;
     std::string connectError_;
 };
@@ -125,3 +143,36 @@ private:
 // The session's update check with the program's settings. True when an update is being
 // installed (the program then ends).
 bool RunUpdateCheck();
+
+// The progress window (template 266): title, bar, percent and status follow the model while it
+// is open; its Cancel button cancels the download (the window stays until the run ends).
+class CDownloadProgressWnd : public pf::Dialog {
+public:
+    explicit CDownloadProgressWnd(std::shared_ptr<CDownloadProgressDlg> model);
+    ~CDownloadProgressWnd() override;
+
+    bool OnInitDialog() override;
+    void OnCancel() override;
+    void OnDestroy() override;
+    // Shows the model's state; any thread (the controls keep their own state).
+    void Refresh(const CDownloadProgressDlg& model);
+    const std::shared_ptr<CDownloadProgressDlg>& Model() const { return model_; }
+
+private:
+    struct Link;
+    std::shared_ptr<CDownloadProgressDlg> model_;
+    std::shared_ptr<Link> link_;
+    pf::ProgressCtrl* bar_ = nullptr;
+    pf::Wnd* percent_ = nullptr;
+    pf::Wnd* status_ = nullptr;
+};
+
+// Any thread: asks the main frame to open (or close) the window of `model`. Without a main frame
+// nothing is shown. Returns once the frame has handled it (or at once when stopping).
+void ShowDownloadProgress(const std::shared_ptr<CDownloadProgressDlg>& model);
+void CloseDownloadProgress();
+// The main frame's side (user-interface thread): `open` 1 opens the pending model's window
+// owned by `owner`, 0 closes the open one.
+void HandleDownloadProgressMessage(pf::Wnd* owner, bool open);
+// The open window, or null (user-interface thread; for tests).
+CDownloadProgressWnd* GetDownloadProgressWnd();

@@ -15,6 +15,8 @@ namespace pf {
 
 namespace {
 
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
 constexpr size_t kMaxListing = 4u << 20;   // a folder listing larger than this is refused
 constexpr size_t kMaxResponse = 512;       // one kept response line
 
@@ -310,6 +312,8 @@ bool FtpSession::Connect(FtpError* error) {
     }
     impl_->Prepare(impl_->BaseUrl());
     curl_easy_setopt(impl_->curl, CURLOPT_NOBODY, 1L);
+    // Without a body the server's size lines still reach the write callback; keep them off stdout.
+    curl_easy_setopt(impl_->curl, CURLOPT_WRITEFUNCTION, &DiscardBody);
     const CURLcode rc = curl_easy_perform(impl_->curl);
     if (rc != CURLE_OK) {
         impl_->Fail(rc, error);
@@ -375,6 +379,8 @@ std::optional<FtpFileInfo> FtpSession::FindFirstFile(std::string_view pattern, F
     if (const auto fileUrl = impl_->Url(found->path, false)) {
         impl_->Prepare(*fileUrl);
         curl_easy_setopt(impl_->curl, CURLOPT_NOBODY, 1L);
+        // Without a body the server's size lines still reach the write callback; keep them off stdout.
+        curl_easy_setopt(impl_->curl, CURLOPT_WRITEFUNCTION, &DiscardBody);
         rc = curl_easy_perform(impl_->curl);
         if (rc == CURLE_OK) {
             curl_off_t size = -1;

@@ -1,3 +1,19 @@
 #pragma once
 // Ids of the Layouts table.
 #include <cstdint>
+
+// --- save-layout dialog -------------------------------------------------------------------------
+inline constexpr uint32_t IDD_SAVE_LAYOUT = 361;
+inline constexpr uint32_t IDC_SAVE_LAYOUT_NAME = 1153;
+inline constexpr uint32_t IDC_SAVE_LAYOUT_LIST = 1008;
+inline constexpr uint32_t IDC_SAVE_LAYOUT_SAVE = 2241;
+inline constexpr uint32_t IDC_SAVE_LAYOUT_DELETE = 1690;
+
+// --- open-layout dialog (OK opens, Cancel closes) ------------------------------------------------
+inline constexpr uint32_t IDD_OPEN_LAYOUT = 362;
+inline constexpr uint32_t IDC_OPEN_LAYOUT_LIST = 1008;
+inline constexpr uint32_t IDC_OPEN_LAYOUT_DELETE = 3;
+
+// --- messages -------------------------------------------------------------------------------------
+inline constexpr uint32_t IDS_LAYOUT_EXISTS_REPLACE = 477;
+inline constexpr uint32_t IDS_LAYOUT_NAME_BAD_CHARS = 479;

@@ -1,6 +1,8 @@
 #include "shell/controls/FormViewUpdateWnd.h"
 
+#include <chrono>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/ui/Resource.h"
 #include "platform/ui/doc/Frame.h"
@@ -23,13 +25,55 @@ void RegisterFormViewUpdateWndTemplate() {
     pf::RegisterDialog(std::move(form));
 }
 
-CFormViewUpdateWnd::CFormViewUpdateWnd() : pf::FormView(IDD_FORMVIEWUPDATEWND) {
-    RegisterFormViewUpdateWndTemplate();
+namespace {
+
+struct LinkIdTable {
+    std::mutex mu;
+    std::unordered_map<int32_t, CFormViewUpdateWnd*> live;
+    // Seeded from the clock so that the ids of one session rarely meet those that a link
+    // file saved in an earlier one.
+    uint32_t next = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count() >> 10);
+};
+
+LinkIdTable& LinkIds() {
+    static LinkIdTable table;
+    return table;
 }
 
-CFormViewUpdateWnd::CFormViewUpdateWnd(pf::UINT templateId) : pf::FormView(templateId) {}
+}  // namespace
+
+void CFormViewUpdateWnd::TakeLinkId() {
+    LinkIdTable& t = LinkIds();
+    std::lock_guard<std::mutex> guard(t.mu);
+    for (;;) {
+        const auto id = static_cast<int32_t>(t.next++);
+        if (id == -1 || id == 0 || t.live.count(id) != 0) continue;
+        m_nLinkId = id;
+        t.live.emplace(id, this);
+        return;
+    }
+}
+
+CFormViewUpdateWnd* CFormViewUpdateWnd::FromLinkId(int32_t linkId) {
+    LinkIdTable& t = LinkIds();
+    std::lock_guard<std::mutex> guard(t.mu);
+    const auto it = t.live.find(linkId);
+    return it == t.live.end() ? nullptr : it->second;
+}
+
+CFormViewUpdateWnd::CFormViewUpdateWnd() : pf::FormView(IDD_FORMVIEWUPDATEWND) {
+    RegisterFormViewUpdateWndTemplate();
+    TakeLinkId();
+}
+
+CFormViewUpdateWnd::CFormViewUpdateWnd(pf::UINT templateId) : pf::FormView(templateId) { TakeLinkId(); }
 
 CFormViewUpdateWnd::~CFormViewUpdateWnd() {
+    {
+        LinkIdTable& t = LinkIds();
+        std::lock_guard<std::mutex> guard(t.mu);
+        t.live.erase(m_nLinkId);
+    }
     // Normally gone in OnDestroy already; a window never created as a window leaves here.
     UnregisterFromKind();
 }

@@ -87,7 +87,17 @@ public:
 
     void OnDestroy() override;
 
+    // ---- window links ----
+    // Given at construction: unique among the windows alive at one time, never -1 or 0.
+    int32_t GetLinkId() const { return m_nLinkId; }
+    // The live data window with this link id, or null. The pointer is only safe to use on the
+    // user-interface thread, where windows are destroyed.
+    static CFormViewUpdateWnd* FromLinkId(int32_t linkId);
+
 private:
+    void TakeLinkId();
+
+    int32_t m_nLinkId = -1;
     CWindowRegistry* m_pRegistry = nullptr;
     int m_nRegistrySlot = -1;
 };

@@ -163,12 +163,12 @@ TEST_F(UpdaterTest, ProgressAndSmallFiles) {
     std::vector<std::string> titles;
     std::vector<int> bigPercents, smallPercents;
     std::vector<std::string> statuses;
-    d.Dialog().onChange = [&](const CDownloadProgressDlg& dlg) {
+    d.Dialog().SetObserver([&](const CDownloadProgressDlg& dlg) {
         const std::string t = dlg.Title();
         if (titles.empty() || titles.back() != t) titles.push_back(t);
         statuses.push_back(dlg.Status());
         (t == "Downloading currency.csv" ? smallPercents : bigPercents).push_back(dlg.Percent());
-    };
+    });
     EXPECT_EQ(d.Run(), 0);
     EXPECT_EQ(Read(work_() / "futuresInfo.txt"), big);
     EXPECT_EQ(Read(work_() / "currency.csv"), std::string(2000, 'c'));  // copied whole
@@ -207,9 +207,9 @@ TEST_F(UpdaterTest, CancelDuringFirstTransferKeepsOldFiles) {
     Write(work_() / "futuresInfo.txt", "old futures\n");
     Write(work_() / "currency.csv", "old currency\n");
     CUpdateDownloader d(BuildUpdateList(Settings()), 10, Settings());
-    d.Dialog().onChange = [&](const CDownloadProgressDlg& dlg) {
+    d.Dialog().SetObserver([&](const CDownloadProgressDlg& dlg) {
         if (dlg.Status().find("bytes read") != std::string::npos) d.Dialog().Cancel();
-    };
+    });
     EXPECT_EQ(d.Run(), 0);
     EXPECT_EQ(d.m_resultText, "User Cancelled Download Operation");
     EXPECT_TRUE(questions_.empty());
@@ -225,7 +225,7 @@ TEST_F(UpdaterTest, MissingRemoteFileGoesOnWithTheNext) {
     fs::remove(remote_("currency.csv"));
     CUpdateDownloader d(BuildUpdateList(Settings()), 10, Settings());
     std::vector<std::string> statuses;
-    d.Dialog().onChange = [&](const CDownloadProgressDlg& dlg) { statuses.push_back(dlg.Status()); };
+    d.Dialog().SetObserver([&](const CDownloadProgressDlg& dlg) { statuses.push_back(dlg.Status()); });
     EXPECT_EQ(d.Run(), 0);
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "The file was not found on the server: //pro/currency.*"),
               statuses.end());

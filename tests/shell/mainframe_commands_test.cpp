@@ -1,0 +1,434 @@
+// The main frame's own commands: cancel last order, the command states of the menu and tool
+// bars, the web pages, the window requests of the link server and closing every window.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/ConnectionRegistry.h"
+#include "net/DispatchGateway.h"
+#include "net/LocalLinkServer.h"
+#include "net/SendQueue.h"
+#include "net/ServiceHooks.h"
+#include "platform/base/Ini.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/dlg/ModalHost.h"
+#include "platform/ui/doc/Document.h"
+#include "res/ResourceIds.h"
+#include "res/Resources.h"
+#include "shell/ClientApp.h"
+#include "shell/MainFrame.h"
+#include "shell/MainFrameServices.h"
+#include "shell/Session.h"
+#include "shell/WindowCommands.h"
+#include "shell/controls/FormViewUpdateWnd.h"
+#include "shell/controls/SessionState.h"
+#include "shell/controls/WindowKinds.h"
+#include "trading/OrderList.h"
+#include "trading/OrderTicket.h"
+#include "trading/PostOrder.h"
+#include "trading/TradeEngine.h"
+
+namespace {
+
+std::vector<std::string> DrainMainQueue() {
+    std::vector<std::string> out;
+    pf::CsGuard guard(g_MainSendQueue.Lock());
+    CSendSlot slot;
+    while (g_MainSendQueue.Peek(slot) == 1) {
+        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
+        g_MainSendQueue.Pop();
+    }
+    return out;
+}
+
+std::string TimeText(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%m-%d-%Y %H:%M:%S", &tm);
+    return buf;
+}
+
+// ---- cancel last order ------------------------------------------------------------------------
+
+class CancelLastOrderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { res::RegisterAll(); }
+    void SetUp() override {
+        pf::BindModalUiThread();
+        ResetSessionState();
+        DrainMainQueue();
+        g_MainConnected.store(1);
+        g_ServerLock.store(0);
+        g_ConfirmOrders.store(0);
+        g_SelectedAccount.Set("ACC1");
+        engine = std::make_unique<CTradeEngine>();
+        g_TradeEngine = engine.get();
+        responder = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
+            boxes.push_back(r.templateId ? pf::LoadString(r.templateId) : r.text);
+            flags.push_back(r.flags);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        responder.reset();
+        pf::UnbindModalUiThread();
+        g_TradeEngine = nullptr;
+        engine.reset();
+        DrainMainQueue();
+        ResetSessionState();
+        g_ConfirmOrders.store(0);
+    }
+
+    // A working order at the head of the list (the newest one).
+    std::shared_ptr<CTicketList> Add(const std::string& id, const char* route, const char* mmid, std::time_t sent,
+                                     int unfilled = 100) {
+        COrderTicket t;
+        t.SetOrderKind('S');
+        t.SetStatus('M');
+        t.SetSymbol("USMSFT");
+        t.SetOrderId(id);
+        t.SetSide('B');
+        t.SetTIFType('D');
+        t.SetTradeType('C');
+        t.SetTradeCondition("ANY");
+        t.SetRoute(route);
+        t.SetMMID(mmid);
+        t.SetPrice(25.5);
+        t.SetQuantity(100);
+        t.SetUnfilledQty(unfilled);
+        t.SetUserName("trader1");
+        t.SetAccount("ACC1");
+        if (sent != 0) t.SetSendTime(TimeText(sent));
+        engine->GetWorkingOrders()->AddFront(t, id);
+        return engine->GetWorkingOrders()->FindEntry(id);
+    }
+
+    pf::MessageLoop loop;
+    std::unique_ptr<CTradeEngine> engine;
+    std::unique_ptr<pf::ScopedModalResponder> responder;
+    std::vector<std::string> boxes;
+    std::vector<unsigned> flags;
+    pf::INT_PTR answer = pf::IDYES;
+};
+
+TEST_F(CancelLastOrderTest, NothingToCancelSendsNothing) {
+    EXPECT_EQ(CancelLastOrder(), CancelLastResult::NoOrder);
+    // Filled and done orders are passed over.
+    Add("A1", "ARCA", "", 0, 0);
+    auto done = Add("A2", "ARCA", "", 0);
+    engine->GetWorkingOrders()->SetEntryStatus("A2", 'D');
+    EXPECT_EQ(CancelLastOrder(), CancelLastResult::NoOrder);
+    EXPECT_TRUE(DrainMainQueue().empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(done->Count(), 1);
+}
+
+TEST_F(CancelLastOrderTest, CancelsTheNewestOpenOrderAsACancelVersion) {
+    auto older = Add("A1", "ARCA", "", 0);
+    Add("A2", "ARCA", "", 0, 0);   // newest, but nothing left open
+    EXPECT_EQ(CancelLastOrder(), CancelLastResult::Sent);
+    ASSERT_EQ(older->Count(), 2);
+    EXPECT_EQ(older->GetNewest()->GetStatus(), 'A');
+    EXPECT_EQ(older->GetOldest()->GetStatus(), 'M');
+    const auto frames = DrainMainQueue();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NE(frames[0].find("A1"), std::string::npos);
+}
+
+TEST_F(CancelLastOrderTest, RefusedWhileTheServerIsLockedOrDown) {
+    auto entry = Add("A1", "ARCA", "", 0);
+    for (auto [lock, connected] : {std::pair{1, 1}, std::pair{0, 0}}) {
+        boxes.clear();
+        g_ServerLock.store(lock);
+        g_MainConnected.store(connected);
+        EXPECT_EQ(CancelLastOrder(), CancelLastResult::ServerLocked);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], pf::LoadString(IDS_SERVER_LOCKED));
+        EXPECT_EQ(flags[0] & pf::MB_ICONERROR, pf::MB_ICONERROR);
+    }
+    EXPECT_EQ(entry->Count(), 1);
+    EXPECT_TRUE(DrainMainQueue().empty());
+}
+
+TEST_F(CancelLastOrderTest, SnetWaitsSixSecondsUnlessAnEcnHoldsTheOrder) {
+    const std::time_t now = std::time(nullptr);
+    struct Case {
+        const char* mmid;
+        int age;
+        CancelLastResult want;
+    } cases[] = {
+        {"", 5, CancelLastResult::TooSoon},
+        {"", 6, CancelLastResult::Sent},
+        {"ARCA", 0, CancelLastResult::Sent},
+        {"GSCO", 1, CancelLastResult::TooSoon},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mmid) + " " + std::to_string(c.age));
+        engine->ResetWorkingOrders();
+        boxes.clear();
+        auto entry = Add("S" + std::to_string(n++), "SNET", c.mmid, now - c.age);
+        EXPECT_EQ(CancelLastOrder(now), c.want);
+        if (c.want == CancelLastResult::TooSoon) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], pf::LoadString(IDS_CANCEL_TOO_SOON));
+            EXPECT_EQ(entry->Count(), 1);
+            EXPECT_TRUE(DrainMainQueue().empty());
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(entry->Count(), 2);
+            EXPECT_EQ(DrainMainQueue().size(), 1u);
+        }
+    }
+    // Another route is not held back.
+    engine->ResetWorkingOrders();
+    Add("I1", "INET", "", now);
+    EXPECT_EQ(CancelLastOrder(now), CancelLastResult::Sent);
+    DrainMainQueue();
+}
+
+TEST_F(CancelLastOrderTest, ConfirmationNoLeavesTheOrderAlone) {
+    g_ConfirmOrders.store(1);
+    auto entry = Add("A1", "ARCA", "", 0);
+    answer = pf::IDNO;
+    EXPECT_EQ(CancelLastOrder(), CancelLastResult::Declined);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n", 0), 0u);
+    EXPECT_NE(boxes[0].find("\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL)), std::string::npos);
+    EXPECT_EQ((flags[0] & 0xF), pf::MB_YESNO);
+    EXPECT_EQ(entry->Count(), 1);
+    EXPECT_TRUE(DrainMainQueue().empty());
+
+    answer = pf::IDYES;
+    EXPECT_EQ(CancelLastOrder(), CancelLastResult::Sent);
+    EXPECT_EQ(entry->Count(), 2);
+    EXPECT_EQ(DrainMainQueue().size(), 1u);
+}
+
+// ---- the frame's commands ---------------------------------------------------------------------
+
+class RecordingSubsystems : public IShellSubsystems {
+public:
+    void OpenWebPage(const std::string& url) override { pages.push_back(url); }
+    bool HasHotkeyConfiguration() override { return hotkeys; }
+    void RunHotkeyConfiguration(CMainFrame*) override { ++configRuns; }
+    bool HasHotkeyMaker() override { return hotkeys; }
+    void RunHotkeyMaker(CMainFrame*) override { ++makerRuns; }
+    std::vector<std::string> pages;
+    bool hotkeys = false;
+    int configRuns = 0;
+    int makerRuns = 0;
+};
+
+class ChartDoc : public pf::Document {};
+class ChartView : public CFormViewUpdateWnd {
+public:
+    ChartView() = default;
+    int OnCreate(pf::CREATESTRUCT* cs) override {
+        if (CFormViewUpdateWnd::OnCreate(cs) == -1) return -1;
+        RegisterInKind(WindowKind::Chart);
+        return 0;
+    }
+};
+
+class MainFrameCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        res::RegisterAll();
+        pf::BindModalUiThread();
+        char tmpl[] = "/tmp/kv_cmds_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ResetSessionState();
+        ResetSessionReplies();
+        ResetServiceHooks();
+        ClearServerAddresses();
+        ReadStartSettings(dir);
+        TakeStartupNotes();
+        g_WireSettings.gateways = {{"127.0.0.1", 1}};
+        g_UserName.Set("bob");
+        SetShellSubsystems(&subsystems);
+        ClearWindowKindFactories();
+        ResetWindowRegistries(g_GeneralIniPath);
+        responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
+            boxes.push_back(r.templateId ? pf::LoadString(r.templateId) : r.text);
+            return answer(r);
+        });
+        app_ = std::make_unique<pf::DocWinApp>("CommandsTest");
+        frame = new CMainFrame;
+        frame->m_bAutoDelete = true;
+        frame->m_gatewayRetryMs = 60000;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr, pf::RECT{0, 0, 640, 480}));
+        app_->m_pMainWnd = frame;
+        hwnd = frame->GetSafeHwnd();
+    }
+    void TearDown() override {
+        if (pf::GetDocManager() != nullptr) pf::GetDocManager()->CloseAllDocuments(true);
+        if (pf::IsWindow(hwnd)) {
+            g_Stopping.store(1);
+            frame->DestroyWindow();
+        }
+        app_->m_pMainWnd = nullptr;
+        app_.reset();
+        responder_.reset();
+        SetShellSubsystems(nullptr);
+        ClearWindowKindFactories();
+        g_UserName.Clear();
+        ResetSessionState();
+        ResetSessionReplies();
+        ResetServiceHooks();
+        g_WireSettings = CWireSettings{};
+        std::filesystem::remove_all(dir);
+    }
+    // The state a menu or tool-bar item of `id` shows.
+    pf::CmdUI Update(pf::UINT id) {
+        pf::CmdUI ui(id);
+        ui.DoUpdate(frame, true);
+        return ui;
+    }
+    void Command(pf::UINT id) { pf::SendMessage(hwnd, pf::WM_COMMAND, id, 0); }
+
+    pf::MessageLoop loop_;
+    std::string dir;
+    RecordingSubsystems subsystems;
+    std::unique_ptr<pf::DocWinApp> app_;
+    CMainFrame* frame = nullptr;
+    pf::HWND hwnd{};
+    std::vector<std::string> boxes;
+    std::function<pf::INT_PTR(pf::ModalRequest&)> answer = [](pf::ModalRequest& r) { return pf::ModalDefaultResult(r); };
+    std::unique_ptr<pf::ScopedModalResponder> responder_;
+};
+
+TEST_F(MainFrameCommandsTest, ItemsWithoutAHandlerShowDisabled) {
+    for (pf::UINT id : {ID_MF_PRINT_LAYOUTS, ID_MF_PRINT_CHART, ID_MF_EXPORT_CHART, ID_MF_EXPORT_SHEET,
+                        ID_MF_OPEN_EURONEXT, ID_MF_OPEN_NEWS, ID_MF_OPEN_NYSE, ID_MF_OPEN_ADAP, ID_MF_OPEN_RATE_TABLE,
+                        ID_MF_OPEN_RATE_CONVERTER}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(Update(id).enabled);
+    }
+    for (pf::UINT id : {ID_MF_FILE_SAVE, ID_MF_MARKET_HOURS, ID_MF_LINK_SETTINGS, ID_MF_SYMBOL_LOOKUP,
+                        ID_MF_TRADE_EVALUATION, ID_MF_CONTACT, ID_CANCEL_LAST_ORDER, ID_CLOSE_ALL_WINDOWS}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Update(id).enabled);
+    }
+    Command(ID_MF_FILE_SAVE);   // taken, nothing happens
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainFrameCommandsTest, HotkeyDialogsAreAvailableOnlyOnceInstalled) {
+    EXPECT_FALSE(Update(ID_MF_HOTKEY_CONFIG).enabled);
+    EXPECT_FALSE(Update(ID_MF_HOTKEY_MAKER).enabled);
+    Command(ID_MF_HOTKEY_CONFIG);
+    Command(ID_MF_HOTKEY_MAKER);
+    EXPECT_EQ(subsystems.configRuns + subsystems.makerRuns, 0);
+    subsystems.hotkeys = true;
+    EXPECT_TRUE(Update(ID_MF_HOTKEY_CONFIG).enabled);
+    EXPECT_TRUE(Update(ID_MF_HOTKEY_MAKER).enabled);
+    Command(ID_MF_HOTKEY_CONFIG);
+    Command(ID_MF_HOTKEY_MAKER);
+    EXPECT_EQ(subsystems.configRuns, 1);
+    EXPECT_EQ(subsystems.makerRuns, 1);
+}
+
+TEST_F(MainFrameCommandsTest, WebPagesComeFromTheSettings) {
+    Command(ID_MF_SYMBOL_LOOKUP);
+    ASSERT_EQ(subsystems.pages.size(), 1u);
+    EXPECT_EQ(subsystems.pages[0], "https://www.broker.example.com/symbol_lookup/search.asp");
+    pf::WritePrivateProfileString("Web", "Host", "http://127.0.0.1:8080/", g_MainIniPath);
+    pf::WritePrivateProfileString("Web", "Contact", "https://help.example.org/ask", g_MainIniPath);
+    Command(ID_MF_SYMBOL_LOOKUP);
+    Command(ID_MF_TRADE_EVALUATION);
+    Command(ID_MF_CONTACT);
+    ASSERT_EQ(subsystems.pages.size(), 4u);
+    EXPECT_EQ(subsystems.pages[1], "http://127.0.0.1:8080/symbol_lookup/search.asp");
+    EXPECT_EQ(subsystems.pages[2], "http://127.0.0.1:8080/trade_evaluation/");
+    EXPECT_EQ(subsystems.pages[3], "https://help.example.org/ask");
+}
+
+TEST_F(MainFrameCommandsTest, ToolBarsCarryOnePictureAButton) {
+    // The strips are read when the bars are made: a frame made with the resource folder set.
+    g_Stopping.store(1);
+    frame->DestroyWindow();
+    pf::SetResourceDirectory(std::string(KV_SOURCE_DIR) + "/res");
+    frame = new CMainFrame;
+    frame->m_bAutoDelete = true;
+    frame->m_gatewayRetryMs = 60000;
+    const bool made = frame->LoadFrame(IDR_MAINFRAME, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr, pf::RECT{0, 0, 640, 480});
+    pf::SetResourceDirectory("res");
+    ASSERT_TRUE(made);
+    app_->m_pMainWnd = frame;
+    hwnd = frame->GetSafeHwnd();
+    EXPECT_EQ(frame->MainToolBar().GetCount(), 24);
+    EXPECT_EQ(frame->MainToolBar().GetImageCount(), 19);
+    EXPECT_EQ(frame->OrderBoxToolBar().GetCount(), 11);
+    EXPECT_EQ(frame->OrderBoxToolBar().GetImageCount(), 10);
+    EXPECT_EQ(frame->MainToolBar().GetImageSize().cx, 16);
+    EXPECT_EQ(frame->MainToolBar().GetImageSize().cy, 15);
+    EXPECT_FALSE(frame->MainToolBar().GetImage(18).IsNull());
+}
+
+TEST_F(MainFrameCommandsTest, WindowRequestsOpenAKindPastItsLimit) {
+    SetWindowKindFactories(WindowKind::Chart, WindowKindFactories{
+                                                   [] { return std::make_unique<ChartDoc>(); },
+                                                   [] { return new pf::MDIChildWnd; },
+                                                   {},
+                                                   [] { return new ChartView; },
+                                               });
+    EXPECT_EQ(RegisterWindowKindTemplates(false), 1);
+    GetWindowRegistry(WindowKind::Chart).SetLimit(1);
+    EXPECT_EQ(pf::SendMessage(hwnd, WM_OPEN_CHART, 0, 0), 1);
+    EXPECT_EQ(pf::SendMessage(hwnd, WM_OPEN_CHART, 0, 0), 1);
+    // The registry keeps its limit, but both documents opened.
+    size_t docs = 0;
+    for (const auto& t : pf::GetDocManager()->GetTemplates()) docs += t->GetDocuments().size();
+    EXPECT_EQ(docs, 2u);
+    // A kind without a template opens nothing and still answers 1.
+    EXPECT_EQ(pf::SendMessage(hwnd, WM_OPEN_OPTIONS, 0, 0), 1);
+    EXPECT_EQ(pf::SendMessage(hwnd, WM_OPEN_FUTURES, 0, 0), 1);
+}
+
+TEST_F(MainFrameCommandsTest, CloseAllAsksForModifiedDocumentsAndCancelKeepsThem) {
+    SetWindowKindFactories(WindowKind::Chart, WindowKindFactories{
+                                                   [] { return std::make_unique<ChartDoc>(); },
+                                                   [] { return new pf::MDIChildWnd; },
+                                                   {},
+                                                   [] { return new ChartView; },
+                                               });
+    RegisterWindowKindTemplates(false);
+    ASSERT_EQ(OpenWindowOfKind("Chart"), 1);
+    ASSERT_EQ(OpenWindowOfKind("Chart"), 1);
+    auto count = [] {
+        size_t n = 0;
+        for (const auto& t : pf::GetDocManager()->GetTemplates()) n += t->GetDocuments().size();
+        return n;
+    };
+    ASSERT_EQ(count(), 2u);
+    pf::GetDocManager()->GetTemplates().front()->GetDocuments().front()->SetModifiedFlag(true);
+
+    answer = [](pf::ModalRequest& r) -> pf::INT_PTR {
+        return r.kind == pf::ModalKind::MessageBox ? pf::IDCANCEL : pf::ModalDefaultResult(r);
+    };
+    EXPECT_FALSE(CloseAllDataWindows());
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(GetWindowRegistry(WindowKind::Chart).OpenCount(), 2);
+
+    answer = [](pf::ModalRequest& r) -> pf::INT_PTR {
+        return r.kind == pf::ModalKind::MessageBox ? pf::IDNO : pf::ModalDefaultResult(r);
+    };
+    Command(ID_CLOSE_ALL_WINDOWS);
+    EXPECT_EQ(count(), 0u);
+    EXPECT_EQ(GetWindowRegistry(WindowKind::Chart).OpenCount(), 0);
+}
+
+}  // namespace

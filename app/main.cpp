@@ -6,7 +6,9 @@
 // KV_DEMO_USER=<name> logs in as that user without the log-in dialog, with the simulator's fixed
 // demo password "demo" (only for the simulated servers of sim/; never a real password), and
 // KV_DEMO_ACCOUNT=<number> (default DEMO0001) is selected without the account dialog.
+// KV_DEMO_OPEN_STOCKBOX=<symbol> opens a stock box on that symbol once the log-in is done.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +22,9 @@
 #include "shell/ClientApp.h"
 #include "shell/Session.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/WindowKinds.h"
+#include "shell/controls/WindowRegistry.h"
+#include "stockbox/StockBox.h"
 
 namespace {
 
@@ -28,6 +33,23 @@ constexpr const char* kSimulatorDemoPassword = "demo";
 const char* Env(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0' ? v : nullptr;
+}
+
+// Waits for the log-in, then opens a stock box and enters the symbol as a user would.
+void OpenStockBoxAfterLogIn(std::string symbol) {
+    QTimer::singleShot(200, [symbol] {
+        if (g_LoginDataDone.load() == 0) return OpenStockBoxAfterLogIn(symbol);
+        if (OpenNewWindow("Stocks") != 1) return;
+        CWindowRegistry& reg = GetWindowRegistry(WindowKind::Stocks);
+        CStockBox* box = nullptr;
+        {
+            pf::CsGuard g(reg.Lock());
+            for (int i = 0; i < 10 && box == nullptr; ++i) box = dynamic_cast<CStockBox*>(reg.WindowAtLocked(i));
+        }
+        if (box == nullptr) return;
+        box->m_SymbolEdit.SetWindowText(symbol);
+        box->SetSymbol(("US" + symbol).c_str(), 0);
+    });
 }
 
 }  // namespace
@@ -56,6 +78,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!app.InitInstance()) return app.ExitInstance();
+        if (const char* symbol = Env("KV_DEMO_OPEN_STOCKBOX")) OpenStockBoxAfterLogIn(symbol);
     }
     if (const char* shot = Env("KV_SCREENSHOT")) {
         const char* d = Env("KV_SCREENSHOT_DELAY");

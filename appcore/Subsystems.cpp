@@ -14,6 +14,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Updater.h"
 #include "shell/controls/SessionState.h"
+#include "stockbox/StockBoxKind.h"
 #include "trading/AlertRecords.h"
 #include "trading/BasketStore.h"
 #include "trading/PostOrder.h"
@@ -56,6 +57,8 @@ void CAppSubsystems::Install() {
     static std::once_flag hookAdded;
     std::call_once(hookAdded, [] { AddAccountResetHook(ResetTradeEngineForAccountSwitch, AccountResetPhase::TradeEngine); });
     SetShellSubsystems(this);
+    // The window kinds built so far; their templates are added when the application starts.
+    RegisterStockBoxKind();
 }
 
 void CAppSubsystems::Uninstall() {

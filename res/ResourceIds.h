@@ -19,6 +19,8 @@
 #include "res/ids/Layouts.h"
 #include "res/ids/StockBox.h"
 #include "res/ids/StockFeed.h"
+#include "res/ids/StockOrders.h"
+#include "res/ids/StockHotkeys.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

@@ -24,6 +24,8 @@ void RegisterAll() {
     RegisterLayouts();
     RegisterStockBox();
     RegisterStockFeed();
+    RegisterStockOrders();
+    RegisterStockHotkeys();
   });
 }
 

@@ -25,5 +25,7 @@ void RegisterLinks();
 void RegisterLayouts();
 void RegisterStockBox();
 void RegisterStockFeed();
+void RegisterStockOrders();
+void RegisterStockHotkeys();
 
 }  // namespace res

@@ -5,7 +5,8 @@
 #
 #   scripts/screenshot.sh [build-dir]      (default: build/release; KV_BUILD_DIR also works)
 #
-# KV_SHOT_DELAY (default 8) is how many seconds after start the picture is taken. Without
+# KV_SHOT_DELAY (default 8) is how many seconds after start the picture is taken; KV_SHOT_NAME
+# names the picture (default mainframe) and KV_SHOT_SYMBOL opens a stock box on that symbol. Without
 # Xvfb, ImageMagick's import or the built programs the script says so and exits 0 (skipped).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,7 @@ build=${1:-${KV_BUILD_DIR:-$here/build/release}}
 case "$build" in /*) ;; *) build="$here/$build" ;; esac
 program="$build/app/KestrelvanePRO"
 sim="$build/sim/main/kvsim"
-out="$here/build/artifacts/mainframe.png"
+out="$here/build/artifacts/${KV_SHOT_NAME:-mainframe}.png"
 delay=${KV_SHOT_DELAY:-8}
 
 skip() { echo "screenshot skipped: $*"; exit 0; }
@@ -52,8 +53,8 @@ for _ in $(seq 1 50); do
 done
 grep -q '^gateway ' "$work/kvsim.log" || { cat "$work/kvsim.log"; echo "kvsim did not start"; exit 1; }
 
-DISPLAY="$display" KV_DEMO_USER="${KV_DEMO_USER:-demo}" KV_DEMO_ACCOUNT="${KV_DEMO_ACCOUNT:-DEMO0001}" \
-  "$program" >"$work/program.log" 2>&1 &
+env DISPLAY="$display" ${KV_SHOT_SYMBOL:+"KV_DEMO_OPEN_STOCKBOX=$KV_SHOT_SYMBOL"} \
+  KV_DEMO_USER="${KV_DEMO_USER:-demo}" KV_DEMO_ACCOUNT="${KV_DEMO_ACCOUNT:-DEMO0001}" "$program" >"$work/program.log" 2>&1 &
 pids+=($!)
 sleep "$delay"
 kill -0 "${pids[-1]}" 2>/dev/null || { tail -n 40 "$work/program.log"; echo "the program ended early"; exit 1; }

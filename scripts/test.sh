@@ -43,5 +43,10 @@ for b in build/asan/bench/bench_*; do
   "$b" --benchmark_min_time=0.01 >/dev/null
 done
 
+echo "== screenshots (build/artifacts; a failure here is reported, not a test failure)"
+for shot in screenshot.sh screenshot_stockbox.sh; do
+  ASAN_OPTIONS=detect_leaks=0 "$here/scripts/$shot" build/asan || echo "$shot did not produce its picture"
+done
+
 echo "== tests"
 ctest --preset asan -j "$jobs"

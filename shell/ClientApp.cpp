@@ -172,6 +172,44 @@ int ToggleSetting(std::atomic<int>& value, std::string_view section, std::string
 
 // ---- the application ---------------------------------------------------------------------------
 
+namespace {
+
+// The window commands and the kinds they open.
+struct WindowCommand {
+    uint32_t id;
+    WindowKind kind;
+};
+constexpr WindowCommand kWindowCommands[] = {
+    {ID_MF_OPEN_STOCKS, WindowKind::Stocks},
+    {ID_MF_OPEN_OPTION_CHAIN, WindowKind::Options},
+    {ID_MF_OPEN_OPTIONS, WindowKind::OptionOrderBox},
+    {ID_MF_OPEN_FUTURES, WindowKind::Futures},
+    {ID_MF_OPEN_FUTURES_DOME, WindowKind::FuturesDome},
+    {ID_MF_OPEN_BASKETS, WindowKind::Baskets},
+    {ID_MF_OPEN_MARKET_VIEW, WindowKind::MarketView},
+    {ID_MF_OPEN_TIME_SALES, WindowKind::TimeOfSale},
+    {ID_MF_OPEN_CHART, WindowKind::Chart},
+    {ID_MF_OPEN_TRADE_IDEAS, WindowKind::TradeIdeasAlerts},
+    {ID_MF_OPEN_AXE, WindowKind::Axe},
+    {ID_MF_OPEN_TICKER, WindowKind::Ticker},
+    {ID_MF_OPEN_TOP_LIST, WindowKind::TopList},
+    {ID_MF_OPEN_ARCA, WindowKind::ARCA},
+    {ID_MF_OPEN_INET, WindowKind::ISLD},
+    {ID_MF_OPEN_POSITION_MONITOR, WindowKind::Position},
+    {ID_MF_OPEN_VWAP, WindowKind::VWAPCalculation},
+    {ID_MF_OPEN_INFO_BAR, WindowKind::InfoBarView},
+    {ID_MF_OPEN_TRADE_MANAGER, WindowKind::TradeManager},
+    {ID_MF_OPEN_ACCOUNT_MANAGER, WindowKind::AccountManager},
+};
+
+const WindowCommand* FindWindowCommand(uint32_t id) {
+    for (const WindowCommand& c : kWindowCommands)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
 PF_BEGIN_MESSAGE_MAP(CClientApp, pf::DocWinApp)
     ON_COMMAND(ID_MF_HOTKEYS_ENABLE, OnHotkeysEnable)
     ON_UPDATE_COMMAND_UI(ID_MF_HOTKEYS_ENABLE, OnUpdateHotkeysEnable)
@@ -179,6 +217,46 @@ PF_BEGIN_MESSAGE_MAP(CClientApp, pf::DocWinApp)
     ON_UPDATE_COMMAND_UI(ID_MF_CONFIRM_ORDERS, OnUpdateConfirmOrders)
     ON_COMMAND(ID_MF_ACCOUNT_SWITCH, OnAccountSwitch)
     ON_COMMAND(ID_MF_ABOUT, OnAppAbout)
+    ON_COMMAND_EX(ID_MF_OPEN_STOCKS, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_STOCKS, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_OPTION_CHAIN, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_OPTION_CHAIN, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_OPTIONS, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_OPTIONS, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_FUTURES, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_FUTURES, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_FUTURES_DOME, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_FUTURES_DOME, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_BASKETS, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_BASKETS, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_MARKET_VIEW, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_MARKET_VIEW, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_TIME_SALES, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_TIME_SALES, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_CHART, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_CHART, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_TRADE_IDEAS, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_TRADE_IDEAS, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_AXE, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_AXE, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_TICKER, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_TICKER, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_TOP_LIST, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_TOP_LIST, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_ARCA, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_ARCA, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_INET, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_INET, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_POSITION_MONITOR, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_POSITION_MONITOR, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_VWAP, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_VWAP, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_INFO_BAR, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_INFO_BAR, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_TRADE_MANAGER, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_TRADE_MANAGER, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_ACCOUNT_MANAGER, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_ACCOUNT_MANAGER, OnUpdateWindowCommand)
 PF_END_MESSAGE_MAP()
 
 CClientApp::CClientApp() : pf::DocWinApp("Kestrelvane PRO") { g_App = this; }
@@ -258,4 +336,17 @@ void CClientApp::OnAccountSwitch() { RunAccountSwitchCommand(); }
 void CClientApp::OnAppAbout() {
     CAboutDlg dlg(m_pMainWnd);
     dlg.DoModal();
+}
+
+// A kind whose windows are not built has no template: its command is shown disabled.
+bool CClientApp::OnWindowCommand(pf::UINT id) {
+    const WindowCommand* c = FindWindowCommand(id);
+    if (c == nullptr) return false;
+    OpenWindowWithinLimit(c->kind);
+    return true;
+}
+
+void CClientApp::OnUpdateWindowCommand(pf::CmdUI* ui) {
+    const WindowCommand* c = FindWindowCommand(ui->m_nID);
+    ui->Enable(c != nullptr && FindWindowKindTemplate(GetWindowKindInfo(c->kind).kindName) != nullptr);
 }

@@ -81,6 +81,9 @@ protected:
     void OnUpdateConfirmOrders(pf::CmdUI* ui);
     void OnAccountSwitch();
     void OnAppAbout();
+    // The window commands: a window of the command's kind while the kind is below its limit.
+    bool OnWindowCommand(pf::UINT id);
+    void OnUpdateWindowCommand(pf::CmdUI* ui);
     PF_DECLARE_MESSAGE_MAP()
 
 private:

@@ -6,7 +6,11 @@
 
 namespace {
 
-constexpr const char* kMarketMakers[] = {"NITE", "GSCO", "MLCO", "SBSH", "ARCA"};
+// Nasdaq market makers and, among them, exchanges that quote as Level 1 participants.
+constexpr const char* kMarketMakers[] = {"NITE", "GSCO", "MLCO", "SBSH", "ARCA", "NYSE", "CINN", "AMEX"};
+constexpr int kMarketMakerCount = static_cast<int>(sizeof(kMarketMakers) / sizeof(kMarketMakers[0]));
+// Orders per side of a book snapshot: more than the five levels a montage shows.
+constexpr int kBookSnapshotOrders = 7;
 
 double Cents(double v) { return std::round(v * 100.0) / 100.0; }
 
@@ -232,6 +236,10 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
                 m.mmid = mm;
                 m.price = side == 'B' ? Bid(s, level) : Ask(s, level);
                 m.size = Size(s, 1, 10);
+                if (kind == FeedKind::Level2) {
+                    auto& quote = s.makerQuotes[mm];
+                    (side == 'B' ? quote.first : quote.second) = m.price.value_or(0.0);
+                }
                 ++level;
                 Add(out, compose(m));
             }
@@ -248,7 +256,7 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
         auto& book = s.books[kind];
         book.clear();
         for (bool bid : {true, false}) {
-            for (int level = 0; level < 3; ++level) {
+            for (int level = 0; level < kBookSnapshotOrders; ++level) {
                 Order o{std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)};
                 CEcnBookSnapshotMsg m;
                 m.book = EcnSnapshotType(kind);
@@ -294,7 +302,7 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
         auto& book = s.books[kind];
         book.clear();
         for (bool bid : {true, false}) {
-            for (int level = 0; level < 3; ++level) {
+            for (int level = 0; level < kBookSnapshotOrders; ++level) {
                 Order o{"N" + std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)};
                 CNyseBookSnapshotMsg m;
                 m.side = bid ? 'B' : 'A';
@@ -431,11 +439,18 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
     case FeedKind::OptionLevel2: {
         CMmQuoteMsg m;
         m.symbol = symbol;
-        m.mmid = kMarketMakers[step % 5];
+        m.mmid = kMarketMakers[step % kMarketMakerCount];
+        // A maker whose quote the walk has crossed moves first, as real makers would.
+        for (const auto& [mmid, quote] : s.makerQuotes)
+            if (quote.first >= Ask(s, 0) || quote.second <= Bid(s, 0)) {
+                m.mmid = mmid;
+                break;
+            }
         m.bid = Bid(s, static_cast<int>(s.rng() % 3));
         m.bidSize = Size(s, 1, 10);
         m.ask = Ask(s, static_cast<int>(s.rng() % 3));
         m.askSize = Size(s, 1, 10);
+        if (kind == FeedKind::Level2) s.makerQuotes[m.mmid] = {m.bid.value_or(0.0), m.ask.value_or(0.0)};
         f = ComposeMmQuote(m);
         break;
     }

@@ -65,6 +65,7 @@ private:
         double turnover = 0;  // sum of price * size, for the VWAP
         uint64_t nextReference = 1;
         std::map<FeedKind, std::vector<Order>> books;
+        std::map<std::string, std::pair<double, double>> makerQuotes;  // MMID: bid, ask last sent
     };
 
     Symbol& State(const std::string& symbol);

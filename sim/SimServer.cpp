@@ -578,6 +578,10 @@ struct CSimServer::Impl {
         m.permissions = cfg.permissions;
         m.token = "SIM" + std::to_string(c.id);
         if (auto f = ComposeSessionTicket(m)) Enqueue(c, *f, false, now);
+        // The account's identity and route table come first: the client keeps only the
+        // available routes that the account may use.
+        if (cfg.orders.loginLists)
+            for (const std::string& f : orders.LoginFrames(c.account)) Enqueue(c, f, false, now);
         if (!cfg.availableRoutes.empty()) {
             CRouteAvailabilityMsg routes;
             for (const auto& p : kRouteFlagPositions)
@@ -585,8 +589,6 @@ struct CSimServer::Impl {
                     routes.flagged[static_cast<size_t>(p.position)] = true;
             if (auto f = ComposeRouteAvailability(routes)) Enqueue(c, *f, false, now);
         }
-        if (cfg.orders.loginLists)
-            for (const std::string& f : orders.LoginFrames(c.account)) Enqueue(c, f, false, now);
         Enqueue(c, ComposeLoginDataDone(), false, now);
         c.ticketSent = true;
     }

@@ -128,12 +128,16 @@ void DemoBooks(SimOrderConfig& orders) {
     one.orders = {working};
     one.accountMessages = {{'B', {"DEMO0001", "Demo Trader", "1 Market St", "000-00-0000", "555-0100", "demo@example.com",
                                   "ARCA", "INET", "NYSE", ""}},
+                           {'R', {"0", "0", "0", "0", "0", "0", "0", "0", "M", "5.00", "T"}},
                            {'D', {"100000.00", "50000.00", "200000.00"}},
                            {'S', {"3", "250.00", "15000.00", "1", "20.00"}}};
     one.balance = SimAccountBook::Balance{100000, 200000, 50000};
     one.bulletGrants = {{"USMSFT", 500}};
     one.basketLines = {{"demo", "B", "100", "USMSFT", "0", "ARCA", "MKT", "M", "D", "ANY", "S", "N", "", "0", "0", "", "100"}};
-    orders.accounts["DEMO0002"].accountMessages = {{'D', {"25000.00", "10000.00", "50000.00"}}};
+    orders.accounts["DEMO0002"].accountMessages = {
+        {'B', {"DEMO0002", "Demo Trader", "1 Market St", "000-00-0000", "555-0100", "demo@example.com", "ARCA", "INET", "NYSE", ""}},
+        {'R', {"0", "0", "0", "0", "0", "0", "0", "0", "C", "5.00", "T"}},
+        {'D', {"25000.00", "10000.00", "50000.00"}}};
 }
 
 }  // namespace

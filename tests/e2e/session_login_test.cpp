@@ -237,7 +237,7 @@ TEST_F(SessionE2eTest, FullLogInThroughTheGateway) {
     EXPECT_EQ(frame->GetWindowText(), ConnectedTitle());
     EXPECT_EQ(titles.front(), ConnectingTitle());
     EXPECT_EQ(g_FuturesProducts.GetSize(), 2u);
-    EXPECT_EQ(frame->StatusBar().GetPaneText(1), "Current Layout:");
+    EXPECT_EQ(frame->StatusBar().GetPaneText(1), "Current Layout: ");
     EXPECT_EQ(frame->MainToolBar().GetCount(), 24);
     EXPECT_EQ(frame->OrderBoxToolBar().GetCount(), 11);
     EXPECT_TRUE(boxes.empty());
@@ -393,8 +393,10 @@ TEST_F(SessionE2eTest, MarketClocksAdvanceWithTheOneSecondTimer) {
 
 TEST_F(SessionE2eTest, ShutdownAsksThenStopsThreadsBeforeSockets) {
     StartSim();
-    Write("LinkManagerOld.txt", "links at log-in\n");
     ASSERT_TRUE(LogIn());
+    // The log-in keeps the links as they were then.
+    const std::string atLogIn = File("LinkManagerOld.txt");
+    ASSERT_FALSE(atLogIn.empty());
     Write("LinkManager.txt", "links changed since\n");
     auto* frame = dynamic_cast<CMainFrame*>(pf::Wnd::FromHandle(frame_));
     ASSERT_NE(frame, nullptr);
@@ -416,7 +418,7 @@ TEST_F(SessionE2eTest, ShutdownAsksThenStopsThreadsBeforeSockets) {
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::to_string(IDS_CONFIRM_EXIT)), 2);
     EXPECT_TRUE(Boxed(IDS_SAVE_LAYOUT));
     // No to the layout question takes the links back to their state at log-in.
-    EXPECT_EQ(File("LinkManager.txt"), "links at log-in\n");
+    EXPECT_EQ(File("LinkManager.txt"), atLogIn);
 
     const std::string log = File("ConnectionStatus.txt");
     const size_t dispatcherEnded = log.find("Dispatcher thread ended.");

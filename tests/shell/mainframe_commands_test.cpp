@@ -432,3 +432,28 @@ TEST_F(MainFrameCommandsTest, CloseAllAsksForModifiedDocumentsAndCancelKeepsThem
 }
 
 }  // namespace
+
+TEST_F(MainFrameCommandsTest, WindowCommandsOpenWithinTheLimitAndGreyKindsWithoutWindows) {
+    // The application object holds the window commands.
+    app_->m_pMainWnd = nullptr;
+    app_.reset();
+    app_ = std::make_unique<CClientApp>();
+    app_->m_pMainWnd = frame;
+    SetWindowKindFactories(WindowKind::Chart, WindowKindFactories{
+                                                   [] { return std::make_unique<ChartDoc>(); },
+                                                   [] { return new pf::MDIChildWnd; },
+                                                   {},
+                                                   [] { return new ChartView; },
+                                               });
+    ASSERT_EQ(RegisterWindowKindTemplates(false), 1);
+    GetWindowRegistry(WindowKind::Chart).SetLimit(2);
+
+    EXPECT_TRUE(Update(ID_MF_OPEN_CHART).enabled);
+    EXPECT_FALSE(Update(ID_MF_OPEN_MARKET_VIEW).enabled);   // no template: nothing to open
+    for (int i = 0; i < 3; ++i) Command(ID_MF_OPEN_CHART);
+    EXPECT_EQ(GetWindowRegistry(WindowKind::Chart).OpenCount(), 2);   // the third stopped at the limit
+    Command(ID_MF_OPEN_MARKET_VIEW);
+    size_t docs = 0;
+    for (const auto& t : pf::GetDocManager()->GetTemplates()) docs += t->GetDocuments().size();
+    EXPECT_EQ(docs, 2u);
+}

@@ -1,0 +1,219 @@
+// A stock box's order path: from the Buy button's click (and from a Buy hotkey with its
+// template) to the order's bytes in the main server's send queue, and on to the same bytes read
+// back from a loopback TCP socket (the sender thread's write and the server's read, done inline
+// here). Each case reports p50 and p99 in microseconds as counters; no time is asserted.
+// link: stockbox
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hotkeys/AccelOrderOb.h"
+#include "net/SendQueue.h"
+#include "net/FieldHelpers.h"
+#include "net/Subscriptions.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/dlg/ModalHost.h"
+#include "res/Resources.h"
+#include "shell/ClientApp.h"
+#include "shell/controls/SessionState.h"
+#include "stockbox/StockBox.h"
+#include "trading/AccountRecord.h"
+#include "trading/PostOrder.h"
+#include "trading/TradeEngine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class BenchBox : public CStockBox {
+public:
+    CStockBoxLevel1 quote;
+    CStockBoxLevel1 QuoteForOrders() const override { return quote; }
+};
+
+// One order frame out of the queue; its length, 0 when none.
+int PopFrame(char* out, int cap) {
+    pf::CsGuard g(g_MainSendQueue.Lock());
+    CSendSlot slot;
+    if (g_MainSendQueue.Peek(slot) != 1) return 0;
+    const int n = std::min(cap, static_cast<int>(slot.length));
+    std::copy(slot.text, slot.text + n, out);
+    g_MainSendQueue.Pop();
+    return n;
+}
+
+void DrainQueue() {
+    char buf[1024];
+    while (PopFrame(buf, sizeof buf) > 0) {
+    }
+}
+
+struct Loopback {
+    int server = -1, client = -1, peer = -1;
+    Loopback() {
+        server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(server, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(server, reinterpret_cast<sockaddr*>(&a), &len);
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        peer = ::accept(server, nullptr, nullptr);
+        const int one = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~Loopback() {
+        for (int fd : {peer, client, server})
+            if (fd >= 0) ::close(fd);
+    }
+    bool RoundTrip(const char* bytes, int n) const {
+        if (::send(client, bytes, static_cast<size_t>(n), 0) != n) return false;
+        char buf[1024];
+        int got = 0;
+        while (got < n) {
+            const ssize_t r = ::recv(peer, buf, sizeof buf, 0);
+            if (r <= 0) return false;
+            got += static_cast<int>(r);
+        }
+        return true;
+    }
+};
+
+struct Harness {
+    pf::MessageLoop loop;
+    pf::Wnd parent;
+    std::unique_ptr<CTradeEngine> engine;
+    std::unique_ptr<BenchBox> box;
+    std::unique_ptr<pf::ScopedModalResponder> responder;
+    std::string lastModal;
+
+    Harness() {
+        res::RegisterAll();
+        pf::BindModalUiThread();
+        ResetSessionState();
+        g_LoginDataDone.store(1);
+        g_MainConnected.store(1);
+        g_ServerLock.store(0);
+        g_ConfirmOrders.store(0);
+        g_HotkeysEnabled.store(1);
+        g_SelectedAccount.Set("ACC1");
+        g_UserName.Set("trader1");
+        SetAvailableRoutes({"ARCA", "INET"});
+        engine = std::make_unique<CTradeEngine>();
+        g_TradeEngine = engine.get();
+        engine->GetAccount()->Update([](CAccountFigures& f) {
+            f.accountType = 'M';
+            f.marginPriceThreshold = 5.0;
+        });
+        responder = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
+            lastModal = r.kind == pf::ModalKind::MessageBox ? r.text : "dialog " + std::to_string(r.templateId);
+            return (r.flags & pf::MB_TYPEMASK) == pf::MB_YESNO ? pf::IDYES : pf::IDOK;
+        });
+        parent.Create(nullptr, pf::MakeRect(0, 0, 900, 700), 0, pf::WS_OVERLAPPEDWINDOW);
+        box = std::make_unique<BenchBox>();
+        box->Create(&parent, pf::MakeRect(0, 0, 880, 680), 100);
+        box->quote.last = 10.0;
+        box->quote.bid = 9.99;
+        box->quote.ask = 10.01;
+        box->quote.listingExchange = 'Q';
+        box->quote.downtick = 0;
+        CopyBoxText(box->m_szSymbol, "USMSFT");
+        box->m_SymbolEdit.SetWindowText("MSFT");
+        box->FillRouteList('Q');
+        CopyBoxText(box->m_Settings.route, "ARCA");
+        box->m_PriceEdit.SetWindowText("10.01");
+        box->m_QuantityEdit.SetWindowText("100");
+        box->m_TifPeriodEdit.SetWindowText("3");   // what opening with a document puts there
+
+        auto t = std::make_unique<CAccelOrderOb>();
+        t->SetKeyText("F5");
+        t->SetPriceBase('A');
+        t->SetSharesMode('S');
+        t->SetShares(100);
+        t->SetRoute("ARCA");
+        t->SetOrderType("LMT");
+        t->SetQualifier("ANY");
+        t->SetTif('D');
+        g_HotkeyOrderList.clear();
+        g_HotkeyOrderList.push_back(std::move(t));
+        DrainQueue();
+    }
+    ~Harness() {
+        g_HotkeyOrderList.clear();
+        if (box && box->GetSafeHwnd()) box->DestroyWindow();
+        box.reset();
+        parent.DestroyWindow();
+        responder.reset();
+        g_TradeEngine = nullptr;
+        engine.reset();
+        SetAvailableRoutes({});
+        DrainQueue();
+        g_MainSubscriptions.Clear();
+        pf::UnbindModalUiThread();
+        ResetSessionState();
+    }
+};
+
+enum class Trigger { Button, Hotkey };
+
+void Run(benchmark::State& state, Trigger trigger, bool toSocket) {
+    Harness h;
+    Loopback net;
+    std::vector<double> us;
+    us.reserve(1 << 16);
+    char frame[1024];
+    int sent = 0;
+    for (auto _ : state) {
+        // The working-order list grows with every order; keep it at a box's usual size.
+        if (++sent % 500 == 0) h.engine->ResetWorkingOrders();
+        const auto t0 = Clock::now();
+        if (trigger == Trigger::Button) {
+            h.box->m_BuyButton.Click();
+        } else {
+            h.box->m_strKeyText = "F5";
+            h.box->OnHotkeyBuy();
+        }
+        const int n = PopFrame(frame, sizeof frame);
+        if (n <= 0) {
+            const std::string why = "no order reached the send queue: " + h.box->m_StatusEdit.GetWindowText() + " / " + h.lastModal +
+                                    (h.box->m_BuyButton.IsWindowEnabled() ? "" : " (Buy disabled)");
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        if (toSocket && !net.RoundTrip(frame, n)) {
+            state.SkipWithError("loopback send failed");
+            break;
+        }
+        const auto t1 = Clock::now();
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        DrainQueue();
+    }
+    if (us.empty()) return;
+    std::sort(us.begin(), us.end());
+    state.counters["p50_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+void BM_ButtonToQueue(benchmark::State& s) { Run(s, Trigger::Button, false); }
+void BM_ButtonToSocket(benchmark::State& s) { Run(s, Trigger::Button, true); }
+void BM_HotkeyToQueue(benchmark::State& s) { Run(s, Trigger::Hotkey, false); }
+void BM_HotkeyToSocket(benchmark::State& s) { Run(s, Trigger::Hotkey, true); }
+
+BENCHMARK(BM_ButtonToQueue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonToSocket)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotkeyToQueue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotkeyToSocket)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

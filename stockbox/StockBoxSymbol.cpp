@@ -1,0 +1,140 @@
+// The stock box's symbol: entry, linked symbols, the change with its subscription and requests,
+// and the symbol at opening.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "net/SendQueue.h"
+#include "net/ServerFrame.h"
+#include "net/Subscriptions.h"
+#include "shell/WindowLinks.h"
+#include "stockbox/StockBox.h"
+#include "stockbox/StockBoxDoc.h"
+
+namespace {
+
+void SendMain(const std::string& frame) {
+    if (auto request = CServerRequest::Make(frame, kTargetMain)) SendToServer(*request);
+}
+
+std::string Frame(const char* head, std::string_view symbol) {
+    std::string f = "\x01";
+    f += head;
+    f += symbol;
+    f += '\x03';
+    return f;
+}
+
+bool IsUsMarket(std::string_view key) { return key.size() >= 2 && key[0] == 'U' && key[1] == 'S'; }
+
+}  // namespace
+
+bool CStockBox::IsUsableSymbolKey(std::string_view key) {
+    return key.size() <= kMaxSubscriptionSymbol && IsSafeFieldText(key);
+}
+
+uint32_t CStockBox::SubscriptionMask() const {
+    const CStockBoxSettings& s = m_Settings;
+    uint32_t mask = kSubLevel1;
+    if (s.bookNasdaqL1 != 0 || s.bookNasdaqL2 != 0 || s.tsShowLevel2 != 0) mask |= kSubLevel2;
+    if (s.bookInet != 0) mask |= kSubIsldBook;
+    if (s.bookArca != 0) mask |= kSubArcaBook;
+    if (s.bookInca != 0) mask |= kSubIncaBook;
+    if (s.bookNyse != 0) mask |= kSubNyseBook;
+    return mask;
+}
+
+void CStockBox::SendSymbolRequests(bool atOpening) {
+    const std::string_view sym = m_szSymbol;
+    const CStockBoxSettings& s = m_Settings;
+    SendMain(Frame("A,1,0,", sym));
+    if (!atOpening || s.bookNasdaqL1 != 0 || s.bookNasdaqL2 != 0 || s.tsShowLevel2 != 0)
+        SendMain(Frame("A,2,0,", sym));
+    if (s.bookArca != 0) SendMain(Frame("A,4,1,", sym));
+    if (s.bookInet != 0) SendMain(Frame("A,3,1,", sym));
+    if (s.bookNyse != 0) SendMain(Frame("A,7,1,", sym));
+    if (s.bookInca != 0) SendMain(Frame("A,5,1,", sym));
+    if (s.hideTimeSales == 0) SendMain(Frame("T0", sym));
+}
+
+void CStockBox::GiveUpSymbol(const std::string& oldKey) {
+    if (!oldKey.empty()) g_MainSubscriptions.Remove(oldKey, this, SubscriptionMask());
+    m_TimeSales.ClearRows();
+}
+
+int32_t CStockBox::SetSymbol(const char* symbolKey, int32_t) {
+    const std::string key = symbolKey != nullptr ? symbolKey : "";
+    if (!IsUsMarket(key) || !IsUsableSymbolKey(key)) return 0;
+    if (!m_strEditKey.empty()) GiveUpSymbol(m_strEditKey);
+    UpdateLinkSymbol(this, key.c_str());
+    m_bLinkBroadcastDue.store(1);
+    ChangeSymbol(key.c_str(), true);
+    m_strEditKey = key;
+    return 1;
+}
+
+void CStockBox::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) {
+    const std::string key = symbolKey != nullptr ? symbolKey : "";
+    if (instrumentType != 0 || key == m_strEditKey || key.size() < 3 || !IsUsMarket(key)) return;
+    if (!IsUsableSymbolKey(key)) return;
+    GiveUpSymbol(m_strEditKey);
+    m_strEditKey.clear();
+    ChangeSymbol(key.c_str(), false);
+    m_SymbolEdit.SetWindowText(key.substr(2));
+    m_strEditKey = key;
+    // A symbol that came from the group is not sent back to it.
+    UpdateLinkSymbol(this, key.c_str());
+}
+
+void CStockBox::ChangeSymbol(const char* symbolKey) { ChangeSymbol(symbolKey, true); }
+
+void CStockBox::ChangeSymbol(const char* symbolKey, bool userEntered) {
+    if (symbolKey == nullptr || symbolKey[0] == '\0') return;
+    const std::string key = symbolKey;
+    if (!IsUsableSymbolKey(key)) return;
+    CStockBoxDoc* doc = GetStockDoc();
+    CStockBoxSettings& s = m_Settings;
+    if (doc != nullptr) {
+        doc->SetSymbol(key.c_str());
+        CopyBoxText(s.route, doc->GetRoute());
+        CopyBoxText(s.qualifier, doc->GetQualifier());
+        CopyBoxText(s.orderType, doc->GetOrderType());
+        CopyBoxText(s.tif, doc->GetTif());
+        s.tifPeriod = doc->GetTifPeriod();
+    }
+    SetEditInt(m_TifPeriodEdit, s.tifPeriod);
+
+    m_Feed.ResetForSymbolChange(userEntered, key);
+    m_nLastOrderRef = -1;
+    m_strServerOrderId.clear();
+    m_strStatusText.clear();
+    m_StatusEdit.SetWindowText("");
+    m_dLastPrice = 0.0;
+    m_cListingExchange = ' ';
+    m_crStatus = pf::RGB(0, 0, 0);
+    m_brBidCaption.color = pf::RGB(255, 0, 0);
+    for (pf::Static& total : m_LevelTotals) total.SetWindowText("0");
+
+    CopyBoxText(m_szSymbol, key);
+    CopyBoxText(s.symbol, key);
+    g_MainSubscriptions.Add(key, this, SubscriptionMask());
+    SendSymbolRequests(false);
+
+    // Until the first complete Level I sets the route rules, no order can go out.
+    for (pf::Wnd* b : {static_cast<pf::Wnd*>(&m_BuyButton), static_cast<pf::Wnd*>(&m_SellButton),
+                       static_cast<pf::Wnd*>(&m_CancelButton), static_cast<pf::Wnd*>(&m_ShortButton),
+                       static_cast<pf::Wnd*>(&m_ReserveButton), static_cast<pf::Wnd*>(&m_StopButton)})
+        if (b->GetSafeHwnd()) b->EnableWindow(false);
+}
+
+void CStockBox::StartSymbolAtOpening() {
+    const std::string key = m_szSymbol;
+    m_Feed.ResetForSymbolChange(false, key);
+    std::string shown;
+    if (key.size() <= 2) shown = key;
+    else if (IsUsMarket(key)) shown = key.substr(2);
+    else shown = key.substr(0, 2) + ":" + key.substr(2);
+    m_SymbolEdit.SetWindowText(shown);
+    g_MainSubscriptions.Add(key, this, SubscriptionMask());
+    SendSymbolRequests(true);
+}

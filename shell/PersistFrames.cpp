@@ -104,6 +104,18 @@ void CPlacementStore::Restore() {
     m_frame->SetWindowPlacement(&wp);
 }
 
+bool CPlacementStore::ActivationShowCommand(int* cmdShow) {
+    if (g_LayoutRestored.load() == 1) {
+        *cmdShow = pf::SW_SHOWNORMAL;
+        return true;
+    }
+    const pf::HWND self = m_frame->GetSafeHwnd();
+    Restore();
+    if (!pf::Wnd::FromHandle(self)) return false;
+    *cmdShow = static_cast<int>(m_showCmd);
+    return true;
+}
+
 // ---- child frames -------------------------------------------------------------------------------
 
 CPersistMDIChildFrame::CPersistMDIChildFrame() : placement_(this, "Child Windows") {}
@@ -115,13 +127,7 @@ void CPersistMDIChildFrame::InitialUpdateFrame(pf::Document* doc, bool makeVisib
 
 void CPersistMDIChildFrame::ActivateFrame(int cmdShow) {
     const pf::HWND self = GetSafeHwnd();
-    if (g_LayoutRestored.load() == 1) {
-        cmdShow = pf::SW_SHOWNORMAL;
-    } else {
-        placement_.Restore();
-        if (!FromHandle(self)) return;
-        cmdShow = static_cast<int>(placement_.m_showCmd);
-    }
+    if (!placement_.ActivationShowCommand(&cmdShow)) return;
     ShowAndActivate(this, cmdShow);
     if (!FromHandle(self)) return;
     if (cmdShow != pf::SW_SHOWMINNOACTIVE) MDIActivate();
@@ -141,14 +147,7 @@ void CPersistMDIChildFrame1::InitialUpdateFrame(pf::Document* doc, bool makeVisi
 }
 
 void CPersistMDIChildFrame1::ActivateFrame(int cmdShow) {
-    const pf::HWND self = GetSafeHwnd();
-    if (g_LayoutRestored.load() == 1) {
-        cmdShow = pf::SW_SHOWNORMAL;
-    } else {
-        placement_.Restore();
-        if (!FromHandle(self)) return;
-        cmdShow = static_cast<int>(placement_.m_showCmd);
-    }
+    if (!placement_.ActivationShowCommand(&cmdShow)) return;
     ShowAndActivate(this, cmdShow);
 }
 

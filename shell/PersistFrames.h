@@ -45,6 +45,9 @@ public:
     virtual void Restore();
     // Placements are written only by SaveLayout.
     virtual void Save() {}
+    // The show command of a child frame being activated: normal once the layout is restored,
+    // else the entry's (after Restore). False when the frame went away meanwhile.
+    bool ActivationShowCommand(int* cmdShow);
 
     pf::FrameWnd* m_frame;
     pf::UINT m_showCmd = pf::SW_SHOWNORMAL;

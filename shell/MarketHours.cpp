@@ -83,6 +83,7 @@ bool CMarketHours::SetClock(std::string_view code, int hour, int minute, int sec
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
+    std::lock_guard lock(clockLock_);
     CMarketRegion& r = regions_[i];
     r.hour = hour;
     r.minute = minute;
@@ -120,6 +121,7 @@ void CMarketHours::TickClocks() {
         if (now > tickBaseMs_) seconds = std::max<int64_t>(1, static_cast<int64_t>((now - tickBaseMs_) / 1000));
         tickBaseMs_ += static_cast<uint64_t>(seconds) * 1000;
     }
+    std::lock_guard lock(clockLock_);
     for (CMarketRegion& r : regions_) {
         const int64_t clock = r.clock.fetch_add(seconds) + seconds;
         Refresh(r, clock);

@@ -11,6 +11,7 @@
 // torn field.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,9 @@ private:
     CMarketRegion regions_[kRegions];
     std::string iniPath_;
     std::atomic<uint64_t> dropped_{0};
+    // A server clock and the 1 s tick each rewrite a region's fields from its clock; one at a
+    // time, so a tick computed from the old clock never lands after a new server clock.
+    std::mutex clockLock_;
     bool ticked_ = false;        // TickClocks only
     uint64_t tickBaseMs_ = 0;    // the tick-counter time the clocks have been advanced to
 };

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "appcore/HotkeyDialogs.h"
+#include "chartdata/ChartDataService.h"
 #include "hotkeys/HotkeyStartup.h"
+#include "net/ConnectionRegistry.h"
 #include "net/DdeQuoteServer.h"
 #include "net/LocalLinkServer.h"
 #include "platform/shell/Shell.h"
@@ -17,6 +19,7 @@
 #include "stockbox/StockBoxKind.h"
 #include "trading/AlertRecords.h"
 #include "trading/BasketStore.h"
+#include "trading/DdeAccountFigures.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
 
@@ -57,6 +60,16 @@ void CAppSubsystems::Install() {
     static std::once_flag hookAdded;
     std::call_once(hookAdded, [] { AddAccountResetHook(ResetTradeEngineForAccountSwitch, AccountResetPhase::TradeEngine); });
     SetShellSubsystems(this);
+    InstallDdeAccountFigures();
+    // The chart data service: the dispatcher's replies and quotes, the quote service's chart
+    // items, and its live requests of the option server again on each of its connects.
+    g_ChartDataService.Start();
+    SetChartDataService(&g_ChartDataService);
+    g_DdeServer.SetChartSource(&g_ChartDataService);
+    ConnectionHooks().optionResubscribers.push_back([] {
+        ChartDataService().ResubscribeLive(1);
+        if (g_DdeServer.Started()) ResubscribeDdeQuoteServer(1);
+    });
     // The window kinds built so far; their templates are added when the application starts.
     RegisterStockBoxKind();
 }
@@ -65,6 +78,11 @@ void CAppSubsystems::Uninstall() {
     if (!installed_) return;
     installed_ = false;
     StopLocalServices();
+    g_DdeServer.SetChartSource(nullptr);
+    if (&ChartDataService() == &g_ChartDataService) SetChartDataService(nullptr);
+    g_ChartDataService.Stop();
+    g_ChartDataService.Clear();
+    UninstallDdeAccountFigures();
     DeleteTradeEngine();
     if (&ShellSubsystems() == this) SetShellSubsystems(nullptr);
 }

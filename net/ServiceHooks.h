@@ -114,13 +114,16 @@ public:
     virtual void ResubscribeLive(int mode) = 0;
     // A cache for the symbol exists and has a subscriber.
     virtual bool FindActiveCache(const char* symbol) = 0;
+    // An accepted log-in: symbols refused as not permitted may be asked for again.
+    virtual void ResetNotPermitted() = 0;
 };
 
 class CDefaultChartDataService : public IChartDataService {
 public:
-    enum Op : size_t { kMessage, kResubscribe, kFindActiveCache, kOpCount };
+    enum Op : size_t { kMessage, kResubscribe, kFindActiveCache, kResetNotPermitted, kOpCount };
     void OnServerMessage(const char*, short*, int, char) override { calls.Hit(kMessage); }
     void ResubscribeLive(int) override { calls.Hit(kResubscribe); }
+    void ResetNotPermitted() override { calls.Hit(kResetNotPermitted); }
     bool FindActiveCache(const char*) override {
         calls.Hit(kFindActiveCache);
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chartdata/ChartSingleQuote.h"
 #include "net/ServiceHooks.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Ini.h"
@@ -163,6 +164,29 @@ public:
 
 MarketHoursAdapter g_marketHoursAdapter;
 
+// Bars are dated by the market clock of their symbol's region; until a server has set that
+// clock the local time stands in (the region's fields still hold their start values then).
+class ChartMarketClock : public IChartMarketClock {
+public:
+    pf::LocalDateTime MarketNow(std::string_view countryCode) const override {
+        CMarketRegion* region = g_MarketHours.GetRegion(countryCode);
+        if (region == nullptr || !region->clockSet.load()) return pf::GetLocalTime();
+        pf::LocalDateTime t;
+        t.year = region->year.load();
+        t.month = region->month.load();
+        t.day = region->day.load();
+        t.hour = region->hour.load();
+        t.minute = region->minute.load();
+        t.second = region->second.load();
+        return t;
+    }
+};
+
+ChartMarketClock g_chartMarketClock;
+
 }  // namespace
 
-void InstallMarketHoursService() { SetMarketHoursService(&g_marketHoursAdapter); }
+void InstallMarketHoursService() {
+    SetMarketHoursService(&g_marketHoursAdapter);
+    SetChartMarketClock(&g_chartMarketClock);
+}

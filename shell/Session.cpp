@@ -236,6 +236,7 @@ void CSessionHandler::OnAccepted(std::string_view frame) {
     }
     if (g_AccountSwitchRequested.load()) ResetAccountState();
     g_SelectedAccount.Set(g_RequestedAccount.Get());
+    ChartDataService().ResetNotPermitted();
 
     MarketHoursService().SetClock("US", Number(frame, 3, 2), Number(frame, 6, 2), Number(frame, 9, 2), Number(frame, 12, 2),
                                   Number(frame, 14, 2), Number(frame, 16, 4));

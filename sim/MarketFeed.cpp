@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -135,11 +136,18 @@ std::pair<double, double> CMarketFeed::Inside(const std::string& symbol) {
     return {Bid(s, 0), Ask(s, 0)};
 }
 
+CMarketFeed::DayQuote CMarketFeed::Day(const std::string& symbol) {
+    const Symbol& s = State(symbol);
+    return {s.previousClose, s.open, s.last};
+}
+
 std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool complete, FeedKind kind) {
     CLevel1Msg m;
     m.complete = complete;
     m.symbol = symbol;
-    m.exchange = kind == FeedKind::Level1 ? "Q" : kind == FeedKind::OptionLevel1 ? "O" : "Cg";
+    // Futures: decimal prices ('g') and the futures class 'F', which the chart service needs to
+    // know the contract's prices are plain decimals.
+    m.exchange = kind == FeedKind::Level1 ? "Q" : kind == FeedKind::OptionLevel1 ? "O" : "CgF";
     m.last = s.last;
     m.bid = Bid(s, 0);
     m.ask = Ask(s, 0);
@@ -162,6 +170,14 @@ std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool
         m.shortSaleCode = 'T';
         m.vwap = Cents(s.turnover / static_cast<double>(std::max<int64_t>(s.volume, 1)));
         m.status = "TUSD";
+        if (kind == FeedKind::FuturesLevel1) {  // the trade date, as the chart service reads it
+            const std::time_t t = std::time(nullptr);
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            char date[48];
+            std::snprintf(date, sizeof date, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+            m.f22 = date;
+        }
     }
     auto f = ComposeLevel1(m);
     return f ? *f : std::string{};

@@ -50,6 +50,11 @@ public:
     std::vector<std::string> PrintsHistory(char kind, const std::string& symbol, SymbolStatus status, int count = 5);
     // The inside market of a symbol now (best bid and ask of its walk), where orders fill.
     std::pair<double, double> Inside(const std::string& symbol);
+    // The day of a symbol so far: previous close, open and last price (the chart history ends here).
+    struct DayQuote {
+        double previousClose = 0, open = 0, last = 0;
+    };
+    DayQuote Day(const std::string& symbol);
 
 private:
     struct Order {

@@ -20,6 +20,7 @@
 
 #include "net/MarketData.h"
 #include "net/PasswordTransform.h"
+#include "sim/ChartServer.h"
 #include "sim/MarketFeed.h"
 #include "sim/RequestCutter.h"
 #include "sim/SimProtocol.h"
@@ -97,6 +98,7 @@ struct CSimServer::Impl {
         std::string password;
         std::string account;      // main: the selected account
         std::map<std::pair<char, std::string>, Subscription> subs;
+        std::deque<std::string> chartBacklog;  // chart: history replies not yet queued
     };
     struct Listener {
         int fd = -1;
@@ -119,7 +121,19 @@ struct CSimServer::Impl {
                   return SimInside{bid, ask};
               },
               [this] { return EventTime(); }),
+          chart(ChartConfig(cfg),
+                [this](const std::string& key) {
+                    const CMarketFeed::DayQuote d = feed.Day(key);
+                    return SimDayQuote{d.previousClose, d.open, d.last};
+                }),
           autoAnswers(cfg.autoAnswers) {}
+
+    static SimChartConfig ChartConfig(const SimConfig& c) {
+        SimChartConfig cc;
+        cc.unknownSymbols = c.unknownSymbols;
+        cc.refusedSymbols = c.refusedSymbols;
+        return cc;
+    }
 
     SimConfig cfg;
     std::vector<SimUser> users;  // network thread only: a password change rewrites its entry
@@ -127,6 +141,7 @@ struct CSimServer::Impl {
     CWireScrambler scrambler;
     CMarketFeed feed;
     COrderServer orders;  // network thread only
+    CSimChartServer chart;  // network thread only
     in_addr bindAddr{};
     std::array<Listener, kServers> listeners;
     std::array<int, kServers> ports{};
@@ -356,6 +371,7 @@ struct CSimServer::Impl {
             case 's': ok = OnSelectAccount(c, frame, now, why); break;
             case 'g': OnChangePassword(c, frame, now); break;
             case 'A': case 'D': ok = OnSubscription(c, frame, now, why); break;
+            case 'a': case 'd': ok = OnChartLive(c, frame, now, why); break;
             case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
             case 'S': case 'B': case 'O': case 'F': case 'C': case 'L': ok = OnOrderRequest(c, frame, now, why); break;
             default: break;
@@ -365,12 +381,14 @@ struct CSimServer::Impl {
             switch (type) {
             case 'L': ok = OnSessionRecord(c, frame, why); break;
             case 'A': case 'D': ok = OnSubscription(c, frame, now, why); break;
+            case 'a': case 'd': ok = OnChartLive(c, frame, now, why); break;
             case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
             default: break;
             }
             break;
         case ServerConnection::Chart:
             if (type == 'L') ok = OnSessionRecord(c, frame, why);
+            if (type == 'A') ok = OnChartRequest(c, frame, why);
             break;
         case ServerConnection::Gateway:
             break;
@@ -680,6 +698,9 @@ struct CSimServer::Impl {
         } else {
             const SymbolStatus status = StatusOf(req.symbol);
             for (const auto& f : feed.Subscribed(*kind, req.symbol, status)) Enqueue(c, f, false, now);
+            // A stock's prior-day figures follow its first Level I snapshot.
+            if (*kind == FeedKind::Level1 && status == SymbolStatus::Known && !c.subs.count(key))
+                if (const auto f = chart.PriorDayFrame(req.symbol, MarketTime())) Enqueue(c, *f, false, now);
             if (status == SymbolStatus::Known) {
                 if (c.subs.count(key) || c.subs.size() < cfg.maxSubscriptionsPerConnection) {
                     c.subs[key] = Subscription{*kind, req.symbol, now + Period(), 0};
@@ -691,6 +712,48 @@ struct CSimServer::Impl {
         std::lock_guard<std::mutex> lock(statsMutex);
         connStats[c.id].subscriptions = c.subs.size();
         return true;
+    }
+
+    // ---- chart requests ----
+
+    // The chart's preamble "d,1,1,KEY" is read and ignored; the background live request
+    // "a,<kind>,0,KEY" subscribes like 'A'.
+    bool OnChartLive(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        std::string upper(frame);
+        upper[1] = upper[1] == 'a' ? 'A' : 'D';
+        if (frame[1] == 'a') return OnSubscription(c, upper, now, why);
+        CSubscriptionRequest req;
+        if (ReadSubscriptionRequest(upper, req)) return true;
+        why = "chart preamble";
+        return false;
+    }
+
+    // The replies are queued on the connection and sent in bursts by ChartTick.
+    bool OnChartRequest(Conn& c, std::string_view frame, std::string& why) {
+        const auto req = ReadChartRequest(frame);
+        if (!req) {
+            why = "chart request";
+            return false;
+        }
+        if (!autoAnswers.load()) return true;
+        for (auto& f : chart.Answer(*req, MarketTime())) c.chartBacklog.push_back(std::move(f));
+        return true;
+    }
+
+    static constexpr size_t kChartBurst = 256;          // frames per pass of the loop
+    static constexpr size_t kChartQueuedBytes = 64 * 1024;  // no more while this much waits
+
+    bool ChartReady(const Conn& c, Clock::time_point now) const {
+        return !c.closed && !c.chartBacklog.empty() && c.outBytes < kChartQueuedBytes && !Stalled(c.server, now);
+    }
+
+    void ChartTick(Clock::time_point now) {
+        for (auto& c : conns) {
+            for (size_t n = 0; n < kChartBurst && ChartReady(*c, now); ++n) {
+                Enqueue(*c, c->chartBacklog.front(), false, now);
+                c->chartBacklog.pop_front();
+            }
+        }
     }
 
     bool OnPrintsHistory(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
@@ -768,6 +831,7 @@ struct CSimServer::Impl {
         for (const auto& c : conns) {
             if (c->closed || Stalled(c->server, now)) continue;
             if (!c->out.empty() && !c->wantWrite) next = std::min(next, c->out.front().due);
+            if (ChartReady(*c, now)) next = now;
             if (feeding)
                 for (const auto& [key, sub] : c->subs) next = std::min(next, sub.next);
         }
@@ -782,6 +846,7 @@ struct CSimServer::Impl {
             Clock::time_point now = Clock::now();
             Reopen(now);
             Tick(now);
+            ChartTick(now);
             ClockTick(now);
             OrdersTick(now);
             for (auto& c : conns)

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/E2eApp.h"
 #include "appcore/Subsystems.h"
 #include "hotkeys/AccelOrderOb.h"
 #include "hotkeys/AcceleratorManager.h"
@@ -56,107 +57,14 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;   // bounded; generous for a loaded machine
-
-void DrainQueues() {
-    for (CSendQueue* q : {&g_MainSendQueue, &g_OptionSendQueue, &g_ChartSendQueue}) {
-        pf::CsGuard g(q->Lock());
-        while (q->Pop()) {
-        }
-    }
-    CInboundMessage m;
-    while (TakeInboundFrame(m)) {
-    }
-}
-
-class StockBoxE2eTest : public ::testing::Test {
+class StockBoxE2eTest : public e2e::ClientFixture {
 protected:
-    void SetUp() override {
-        res::RegisterAll();
-        pf::BindModalUiThread();
-        char tmpl[] = "/tmp/kv_stockbox_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        oldDir_ = std::filesystem::current_path();
-        std::filesystem::create_directories(dir + "/data");
-        std::filesystem::current_path(dir);
-        ResetSessionState();
-        ResetSessionReplies();
-        ResetServiceHooks();
-        ConnectionHooks() = CConnectionHooks{};
-        ClearServerAddresses();
-        DrainQueues();
-        g_MainSubscriptions.Clear();
-        g_AccountList.Clear();
-        for (CSessionText* t : {&g_UserName, &g_Password, &g_RequestedAccount, &g_SelectedAccount}) t->Clear();
-        ReadStartSettings(dir);
-        TakeStartupNotes();
-        g_UpdateCheckEnabled.store(0);
-        subsystems.Install();
-        app_ = std::make_unique<pf::DocWinApp>("StockBoxE2e");
-        ClearWindowKindFactories();
-        ResetWindowRegistries(dir + "/GeneralFile.ini");
+    void RegisterKinds() override {
         RegisterStockBoxKind();
-        RegisterWindowKindTemplates(false);
         g_HotkeyOrderList.clear();
-
-        responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
-            if (r.kind == pf::ModalKind::MessageBox) {
-                messages.push_back(r.templateId != 0 ? pf::LoadString(r.templateId) : r.text);
-                if ((r.flags & pf::MB_TYPEMASK) == pf::MB_YESNO) return pf::IDYES;   // confirmations
-                auto it = answers.find(r.templateId);
-                return it != answers.end() ? it->second : pf::IDOK;
-            }
-            if (r.kind != pf::ModalKind::Dialog) return pf::IDCANCEL;
-            if (r.templateId == IDD_LOGIN) {
-                r.dialog->SetDlgItemText(IDC_LOGIN_USER, "alice");
-                r.dialog->SetDlgItemText(IDC_LOGIN_PASSWORD, "s3cret");
-                r.dialog->ClickDlgButton(IDC_LOGIN_OK);
-                return pf::kModalRunLoop;
-            }
-            if (r.templateId == CAccountSelectDlg::IDD) {
-                r.dialog->ClickDlgButton(pf::IDOK);
-                return pf::kModalRunLoop;
-            }
-            return pf::IDCANCEL;
-        });
     }
 
-    void TearDown() override {
-        if (pf::GetDocManager() != nullptr) pf::GetDocManager()->CloseAllDocuments(true);
-        loop.PumpPending();
-        if (frame_ && pf::IsWindow(frame_)) {
-            answers[IDS_CONFIRM_EXIT] = pf::IDYES;
-            answers[IDS_SAVE_LAYOUT] = pf::IDNO;
-            pf::PostMessage(frame_, pf::WM_CLOSE, 0, 0);
-            PumpUntil([this] { return !pf::IsWindow(frame_); });
-        }
-        g_HotkeyOrderList.clear();
-        if (startedHotkeys_) ReleaseHotkeys();
-        g_HotkeysEnabled.store(0);
-        g_ConfirmOrders.store(1);
-        if (app_) app_->m_pMainWnd = nullptr;
-        ClearWindowKindFactories();
-        responder_.reset();
-        subsystems.Uninstall();
-        app_.reset();
-        if (sim) sim->Stop();
-        g_MainSubscriptions.Clear();
-        ResetServiceHooks();
-        ConnectionHooks() = CConnectionHooks{};
-        ClearServerAddresses();
-        DrainQueues();
-        ResetSessionState();
-        ResetSessionReplies();
-        g_WireSettings = CWireSettings{};
-        std::filesystem::current_path(oldDir_);
-        std::filesystem::remove_all(dir);
-    }
-
-    void StartSim() {
-        SimConfig config;
-        config.gatewayPort = 0;
-        config.ratePerSecond = 20;
+    void Configure(SimConfig& config) override {
         config.availableRoutes = {"ARCA", "INET", "NYSE"};
         config.orders.defaultBehaviour.action = SimOrderAction::Auto;
         // The account's identity with its permitted routes, and a cash account, as the order
@@ -165,32 +73,13 @@ protected:
             config.orders.accounts[account].accountMessages = {
                 {'B', {account, "E2E", "", "", "", "", "ARCA", "INET", "NYSE", ""}},
                 {'R', {"0", "0", "0", "0", "0", "0", "0", "0", "C", "5.00", "T"}}};
-        sim = std::make_unique<CSimServer>(std::move(config));
-        std::string error;
-        ASSERT_TRUE(sim->Start(&error)) << error;
-        g_WireSettings.gateways = {{"127.0.0.1", sim->Port(ServerConnection::Gateway)}};
     }
 
-    bool LogIn() {
-        auto* frame = new CMainFrame;
-        frame->m_bAutoDelete = true;
-        if (!frame->LoadFrame(IDR_MAINFRAME, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr,
-                              pf::RECT{0, 0, 1200, 900}))
-            return false;
-        frame_ = frame->GetSafeHwnd();
-        app_->m_pMainWnd = frame;
-        main_ = frame;
-        return PumpUntil([] { return g_LoggedIn.load() != 0 && g_LoginDataDone.load() != 0; });
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            loop.PumpPending();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    void AfterFrameClosed() override {
+        g_HotkeyOrderList.clear();
+        if (startedHotkeys_) ReleaseHotkeys();
+        g_HotkeysEnabled.store(0);
+        g_ConfirmOrders.store(1);
     }
 
     static CStockBox* OpenBox() {
@@ -205,18 +94,7 @@ protected:
     static int LongShares() { return g_TradeEngine->GetStockCashLongs()->GetQuantity("USMSFT") +
                                      g_TradeEngine->GetStockMarginLongs()->GetQuantity("USMSFT"); }
 
-    CAppSubsystems subsystems;
-    pf::MessageLoop loop;
-    std::string dir;
-    std::filesystem::path oldDir_;
-    std::unique_ptr<pf::DocWinApp> app_;
-    std::unique_ptr<CSimServer> sim;
-    std::map<uint32_t, pf::INT_PTR> answers;
-    std::vector<std::string> messages;
-    pf::HWND frame_ = nullptr;
-    CMainFrame* main_ = nullptr;
     bool startedHotkeys_ = false;
-    std::unique_ptr<pf::ScopedModalResponder> responder_;
 };
 
 TEST_F(StockBoxE2eTest, TypedSymbolQuotesAndABuyFromTheButtonAndFromAHotkeyFill) {

@@ -3,6 +3,8 @@
 // dispatcher into the trade engine. The test thread is the user-interface thread.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/E2eApp.h"
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -46,19 +48,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;  // bounded; generous for a loaded machine
 constexpr const char* kAccount = "SIM00001";
-
-void DrainQueues() {
-    for (CSendQueue* q : {&g_MainSendQueue, &g_OptionSendQueue, &g_ChartSendQueue}) {
-        pf::CsGuard g(q->Lock());
-        while (q->Pop()) {
-        }
-    }
-    CInboundMessage m;
-    while (TakeInboundFrame(m)) {
-    }
-}
 
 COrderTicket StockOrder(const char* symbol, char side, char tradeType, int quantity, double price) {
     COrderTicket t;
@@ -81,73 +71,8 @@ COrderTicket StockOrder(const char* symbol, char side, char tradeType, int quant
     return t;
 }
 
-class TradingE2eTest : public ::testing::Test {
+class TradingE2eTest : public e2e::ClientFixture {
 protected:
-    void SetUp() override {
-        res::RegisterAll();
-        pf::BindModalUiThread();
-        char tmpl[] = "/tmp/kv_trading_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ResetSessionState();
-        ResetSessionReplies();
-        ResetServiceHooks();
-        ConnectionHooks() = CConnectionHooks{};
-        ClearServerAddresses();
-        DrainQueues();
-        g_MainSubscriptions.Clear();
-        g_AccountList.Clear();
-        for (CSessionText* t : {&g_UserName, &g_Password, &g_RequestedAccount, &g_SelectedAccount}) t->Clear();
-        ReadStartSettings(dir);
-        TakeStartupNotes();
-        g_UpdateCheckEnabled.store(0);
-        subsystems.Install();
-
-        responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
-            if (r.kind == pf::ModalKind::MessageBox) {
-                auto it = answers.find(r.templateId);
-                return it != answers.end() ? it->second : pf::IDOK;
-            }
-            if (r.kind != pf::ModalKind::Dialog) return pf::IDCANCEL;
-            if (r.templateId == IDD_LOGIN) {
-                r.dialog->SetDlgItemText(IDC_LOGIN_USER, "alice");
-                r.dialog->SetDlgItemText(IDC_LOGIN_PASSWORD, "s3cret");
-                r.dialog->ClickDlgButton(IDC_LOGIN_OK);
-                return pf::kModalRunLoop;
-            }
-            if (r.templateId == CAccountSelectDlg::IDD) {
-                r.dialog->ClickDlgButton(pf::IDOK);
-                return pf::kModalRunLoop;
-            }
-            return pf::IDCANCEL;
-        });
-    }
-
-    void TearDown() override {
-        CloseFrame();
-        responder_.reset();
-        subsystems.Uninstall();
-        if (sim) sim->Stop();
-        g_MainSubscriptions.Clear();
-        ResetServiceHooks();
-        ConnectionHooks() = CConnectionHooks{};
-        ClearServerAddresses();
-        DrainQueues();
-        ResetSessionState();
-        ResetSessionReplies();
-        g_WireSettings = CWireSettings{};
-        std::filesystem::remove_all(dir);
-    }
-
-    void CloseFrame() {
-        if (frame_ && pf::IsWindow(frame_)) {
-            answers[IDS_CONFIRM_EXIT] = pf::IDYES;
-            answers[IDS_SAVE_LAYOUT] = pf::IDNO;
-            pf::PostMessage(frame_, pf::WM_CLOSE, 0, 0);
-            PumpUntil([this] { return !pf::IsWindow(frame_); });
-        }
-    }
-
     // The account's book at log-in: a cash long, a short and one working buy.
     static SimConfig BookConfig() {
         SimConfig config;
@@ -177,31 +102,8 @@ protected:
     }
 
     void StartSim(SimConfig config) {
-        config.gatewayPort = 0;
         config.ratePerSecond = 0;
-        sim = std::make_unique<CSimServer>(std::move(config));
-        std::string error;
-        ASSERT_TRUE(sim->Start(&error)) << error;
-        g_WireSettings.gateways = {{"127.0.0.1", sim->Port(ServerConnection::Gateway)}};
-    }
-
-    bool LogIn() {
-        auto* frame = new CMainFrame;
-        frame->m_bAutoDelete = true;
-        if (!frame->LoadFrame(IDR_MAINFRAME, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr, pf::RECT{0, 0, 800, 600}))
-            return false;
-        frame_ = frame->GetSafeHwnd();
-        return PumpUntil([] { return g_LoggedIn.load() != 0 && g_LoginDataDone.load() != 0; });
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            loop.PumpPending();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ClientFixture::StartSim(std::move(config));
     }
 
     std::string File(const std::string& name) const {
@@ -228,13 +130,6 @@ protected:
         return {};
     }
 
-    CAppSubsystems subsystems;
-    pf::MessageLoop loop;
-    std::string dir;
-    std::unique_ptr<CSimServer> sim;
-    std::map<uint32_t, pf::INT_PTR> answers;
-    pf::HWND frame_ = nullptr;
-    std::unique_ptr<pf::ScopedModalResponder> responder_;
 };
 
 TEST_F(TradingE2eTest, EngineLivesWithTheMainFrameAndLogInFillsItsLists) {
@@ -354,7 +249,13 @@ TEST_F(TradingE2eTest, DropCopiesOfAnotherSessionAreFollowed) {
     executed.operation = 'T';
     executed.shares = 100;
     ASSERT_EQ(sim->SendDropCopy(executed), 1);
-    ASSERT_TRUE(PumpUntil([] { return Newest("800001")->GetStatus() == 'E'; }));
+    // The dispatcher stores the executed ticket before it applies the fill to the positions and
+    // the account, so wait for all three.
+    PumpUntil([] {
+        return Newest("800001")->GetStatus() == 'E' && g_TradeEngine->GetStockShorts()->GetQuantity("USIBM") == 0 &&
+               std::abs(g_TradeEngine->GetAccount()->GetTotalProfitLoss() - 1000.0) < 0.01;
+    });
+    EXPECT_EQ(Newest("800001")->GetStatus(), 'E');
     // The buy covered the short of 50 at 120 from the log-in list.
     EXPECT_EQ(g_TradeEngine->GetStockShorts()->GetQuantity("USIBM"), 0);
     EXPECT_NEAR(g_TradeEngine->GetAccount()->GetTotalProfitLoss(), 50 * (120.0 - 100.0), 0.01);

@@ -11,7 +11,6 @@
 #include <set>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -21,11 +20,13 @@
 #include "net/DdeQuoteServer.h"
 #include "net/MarketData.h"
 #include "net/SendQueue.h"
+#include "tests/net/KvddeClient.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using kvdde_test::Cli;
+using kvdde_test::KvddePath;
 
 namespace {
 
@@ -103,92 +104,6 @@ TEST(DdeQuoteItems, RefreshAndChartItems) {
 
 // ---- the outside client -------------------------------------------------------------------------
 
-std::string KvddePath() {
-    char self[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    // The client is built in the same tree: platform/dde/client/kvdde above the test program.
-    for (fs::path dir = fs::path(self).parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-        const fs::path candidate = dir / "platform/dde/client/kvdde";
-        if (fs::exists(candidate)) return candidate.string();
-    }
-    return "kvdde";
-}
-
-// kvdde in its command mode; stdin is a pipe.
-class Cli {
-public:
-    Cli(const std::string& socket, const std::string& topic) {
-        path_ = KvddePath();
-        std::vector<std::string> args = {path_, "-s", socket, "alice", topic};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int in[2], out[2];
-        EXPECT_EQ(::pipe(in), 0);
-        EXPECT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 2);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        EXPECT_EQ(posix_spawn(&pid_, path_.c_str(), &fa, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(in[0]);
-        ::close(out[1]);
-        in_ = in[1];
-        out_ = out[0];
-    }
-    ~Cli() {
-        ::close(in_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            int st = 0;
-            ::waitpid(pid_, &st, 0);
-        }
-        ::close(out_);
-    }
-    void Send(const std::string& line) {
-        const std::string s = line + "\n";
-        ASSERT_EQ(::write(in_, s.data(), s.size()), static_cast<ssize_t>(s.size()));
-    }
-    // The next line that starts with `prefix`, calling `idle` (the main frame's timer) while
-    // waiting; lines before it are skipped.
-    std::optional<std::string> WaitFor(const std::string& prefix, const std::function<void()>& idle = {},
-                                       std::chrono::milliseconds timeout = 5000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            for (size_t nl; (nl = buf_.find('\n')) != std::string::npos;) {
-                std::string line = buf_.substr(0, nl);
-                buf_.erase(0, nl + 1);
-                if (line.rfind(prefix, 0) == 0) return line;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-            if (idle) idle();
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 5) > 0) {
-                char b[4096];
-                const ssize_t n = ::read(out_, b, sizeof b);
-                if (n <= 0) return std::nullopt;
-                buf_.append(b, static_cast<size_t>(n));
-            }
-        }
-    }
-    // A one-off value of an item.
-    std::string Request(const std::string& item) {
-        Send("request " + item);
-        auto line = WaitFor(item + "\t");
-        return line ? line->substr(item.size() + 1) : "<none>";
-    }
-
-private:
-    std::string path_;
-    pid_t pid_ = -1;
-    int in_ = -1, out_ = -1;
-    std::string buf_;
-};
 
 // Every request queued for the main and option servers since the last call.
 std::vector<std::string> DrainRequests() {

@@ -113,6 +113,7 @@ public:
         Rec(std::string(inDde ? "dde" : "chart") + std::to_string(which) + type, m, l);
     }
     void ResubscribeLive(int) override {}
+    void ResetNotPermitted() override {}
     bool FindActiveCache(const char*) override { return false; }
     bool IsDdeSymbol(const char*) override { return false; }
     void HandleSessionReply(const char* m, short* l) override { Rec("session", m, l); }

@@ -52,6 +52,7 @@ public:
     bool IsSymbolInPriceAlerts(const char* s) override { return alert == s; }
     void OnServerMessage(const char*, short*, int, char) override {}
     void ResubscribeLive(int) override {}
+    void ResetNotPermitted() override {}
     bool FindActiveCache(const char* s) override { return chart == s; }
     bool IsDdeSymbol(const char* s) override { return dde == s; }
     std::string alert, chart, dde;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildProcess.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,7 +23,6 @@
 #include "platform/dde/DdeClient.h"
 #include "platform/dde/DdeServer.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -70,26 +70,10 @@ std::vector<std::string> Lines(const std::string& s) {
 class Cli {
 public:
     explicit Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), KVDDE_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int in[2], out[2];
-        EXPECT_EQ(::pipe(in), 0);
-        EXPECT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 2);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        EXPECT_EQ(posix_spawn(&pid_, KVDDE_PATH, &fa, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(in[0]);
-        ::close(out[1]);
-        in_ = in[1];
-        out_ = out[0];
+        const auto child = test_support::SpawnWithPipes(KVDDE_PATH, args);
+        pid_ = child.pid;
+        in_ = child.in;
+        out_ = child.out;
     }
     ~Cli() {
         if (in_ >= 0) ::close(in_);

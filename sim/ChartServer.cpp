@@ -1,0 +1,414 @@
+#include "sim/ChartServer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "net/ServerFrame.h"
+
+namespace {
+
+constexpr int kOpenMinute = 9 * 60 + 30;
+constexpr int kDayMinutes = 390;
+constexpr size_t kMaxKey = 127;
+
+// Stable across runs and compilers, unlike std::hash.
+uint64_t Fnv1a(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+double Cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+double Uniform(std::mt19937_64& rng) { return static_cast<double>(rng() % 20001) / 10000.0 - 1.0; }  // -1..1
+
+std::vector<std::string_view> Split(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = s.find(',', start);
+        out.push_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) return out;
+        start = comma + 1;
+    }
+}
+
+bool IsKey(std::string_view k) { return !k.empty() && k.size() <= kMaxKey && IsSafeFieldText(k); }
+
+bool Digits(std::string_view s, size_t at, size_t n, int& v) {
+    if (at + n > s.size()) return false;
+    v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+// "YYYYMMDD" and "HH:MM" (or "HH:MM:SS", seconds ignored).
+bool ReadFrom(std::string_view date, std::string_view time, SimChartRequest& r) {
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    if (date.size() != 8 || !Digits(date, 0, 4, y) || !Digits(date, 4, 2, m) || !Digits(date, 6, 2, d)) return false;
+    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    if (time.size() != 5 && time.size() != 8) return false;
+    if (!Digits(time, 0, 2, hh) || time[2] != ':' || !Digits(time, 3, 2, mm) || hh > 23 || mm > 59) return false;
+    if (time.size() == 8 && (time[5] != ':' || !Digits(time, 6, 2, ss) || ss > 59)) return false;
+    r.hasFrom = true;
+    r.fromDate = y * 10000 + m * 100 + d;
+    r.fromMinute = hh * 60 + mm;
+    return true;
+}
+
+bool ReadMultiplier(std::string_view s, double& out) {
+    if (s.empty()) return true;
+    double v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || std::fabs(v) > 1e6) return false;
+    out = v;
+    return true;
+}
+
+// The symbol key of a composite ticker: its kind prefix ('s', 'o', 'f') taken off.
+std::string TickerKey(std::string_view ticker) {
+    if (ticker.size() > 1 && (ticker[0] == 's' || ticker[0] == 'o' || ticker[0] == 'f')) ticker.remove_prefix(1);
+    return std::string(ticker);
+}
+
+int DateOf(int y, int m, int d) { return y * 10000 + m * 100 + d; }
+
+bool Before(const SimChartBar& b, const SimChartRequest& r) {
+    if (!r.hasFrom) return false;
+    const int date = DateOf(b.year, b.month, b.day);
+    if (date != r.fromDate) return date < r.fromDate;
+    return b.hour >= 0 && b.hour * 60 + b.minute < r.fromMinute;
+}
+
+// Finer bars grouped into bars of `minutes`, counted from the open of each day.
+std::vector<SimChartBar> Group(const std::vector<SimChartBar>& in, int minutes) {
+    std::vector<SimChartBar> out;
+    int lastDate = -1, lastBucket = -1;
+    for (const SimChartBar& b : in) {
+        const int date = DateOf(b.year, b.month, b.day);
+        const int bucket = (b.hour * 60 + b.minute - kOpenMinute) / minutes;
+        if (out.empty() || date != lastDate || bucket != lastBucket) {
+            SimChartBar n = b;
+            const int start = kOpenMinute + bucket * minutes;
+            n.hour = start / 60;
+            n.minute = start % 60;
+            out.push_back(n);
+            lastDate = date;
+            lastBucket = bucket;
+            continue;
+        }
+        SimChartBar& g = out.back();
+        g.close = b.close;
+        g.high = std::max(g.high, b.high);
+        g.low = std::min(g.low, b.low);
+        g.volume += b.volume;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ChartPlainKey(std::string_view k) {
+    std::string s(k);
+    if (s.size() > 3 && (s[2] == '.' || s[2] == '\\')) s.erase(2, 1);
+    return s;
+}
+
+std::optional<SimChartRequest> ReadChartRequest(std::string_view frame) {
+    if (frame.size() < 4 || frame.front() != kFrameSoh || frame.back() != kFrameEtx) return std::nullopt;
+    const std::string_view body = frame.substr(1, frame.size() - 2);
+    for (char c : body)
+        if (c == kFrameSoh || c == kFrameEtx || c == '\0') return std::nullopt;
+    const auto f = Split(body);
+    if (f.size() < 4 || f[0] != "A" || f[1].size() != 1 || f[2].size() != 1 || f[2][0] < '0' || f[2][0] > '9')
+        return std::nullopt;
+    SimChartRequest r;
+    r.code = f[1][0];
+    switch (r.code) {
+    case '1': case '2': case '9':
+        if (f.size() != 4 || !IsKey(f[3])) return std::nullopt;
+        r.key = std::string(f[3]);
+        return r;
+    case '8': case 'A':
+        if (f.size() != 6 || !IsKey(f[3]) || !ReadFrom(f[4], f[5], r)) return std::nullopt;
+        r.key = std::string(f[3]);
+        return r;
+    case 'F': {
+        // letter + (V: ticker | other ticker), own ticker, multiplier 1, multiplier 2, seconds, key
+        if ((f.size() != 9 && f.size() != 11) || f[3].empty()) return std::nullopt;
+        r.letter = f[3][0];
+        const std::string_view a = f[3].substr(1);
+        if (r.letter == 'V') {
+            r.ticker = std::string(a);
+        } else if (r.letter == 'N' || r.letter == 'B' || r.letter == 'S' || r.letter == 'W') {
+            r.otherTicker = std::string(a);
+            r.ticker = std::string(f[4]);
+        } else {
+            return std::nullopt;
+        }
+        if (!IsKey(r.ticker) || (!r.otherTicker.empty() && !IsKey(r.otherTicker))) return std::nullopt;
+        if (!ReadMultiplier(f[5], r.multiplier1) || !ReadMultiplier(f[6], r.multiplier2)) return std::nullopt;
+        int seconds = 0;
+        if (f[7].empty() || f[7].size() > 5 || !Digits(f[7], 0, f[7].size(), seconds) || seconds < 1) return std::nullopt;
+        r.barSeconds = seconds;
+        if (!IsKey(f[8])) return std::nullopt;
+        r.key = std::string(f[8]);
+        if (f.size() == 11 && !ReadFrom(f[9], f[10], r)) return std::nullopt;
+        return r;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+CSimChartServer::CSimChartServer(SimChartConfig config, QuoteSource quotes) : cfg_(std::move(config)), quotes_(std::move(quotes)) {}
+
+char CSimChartServer::StatusOf(const std::string& key) const {
+    if (cfg_.refusedSymbols.count(key)) return '$';
+    if (cfg_.unknownSymbols.count(key) || (key.size() >= 4 && key.compare(2, 2, "ZZ") == 0)) return '*';
+    return 0;
+}
+
+std::vector<CSimChartServer::Day> CSimChartServer::Days(const std::string& key, const std::tm& now, int count) {
+    std::vector<Day> days;  // newest first while built
+    std::tm t{};
+    t.tm_year = now.tm_year;
+    t.tm_mon = now.tm_mon;
+    t.tm_mday = now.tm_mday;
+    t.tm_hour = 12;
+    std::time_t cursor = timegm(&t);
+    gmtime_r(&cursor, &t);
+    const bool todayTrades = t.tm_wday >= 1 && t.tm_wday <= 5;
+    const SimDayQuote q = quotes_ ? quotes_(key) : SimDayQuote{};
+    std::mt19937_64 rng(Fnv1a(key) ^ 0x5eedc4a27ull);
+    double close = q.previousClose > 0 ? q.previousClose : 50.0;
+    bool first = true;
+    while (static_cast<int>(days.size()) < count) {
+        gmtime_r(&cursor, &t);
+        const bool weekday = t.tm_wday >= 1 && t.tm_wday <= 5;
+        if (weekday) {
+            Day d;
+            d.year = t.tm_year + 1900;
+            d.month = t.tm_mon + 1;
+            d.day = t.tm_mday;
+            d.date = DateOf(d.year, d.month, d.day);
+            if (first && todayTrades) {
+                d.open = q.open > 0 ? q.open : close;
+                d.close = q.last > 0 ? q.last : d.open;
+            } else {
+                // Walking back: the day before closed within 2% of this day's close.
+                const double before = std::max(0.05, Cents(close / (1.0 + 0.02 * Uniform(rng))));
+                d.close = Cents(close);
+                d.open = std::max(0.01, Cents(before * (1.0 + 0.005 * Uniform(rng))));
+                close = before;
+            }
+            days.push_back(d);
+        }
+        first = false;
+        cursor -= 86400;
+    }
+    std::reverse(days.begin(), days.end());
+    return days;
+}
+
+std::vector<SimChartBar> CSimChartServer::DayMinutes(const std::string& key, const Day& d, int bars) {
+    std::vector<SimChartBar> out;
+    if (bars <= 0) return out;
+    std::mt19937_64 rng(Fnv1a(key) ^ (static_cast<uint64_t>(d.date) * 0x9E3779B97F4A7C15ull));
+    const double sigma = std::max(0.01, d.open * 0.0006);
+    std::vector<double> w(static_cast<size_t>(bars) + 1, 0.0);
+    for (size_t i = 1; i < w.size(); ++i) w[i] = w[i - 1] + sigma * Uniform(rng);
+    const double n = bars;
+    auto path = [&](int i) {
+        if (i == 0) return d.open;
+        if (i == bars) return d.close;
+        return std::max(0.01, Cents(d.open + (d.close - d.open) * i / n + w[static_cast<size_t>(i)] - w.back() * i / n));
+    };
+    out.reserve(static_cast<size_t>(bars));
+    for (int i = 0; i < bars; ++i) {
+        SimChartBar b;
+        b.year = d.year;
+        b.month = d.month;
+        b.day = d.day;
+        b.hour = (kOpenMinute + i) / 60;
+        b.minute = (kOpenMinute + i) % 60;
+        b.open = path(i);
+        b.close = path(i + 1);
+        b.high = std::max(Cents(std::max(b.open, b.close) + sigma * std::fabs(Uniform(rng))), std::max(b.open, b.close));
+        b.low = std::max(0.01, Cents(std::min(b.open, b.close) - sigma * std::fabs(Uniform(rng))));
+        b.low = std::min(b.low, std::min(b.open, b.close));
+        b.volume = static_cast<int64_t>(100 * (1 + rng() % 40));
+        out.push_back(b);
+    }
+    return out;
+}
+
+std::vector<SimChartBar> CSimChartServer::Intraday(const std::string& key, const std::tm& now, int days) {
+    const int today = DateOf(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    const int soFar = std::clamp(now.tm_hour * 60 + now.tm_min - kOpenMinute, 0, kDayMinutes);
+    std::vector<SimChartBar> out;
+    for (const Day& d : Days(key, now, days)) {
+        const bool isToday = d.date == today;
+        const auto bars = DayMinutes(key, d, isToday ? soFar : kDayMinutes);
+        out.insert(out.end(), bars.begin(), bars.end());
+    }
+    return out;
+}
+
+std::vector<SimChartBar> CSimChartServer::MinuteBars(const std::string& key, const std::tm& now) {
+    return Intraday(key, now, cfg_.minuteDays);
+}
+
+std::vector<SimChartBar> CSimChartServer::ThirtyBars(const std::string& key, const std::tm& now) {
+    return Group(Intraday(key, now, cfg_.thirtyDays), 30);
+}
+
+std::vector<SimChartBar> CSimChartServer::DailyBars(const std::string& key, const std::tm& now) {
+    const int today = DateOf(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    auto days = Days(key, now, cfg_.dailyBars + 1);
+    if (!days.empty() && days.back().date == today) days.pop_back();
+    while (static_cast<int>(days.size()) > cfg_.dailyBars) days.erase(days.begin());
+    std::vector<SimChartBar> out;
+    out.reserve(days.size());
+    for (const Day& d : days) {
+        const auto minutes = DayMinutes(key, d, kDayMinutes);
+        SimChartBar b;
+        b.year = d.year;
+        b.month = d.month;
+        b.day = d.day;
+        b.hour = -1;
+        b.open = minutes.front().open;
+        b.close = minutes.back().close;
+        b.high = b.open;
+        b.low = b.open;
+        for (const SimChartBar& m : minutes) {
+            b.high = std::max(b.high, m.high);
+            b.low = std::min(b.low, m.low);
+            b.volume += m.volume;
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+SimChartBar CSimChartServer::PriorDay(const std::string& key, const std::tm& now) {
+    SimChartConfig saved = cfg_;
+    cfg_.dailyBars = 1;
+    auto bars = DailyBars(key, now);
+    cfg_ = std::move(saved);
+    return bars.empty() ? SimChartBar{} : bars.back();
+}
+
+std::optional<std::string> CSimChartServer::PriorDayFrame(const std::string& key, const std::tm& now) {
+    if (StatusOf(key) != 0) return std::nullopt;
+    const int keepDaily = cfg_.dailyBars;
+    cfg_.dailyBars = 20;
+    const auto daily = DailyBars(key, now);
+    cfg_.dailyBars = keepDaily;
+    if (daily.empty()) return std::nullopt;
+    auto span = [&](size_t n) {
+        SimChartBar g = daily[daily.size() - std::min(n, daily.size())];
+        for (size_t i = daily.size() - std::min(n, daily.size()); i < daily.size(); ++i) {
+            g.high = std::max(g.high, daily[i].high);
+            g.low = std::min(g.low, daily[i].low);
+            g.close = daily[i].close;
+        }
+        return g;
+    };
+    const SimDayQuote q = quotes_ ? quotes_(key) : SimDayQuote{};
+    SimChartBar today;
+    today.open = q.open;
+    today.close = q.last;
+    today.high = std::max(q.open, q.last);
+    today.low = std::min(q.open, q.last);
+    const SimChartBar groups[] = {today, daily.back(), span(5), span(20)};
+    std::vector<std::string> texts{key, "0"};
+    for (const SimChartBar& g : groups)
+        for (double v : {g.open, g.high, g.low, g.close}) texts.push_back(ChartPriceText(v));
+    std::string frame{kFrameSoh, ']'};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (!IsSafeFieldText(texts[i])) return std::nullopt;
+        if (i) frame.push_back(',');
+        frame += texts[i];
+    }
+    frame.push_back(kFrameEtx);
+    return frame;
+}
+
+std::vector<std::string> CSimChartServer::Composite(const SimChartRequest& r, const std::tm& now) {
+    std::vector<std::string> out;
+    auto end = [&](char marker) {
+        if (auto f = ComposeChartEndReply(r.letter, r.key, marker)) out.push_back(std::move(*f));
+        return out;
+    };
+    const std::string own = TickerKey(r.ticker);
+    const std::string other = r.otherTicker.empty() ? std::string() : TickerKey(r.otherTicker);
+    for (const std::string* k : {&own, &other})
+        if (!k->empty())
+            if (const char s = StatusOf(*k)) return end(s);
+    const auto ownBars = Intraday(own, now, cfg_.compositeDays);
+    const auto otherBars = other.empty() ? std::vector<SimChartBar>{} : Intraday(other, now, cfg_.compositeDays);
+    // One value per minute of the chosen price kind; a VWAP restarts each day.
+    auto values = [&](const std::vector<SimChartBar>& bars) {
+        std::vector<double> v;
+        double turnover = 0, volume = 0;
+        int date = -1;
+        for (const SimChartBar& b : bars) {
+            const int d = DateOf(b.year, b.month, b.day);
+            if (d != date) turnover = volume = 0, date = d;
+            turnover += (b.high + b.low + b.close) / 3.0 * static_cast<double>(b.volume);
+            volume += static_cast<double>(b.volume);
+            switch (r.letter) {
+            case 'B': v.push_back(std::max(0.01, b.close - 0.01)); break;
+            case 'S': v.push_back(b.close + 0.01); break;
+            case 'V': case 'W': v.push_back(volume > 0 ? turnover / volume : b.close); break;
+            default: v.push_back(b.close); break;
+            }
+        }
+        return v;
+    };
+    const auto ownValues = values(ownBars);
+    const auto otherValues = values(otherBars);
+    std::vector<SimChartBar> series;
+    series.reserve(ownBars.size());
+    for (size_t i = 0; i < ownBars.size(); ++i) {
+        SimChartBar b = ownBars[i];
+        double v = ownValues[i];
+        if (!other.empty()) v = r.multiplier1 * (i < otherValues.size() ? otherValues[i] : 0.0) - r.multiplier2 * v;
+        b.open = b.close = b.high = b.low = Cents(v);
+        series.push_back(b);
+    }
+    const int minutes = std::clamp(r.barSeconds / 60, 1, kDayMinutes);
+    for (const SimChartBar& b : Group(series, minutes)) {
+        if (Before(b, r)) continue;
+        if (auto f = ComposeChartBarReply(r.letter, r.key, b, true)) out.push_back(std::move(*f));
+    }
+    return end('@');
+}
+
+std::vector<std::string> CSimChartServer::Answer(const SimChartRequest& r, const std::tm& now) {
+    if (r.code == 'F') return Composite(r, now);
+    const char type = r.code == '2' ? 'H' : (r.code == '9' || r.code == 'A') ? 'I' : 'T';
+    const std::string key = ChartPlainKey(r.key);
+    std::vector<std::string> out;
+    if (const char s = StatusOf(key)) {
+        if (auto f = ComposeChartEndReply(type, r.key, s)) out.push_back(std::move(*f));
+        return out;
+    }
+    const auto bars = type == 'H' ? DailyBars(key, now) : type == 'I' ? ThirtyBars(key, now) : MinuteBars(key, now);
+    for (const SimChartBar& b : bars) {
+        if (Before(b, r)) continue;
+        if (auto f = ComposeChartBarReply(type, key, b)) out.push_back(std::move(*f));
+    }
+    if (auto f = ComposeChartEndReply(type, key, '@')) out.push_back(std::move(*f));
+    return out;
+}

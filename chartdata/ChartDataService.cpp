@@ -97,7 +97,13 @@ void CChartDataService::Stop() {
 // ---- worker ------------------------------------------------------------------------------------
 
 int CChartDataService::RunWorkerPass() {
-    std::vector<std::shared_ptr<CChartSymbolCache>> caches;
+    // Kept per thread so the 1 ms pass does not allocate; emptied after each pass so that it
+    // keeps no cache alive.
+    thread_local std::vector<std::shared_ptr<CChartSymbolCache>> caches;
+    struct Release {
+        std::vector<std::shared_ptr<CChartSymbolCache>>& v;
+        ~Release() { v.clear(); }
+    } release{caches};
     {
         Guard g(mapLock_);
         caches.reserve(caches_.size());

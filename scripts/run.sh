@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 cmake --preset release -S "$here" >/dev/null
-cmake --build "$here/build/release" --target KestrelvanePRO kvsim
+cmake --build "$here/build/release" --target KestrelvanePRO kvsim kvdde
 
 workdir=${KV_WORKDIR:-$HOME/KestrelvanePRO}
 mkdir -p "$workdir"

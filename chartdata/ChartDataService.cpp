@@ -29,7 +29,8 @@ CChartServiceOptions WithDefaults(CChartServiceOptions o) {
     if (!o.ddeWriter) o.ddeWriter = [](const CDdeChartHistory& h) { g_DdeServer.WriteChartHistory(h); };
     if (!o.keyInUse)
         o.keyInUse = [](std::string_view key) {
-            return HasLevel1Subscriber(key) || IsSymbolInPriceAlerts(key) || IsDdeSymbol(key);
+            return HasLevel1Subscriber(key) || IsSymbolInPriceAlerts(key) || IsSymbolInAutoOrders(key) ||
+                   IsDdeSymbol(key);
         };
     if (!o.tick) o.tick = [] { return pf::GetTickCount(); };
     return o;

@@ -92,6 +92,8 @@ public:
     virtual ~IPriceAlertService() = default;
     // A price alert of the trade engine's list watches the symbol (keeps its Level I alive).
     virtual bool IsSymbolInPriceAlerts(const char* symbol) = 0;
+    // A client-held trigger order of the trade engine is for the symbol.
+    virtual bool IsSymbolInAutoOrders(const char* /*symbol*/) { return false; }
 };
 
 class CDefaultPriceAlertService : public IPriceAlertService {

@@ -255,6 +255,10 @@ bool IsSymbolInPriceAlerts(std::string_view symbol) {
     return PriceAlertService().IsSymbolInPriceAlerts(SymbolText(symbol).text);
 }
 
+bool IsSymbolInAutoOrders(std::string_view symbol) {
+    return PriceAlertService().IsSymbolInAutoOrders(SymbolText(symbol).text);
+}
+
 void SubscribeQuoteForWindow(CFormViewUpdateWnd* window, std::string_view symbol, int kind) {
     switch (kind) {
         case 0: g_MainSubscriptions.Subscribe(symbol, window, kSubLevel1); break;

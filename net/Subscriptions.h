@@ -163,6 +163,7 @@ bool HasSubscriberWithMask(std::string_view symbol, uint32_t mask);  // either t
 bool IsChartSymbol(std::string_view symbol);          // the chart data service has an active cache
 bool IsDdeSymbol(std::string_view symbol);            // an outside program watches it
 bool IsSymbolInPriceAlerts(std::string_view symbol);  // a price alert uses it
+bool IsSymbolInAutoOrders(std::string_view symbol);   // a client-held trigger order uses it
 
 // Level I for a window: kind 0 stock (main, 0x01), 1 option (0x100), 3 futures (0x200); the
 // request is sent also when the symbol was subscribed already; other kinds do nothing.

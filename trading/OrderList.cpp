@@ -146,6 +146,15 @@ int COrderList::Count() const {
     return static_cast<int>(entries_.size());
 }
 
+bool COrderList::HasSymbol(std::string_view symbol) const {
+    pf::CsGuard g(lock_);
+    for (const Entry& e : entries_) {
+        const CTicketPtr t = e.versions ? e.versions->GetNewest() : nullptr;
+        if (t && t->GetSymbol() == symbol) return true;
+    }
+    return false;
+}
+
 std::vector<COrderEntryInfo> COrderList::Entries() const {
     pf::CsGuard g(lock_);
     std::vector<COrderEntryInfo> out;

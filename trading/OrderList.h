@@ -90,6 +90,8 @@ public:
     std::optional<std::string> GetFirstId(std::string_view id) const;
 
     int Count() const;
+    // Some entry's newest version is an order of the symbol.
+    bool HasSymbol(std::string_view symbol) const;
     // Every entry, head first.
     std::vector<COrderEntryInfo> Entries() const;
 

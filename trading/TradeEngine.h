@@ -111,6 +111,7 @@ public:
 
     // ---- IPriceAlertService ----
     bool IsSymbolInPriceAlerts(const char* symbol) override;
+    bool IsSymbolInAutoOrders(const char* symbol) override;
 
     // ---- order events (each takes the whole frame, SOH .. ETX, `length` bytes) ----
     void OnOrderConfirm(const char* message, int length);          // 'o'

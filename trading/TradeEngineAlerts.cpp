@@ -238,6 +238,12 @@ bool CTradeEngine::IsSymbolInPriceAlerts(const char* symbol) {
     return false;
 }
 
+bool CTradeEngine::IsSymbolInAutoOrders(const char* symbol) {
+    if (symbol == nullptr) return false;
+    const auto triggers = GetTriggerOrders();
+    return triggers && triggers->HasSymbol(symbol);
+}
+
 void CTradeEngine::PassStatusToAlerts(const char* symbol, const char* status) {
     if (symbol == nullptr || status == nullptr) return;
     // The record's last field carries the currency behind a one-letter 'T'/'F' mark.

@@ -163,5 +163,24 @@ TEST_F(EngineServerListsTest, BalanceOfTheAccountSetsItsFiguresAndTellsTheInfoBa
     EXPECT_EQ(P(WindowKind::InfoBarView).got, std::vector<std::string>{"\x01\x06,\x03"s});
 }
 
+
+// A symbol of a client-held trigger order counts as used, as a price alert's does: the chart
+// cache keeps its live feed for it.
+TEST_F(EngineServerListsTest, TriggerOrdersKeepTheirSymbolsInUse) {
+    COrderTicket t;
+    t.SetSymbol("USMSFT");
+    t.SetSide('B');
+    t.SetQuantity(100);
+    engine->GetTriggerOrders()->AddFront(t, "T1");
+    EXPECT_TRUE(engine->IsSymbolInAutoOrders("USMSFT"));
+    EXPECT_FALSE(engine->IsSymbolInAutoOrders("USIBM"));
+    EXPECT_FALSE(engine->IsSymbolInAutoOrders(nullptr));
+
+    SetPriceAlertService(engine.get());
+    EXPECT_TRUE(IsSymbolInAutoOrders("USMSFT"));
+    SetPriceAlertService(nullptr);
+    EXPECT_FALSE(IsSymbolInAutoOrders("USMSFT"));
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -1,5 +1,6 @@
 // Resource table: OrderDialogsB (the quick order entry, the order defaults sheet's page and the
-// default settings dialog, the open orders dialog, the quick share and limit value dialogs).
+// default settings dialog, the open orders dialog, the quick share and limit value dialogs, the
+// three-font settings dialog).
 #include "platform/ui/Resource.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
@@ -184,6 +185,23 @@ pf::DialogTemplate LimitValueDialog() {
   return d;
 }
 
+pf::DialogTemplate FontSettingsDialog() {
+  pf::DialogTemplate d = Base(IDD_FONT_SETTINGS, "フォント設定", {0, 0, 216, 94});
+  d.fontFace = "MS Sans Serif";
+  d.pointSize = 8;
+  auto& c = d.controls;
+  c.push_back(Group("", {7, 3, 202, 66}));
+  c.push_back(Ctl(IDC_FS_TIME_SALES_BUTTON, ControlKind::PushButton, "タイムオブセール", {14, 13, 70, 14}, kTabStop | kGroup));
+  c.push_back(Ctl(IDC_FS_TIME_SALES_SAMPLE, ControlKind::Edit, "", {90, 13, 112, 14}, kBorder | kReadOnly));
+  c.push_back(Ctl(IDC_FS_BOOK_BUTTON, ControlKind::PushButton, "ドーム", {14, 32, 70, 14}, kTabStop | kGroup));
+  c.push_back(Ctl(IDC_FS_BOOK_SAMPLE, ControlKind::Edit, "", {90, 32, 112, 14}, kBorder | kReadOnly));
+  c.push_back(Ctl(IDC_FS_LEVEL1_BUTTON, ControlKind::PushButton, "レベル I", {14, 51, 70, 14}, kTabStop | kGroup));
+  c.push_back(Ctl(IDC_FS_LEVEL1_SAMPLE, ControlKind::Edit, "", {90, 51, 112, 14}, kBorder | kReadOnly));
+  c.push_back(Ctl(1, ControlKind::DefPushButton, "OK", {102, 74, 50, 14}, kTabStop | kGroup));
+  c.push_back(Ctl(2, ControlKind::PushButton, "キャンセル", {159, 74, 50, 14}));
+  return d;
+}
+
 }  // namespace
 
 void RegisterOrderDialogsB() {
@@ -194,6 +212,7 @@ void RegisterOrderDialogsB() {
   pf::RegisterDialog(OpenOrdersDialog());
   pf::RegisterDialog(QuickShareDialog());
   pf::RegisterDialog(LimitValueDialog());
+  pf::RegisterDialog(FontSettingsDialog());
 }
 
 }  // namespace res

@@ -6,6 +6,7 @@
 
 #include "books/EcnColorDlg.h"
 #include "net/Subscriptions.h"
+#include "ordertools/FontSettingsDlg.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/DataExchange.h"
@@ -639,14 +640,14 @@ void CStockBox::SetCaptionFont() {
 }
 
 void CStockBox::OnFonts() {
-    // The three fonts, one after another, in the order time and sales, Level II, Level I.
+    CFontSettingsDlg dlg(GetParentFrame());
+    dlg.m_domeCaption = 0;
+    dlg.m_timeOfSaleLogFont = m_Settings.logFonts[0];
+    dlg.m_bookLogFont = m_Settings.logFonts[1];
+    dlg.m_level1LogFont = m_Settings.logFonts[2];
+    if (dlg.DoModal() != pf::IDOK) return;
+    const pf::LogFont chosen[3] = {dlg.m_timeOfSaleLogFont, dlg.m_bookLogFont, dlg.m_level1LogFont};
     CStockBoxDoc* doc = GetStockDoc();
-    pf::LogFont chosen[3];
-    for (int i = 0; i < 3; ++i) {
-        pf::FontDialog dlg(&m_Settings.logFonts[i], pf::CF_INITTOLOGFONTSTRUCT, GetParentFrame());
-        if (dlg.DoModal() != pf::IDOK) return;
-        chosen[i] = dlg.GetLogFont();
-    }
     for (int i = 0; i < 3; ++i) {
         m_Settings.logFonts[i] = chosen[i];
         if (doc != nullptr) doc->SetFont(i, chosen[i]);

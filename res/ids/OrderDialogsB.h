@@ -1,6 +1,7 @@
 #pragma once
 // Ids of the OrderDialogsB table: the quick order entry, the order defaults sheet and the
-// default settings dialog, the open orders dialog, the quick share and limit value dialogs.
+// default settings dialog, the open orders dialog, the quick share and limit value dialogs and
+// the three-font settings dialog.
 #include <cstdint>
 
 // --- quick order entry -----------------------------------------------------------------------
@@ -67,6 +68,15 @@ inline constexpr uint32_t IDD_LIMIT_VALUE = 326;
 inline constexpr uint32_t IDC_LV_PRICE = 1046;
 inline constexpr uint32_t IDC_LV_PLUS = 1819;
 inline constexpr uint32_t IDC_LV_MINUS = 1781;
+
+// --- font settings (a button and a sample field per font) ------------------------------------------
+inline constexpr uint32_t IDD_FONT_SETTINGS = 316;
+inline constexpr uint32_t IDC_FS_TIME_SALES_BUTTON = 1800;
+inline constexpr uint32_t IDC_FS_BOOK_BUTTON = 1801;
+inline constexpr uint32_t IDC_FS_LEVEL1_BUTTON = 1802;
+inline constexpr uint32_t IDC_FS_TIME_SALES_SAMPLE = 1803;
+inline constexpr uint32_t IDC_FS_BOOK_SAMPLE = 1804;
+inline constexpr uint32_t IDC_FS_LEVEL1_SAMPLE = 1145;
 
 // --- refusals ------------------------------------------------------------------------------------
 // A typed MMID holding a character that the order message cannot carry.

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -105,28 +107,23 @@ std::optional<std::vector<CChartSingleQuote>> ReadBarFile(const std::string& pat
     return ReadBarBytes(*bytes);
 }
 
-CChartLog::~CChartLog() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 std::string CChartLog::Path() const { return PathInFolder(folder_, "log.txt"); }
 
 void CChartLog::Write(std::string_view text) {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (file_ == nullptr) {
-        EnsureChartBufferFolder(folder_);
-        const std::string path = Path();
-        struct stat st {};
-        const bool tooBig = ::stat(path.c_str(), &st) == 0 &&
-                            static_cast<uint64_t>(st.st_size) > kMaxBytes;
-        file_ = std::fopen(path.c_str(), tooBig ? "w" : "a");
-        if (file_ == nullptr) return;
+    {
+        std::lock_guard<std::mutex> hold(openLock_);
+        if (!log_.IsOpen()) {
+            EnsureChartBufferFolder(folder_);
+            const std::string path = Path();
+            struct stat st {};
+            const bool tooBig = ::stat(path.c_str(), &st) == 0 &&
+                                static_cast<uint64_t>(st.st_size) > kMaxBytes;
+            if (!log_.Open(path, tooBig ? pf::LogStream::Mode::Truncate : pf::LogStream::Mode::Append)) return;
+        }
     }
     // The text is logged as a C string, as far as its first NUL.
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     const pf::LocalDateTime now = pf::GetLocalTime();
-    std::fprintf(file_, "%02d:%02d:%02d : ", now.hour, now.minute, now.second);
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fputs(" \n", file_);
-    std::fflush(file_);
+    log_.Printf("%02d:%02d:%02d : %.*s \n", now.hour, now.minute, now.second,
+                static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)), text.data());
 }

@@ -8,7 +8,6 @@
 //
 // Threading: the file functions hold no state; CChartLog serialises its writers.
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -18,6 +17,7 @@
 
 #include "chartdata/ChartSingleQuote.h"
 #include "chartdata/ChartWire.h"
+#include "platform/base/Log.h"
 
 // "data/buf" below `workingDir` (empty: the current directory), an existing "data" folder
 // of another case used as it is.
@@ -46,7 +46,6 @@ public:
     static constexpr uint64_t kMaxBytes = 5242880;
 
     explicit CChartLog(std::string folder) : folder_(std::move(folder)) {}
-    ~CChartLog();
     CChartLog(const CChartLog&) = delete;
     CChartLog& operator=(const CChartLog&) = delete;
 
@@ -54,7 +53,7 @@ public:
     std::string Path() const;
 
 private:
-    std::mutex lock_;
+    std::mutex openLock_;  // the first entry decides between appending and starting anew
     std::string folder_;
-    std::FILE* file_ = nullptr;
+    pf::LogStream log_;
 };

@@ -9,36 +9,34 @@
 #include <cstring>
 
 #include "chartdata/ChartDataService.h"
+#include "net/FieldHelpers.h"
 
 namespace {
 
 using Guard = std::lock_guard<pf::CriticalSection>;
 
 constexpr size_t kFrameMax = 8192;      // longer than any frame of the servers
-constexpr size_t kFieldMax = 15;        // a bar or trade field
 constexpr size_t kReplyKeyMax = 20;     // the key of a minute or thirty-minute reply
-constexpr size_t kLevel1FieldMax = 255;
 
-// Up to N comma fields of `s`, each cut to `width`; fields past N are ignored.
-template <size_t N>
+// The first N comma fields of `s` by the wire's splitter (cut to the width of `Field`), seen as
+// views; fields past N are ignored.
+template <size_t N, class Field>
 struct Fields {
-    std::array<std::string_view, N> f{};
-    size_t n = 0;
-    std::string_view operator[](size_t i) const { return i < n ? f[i] : std::string_view{}; }
-};
-
-template <size_t N>
-Fields<N> Split(std::string_view s, size_t width) {
-    Fields<N> out;
-    while (out.n < N) {
-        const size_t c = s.find(',');
-        std::string_view field = s.substr(0, c);
-        out.f[out.n++] = field.substr(0, width);
-        if (c == std::string_view::npos) break;
-        s.remove_prefix(c + 1);
+    explicit Fields(std::string_view s) {
+        const int len = static_cast<int>(std::min<size_t>(s.size(), INT32_MAX));
+        if constexpr (sizeof(Field) == sizeof(CommaField16))
+            n = static_cast<size_t>(SplitCommaFields16(s.data(), len, f, static_cast<int>(N)));
+        else
+            n = static_cast<size_t>(SplitCommaFields(s.data(), len, f, static_cast<int>(N)));
     }
-    return out;
-}
+    std::string_view operator[](size_t i) const { return i < n ? std::string_view(f[i]) : std::string_view{}; }
+    Field f[N];
+    size_t n = 0;
+};
+template <size_t N>
+using ShortFields = Fields<N, CommaField16>;   // bar and trade fields: 15 characters
+template <size_t N>
+using LongFields = Fields<N, CommaField>;      // Level I fields: 63 characters
 
 // A number from a bounded field, as atof/atol would read it.
 double Num(std::string_view s) {
@@ -209,14 +207,15 @@ void CChartDataService::OnLevel1Reply(std::string_view frame, char type) {
         Drop();
         return;
     }
-    const auto f = Split<27>(*body, kLevel1FieldMax);
-    const std::string_view key = f[0];
+    // The key is measured before the split, which would cut a longer one to another key.
+    const std::string_view key = body->substr(0, body->find(','));
     if (key.empty() || key.size() > kChartKeyMax) {
         Drop();
         return;
     }
     const auto cache = Lookup(key);
     if (!cache) return;
+    const LongFields<27> f(*body);
 
     if (type == ']') {
         std::array<double, 16> v{};
@@ -345,7 +344,7 @@ void CChartDataService::ProcessHistoryRing(CChartSymbolCache& cache, ChartClass 
         std::string_view body(msg);
         body.remove_prefix(1);
         body = body.substr(0, body.find('\x03'));
-        const auto f = Split<8>(body, kFieldMax);
+        const ShortFields<8> f(body);
         if (f.n == 8) {
             const std::optional<std::string_view> time =
                 f[2].empty() ? std::nullopt : std::optional<std::string_view>(f[2]);
@@ -430,7 +429,7 @@ void CChartDataService::ProcessLiveRing(CChartSymbolCache& cache) {
         std::string_view body(msg);
         body = body.substr(0, body.find('\x03'));
         if (type == '2') {
-            const auto f = Split<6>(body.substr(2), kFieldMax);
+            const ShortFields<6> f(body.substr(2));
             if (f.n < 5) continue;
             const long long size = std::clamp<long long>(Int(f[3]), 0, INT32_MAX);
             long long barVolume;
@@ -461,14 +460,14 @@ void CChartDataService::ProcessLiveRing(CChartSymbolCache& cache) {
             }
             NotifyBarsChanged(cache);
         } else if (type == '3') {
-            const auto f = Split<6>(body.substr(1), kFieldMax);
+            const ShortFields<6> f(body.substr(1));
             const double b = Num(f[2]), a = Num(f[4]);
             if (b != 0) cache.bid.store(b);
             if (a != 0) cache.ask.store(a);
             Guard g(cache.SubscriberLock());
             NotifySubscribers(cache, kChartClassLive, WM_CHART_BIDASK, 101);
         } else if (type == '4') {
-            const auto f = Split<6>(body.substr(2), kFieldMax);
+            const ShortFields<6> f(body.substr(2));
             const double v = Num(f[2]);
             if (sub == 'W') {
                 if (v == 0) continue;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "net/ServerFrame.h"
+#include "sim/SimProtocol.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ uint64_t Fnv1a(std::string_view s) {
 double Cents(double v) { return std::round(v * 100.0) / 100.0; }
 
 double Uniform(std::mt19937_64& rng) { return static_cast<double>(rng() % 20001) / 10000.0 - 1.0; }  // -1..1
-
-std::vector<std::string_view> Split(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = s.find(',', start);
-        out.push_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos) return out;
-        start = comma + 1;
-    }
-}
 
 bool IsKey(std::string_view k) { return !k.empty() && k.size() <= kMaxKey && IsSafeFieldText(k); }
 
@@ -128,7 +118,7 @@ std::optional<SimChartRequest> ReadChartRequest(std::string_view frame) {
     const std::string_view body = frame.substr(1, frame.size() - 2);
     for (char c : body)
         if (c == kFrameSoh || c == kFrameEtx || c == '\0') return std::nullopt;
-    const auto f = Split(body);
+    const auto f = SplitFrameFields(body);
     if (f.size() < 4 || f[0] != "A" || f[1].size() != 1 || f[2].size() != 1 || f[2][0] < '0' || f[2][0] > '9')
         return std::nullopt;
     SimChartRequest r;

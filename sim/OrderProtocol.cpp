@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "net/ServerFrame.h"
+#include "sim/SimProtocol.h"
 
 namespace {
 
@@ -42,17 +43,6 @@ bool Body(std::string_view frame, std::string_view& out) {
     return true;
 }
 
-std::vector<std::string_view> Split(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t at = 0;
-    for (;;) {
-        const size_t comma = s.find(',', at);
-        out.push_back(s.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
-        if (comma == std::string_view::npos) return out;
-        at = comma + 1;
-    }
-}
-
 bool Int(std::string_view s, int& v) {
     if (s.empty()) return false;
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -74,7 +64,7 @@ bool OneChar(std::string_view s, char& c) {
 // The new-order fields, from the kind letter on.
 bool ReadOrderFields(std::string_view body, COrderRequest& out) {
     out = COrderRequest{};
-    const auto f = Split(body);
+    const auto f = SplitFrameFields(body);
     if (f.size() > 18 && !f[18].empty() && f[18].size() <= 50) out.orderId = std::string(f[18]);
     if (f.size() < 21 || f.size() > 40 || f[0].size() != 1 || !IsOrderKind(f[0][0])) return false;
     COrderRequest r;
@@ -130,7 +120,7 @@ bool ReadCancelReplaceRequest(std::string_view frame, COrderRequest& out) {
 bool ReadCancelRequest(std::string_view frame, std::string& orderId) {
     std::string_view body;
     if (!Body(frame, body)) return false;
-    const auto f = Split(body);
+    const auto f = SplitFrameFields(body);
     if (f.size() != 6 || f[0] != "C" || f[1].empty() || f[1].size() > 50) return false;
     orderId = std::string(f[1]);
     return true;
@@ -270,6 +260,6 @@ std::optional<std::string> ComposeAccountBalance(std::string_view account, doubl
 std::vector<std::string> SplitFields(std::string_view text) {
     std::vector<std::string> out;
     if (text.empty()) return out;
-    for (auto f : Split(text)) out.emplace_back(f);
+    for (auto f : SplitFrameFields(text)) out.emplace_back(f);
     return out;
 }

@@ -213,3 +213,14 @@ bool ReadSessionTicket(std::string_view frame, CSessionTicketMsg& out) {
     out.token = std::string(frame.substr(13, frame.size() - 14));
     return true;
 }
+
+std::vector<std::string_view> SplitFrameFields(std::string_view body) {
+    std::vector<std::string_view> out;
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = body.find(',', at);
+        out.push_back(body.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+        if (comma == std::string_view::npos) return out;
+        at = comma + 1;
+    }
+}

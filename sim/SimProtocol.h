@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/DispatchGateway.h"  // SRV_SERVER_ADDRESS, shared with the client
 #include "net/ServerFrame.h"
@@ -90,3 +91,6 @@ struct CSessionTicketMsg {
 };
 std::optional<std::string> ComposeSessionTicket(const CSessionTicketMsg& m);
 bool ReadSessionTicket(std::string_view frame, CSessionTicketMsg& out);
+
+// The comma fields of a frame's body as views into it ("" gives one empty field).
+std::vector<std::string_view> SplitFrameFields(std::string_view body);

@@ -384,6 +384,8 @@ protected:
                                                   1052, 1053, 1054, 1055, 1056, 1057, 1160, 1059, 1060};
 
 private:
+    // SOH, `head`, the symbol, ETX to the main server (nothing for a symbol that could break the frame).
+    static void SendSymbolRequest(const char* head, std::string_view symbol);
     // Steps of the quote worker that touch the box's own state arrive here on the
     // user-interface thread; wParam is the FeedEvent, lParam its character argument.
     enum FeedEvent : int { kFeedServerLock = 1, kFeedServerUnlock, kFeedRefillRoutes, kFeedPosition,

@@ -157,6 +157,34 @@ PanelTexts& FreshPanel() {
     panel.used = 0;
     return panel;
 }
+
+// A new last price, from a trade or a last-price field update: the last, the day's high and
+// low, the net change, the price edit when it follows the last, and the VWAP line's colour.
+void ApplyLastPrice(CStockBoxLevel1& l1, PanelTexts& out, const CStockBoxFeedOptions& o, double p,
+                    const std::string& t) {
+    l1.last = p;
+    if (SourceIs(o, "Last")) {
+        l1.price = p;
+        out.Set(kIdPriceEdit, t);
+    }
+    out.Set(kIdLast, t);
+    if (l1.high < p) {
+        l1.high = p;
+        out.Set(kIdHigh, t);
+    }
+    if (l1.low == 0 || l1.low > p) {
+        l1.low = p;
+        out.Set(kIdLow, t);
+    }
+    const double change = p - l1.previousClose;
+    out.Set(kIdNetChange, Fmt4(change));
+    l1.netChangeColor = change >= 0 ? pf::RGB(0, 128, 0) : pf::RGB(255, 0, 0);
+    l1.vwapLineColor = l1.last >= l1.vwap ? kUp : kDown;
+    char b[64];
+    std::snprintf(b, sizeof b, "VWAP:  %.4f", l1.vwap);
+    l1.vwapLine = b;
+    out.Set(kIdVwapLine, b);
+}
 }  // namespace
 
 void CStockBoxFeed::Core::OnTrade(const char* m, int n) {
@@ -182,32 +210,11 @@ void CStockBoxFeed::Core::OnTrade(const char* m, int n) {
         }
         if (p != 0) {
             const std::string t = Fmt4(p);
-            l1.last = p;
-            if (SourceIs(*o, "Last")) {
-                l1.price = p;
-                out.Set(kIdPriceEdit, t);
-            }
-            const double change = p - l1.previousClose;
-            out.Set(kIdNetChange, Fmt4(change));
-            l1.netChangeColor = change >= 0 ? pf::RGB(0, 128, 0) : pf::RGB(255, 0, 0);
-            if (l1.high < p) {
-                l1.high = p;
-                out.Set(kIdHigh, t);
-            }
-            if (l1.low == 0 || l1.low > p) {
-                l1.low = p;
-                out.Set(kIdLow, t);
-            }
+            ApplyLastPrice(l1, out, *o, p, t);
             if (l1.open <= 0) {
                 l1.open = p;
                 out.Set(kIdOpen, t);
             }
-            out.Set(kIdLast, t);
-            l1.vwapLineColor = l1.last >= l1.vwap ? kUp : kDown;
-            char b[64];
-            std::snprintf(b, sizeof b, "VWAP:  %.4f", l1.vwap);
-            l1.vwapLine = b;
-            out.Set(kIdVwapLine, b);
         }
         if (!o->tsHidden) {
             long size = 0;
@@ -298,31 +305,9 @@ void CStockBoxFeed::Core::OnFieldUpdate(const char* m, int n) {
         case 'E': l1.high = value; out.Set(kIdHigh, t); break;
         case 'F': l1.low = value; out.Set(kIdLow, t); break;
         case 'I': l1.previousClose = value; out.Set(kIdPreviousClose, t); break;
-        case 'A': case 'J': {
-            l1.last = value;
-            if (SourceIs(*o, "Last")) {
-                l1.price = value;
-                out.Set(kIdPriceEdit, t);
-            }
-            out.Set(kIdLast, t);
-            if (l1.high < value) {
-                l1.high = value;
-                out.Set(kIdHigh, t);
-            }
-            if (l1.low == 0 || l1.low > value) {
-                l1.low = value;
-                out.Set(kIdLow, t);
-            }
-            const double change = value - l1.previousClose;
-            out.Set(kIdNetChange, Fmt4(change));
-            l1.netChangeColor = change >= 0 ? pf::RGB(0, 128, 0) : pf::RGB(255, 0, 0);
-            l1.vwapLineColor = l1.last >= l1.vwap ? kUp : kDown;
-            char b[64];
-            std::snprintf(b, sizeof b, "VWAP:  %.4f", l1.vwap);
-            l1.vwapLine = b;
-            out.Set(kIdVwapLine, b);
+        case 'A': case 'J':
+            ApplyLastPrice(l1, out, *o, value, t);
             break;
-        }
         case 'W': {
             l1.vwap = value;
             l1.vwapLineColor = l1.last >= l1.vwap ? kUp : kDown;

@@ -13,21 +13,13 @@
 
 namespace {
 
-void SendMain(const std::string& frame) {
-    if (auto request = CServerRequest::Make(frame, kTargetMain)) SendToServer(*request);
-}
-
-std::string Frame(const char* head, std::string_view symbol) {
-    std::string f = "\x01";
-    f += head;
-    f += symbol;
-    f += '\x03';
-    return f;
-}
-
 bool IsUsMarket(std::string_view key) { return key.size() >= 2 && key[0] == 'U' && key[1] == 'S'; }
 
 }  // namespace
+
+void CStockBox::SendSymbolRequest(const char* head, std::string_view symbol) {
+    if (auto frame = ComposeFrame(head, {symbol})) SendFrameToServer(*frame, kTargetMain);
+}
 
 bool CStockBox::IsUsableSymbolKey(std::string_view key) {
     return key.size() <= kMaxSubscriptionSymbol && IsSafeFieldText(key);
@@ -47,14 +39,14 @@ uint32_t CStockBox::SubscriptionMask() const {
 void CStockBox::SendSymbolRequests(bool atOpening) {
     const std::string_view sym = m_szSymbol;
     const CStockBoxSettings& s = m_Settings;
-    SendMain(Frame("A,1,0,", sym));
+    SendSymbolRequest("A,1,0,", sym);
     if (!atOpening || s.bookNasdaqL1 != 0 || s.bookNasdaqL2 != 0 || s.tsShowLevel2 != 0)
-        SendMain(Frame("A,2,0,", sym));
-    if (s.bookArca != 0) SendMain(Frame("A,4,1,", sym));
-    if (s.bookInet != 0) SendMain(Frame("A,3,1,", sym));
-    if (s.bookNyse != 0) SendMain(Frame("A,7,1,", sym));
-    if (s.bookInca != 0) SendMain(Frame("A,5,1,", sym));
-    if (s.hideTimeSales == 0) SendMain(Frame("T0", sym));
+        SendSymbolRequest("A,2,0,", sym);
+    if (s.bookArca != 0) SendSymbolRequest("A,4,1,", sym);
+    if (s.bookInet != 0) SendSymbolRequest("A,3,1,", sym);
+    if (s.bookNyse != 0) SendSymbolRequest("A,7,1,", sym);
+    if (s.bookInca != 0) SendSymbolRequest("A,5,1,", sym);
+    if (s.hideTimeSales == 0) SendSymbolRequest("T0", sym);
 }
 
 void CStockBox::GiveUpSymbol(const std::string& oldKey) {

@@ -19,18 +19,6 @@ namespace {
 
 constexpr int kTsColumns = 6;   // the hidden key column and the five shown ones
 
-void SendMain(const std::string& frame) {
-    if (auto request = CServerRequest::Make(frame, kTargetMain)) SendToServer(*request);
-}
-
-std::string Frame(const char* head, std::string_view symbol) {
-    std::string f = "\x01";
-    f += head;
-    f += symbol;
-    f += '\x03';
-    return f;
-}
-
 // The list column of a document column (the list has the key column first).
 int ListColumn(int docColumn) { return docColumn + 1; }
 
@@ -209,9 +197,9 @@ void CStockBox::OnTimeAndSalesSettings() {
     const std::string_view sym = m_szSymbol;
     if (!sym.empty()) {
         g_MainSubscriptions.SetMask(sym, this, SubscriptionMask());
-        if (wasLevel2 == 0 && s.tsShowLevel2 != 0) SendMain(Frame("A,2,1,", sym));
+        if (wasLevel2 == 0 && s.tsShowLevel2 != 0) SendSymbolRequest("A,2,1,", sym);
         if (wasLevel2 != 0 && s.tsShowLevel2 == 0 && !g_MainSubscriptions.HasMask(sym, kSubLevel2))
-            SendMain(Frame("D,2,1,", sym));
+            SendSymbolRequest("D,2,1,", sym);
     }
 
     if (doc != nullptr) {
@@ -291,7 +279,7 @@ void CStockBox::OnHideTimeAndSales() {
     m_TimeSales.ClearRows();
     SyncFeedOptions();
     m_Feed.ExpectPrintsHistory();
-    if (m_szSymbol[0] != '\0') SendMain(Frame("T0", m_szSymbol));
+    if (m_szSymbol[0] != '\0') SendSymbolRequest("T0", m_szSymbol);
 }
 
 void CStockBox::OnUpdateHideTimeAndSales(pf::CmdUI* ui) { ui->SetCheck(m_Settings.hideTimeSales != 0); }

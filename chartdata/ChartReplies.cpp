@@ -71,6 +71,14 @@ std::optional<std::string_view> Body(std::string_view frame, size_t skip) {
     return frame.substr(skip, etx - skip);
 }
 
+// The key leading a body, up to its first comma. It is measured whole: a longer one cut down
+// would be another key.
+std::optional<std::string_view> LeadingKey(std::string_view body) {
+    const std::string_view key = body.substr(0, body.find(','));
+    if (key.empty() || key.size() > kChartKeyMax) return std::nullopt;
+    return key;
+}
+
 // A history key names options with '.' and futures with '\' after the market code.
 std::string SymbolKeyOf(std::string_view key) {
     std::string k(key);
@@ -124,16 +132,12 @@ void CChartDataService::OnServerReply(const char* msg, short* len, int /*source*
         return;
     case '2': case '3': case '4': {
         const auto body = Body(frame, type == '3' ? 2 : 3);
-        if (!body) {
+        const auto key = body ? LeadingKey(*body) : std::nullopt;
+        if (!key) {
             Drop();
             return;
         }
-        const std::string_view key = body->substr(0, body->find(','));
-        if (key.empty() || key.size() > kChartKeyMax) {
-            Drop();
-            return;
-        }
-        if (const auto cache = Lookup(key)) {
+        if (const auto cache = Lookup(*key)) {
             const size_t etx = frame.find('\x03');
             cache->PutMessage(frame.substr(1, etx), 100);
         }
@@ -203,17 +207,12 @@ void CChartDataService::OnChartReply(std::string_view frame, char type) {
 
 void CChartDataService::OnLevel1Reply(std::string_view frame, char type) {
     const auto body = Body(frame, 2);
-    if (!body) {
+    const auto key = body ? LeadingKey(*body) : std::nullopt;
+    if (!key) {
         Drop();
         return;
     }
-    // The key is measured before the split, which would cut a longer one to another key.
-    const std::string_view key = body->substr(0, body->find(','));
-    if (key.empty() || key.size() > kChartKeyMax) {
-        Drop();
-        return;
-    }
-    const auto cache = Lookup(key);
+    const auto cache = Lookup(*key);
     if (!cache) return;
     const LongFields<27> f(*body);
 

@@ -15,6 +15,7 @@
 #include "platform/archive/ObArray.h"
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
+#include "tests/chartdata/bar_compare.h"
 #include "tests/platform/base/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -56,24 +57,7 @@ TEST(ChartDiskCacheTest, BarsRoundTripInTheFrameworkArrayForm) {
     const auto back = ReadBarFile(path);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->size(), 2u);
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const auto& a = bars[i];
-        const auto& b = (*back)[i];
-        EXPECT_EQ(b.GetYear(), a.GetYear());
-        EXPECT_EQ(b.GetDay(), a.GetDay());
-        EXPECT_EQ(b.GetHour(), a.GetHour());
-        EXPECT_EQ(b.GetMinute(), a.GetMinute());
-        EXPECT_STREQ(b.GetTimeText(), a.GetTimeText());
-        EXPECT_EQ(b.GetOpen(), a.GetOpen());
-        EXPECT_EQ(b.GetHigh(), a.GetHigh());
-        EXPECT_EQ(b.GetLow(), a.GetLow());
-        EXPECT_EQ(b.GetClose(), a.GetClose());
-        EXPECT_EQ(b.GetVolume(), a.GetVolume());
-        EXPECT_EQ(b.GetValue(), a.GetValue());
-        // The change fields travel in the file; a copy-constructed bar would lose them.
-        EXPECT_EQ(b.GetChange(), a.GetChange());
-        EXPECT_EQ(b.GetPercentChange(), a.GetPercentChange());
-    }
+    for (size_t i = 0; i < bars.size(); ++i) ExpectSameBar((*back)[i], bars[i]);
 
     // One CObArray object (schema 0) whose elements are tagged bars: the class name and
     // schema 1 before the first record, a back reference to that class before the second.

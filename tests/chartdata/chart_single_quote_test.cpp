@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/chartdata/bar_compare.h"
+
 namespace {
 
 // A market clock per region, fixed for the test.
@@ -604,23 +606,9 @@ TEST_F(ChartSingleQuoteTest, RoundTripThroughObjectsKeepsEveryFieldButTheSecond)
     const auto loaded = in.ReadObjectArray(&Q::classInfo);
     ASSERT_EQ(loaded.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        const auto& a = bars[i];
         const auto& b = static_cast<const Q&>(*loaded[i]);
-        EXPECT_EQ(b.GetYear(), a.GetYear());
-        EXPECT_EQ(b.GetMonth(), a.GetMonth());
-        EXPECT_EQ(b.GetDay(), a.GetDay());
-        EXPECT_EQ(b.GetHour(), a.GetHour());
-        EXPECT_EQ(b.GetMinute(), a.GetMinute());
+        ExpectSameBar(b, bars[i]);
         EXPECT_EQ(b.GetSecond(), 0);
-        EXPECT_STREQ(b.GetTimeText(), a.GetTimeText());
-        EXPECT_EQ(b.GetOpen(), a.GetOpen());
-        EXPECT_EQ(b.GetHigh(), a.GetHigh());
-        EXPECT_EQ(b.GetLow(), a.GetLow());
-        EXPECT_EQ(b.GetClose(), a.GetClose());
-        EXPECT_EQ(b.GetVolume(), a.GetVolume());
-        EXPECT_EQ(b.GetValue(), a.GetValue());
-        EXPECT_EQ(b.GetChange(), a.GetChange());
-        EXPECT_EQ(b.GetPercentChange(), a.GetPercentChange());
     }
     EXPECT_EQ(static_cast<const Q&>(*loaded[1]).GetVolume(), 4000000000u);
 }

@@ -39,6 +39,7 @@
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 #include "sim/SimServer.h"
+#include "tests/support/Pump.h"
 
 namespace e2e {
 
@@ -53,6 +54,34 @@ inline void DrainQueues() {
     CInboundMessage m;
     while (TakeInboundFrame(m)) {
     }
+}
+
+// What a session leaves in the wire's globals, undone; the test thread's queues drained.
+inline void ResetWire() {
+    g_MainSubscriptions.Clear();
+    ResetServiceHooks();
+    ConnectionHooks() = CConnectionHooks{};
+    ClearServerAddresses();
+    DrainQueues();
+    ResetSessionState();
+    ResetSessionReplies();
+    g_WireSettings = CWireSettings{};
+}
+
+// Fills in and confirms the log-in dialog, and takes the account the selection offers; false
+// for any other dialog.
+inline bool AnswerLogIn(pf::ModalRequest& r, const std::string& user, const std::string& password) {
+    if (r.templateId == IDD_LOGIN) {
+        r.dialog->SetDlgItemText(IDC_LOGIN_USER, user);
+        r.dialog->SetDlgItemText(IDC_LOGIN_PASSWORD, password);
+        r.dialog->ClickDlgButton(IDC_LOGIN_OK);
+        return true;
+    }
+    if (r.templateId == CAccountSelectDlg::IDD) {
+        r.dialog->ClickDlgButton(pf::IDOK);
+        return true;
+    }
+    return false;
 }
 
 class ClientFixture : public ::testing::Test {
@@ -101,17 +130,7 @@ protected:
                 return it != answers.end() ? it->second : pf::IDOK;
             }
             if (r.kind != pf::ModalKind::Dialog) return pf::IDCANCEL;
-            if (r.templateId == IDD_LOGIN) {
-                r.dialog->SetDlgItemText(IDC_LOGIN_USER, user);
-                r.dialog->SetDlgItemText(IDC_LOGIN_PASSWORD, password);
-                r.dialog->ClickDlgButton(IDC_LOGIN_OK);
-                return pf::kModalRunLoop;
-            }
-            if (r.templateId == CAccountSelectDlg::IDD) {
-                r.dialog->ClickDlgButton(pf::IDOK);
-                return pf::kModalRunLoop;
-            }
-            return pf::IDCANCEL;
+            return AnswerLogIn(r, user, password) ? pf::kModalRunLoop : pf::IDCANCEL;
         });
     }
 
@@ -126,14 +145,7 @@ protected:
         subsystems.Uninstall();
         app_.reset();
         if (sim) sim->Stop();
-        g_MainSubscriptions.Clear();
-        ResetServiceHooks();
-        ConnectionHooks() = CConnectionHooks{};
-        ClearServerAddresses();
-        DrainQueues();
-        ResetSessionState();
-        ResetSessionReplies();
-        g_WireSettings = CWireSettings{};
+        ResetWire();
         std::filesystem::current_path(oldDir_);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -177,13 +189,7 @@ protected:
     }
 
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            loop.PumpPending();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        return test_support::PumpUntil(loop, done, timeoutMs);
     }
 
     CAppSubsystems subsystems;

@@ -43,6 +43,8 @@
 #include "shell/controls/SessionState.h"
 #include "sim/SimProtocol.h"
 #include "sim/SimServer.h"
+#include "tests/e2e/E2eApp.h"
+#include "tests/support/Pump.h"
 
 namespace {
 
@@ -50,16 +52,7 @@ constexpr int kWaitMs = 10000;
 
 std::string F(const std::string& body) { return "\x01" + body + "\x03"; }
 
-void DrainQueues() {
-    for (CSendQueue* q : {&g_MainSendQueue, &g_OptionSendQueue, &g_ChartSendQueue}) {
-        pf::CsGuard g(q->Lock());
-        while (q->Pop()) {
-        }
-    }
-    CInboundMessage m;
-    while (TakeInboundFrame(m)) {
-    }
-}
+using e2e::DrainQueues;
 
 class CQuietWnd : public CFormViewUpdateWnd {
 public:
@@ -101,17 +94,7 @@ protected:
                 r.dialog->ClickDlgButton(IDC_LOGIN_CANCEL);
                 return pf::kModalRunLoop;
             }
-            if (r.templateId == IDD_LOGIN) {
-                r.dialog->SetDlgItemText(IDC_LOGIN_USER, user);
-                r.dialog->SetDlgItemText(IDC_LOGIN_PASSWORD, "s3cret");
-                r.dialog->ClickDlgButton(IDC_LOGIN_OK);
-                return pf::kModalRunLoop;
-            }
-            if (r.templateId == CAccountSelectDlg::IDD) {
-                r.dialog->ClickDlgButton(pf::IDOK);
-                return pf::kModalRunLoop;
-            }
-            return pf::IDCANCEL;
+            return e2e::AnswerLogIn(r, user, "s3cret") ? pf::kModalRunLoop : pf::IDCANCEL;
         });
     }
 
@@ -125,14 +108,7 @@ protected:
         responder_.reset();
         if (sim) sim->Stop();
         pf::SetClockSource(nullptr);
-        g_MainSubscriptions.Clear();
-        ResetServiceHooks();
-        ConnectionHooks() = CConnectionHooks{};
-        ClearServerAddresses();
-        DrainQueues();
-        ResetSessionState();
-        ResetSessionReplies();
-        g_WireSettings = CWireSettings{};
+        e2e::ResetWire();
         std::filesystem::remove_all(dir);
     }
 
@@ -157,17 +133,14 @@ protected:
     bool Alive() const { return frame_ && pf::IsWindow(frame_); }
 
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            loop.PumpPending();
+        // Every title the frame shows on the way is kept.
+        return test_support::PumpUntil(loop, [&] {
             if (Alive()) {
                 const std::string t = pf::Wnd::FromHandle(frame_)->GetWindowText();
                 if (titles.empty() || titles.back() != t) titles.push_back(t);
             }
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return done();
+        }, timeoutMs);
     }
 
     std::vector<SimRequest> RequestsOn(ServerConnection server) const {

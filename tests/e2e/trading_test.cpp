@@ -122,6 +122,12 @@ protected:
         auto entry = g_TradeEngine->GetWorkingOrders()->FindEntry(id);
         return entry ? entry->GetNewest() : nullptr;
     }
+    // The engine files the entry under the server's TradeID before it stores the version that
+    // carries it: a copy taken in between would still name the client's token.
+    static bool Confirmed(const std::string& tradeId) {
+        const CTicketPtr t = Newest(tradeId);
+        return t != nullptr && std::string_view(t->GetOrderId()) == tradeId;
+    }
 
     SimOrderState SimOrder(const std::string& tradeId) const {
         for (const auto& o : sim->Orders())
@@ -170,7 +176,7 @@ TEST_F(TradingE2eTest, OrderIsConfirmedFilledInPartsAndClosesTheLong) {
     ASSERT_TRUE(Post(sell));
 
     // Confirmed: the entry goes by the server's TradeID from then on.
-    ASSERT_TRUE(PumpUntil([] { return Newest("700001") != nullptr; }));
+    ASSERT_TRUE(PumpUntil([] { return Confirmed("700001"); }));
     EXPECT_EQ(Newest(ref), nullptr);
     ASSERT_TRUE(PumpUntil([] { return Newest("700001")->GetUnfilledQty() == 50; }));
     EXPECT_EQ(Newest("700001")->GetStatus(), 'F');
@@ -204,12 +210,15 @@ TEST_F(TradingE2eTest, HeldOrderIsCancelled) {
     ASSERT_TRUE(LogIn());
     COrderTicket buy = StockOrder("USIBM", 'B', 'C', 100, 1.0);
     ASSERT_TRUE(Post(buy));
-    ASSERT_TRUE(PumpUntil([] { return Newest("700001") != nullptr; }));
+    ASSERT_TRUE(PumpUntil([] { return Confirmed("700001"); }));
 
     COrderTicket cancel = *Newest("700001");
     cancel.SetStatus('A');
     ASSERT_TRUE(PostOrder(cancel).Sent());
-    ASSERT_TRUE(PumpUntil([] { return g_TradeEngine->GetWorkingOrders()->GetEntryStatus("700001") == 'D'; }));
+    // The engine marks the entry done before it stores the cancelled version: wait for both.
+    ASSERT_TRUE(PumpUntil([] {
+        return g_TradeEngine->GetWorkingOrders()->GetEntryStatus("700001") == 'D' && Newest("700001")->GetStatus() == 'L';
+    }));
     EXPECT_EQ(Newest("700001")->GetStatus(), 'L');
     EXPECT_NE(File("TradeLog.txt").find("Market Cancel Execute:0,TradeID:700001"), std::string::npos);
     EXPECT_EQ(SimOrder("700001").state, 'L');

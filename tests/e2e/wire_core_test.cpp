@@ -33,6 +33,7 @@
 #include "shell/controls/SessionState.h"
 #include "sim/SimProtocol.h"
 #include "sim/SimServer.h"
+#include "tests/support/Pump.h"
 
 namespace {
 
@@ -214,16 +215,10 @@ protected:
 
     // ---- waiting ----
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            loop.PumpPending();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        return test_support::PumpUntil(loop, done, timeoutMs);
     }
     // Only where something must NOT happen.
-    void PumpFor(int ms) { PumpUntil([] { return false; }, ms); }
+    void PumpFor(int ms) { test_support::PumpFor(loop, ms); }
 
     static bool AllConnected() { return g_MainConnected.load() && g_OptionConnected.load() && g_ChartConnected.load(); }
     void ConnectAll() {

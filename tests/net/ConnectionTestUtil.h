@@ -21,6 +21,7 @@
 #include "net/WireScrambler.h"
 #include "platform/ui/MessageLoop.h"
 #include "shell/controls/SessionState.h"
+#include "tests/support/Pump.h"
 
 namespace conntest {
 
@@ -94,17 +95,8 @@ struct Posted {
     bool operator==(const Posted&) const = default;
 };
 
-inline bool PumpUntil(pf::MessageLoop& loop, const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        loop.PumpPending();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-inline void PumpFor(pf::MessageLoop& loop, int ms) { PumpUntil(loop, [] { return false; }, ms); }
+using test_support::PumpFor;
+using test_support::PumpUntil;
 
 // A clean session, a main-frame window that records what it is posted and a connection log.
 class SessionFixture : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "net/MarketData.h"
 #include "sim/ChartPacking.h"
 #include "sim/ChartServer.h"
+#include "sim/SimProtocol.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -19,14 +20,8 @@ using namespace std::chrono_literals;
 std::string F(const std::string& body) { return "\x01" + body + "\x03"; }
 
 std::vector<std::string> Fields(std::string_view s) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = s.find(',', start);
-        out.emplace_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos) return out;
-        start = comma + 1;
-    }
+    const auto fields = SplitFrameFields(s);
+    return {fields.begin(), fields.end()};
 }
 
 // ---- packed numbers --------------------------------------------------------------------------

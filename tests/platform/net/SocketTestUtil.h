@@ -9,6 +9,7 @@
 
 #include "platform/net/AsyncSocket.h"
 #include "platform/ui/MessageLoop.h"
+#include "tests/support/Pump.h"
 
 namespace nettest {
 
@@ -55,19 +56,7 @@ protected:
     }
 };
 
-// Handles the loop's messages until done() holds or timeout_ms passes.
-inline bool PumpUntil(pf::MessageLoop& loop, const std::function<bool()>& done, int timeout_ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        loop.PumpPending();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-inline void PumpFor(pf::MessageLoop& loop, int ms) {
-    PumpUntil(loop, [] { return false; }, ms);
-}
+using test_support::PumpFor;
+using test_support::PumpUntil;
 
 }  // namespace nettest

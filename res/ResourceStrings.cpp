@@ -1,5 +1,8 @@
-// The application title and the framework's own texts (message boxes of documents and files).
+// The application title and the framework's own texts (message boxes of documents and files,
+// the data exchange's refusals, the status bar's key indicators).
 #include "platform/ui/Resource.h"
+#include "platform/ui/dlg/DataExchange.h"
+#include "platform/ui/doc/DocIds.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
@@ -50,6 +53,20 @@ constexpr pf::StringEntry kStrings[] = {
     {AFX_IDP_ARCH_BADINDEX, "%1 の形式が正しくありません。"},
     {AFX_IDP_ARCH_BADCLASS, "%1 に予期しないオブジェクトが含まれています。"},
     {AFX_IDP_ARCH_BADSCHEMA, "%1 は互換性のない形式です。"},
+
+    // The framework's standard texts, as the program has always shown them.
+    {pf::AFX_IDP_PARSE_INT, "Please enter an integer."},
+    {pf::AFX_IDP_PARSE_REAL, "Please enter a number."},
+    {pf::AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2."},
+    {pf::AFX_IDP_PARSE_REAL_RANGE, "Please enter a number between %1 and %2."},
+    {pf::AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters."},
+    {pf::AFX_IDP_PARSE_UINT, "Please enter a positive integer."},
+
+    // A pane's width comes from its text.
+    {pf::ID_INDICATOR_EXT, "EXT"},
+    {pf::ID_INDICATOR_CAPS, "CAP"},
+    {pf::ID_INDICATOR_NUM, "NUM"},
+    {pf::ID_INDICATOR_SCRL, "SCRL"},
 };
 
 }  // namespace

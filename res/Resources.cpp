@@ -26,6 +26,7 @@ void RegisterAll() {
     RegisterStockFeed();
     RegisterStockOrders();
     RegisterStockHotkeys();
+    LocateImageFolder();
   });
 }
 

@@ -1,11 +1,25 @@
 #pragma once
 // The system's own resource tables.
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace res {
 
-// Registers every table of res/ with the resource mechanism. Called once at start-up by the
-// program (tests call it too); later calls do nothing.
+// Registers every table of res/ with the resource mechanism and finds the folder of the image
+// files (LocateImageFolder). Called once at start-up by the program (tests call it too); later
+// calls do nothing.
 void RegisterAll();
+
+// The folders that may hold the image files, in the order they are tried: "res" in the working
+// directory, "res" beside the executable, "../share/KestrelvanePRO/res" from the executable's
+// folder, and the source tree's res/ folder the program was built from.
+std::vector<std::string> ImageFolderCandidates();
+// The first candidate that holds the file `probe` (relative to it); the first candidate when
+// none does, so a missing picture is still looked for where a person would put it.
+std::string FindImageFolder(const std::vector<std::string>& candidates, std::string_view probe);
+// Sets the resource directory to the folder found for the main tool-bar strip; returns it.
+std::string LocateImageFolder();
 
 // Each table file's registration, called by RegisterAll.
 void RegisterFrameworkStrings();

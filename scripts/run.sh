@@ -43,8 +43,13 @@ if [ -z "${DISPLAY:-}" ]; then
   timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"
   rc=$?
   set -e
-  echo "Kestrelvane PRO ran under Xvfb for at most ${seconds}s (exit $rc); screenshot: $KV_SCREENSHOT"
+  # The time limit ending the run is the normal end here, not a failure.
   [ "$rc" -eq 124 ] && rc=0
+  if [ "$rc" -eq 0 ]; then
+    echo "Kestrelvane PRO ran under Xvfb (no window manager) for ${seconds}s; screenshot: $KV_SCREENSHOT"
+  else
+    echo "Kestrelvane PRO ended with exit code $rc under Xvfb; screenshot: $KV_SCREENSHOT"
+  fi
   exit "$rc"
 fi
 set +e

@@ -24,8 +24,6 @@ command -v import >/dev/null || skip "ImageMagick (import) is not installed"
 [ -x "$sim" ] || skip "$sim is not built"
 
 work=$(mktemp -d)
-# The program reads its pictures from "res" below its working directory.
-ln -s "$here/res" "$work/res"
 pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; wait "${pids[$i]}" 2>/dev/null || true; done

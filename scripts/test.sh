@@ -49,4 +49,10 @@ for shot in screenshot.sh screenshot_stockbox.sh; do
 done
 
 echo "== tests"
-ctest --preset asan -j "$jobs"
+rc=0
+ctest --preset asan -j "$jobs" || rc=$?
+# The GUI end-to-end suite's screenshots (one folder per scenario) join the other pictures.
+if [ -d build/asan/artifacts/gui ]; then
+  rm -rf build/artifacts/gui && mkdir -p build/artifacts && cp -r build/asan/artifacts/gui build/artifacts/gui
+fi
+exit $rc

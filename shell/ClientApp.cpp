@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -163,6 +164,16 @@ void ReadOrderSettings() {
     g_ConfirmOrders.store(ReadSettingInt(g_MainIniPath, "ConfirmBox", "Enable", 1) != 0 ? 1 : 0);
 }
 
+bool PrepareWorkingFolders() {
+    const std::string data = DataFolder();
+    std::error_code ec;
+    if (std::filesystem::is_directory(data, ec)) return true;
+    std::filesystem::create_directories(data, ec);
+    if (std::filesystem::is_directory(data, ec)) return true;
+    AddStartupNote("The data folder " + data + " could not be created" + (ec ? ": " + ec.message() : std::string()) + ".");
+    return false;
+}
+
 int ToggleSetting(std::atomic<int>& value, std::string_view section, std::string_view key) {
     const int next = value.load() ? 0 : 1;
     value.store(next);
@@ -200,6 +211,7 @@ constexpr WindowCommand kWindowCommands[] = {
     {ID_MF_OPEN_INFO_BAR, WindowKind::InfoBarView},
     {ID_MF_OPEN_TRADE_MANAGER, WindowKind::TradeManager},
     {ID_MF_OPEN_ACCOUNT_MANAGER, WindowKind::AccountManager},
+    {ID_MF_OPEN_CONNECTION_STATUS, WindowKind::ConnectionStatus},
 };
 
 const WindowCommand* FindWindowCommand(uint32_t id) {
@@ -257,6 +269,8 @@ PF_BEGIN_MESSAGE_MAP(CClientApp, pf::DocWinApp)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_TRADE_MANAGER, OnUpdateWindowCommand)
     ON_COMMAND_EX(ID_MF_OPEN_ACCOUNT_MANAGER, OnWindowCommand)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_ACCOUNT_MANAGER, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_CONNECTION_STATUS, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_CONNECTION_STATUS, OnUpdateWindowCommand)
 PF_END_MESSAGE_MAP()
 
 CClientApp::CClientApp() : pf::DocWinApp("Kestrelvane PRO") { g_App = this; }
@@ -282,6 +296,7 @@ bool CClientApp::InitInstance() {
     }
     char cwd[1024] = {};
     ReadStartSettings(::getcwd(cwd, sizeof cwd - 4) != nullptr ? cwd : ".");
+    PrepareWorkingFolders();
     g_SessionTicket.Set(std::string{'\x01', '\x03'});
     // The window kinds' document templates join with their windows' folders; the shell's own
     // kind is supplied here, the others before the application starts.

@@ -49,6 +49,10 @@ void ReadStartSettings(std::string_view workingDir);
 void PrepareCurrentLayout();
 // [HotKey] Enable (any non-zero is 1) and [ConfirmBox] Enable (default 1).
 void ReadOrderSettings();
+// Creates the folders the program writes into below the working directory when they are
+// missing (a first start): the data folder ("data", or "DATA" when that spelling exists).
+// False, with a startup note, when one cannot be made.
+bool PrepareWorkingFolders();
 
 // Lines about settings that could not be read as written; the main frame writes them to the
 // connection log once it is open. Taking them empties the list.

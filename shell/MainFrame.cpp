@@ -292,6 +292,13 @@ void CMainFrame::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {
     if (const pf::Menu* file = menu.GetSubMenu(0)) pf::TrackPopupMenu(*file, pf::TPM_RIGHTBUTTON, screenPt, this);
 }
 
+void CMainFrame::OnInitMenuPopup(pf::Menu* popup) {
+    CPersistMDIFrame::OnInitMenuPopup(popup);
+    if (popup == nullptr) return;
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i)
+        if (pf::Menu* sub = popup->GetSubMenu(i)) OnInitMenuPopup(sub);
+}
+
 // ---- shutdown ---------------------------------------------------------------------------------
 
 void CMainFrame::RevertLinkRegistry(const std::string& layout) {

@@ -129,6 +129,9 @@ public:
     bool PreTranslateMessage(pf::MSG* msg) override;
     // Menu 128's first pop-up ("ファイル") at the cursor.
     void OnContextMenu(pf::Wnd* wnd, pf::POINT screenPt) override;
+    // The items of the pop-ups inside `popup` are brought up to date with it, so that an item
+    // of a sub-menu ("注文ボックス", "ブック") whose command nobody handles shows disabled.
+    void OnInitMenuPopup(pf::Menu* popup) override;
 
 protected:
     pf::LRESULT OnConnectionState(pf::WPARAM wParam, pf::LPARAM lParam);

@@ -117,9 +117,33 @@ CMarketFeed::Symbol& CMarketFeed::State(const std::string& symbol) {
     return symbols_.emplace(symbol, std::move(s)).first->second;
 }
 
+std::pair<double, double> CMarketFeed::Standing(const Symbol& s, bool withLevel1) {
+    double bid = 0, ask = 1e18;
+    auto take = [&](double b, double a) {
+        if (b > 0) bid = std::max(bid, b);
+        if (a > 0) ask = std::min(ask, a);
+    };
+    for (const auto& [kind, makers] : s.makers)
+        for (const auto& [mmid, q] : makers) take(q.first, q.second);
+    for (const auto& [kind, book] : s.books)
+        for (const Order& o : book) o.bid ? take(o.price, 0) : take(0, o.price);
+    for (const auto& [kind, l] : s.levels)
+        for (int i = 0; i < kLevels; ++i) take(l.bid[i], l.ask[i]);
+    if (withLevel1)
+        for (const auto& [kind, q] : s.level1) take(q.first, q.second);
+    return {bid, ask};
+}
+
+std::pair<double, double> CMarketFeed::InsideOf(const Symbol& s) {
+    // A standing quote at the price itself is the inside; no bid and ask can both stand there.
+    const auto [bid, ask] = Standing(s, false);
+    return {std::max(std::max(0.01, Cents(s.last - 0.01)), bid), std::min(Cents(s.last + 0.01), ask)};
+}
+
 void CMarketFeed::Walk(Symbol& s) {
     const int move = static_cast<int>(s.rng() % 7) - 3;  // -3..3 cents
-    s.last = std::max(1.0, Cents(s.last + move / 100.0));
+    const auto [bid, ask] = Standing(s, true);
+    s.last = std::max(1.0, std::clamp(Cents(s.last + move / 100.0), std::min(bid, s.last), std::max(ask, s.last)));
     s.high = std::max(s.high, s.last);
     s.low = std::min(s.low, s.last);
 }
@@ -131,9 +155,38 @@ int64_t CMarketFeed::Size(Symbol& s, int lo, int hi) {
 double CMarketFeed::Bid(const Symbol& s, int level) const { return std::max(0.01, Cents(s.last - 0.01 * (level + 1))); }
 double CMarketFeed::Ask(const Symbol& s, int level) const { return Cents(s.last + 0.01 * (level + 1)); }
 
-std::pair<double, double> CMarketFeed::Inside(const std::string& symbol) {
-    const Symbol& s = State(symbol);
-    return {Bid(s, 0), Ask(s, 0)};
+std::pair<double, double> CMarketFeed::Inside(const std::string& symbol) { return InsideOf(State(symbol)); }
+
+void CMarketFeed::Unsubscribed(FeedKind kind, const std::string& symbol) {
+    const auto it = symbols_.find(symbol);
+    if (it == symbols_.end()) return;
+    it->second.books.erase(kind);
+    it->second.makers.erase(kind);
+    it->second.levels.erase(kind);
+    it->second.level1.erase(kind);
+}
+
+std::map<std::string, std::pair<double, double>>& CMarketFeed::Makers(Symbol& s, FeedKind kind) {
+    auto& makers = s.makers[kind];
+    if (makers.empty()) {
+        int level = 0;
+        for (const char* mm : kMarketMakers) {
+            makers[mm] = {Bid(s, level), Ask(s, level)};
+            ++level;
+        }
+    }
+    return makers;
+}
+
+CMarketFeed::Levels& CMarketFeed::LevelsOf(Symbol& s, FeedKind kind) {
+    const auto it = s.levels.find(kind);
+    if (it != s.levels.end()) return it->second;
+    Levels l;
+    for (int i = 0; i < kLevels; ++i) {
+        l.bid[i] = Bid(s, i);
+        l.ask[i] = Ask(s, i);
+    }
+    return s.levels.emplace(kind, l).first->second;
 }
 
 CMarketFeed::DayQuote CMarketFeed::Day(const std::string& symbol) {
@@ -149,8 +202,10 @@ std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool
     // know the contract's prices are plain decimals.
     m.exchange = kind == FeedKind::Level1 ? "Q" : kind == FeedKind::OptionLevel1 ? "O" : "CgF";
     m.last = s.last;
-    m.bid = Bid(s, 0);
-    m.ask = Ask(s, 0);
+    const auto [bid, ask] = InsideOf(s);
+    m.bid = bid;
+    m.ask = ask;
+    s.level1[kind] = {bid, ask};
     m.bidSize = Size(s, 1, 20);
     m.askSize = Size(s, 1, 20);
     m.volume = s.volume;
@@ -243,20 +298,16 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
     case FeedKind::Level2:
     case FeedKind::OptionLevel2: {
         auto compose = kind == FeedKind::Level2 ? ComposeLevel2Snapshot : ComposeOptionLevel2Snapshot;
+        // The makers as they stand: another subscriber may be holding them already.
+        auto& makers = Makers(s, kind);
         for (char side : {'B', 'A'}) {
-            int level = 0;
             for (const char* mm : kMarketMakers) {
                 CLevel2SnapshotMsg m;
                 m.side = side;
                 m.symbol = symbol;
                 m.mmid = mm;
-                m.price = side == 'B' ? Bid(s, level) : Ask(s, level);
+                m.price = side == 'B' ? makers[mm].first : makers[mm].second;
                 m.size = Size(s, 1, 10);
-                if (kind == FeedKind::Level2) {
-                    auto& quote = s.makerQuotes[mm];
-                    (side == 'B' ? quote.first : quote.second) = m.price.value_or(0.0);
-                }
-                ++level;
                 Add(out, compose(m));
             }
         }
@@ -270,10 +321,13 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
     case FeedKind::ArcaBook:
     case FeedKind::IncaBook: {
         auto& book = s.books[kind];
-        book.clear();
+        if (book.empty())
+            for (bool bid : {true, false})
+                for (int level = 0; level < kBookSnapshotOrders; ++level)
+                    book.push_back({std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)});
         for (bool bid : {true, false}) {
-            for (int level = 0; level < kBookSnapshotOrders; ++level) {
-                Order o{std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)};
+            for (const Order& o : book) {
+                if (o.bid != bid) continue;
                 CEcnBookSnapshotMsg m;
                 m.book = EcnSnapshotType(kind);
                 m.side = bid ? 'B' : 'A';
@@ -283,7 +337,6 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
                 m.shares = o.shares;
                 if (m.book == 'O') m.f4 = "0";
                 Add(out, ComposeEcnBookSnapshot(m));
-                book.push_back(std::move(o));
             }
         }
         CEcnBookSnapshotMsg m;
@@ -293,15 +346,16 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
         Add(out, ComposeEcnBookSnapshot(m));
         break;
     }
-    case FeedKind::AdapBook:
+    case FeedKind::AdapBook: {
+        const Levels& l = LevelsOf(s, kind);
         for (char side : {'B', 'A'}) {
-            for (int level = 0; level < 5; ++level) {
+            for (int level = 0; level < kLevels; ++level) {
                 CBookLevelMsg m;
                 m.snapshot = true;
                 m.side = side;
                 m.symbol = symbol;
                 m.level = level;
-                m.price = side == 'B' ? Bid(s, level) : Ask(s, level);
+                m.price = side == 'B' ? l.bid[level] : l.ask[level];
                 m.size = Size(s, 1, 10);
                 Add(out, ComposeBookLevel(m));
             }
@@ -314,12 +368,16 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
             Add(out, ComposeBookLevel(m));
         }
         break;
+    }
     case FeedKind::NyseBook: {
         auto& book = s.books[kind];
-        book.clear();
+        if (book.empty())
+            for (bool bid : {true, false})
+                for (int level = 0; level < kBookSnapshotOrders; ++level)
+                    book.push_back({"N" + std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)});
         for (bool bid : {true, false}) {
-            for (int level = 0; level < kBookSnapshotOrders; ++level) {
-                Order o{"N" + std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)};
+            for (const Order& o : book) {
+                if (o.bid != bid) continue;
                 CNyseBookSnapshotMsg m;
                 m.side = bid ? 'B' : 'A';
                 m.symbol = symbol;
@@ -327,7 +385,6 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
                 m.price = o.price;
                 m.shares = o.shares;
                 Add(out, ComposeNyseBookSnapshot(m));
-                book.push_back(std::move(o));
             }
         }
         CNyseBookSnapshotMsg m;
@@ -336,14 +393,15 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
         Add(out, ComposeNyseBookSnapshot(m));
         break;
     }
-    case FeedKind::FuturesDepth:
-        for (int level = 0; level < 5; ++level) {
+    case FeedKind::FuturesDepth: {
+        const Levels& l = LevelsOf(s, kind);
+        for (int level = 0; level < kLevels; ++level) {
             CFuturesDepthSnapshotMsg m;
             m.level = level;
             m.symbol = symbol;
-            m.bidPrice = Bid(s, level);
+            m.bidPrice = l.bid[level];
             m.bidSize = Size(s, 1, 5) / 100;
-            m.askPrice = Ask(s, level);
+            m.askPrice = l.ask[level];
             m.askSize = Size(s, 1, 5) / 100;
             Add(out, ComposeFuturesDepthSnapshot(m));
         }
@@ -354,6 +412,7 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
             Add(out, ComposeFuturesDepthSnapshot(m));
         }
         break;
+    }
     }
     return out;
 }
@@ -366,6 +425,9 @@ std::string CMarketFeed::EcnUpdate(FeedKind kind, const std::string& symbol, Sym
     int action = static_cast<int>(step % 4);
     if (action >= 2 && book.empty()) action = 0;
     if (action < 2 && book.size() >= 12) action = 3;
+    // An order the price has reached moves first, so the walk is not held there for long.
+    const auto held = std::find_if(book.begin(), book.end(), [&](const Order& o) { return o.price == s.last; });
+    if (held != book.end()) action = 2;
     if (action < 2) {
         const bool bid = action == 0;
         Order o{std::to_string(s.nextReference++), bid, bid ? Bid(s, static_cast<int>(s.rng() % 3)) : Ask(s, static_cast<int>(s.rng() % 3)),
@@ -376,7 +438,8 @@ std::string CMarketFeed::EcnUpdate(FeedKind kind, const std::string& symbol, Sym
         m.reference = o.reference;
         book.push_back(std::move(o));
     } else {
-        const size_t i = static_cast<size_t>(s.rng() % book.size());
+        size_t i = static_cast<size_t>(s.rng() % book.size());
+        if (held != book.end()) i = static_cast<size_t>(held - book.begin());
         Order& o = book[i];
         m.reference = o.reference;
         m.side = o.bid ? 'B' : 'S';
@@ -424,9 +487,11 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
             CBidAskMsg m;
             m.symbol = symbol;
             m.condition = "RQ";
-            m.bid = Bid(s, 0);
+            const auto [bid, ask] = InsideOf(s);
+            m.bid = bid;
             m.bidSize = Size(s, 1, 20);
-            m.ask = Ask(s, 0);
+            m.ask = ask;
+            s.level1[kind] = {bid, ask};
             m.askSize = Size(s, 1, 20);
             f = ComposeBidAsk(m);
             break;
@@ -453,20 +518,21 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         break;
     case FeedKind::Level2:
     case FeedKind::OptionLevel2: {
+        auto& makers = Makers(s, kind);
         CMmQuoteMsg m;
         m.symbol = symbol;
         m.mmid = kMarketMakers[step % kMarketMakerCount];
-        // A maker whose quote the walk has crossed moves first, as real makers would.
-        for (const auto& [mmid, quote] : s.makerQuotes)
-            if (quote.first >= Ask(s, 0) || quote.second <= Bid(s, 0)) {
-                m.mmid = mmid;
+        // A maker the price has reached moves first, as real makers would.
+        for (const char* mm : kMarketMakers)
+            if (makers[mm].first == s.last || makers[mm].second == s.last) {
+                m.mmid = mm;
                 break;
             }
         m.bid = Bid(s, static_cast<int>(s.rng() % 3));
         m.bidSize = Size(s, 1, 10);
         m.ask = Ask(s, static_cast<int>(s.rng() % 3));
         m.askSize = Size(s, 1, 10);
-        if (kind == FeedKind::Level2) s.makerQuotes[m.mmid] = {m.bid.value_or(0.0), m.ask.value_or(0.0)};
+        makers[m.mmid] = {*m.bid, *m.ask};
         f = ComposeMmQuote(m);
         break;
     }
@@ -475,11 +541,20 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
     case FeedKind::IncaBook:
         return EcnUpdate(kind, symbol, s, step);
     case FeedKind::AdapBook: {
+        Levels& l = LevelsOf(s, kind);
         CBookLevelMsg m;
         m.side = step % 2 ? 'A' : 'B';
         m.symbol = symbol;
-        m.level = static_cast<int>((step / 2) % 5);
-        m.price = m.side == 'B' ? Bid(s, m.level) : Ask(s, m.level);
+        m.level = static_cast<int>((step / 2) % kLevels);
+        for (int i = 0; i < kLevels; ++i)  // a row the price has reached moves first
+            if (l.bid[i] == s.last || l.ask[i] == s.last) {
+                m.side = l.bid[i] == s.last ? 'B' : 'A';
+                m.level = i;
+                break;
+            }
+        double& price = m.side == 'B' ? l.bid[m.level] : l.ask[m.level];
+        price = m.side == 'B' ? Bid(s, m.level) : Ask(s, m.level);
+        m.price = price;
         m.size = Size(s, 1, 10);
         f = ComposeBookLevel(m);
         break;
@@ -489,7 +564,24 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         CNyseBookMsg m;
         m.symbol = symbol;
         m.unread = "0";
-        if (book.empty() || step % 3 == 0) {
+        const auto held = std::find_if(book.begin(), book.end(), [&](const Order& o) { return o.price == s.last; });
+        if (held != book.end()) {
+            // An order the price has reached moves first: re-placed under its own reference.
+            held->price = held->bid ? Bid(s, 1) : Ask(s, 1);
+            held->shares = Size(s, 1, 10);
+            m.side = held->bid ? '1' : '2';
+            m.price = held->price;
+            m.shares = held->shares;
+            m.reference = held->reference;
+        } else if (book.size() >= 12 && step % 3 == 0) {
+            // The oldest order goes, and the client is told, so its book holds what this one does.
+            const Order o = book.front();
+            book.erase(book.begin());
+            m.side = o.bid ? '1' : '2';
+            m.price = o.price;
+            m.shares = 0;
+            m.reference = o.reference;
+        } else if (book.empty() || step % 3 == 0) {
             const bool bid = step % 2 == 0;
             Order o{"N" + std::to_string(s.nextReference++), bid, bid ? Bid(s, 1) : Ask(s, 1), Size(s, 1, 10)};
             m.side = bid ? '1' : '2';
@@ -497,7 +589,6 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
             m.shares = o.shares;
             m.reference = o.reference;
             book.push_back(std::move(o));
-            if (book.size() > 12) book.erase(book.begin());
         } else {
             Order& o = book[static_cast<size_t>(s.rng() % book.size())];
             o.shares = Size(s, 1, 10);
@@ -510,13 +601,21 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         break;
     }
     case FeedKind::FuturesDepth: {
+        Levels& l = LevelsOf(s, kind);
         CFuturesDepthMsg m;
         m.sides = '3';
         m.symbol = symbol;
-        m.level = static_cast<int>(step % 5);
-        m.bidPrice = Bid(s, m.level);
+        m.level = static_cast<int>(step % kLevels);
+        for (int i = 0; i < kLevels; ++i)  // a row the price has reached moves first
+            if (l.bid[i] == s.last || l.ask[i] == s.last) {
+                m.level = i;
+                break;
+            }
+        l.bid[m.level] = Bid(s, m.level);
+        l.ask[m.level] = Ask(s, m.level);
+        m.bidPrice = l.bid[m.level];
         m.bidSize = Size(s, 1, 5) / 100;
-        m.askPrice = Ask(s, m.level);
+        m.askPrice = l.ask[m.level];
         m.askSize = Size(s, 1, 5) / 100;
         f = ComposeFuturesDepth(m);
         break;

@@ -48,8 +48,12 @@ public:
     // Answer of a prints-history request: `count` prints and the end marker ('I' for stocks on
     // the main server, 'W' on the option server), or the marker answer alone.
     std::vector<std::string> PrintsHistory(char kind, const std::string& symbol, SymbolStatus status, int count = 5);
-    // The inside market of a symbol now (best bid and ask of its walk), where orders fill.
+    // The inside market of a symbol now, where orders fill and what Level I sends: the walk's
+    // price a cent either side, improved by any maker or book quote that stands better.
     std::pair<double, double> Inside(const std::string& symbol);
+    // The last subscription of `kind` to `symbol` is gone: its makers, orders or levels no
+    // longer hold the walk.
+    void Unsubscribed(FeedKind kind, const std::string& symbol);
     // The day of a symbol so far: previous close, open and last price (the chart history ends here).
     struct DayQuote {
         double previousClose = 0, open = 0, last = 0;
@@ -63,18 +67,34 @@ private:
         double price = 0;
         int64_t shares = 0;
     };
+    static constexpr int kLevels = 5;
+    struct Levels {  // ADAP book and futures depth: rows 0..4 as last sent
+        double bid[kLevels] = {};
+        double ask[kLevels] = {};
+    };
+    // Every quote a subscription was sent stays on the right side of the walk's price: bids at
+    // or below it, asks at or above it. The walk never passes a standing quote, and a new quote
+    // is made a cent or more away from the price, so no two quotes of a symbol ever cross.
     struct Symbol {
         std::mt19937_64 rng;
         double previousClose = 0, open = 0, high = 0, low = 0, last = 0;
         int64_t volume = 0;
         double turnover = 0;  // sum of price * size, for the VWAP
         uint64_t nextReference = 1;
-        std::map<FeedKind, std::vector<Order>> books;
-        std::map<std::string, std::pair<double, double>> makerQuotes;  // MMID: bid, ask last sent
+        std::map<FeedKind, std::vector<Order>> books;  // ECN and NYSE books
+        std::map<FeedKind, std::map<std::string, std::pair<double, double>>> makers;  // MMID: bid, ask
+        std::map<FeedKind, Levels> levels;
+        std::map<FeedKind, std::pair<double, double>> level1;  // bid, ask last sent
     };
 
     Symbol& State(const std::string& symbol);
-    void Walk(Symbol& s);                    // one step of the last price
+    void Walk(Symbol& s);                    // one step of the last price, within the standing quotes
+    // Best standing bid (0 when none) and ask (a large number when none). Level I's own quote
+    // holds the walk too, but not the next Level I quote.
+    static std::pair<double, double> Standing(const Symbol& s, bool withLevel1);
+    static std::pair<double, double> InsideOf(const Symbol& s);
+    std::map<std::string, std::pair<double, double>>& Makers(Symbol& s, FeedKind kind);
+    Levels& LevelsOf(Symbol& s, FeedKind kind);
     int64_t Size(Symbol& s, int lo, int hi);  // a random round lot count
     double Bid(const Symbol& s, int level) const;
     double Ask(const Symbol& s, int level) const;

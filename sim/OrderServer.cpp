@@ -16,6 +16,39 @@ constexpr int kReasonReplaceCount = -33;
 
 bool Priced(const COrderRequest& r) { return !IsMarketCondition(r.condition); }
 
+// What an order asks of the market. Stock stops carry the stop in the price field and a stop
+// limit's limit in the stop-price field (open/close code "ST"); option and futures stops use
+// the conditions "STP" and "STL" with the stop in the stop-price field.
+struct Terms {
+    bool stop = false;
+    bool trailing = false;  // not followed: it rests
+    double stopAt = 0;
+    bool market = false;
+    double limit = 0;
+};
+
+Terms TermsOf(const COrderRequest& r) {
+    Terms t;
+    const bool stock = r.kind == 'S' || r.kind == 'B';
+    if (r.condition == "TSS" || r.condition == "OCT") {
+        t.stop = t.trailing = true;
+    } else if (r.condition == "LOS" || (stock && r.openClose == "ST")) {
+        t.stop = true;
+        t.stopAt = r.price;
+        t.market = r.condition == "LOS" || r.condition == "OCO" || IsMarketCondition(r.condition) || !(r.stopPrice > 0);
+        t.limit = t.market ? 0 : r.stopPrice;
+    } else if (!stock && (r.condition == "STP" || r.condition == "STL")) {
+        t.stop = true;
+        t.stopAt = r.stopPrice > 0 ? r.stopPrice : r.price;
+        t.market = r.condition == "STP";
+        t.limit = t.market ? 0 : r.price;
+    } else {
+        t.market = IsMarketCondition(r.condition);
+        t.limit = r.price;
+    }
+    return t;
+}
+
 // The side letter of drop copies: a sell of trade type 'S' is a short sale.
 char DropCopySide(const COrderRequest& r) { return r.side == 'S' && r.tradeType == 'S' ? 'T' : r.side; }
 
@@ -81,20 +114,38 @@ const SimOrderBehaviour& COrderServer::BehaviourFor(const COrderRequest& r, cons
     return cfg_.defaultBehaviour;
 }
 
-bool COrderServer::Marketable(const COrderRequest& r, double& price) {
+bool COrderServer::Triggered(Order& o) {
+    const Terms t = TermsOf(o.s.request);
+    if (!t.stop || o.triggered) return true;
+    if (t.trailing) return false;
+    // A buy stop triggers when the ask reaches it, a sell stop when the bid does.
+    const SimInside q = prices_ ? prices_(o.s.request.symbol) : SimInside{};
+    const bool buy = o.s.request.side == 'B';
+    const double inside = buy ? q.ask : q.bid;
+    if (!(inside > 0) || (buy ? inside < t.stopAt : inside > t.stopAt)) return false;
+    o.triggered = true;
+    return true;
+}
+
+bool COrderServer::Marketable(Order& o, double& price) {
+    if (!Triggered(o)) return false;
+    const COrderRequest& r = o.s.request;
+    const Terms t = TermsOf(r);
     const SimInside q = prices_ ? prices_(r.symbol) : SimInside{};
     const double inside = r.side == 'B' ? q.ask : q.bid;
     if (!(inside > 0)) return false;
-    const bool ok = !Priced(r) || (r.side == 'B' ? r.price >= inside : r.price <= inside);
+    const bool ok = t.market || (r.side == 'B' ? t.limit >= inside : t.limit <= inside);
     if (ok) price = inside;
     return ok;
 }
 
-double COrderServer::FillPrice(const COrderRequest& r) {
+double COrderServer::FillPrice(Order& o) {
     double price = 0;
-    if (Marketable(r, price)) return price;
+    if (Marketable(o, price)) return price;
     // Never worse than the limit; a market order without a quote fills at its own price.
-    return r.price > 0 ? r.price : 1.0;
+    const Terms t = TermsOf(o.s.request);
+    if (!t.market && t.limit > 0) return t.limit;
+    return o.s.request.price > 0 ? o.s.request.price : 1.0;
 }
 
 COrderServer::Order* COrderServer::Find(const std::string& tradeId) {
@@ -181,21 +232,33 @@ void COrderServer::OnNewOrder(uint64_t connection, const std::string& account, s
 
 void COrderServer::StartFills(Order& o, Clock::time_point now, std::vector<SimOut>& out) {
     const int open = o.s.request.quantity - o.s.filled;
+    o.resting = false;
     if (open <= 0 || o.s.state != 'W') return;
+    const SimOrderAction action = o.behaviour.action;
+    const bool fills = action == SimOrderAction::Auto || action == SimOrderAction::Fill || action == SimOrderAction::FillInParts;
+    // A trailing stop is not followed; the other behaviours hold it as they would any order.
+    const bool trailing = TermsOf(o.s.request).trailing && action == SimOrderAction::Auto;
+    if (fills && !trailing && !Triggered(o)) {
+        o.resting = true;
+        return;
+    }
     double price = 0;
-    switch (o.behaviour.action) {
+    switch (action) {
     case SimOrderAction::Auto:
-        if (Marketable(o.s.request, price)) Execute(o, open, price, 'F', out);
+        if (Marketable(o, price))
+            Execute(o, open, price, 'F', out);
+        else
+            o.resting = !trailing;
         break;
     case SimOrderAction::Fill:
-        Execute(o, open, FillPrice(o.s.request), 'F', out);
+        Execute(o, open, FillPrice(o), 'F', out);
         break;
     case SimOrderAction::FillInParts: {
         const int parts = std::clamp(o.behaviour.parts, 1, open);
         for (int i = 1; i <= parts; ++i) {
             const int shares = i < parts ? open / parts : open - (parts - 1) * (open / parts);
             if (o.behaviour.delay.count() <= 0)
-                Execute(o, shares, FillPrice(o.s.request), 'T', out);
+                Execute(o, shares, FillPrice(o), 'T', out);
             else
                 scheduled_.push_back({now + o.behaviour.delay * i, o.s.tradeId, shares, o.generation});
         }
@@ -315,6 +378,7 @@ void COrderServer::OnReplace(uint64_t connection, const std::string& account, st
     const int filled = o->s.filled;
     o->s.request = r;
     o->s.filled = filled;
+    o->triggered = false;  // a new stop waits for the market again
     ++o->generation;
     Push(out, events, connection, account, ComposeMarketConfirm('0', id, "R" + id, "", time_(), 0, ""));
     Push(out, events, connection, account, ComposeMarketCancelExecute('M', id, "R" + id, ExecId(), time_()));
@@ -328,9 +392,16 @@ void COrderServer::Poll(Clock::time_point now, std::vector<SimOut>& out) {
         const Scheduled& s = scheduled_[done];
         Order* o = Find(s.tradeId);
         if (!o || o->generation != s.generation) continue;  // cancelled or replaced since
-        Execute(*o, s.shares, FillPrice(o->s.request), 'T', out);
+        Execute(*o, s.shares, FillPrice(*o), 'T', out);
     }
     scheduled_.erase(scheduled_.begin(), scheduled_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void COrderServer::OnPriceMove(const std::string& symbol, Clock::time_point now, std::vector<SimOut>& out) {
+    for (const std::string& id : arrival_) {
+        Order* o = Find(id);
+        if (o && o->resting && o->s.state == 'W' && o->s.request.symbol == symbol) StartFills(*o, now, out);
+    }
 }
 
 std::optional<COrderServer::Clock::time_point> COrderServer::NextDue() const {
@@ -354,7 +425,7 @@ bool COrderServer::Fill(const std::string& tradeId, int shares, double price, st
         o = Find(tradeId);
     }
     if (!o || o->s.state != 'W' || shares <= 0) return false;
-    Execute(*o, shares, price > 0 ? price : FillPrice(o->s.request), 'T', out);
+    Execute(*o, shares, price > 0 ? price : FillPrice(*o), 'T', out);
     return true;
 }
 

@@ -19,8 +19,11 @@
 
 #include "sim/OrderProtocol.h"
 
+// Stop orders (open/close code "ST" or condition "LOS" on stocks, "STP"/"STL" on options and
+// futures) wait for the market to reach the stop under Auto, Fill and FillInParts; then they
+// act as market or limit orders.
 enum class SimOrderAction {
-    Auto,         // market and marketable limit orders fill at once; others are held
+    Auto,         // market and marketable limit orders fill at once; others rest until marketable
     Fill,         // fill at once
     FillInParts,  // `parts` fills, one every `delay`
     Hold,         // accepted and held until cancelled
@@ -124,6 +127,9 @@ public:
                    std::vector<SimOut>& out, std::string& why);
     // Fills that are due.
     void Poll(Clock::time_point now, std::vector<SimOut>& out);
+    // The price of `symbol` moved: its resting orders that the market has reached fill (stops
+    // trigger first).
+    void OnPriceMove(const std::string& symbol, Clock::time_point now, std::vector<SimOut>& out);
     std::optional<Clock::time_point> NextDue() const;
 
     // The frames that follow the session record for `account`.
@@ -152,11 +158,17 @@ private:
         SimOrderState s;
         SimOrderBehaviour behaviour;
         uint64_t generation = 0;
+        bool resting = false;    // waits for the price to reach it
+        bool triggered = false;  // a stop the market has reached
     };
 
     const SimOrderBehaviour& BehaviourFor(const COrderRequest& r, const std::string& account) const;
-    bool Marketable(const COrderRequest& r, double& price);
-    double FillPrice(const COrderRequest& r);
+    // True when the order takes the market now (a stop once it has triggered); `price` the
+    // quote it fills at.
+    bool Marketable(Order& o, double& price);
+    // False for a stop the market has not reached; triggers it when it has.
+    bool Triggered(Order& o);
+    double FillPrice(Order& o);
     void OnNewOrder(uint64_t connection, const std::string& account, std::string_view frame, const COrderRequest& r,
                     Clock::time_point now, std::vector<SimOut>& out);
     void OnCancel(uint64_t connection, const std::string& account, std::string_view frame, const std::string& id,

@@ -241,6 +241,22 @@ struct CSimServer::Impl {
         statsCv.notify_all();
     }
 
+    // The feed forgets a kind's quotes of a symbol once no connection is fed them.
+    void ReleaseFeed(FeedKind kind, const std::string& symbol) {
+        for (const auto& other : conns)
+            if (!other->closed)
+                for (const auto& [key, sub] : other->subs)
+                    if (sub.kind == kind && sub.symbol == symbol) return;
+        feed.Unsubscribed(kind, symbol);
+    }
+
+    // Resting orders of a symbol are checked each time its price moves.
+    void PriceMoved(const std::string& symbol, Clock::time_point now) {
+        std::vector<SimOut> out;
+        orders.OnPriceMove(symbol, now, out);
+        Deliver(out, now);
+    }
+
     void Accept(ServerConnection server, Clock::time_point now) {
         Listener& l = listeners[Idx(server)];
         for (int i = 0; i < 16 && l.fd >= 0; ++i) {
@@ -694,7 +710,12 @@ struct CSimServer::Impl {
         if (!autoAnswers.load()) return true;
         const auto key = std::make_pair(req.kindDigit, req.symbol);
         if (!req.subscribe) {
-            c.subs.erase(key);
+            const auto it = c.subs.find(key);
+            if (it != c.subs.end()) {
+                const FeedKind held = it->second.kind;
+                c.subs.erase(it);
+                ReleaseFeed(held, req.symbol);
+            }
         } else {
             const SymbolStatus status = StatusOf(req.symbol);
             for (const auto& f : feed.Subscribed(*kind, req.symbol, status)) Enqueue(c, f, false, now);
@@ -764,6 +785,7 @@ struct CSimServer::Impl {
         }
         if (!autoAnswers.load()) return true;
         for (const auto& f : feed.PrintsHistory(req.kind, req.symbol, StatusOf(req.symbol))) Enqueue(c, f, false, now);
+        PriceMoved(req.symbol, now);
         return true;
     }
 
@@ -772,6 +794,7 @@ struct CSimServer::Impl {
     void Tick(Clock::time_point now) {
         if (!(cfg.ratePerSecond > 0) || !autoAnswers.load()) return;
         const milliseconds period = Period();
+        std::set<std::string> moved;
         for (auto& c : conns) {
             if (c->closed || Stalled(c->server, now)) continue;
             for (auto& [key, sub] : c->subs) {
@@ -779,10 +802,12 @@ struct CSimServer::Impl {
                 while (sub.next <= now && n++ < kMaxCatchUp) {
                     Enqueue(*c, feed.Update(sub.kind, sub.symbol, sub.step++), true, now);
                     sub.next += period;
+                    moved.insert(sub.symbol);
                 }
                 if (sub.next <= now) sub.next = now + period;
             }
         }
+        for (const std::string& symbol : moved) PriceMoved(symbol, now);
     }
 
     // ---- faults (network thread) ----
@@ -851,7 +876,12 @@ struct CSimServer::Impl {
             OrdersTick(now);
             for (auto& c : conns)
                 if (!c->wantWrite) Write(*c, now);
+            std::vector<std::pair<FeedKind, std::string>> released;
+            for (const auto& c : conns)
+                if (c->closed)
+                    for (const auto& [key, sub] : c->subs) released.emplace_back(sub.kind, sub.symbol);
             conns.erase(std::remove_if(conns.begin(), conns.end(), [](const auto& c) { return c->closed; }), conns.end());
+            for (const auto& [kind, symbol] : released) ReleaseFeed(kind, symbol);
 
             pfds.clear();
             owner.clear();

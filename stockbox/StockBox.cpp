@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "books/EcnColorDlg.h"
+#include "hotkeys/AcceleratorManager.h"
+#include "hotkeys/HotkeyStartup.h"
 #include "net/Subscriptions.h"
 #include "ordertools/FontSettingsDlg.h"
 #include "platform/ui/controls/ControlFactory.h"
@@ -89,6 +91,8 @@ PF_BEGIN_MESSAGE_MAP(CStockBox, CFormViewUpdateWnd)
     ON_MESSAGE(WM_EDIT_KEY_LEFT, OnPriceKeyLeft)
     ON_EN_CHANGE(IDC_SB_QUANTITY, OnQuantityChange)
     ON_EN_CHANGE(IDC_SB_MMID, OnMmidChange)
+    ON_EN_SETFOCUS(IDC_SB_PRICE, OnPriceFocus)
+    ON_EN_KILLFOCUS(IDC_SB_PRICE, OnPriceKillFocus)
     // (end of order entry)
     // hotkey orders
     ON_COMMAND(ID_SB_HK_BUY, OnHotkeyBuy)
@@ -610,6 +614,20 @@ bool CStockBox::PreTranslateMessage(pf::MSG* msg) {
         }
         m_strKeyText = m_nKeyCode != 0 ? BuildKeyText(m_bCtrl, m_bAlt, m_bShift, m_nKeyCode) : std::string();
     }
+    // The hotkey table translates for this box itself, so the command reaches this box whatever
+    // frame holds it, and with the text of the very combination that was translated (the
+    // template key), not one built from a key state that missed a modifier.
+    if (m >= pf::WM_KEYFIRST && m <= pf::WM_KEYLAST)
+        if (const CAcceleratorManager* keys = GetAppAcceleratorManager()) {
+            std::string text;
+            const uint16_t cmd = keys->TranslateKey(*msg, &text);
+            pf::CmdHandlerInfo handler;
+            if (cmd != 0 && OnCmdMsg(cmd, pf::CN_COMMAND, nullptr, &handler)) {
+                m_strKeyText = text;
+                SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
+                return true;
+            }
+        }
     return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }
 
@@ -656,7 +674,11 @@ void CStockBox::OnFonts() {
     Invalidate();
 }
 
+// The document's title, not the frame's text: the frames show the document's title whenever they
+// refresh theirs, and the main frame shows it too while the box is the active child (the only
+// place it is seen when the child frame has no caption).
 pf::LRESULT CStockBox::OnTitleUpdate(pf::WPARAM, pf::LPARAM) {
-    if (pf::FrameWnd* frame = GetParentFrame()) frame->SetWindowText(m_strTitle);
+    if (pf::Document* doc = GetDocument()) doc->SetTitle(m_strTitle);
+    else if (pf::FrameWnd* frame = GetParentFrame()) frame->SetWindowText(m_strTitle);
     return 0;
 }

@@ -228,6 +228,8 @@ public:
     pf::LRESULT OnPriceKeyLeft(pf::WPARAM source, pf::LPARAM);
     void OnQuantityChange();
     void OnMmidChange();
+    void OnPriceFocus() { m_Feed.SetPriceEditFocus(true); }
+    void OnPriceKillFocus() { m_Feed.SetPriceEditFocus(false); }
     // The Level I state the order checks read (the feed's).
     virtual CStockBoxLevel1 QuoteForOrders() const;
     // Now as order send times read (local date and time in seconds), for the SNET cancel rule.

@@ -260,7 +260,9 @@ private:
         int tsMinimumSize = 0;
         std::array<pf::COLORREF, TsColorCount> tsColor{};
         pf::COLORREF tsBackground = 0;
-        std::array<int, TsColumnCount> tsColumnWidth{60, 50, 60, 40, 40};
+        // Wide enough for whole values ("T36.6700", "16:00:00") and headers ("Exchange") in a
+        // 12-pixel CJK font with the cell margins.
+        std::array<int, TsColumnCount> tsColumnWidth{80, 64, 72, 48, 72};
         int tsPriceStepFilter = 1;
         int linkId = -1;
         int priceLevelWidth = 0;

@@ -1,5 +1,6 @@
 #include "stockbox/StockBoxFeed.h"
 
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -67,6 +68,31 @@ CStockBoxFeedView CStockBoxFeed::Core::View() const {
 void CStockBoxFeed::Core::SetText(int id, std::string_view text) const {
     const CStockBoxFeedView v = View();
     if (v.box) v.box->SetDlgItemText(id, text);
+}
+
+void CStockBoxFeed::Core::SetPriceText(std::string_view text, bool force) {
+    const CStockBoxFeedView v = View();
+    if (!v.box) return;
+    std::lock_guard g(priceLock);
+    if (!force) {
+        if (priceEditFocus.load()) return;
+        // By value: the box's own data exchange rewrites the same price in another form.
+        if (!priceHeld && !priceWritten.empty() &&
+            std::strtod(v.box->GetDlgItemText(kIdPriceEdit).c_str(), nullptr) !=
+                std::strtod(priceWritten.c_str(), nullptr))
+            priceHeld = true;
+        if (priceHeld) return;
+    } else {
+        priceHeld = false;
+    }
+    v.box->SetDlgItemText(kIdPriceEdit, text);
+    priceWritten.assign(text);
+}
+
+void CStockBoxFeed::Core::ReleasePriceEdit() {
+    std::lock_guard g(priceLock);
+    priceHeld = false;
+    priceWritten.clear();
 }
 
 void CStockBoxFeed::Core::Repaint(int id) const {
@@ -319,7 +345,12 @@ void CStockBoxFeed::ResetForSymbolChange(bool userEntered) {
         // The box forgets its order with the symbol: a late line of it is not shown.
         c.status = CStockBoxStatusLine{};
     }
+    c.ReleasePriceEdit();
 }
+
+void CStockBoxFeed::SetPriceEditFocus(bool focused) { core_->priceEditFocus.store(focused); }
+
+void CStockBoxFeed::ReleasePriceEdit() { core_->ReleasePriceEdit(); }
 
 void CStockBoxFeed::ExpectBookSnapshot(Book book, bool expected) {
     if (book < 0 || book >= BookCount) return;

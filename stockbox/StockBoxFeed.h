@@ -58,7 +58,7 @@ struct CStockBoxFeedOptions {
     int tsMmidMode = AllMmids;
     std::string tsMmid;
 
-    std::string priceSource = "Last";   // "Last", "Bid", "Ask" or "Null"
+    std::string priceSource = "Null";   // "Last", "Bid", "Ask" or "Null"
 };
 
 // The Level I state the order parts read.
@@ -188,6 +188,12 @@ public:
     std::string Currency() const;
     CStockBoxStatusLine StatusLine() const;
     void SetLastOrderRef(int ref);
+
+    // ---- price edit (user-interface thread) ----
+    // The price source leaves the edit alone while it has the focus and, once the user changed
+    // the price, until ReleasePriceEdit (an order sent; a symbol change releases it itself).
+    void SetPriceEditFocus(bool focused);
+    void ReleasePriceEdit();
 
     // ---- counters ----
     struct Counters {

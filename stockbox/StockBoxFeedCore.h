@@ -112,6 +112,26 @@ struct CStockBoxFeed::Core : std::enable_shared_from_this<CStockBoxFeed::Core> {
     void SetText(int id, std::string_view text) const;
     void Repaint(int id) const;
 
+    // ---- price edit ----
+    // The price source never takes the price edit from the user: not while the edit has the
+    // focus, and not once it shows a price other than the one the feed last wrote, until the
+    // next symbol or order releases it.
+    std::atomic<bool> priceEditFocus{false};
+    mutable std::mutex priceLock;
+    std::string priceWritten;   // the feed's last text in the edit; empty: the edit is free
+    bool priceHeld = false;
+    // `force`: a symbol the server refused resets the edit all the same.
+    void SetPriceText(std::string_view text, bool force = false);
+    void ReleasePriceEdit();
+    // The panel's texts of one message, the price edit through its rule.
+    template <class Panel>
+    void ApplyPanel(const Panel& panel) {
+        panel.Each([this](int id, const std::string& t) {
+            if (id == stockbox_feed::kIdPriceEdit) SetPriceText(t);
+            else SetText(id, t);
+        });
+    }
+
     // ---- options ----
     mutable std::mutex optionsLock;
     std::shared_ptr<const CStockBoxFeedOptions> options;

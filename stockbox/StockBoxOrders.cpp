@@ -191,6 +191,8 @@ bool CStockBox::SendBoxOrder(COrderTicket& ticket) {
         sent = PostBoxOrder(ticket, orders);
     }
     UpdateData(false);
+    // The typed price has done its work; the price source may take the edit again.
+    if (sent) m_Feed.ReleasePriceEdit();
     FocusSymbol();
     return sent;
 }

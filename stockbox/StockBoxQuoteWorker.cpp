@@ -229,7 +229,7 @@ void CStockBoxFeed::Core::OnTrade(const char* m, int n) {
             addRow = o->tsTrades && size >= o->tsMinSize && p != 0;
         }
     }
-    out.Each([this](int id, const std::string& t) { SetText(id, t); });
+    ApplyPanel(out);
     Repaint(kIdNetChange);
     Repaint(kIdVwapLine);
     if (addRow) {
@@ -276,7 +276,7 @@ void CStockBoxFeed::Core::OnBidAsk(const char* m, int n) {
         char ex[3] = {l1.listingExchange, f[1][0] ? f[1][1] : '\0', '\0'};
         out.Set(kIdExchange, ex);
     }
-    out.Each([this](int id, const std::string& t) { SetText(id, t); });
+    ApplyPanel(out);
     Repaint(kIdBidCaption);
     if (o->tsHidden) return;
     const CStockBoxFeedView v = View();
@@ -319,7 +319,7 @@ void CStockBoxFeed::Core::OnFieldUpdate(const char* m, int n) {
         default: break;
         }
     }
-    out.Each([this](int id, const std::string& t) { SetText(id, t); });
+    ApplyPanel(out);
     Repaint(kIdVwapLine);
 }
 
@@ -327,7 +327,7 @@ void CStockBoxFeed::Core::ClearLevel1Panel() {
     for (int id : {kIdOpen, kIdHigh, kIdLow, kIdPreviousClose, kIdLast, kIdBidCaption, kIdAskCaption, kIdVolume,
                    kIdExchange, kIdDescription, kIdSizes, kIdVwapLine, kIdNetChange})
         SetText(id, "");
-    SetText(kIdPriceEdit, "0");
+    SetPriceText("0", true);
     ClearMontage();
 }
 
@@ -430,8 +430,12 @@ void CStockBoxFeed::Core::OnLevel1(const char* m, int n) {
             if (f.D(6) != 0) {
                 l1.last = f.D(6);
                 out.Set(kIdLast, f[6]);
-                l1.price = l1.last;
-                out.Set(kIdPriceEdit, Fmt4(l1.last));
+                // An update during the day is a new last like a trade: it moves the price only
+                // for the "Last" source.
+                if (SourceIs(*o, "Last")) {
+                    l1.price = l1.last;
+                    out.Set(kIdPriceEdit, Fmt4(l1.last));
+                }
             }
             if (f.D(7) > 0) {
                 l1.bid = f.D(7);
@@ -464,7 +468,7 @@ void CStockBoxFeed::Core::OnLevel1(const char* m, int n) {
         out.Set(kIdVwapLine, l1.vwapLine);
         if (!o->tsHidden) l1.previousCumulativeVolume = l1.volume;
     }
-    out.Each([this](int id, const std::string& t) { SetText(id, t); });
+    ApplyPanel(out);
     Repaint(kIdNetChange);
     Repaint(kIdVwapLine);
     if (shortStatus && hooks.shortStatus) hooks.shortStatus(shortStatus);

@@ -138,26 +138,39 @@ class LineEditView : public QLineEdit, public ControlView {
 public:
     LineEditView(pf::Edit* e, QWidget* parent) : QLineEdit(parent), ControlView(e, this) {
         setFrame((e->GetStyle() & pf::WS_BORDER) || (e->GetExStyle() & pf::WS_EX_CLIENTEDGE));
+        // Keys go to the model's edit (InputRouter); what Qt still edits itself (an input
+        // method's text, its context menu's paste) comes back as the new text.
         connect(this, &QLineEdit::textEdited, [this](const QString& t) {
             auto* ed = static_cast<pf::Edit*>(Window());
             if (syncing() || !ed) return;
+            const int caret = cursorPosition();
             TypedIntoEdit(ed, t);
+            ed->SetSel(caret, caret);
             Sync();   // the model may have filtered it
         });
+        // A caret placed or text selected with the mouse is the model's selection too.
+        connect(this, &QLineEdit::selectionChanged, [this] { SelectionToModel(); });
+        connect(this, &QLineEdit::cursorPositionChanged, [this] { SelectionToModel(); });
     }
 
 protected:
-    // A character typed into a full field: Qt drops it silently, the model's own typing cuts it
-    // and tells the parent (EN_MAXTEXT).
+    // Without the input router (a widget made on its own) Qt edits: a character typed into a
+    // full field is dropped silently by Qt, while the model's own typing cuts it and tells the
+    // parent (EN_MAXTEXT).
     void keyPressEvent(QKeyEvent* ev) override {
         auto* ed = static_cast<pf::Edit*>(Window());
-        // The limit is often set after the widget was made, with nothing else changing.
         if (ed) setMaxLength(QtLimit(ed->GetLimitText()));
         const QString t = ev->text();
         if (ed && !isReadOnly() && !t.isEmpty() && t[0].isPrint() && !(ev->modifiers() & Qt::ControlModifier) &&
             text().size() - selectedText().size() >= maxLength())
             pf::SendMessage(ed->GetSafeHwnd(), pf::WM_CHAR, t[0].unicode(), 1);
         QLineEdit::keyPressEvent(ev);
+    }
+    void SelectionToModel() {
+        auto* ed = static_cast<pf::Edit*>(Window());
+        if (syncing() || !ed) return;
+        if (hasSelectedText()) ed->SetSel(selectionStart(), selectionEnd());
+        else ed->SetSel(cursorPosition(), cursorPosition());
     }
     void Refresh(pf::Wnd* w) override {
         auto* e = static_cast<pf::Edit*>(w);
@@ -169,10 +182,17 @@ protected:
             setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
         setAlignment((style & pf::ES_RIGHT) ? Qt::AlignRight : (style & pf::ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
         const QString t = Qs(e->GetWindowText());
-        if (text() != t) {
-            const int pos = cursorPosition();
-            setText(t);
-            setCursorPosition(std::min<int>(pos, static_cast<int>(t.size())));
+        if (text() != t) setText(t);
+        // The model's caret and selection (it does the editing).
+        int start = 0, end = 0;
+        e->GetSel(start, end);
+        const int n = static_cast<int>(t.size());
+        start = std::clamp(start, 0, n);
+        end = end < 0 ? n : std::clamp(end, 0, n);
+        if (start != end) {
+            if (selectionStart() != start || selectionEnd() != end) setSelection(start, end - start);
+        } else if (hasSelectedText() || cursorPosition() != end) {
+            setCursorPosition(end);
         }
         SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor());
     }
@@ -181,6 +201,7 @@ protected:
 class TextEditView : public QPlainTextEdit, public ControlView {
 public:
     TextEditView(pf::Edit* e, QWidget* parent) : QPlainTextEdit(parent), ControlView(e, this) {
+        setProperty(kOwnKeysProperty, true);
         connect(this, &QPlainTextEdit::textChanged, [this] {
             auto* ed = static_cast<pf::Edit*>(Window());
             if (syncing() || !ed) return;

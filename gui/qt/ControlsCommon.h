@@ -42,6 +42,10 @@ QWidget* MakeControlWidget(pf::Wnd* wnd, QWidget* parent);
 // Registers MakeControlWidget with the presenter's registry. Called once at start-up.
 int RegisterControlWidgets();
 
+// A widget with this property set true hands its keys to the model itself (a list's or tree's
+// own key path, a multi-line editor that Qt edits): the input router leaves them to it.
+inline constexpr const char* kOwnKeysProperty = "kvOwnKeys";
+
 // The base of every control widget's view.
 class ControlView : public WndView {
 public:

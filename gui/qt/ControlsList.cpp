@@ -415,6 +415,8 @@ ListView::ListView(pf::ListCtrl* list, QWidget* parent)
     : QTableView(parent), ControlView(list, this), model_(new ListTableModel(list, this)) {
     setModel(model_);
     setItemDelegate(new ListCellDelegate(model_, this));
+    setProperty(kOwnKeysProperty, true);
+    setTabKeyNavigation(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setSelectionMode(QAbstractItemView::NoSelection);   // the model's selection is shown
     setEditTriggers(QAbstractItemView::NoEditTriggers);

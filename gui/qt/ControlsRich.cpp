@@ -30,6 +30,7 @@ QTextCharFormat QtCharFormat(const pf::CHARFORMAT& cf, const QFont& base) {
 class RichView : public QTextEdit, public ControlView {
 public:
     RichView(pf::RichEditCtrl* r, QWidget* parent) : QTextEdit(parent), ControlView(r, this) {
+        setProperty(kOwnKeysProperty, true);
         setAcceptRichText(false);
         connect(this, &QTextEdit::textChanged, [this] {
             auto* rich = static_cast<pf::RichEditCtrl*>(Window());

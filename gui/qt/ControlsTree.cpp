@@ -25,6 +25,8 @@ pf::HTREEITEM Handle(const QTreeWidgetItem* it) {
 class TreeView : public QTreeWidget, public ControlView {
 public:
     TreeView(pf::TreeCtrl* t, QWidget* parent) : QTreeWidget(parent), ControlView(t, this) {
+        setProperty(kOwnKeysProperty, true);
+        setTabKeyNavigation(false);
         setHeaderHidden(true);
         setColumnCount(1);
         setSelectionMode(QAbstractItemView::SingleSelection);

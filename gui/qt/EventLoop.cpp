@@ -1,10 +1,7 @@
 #include "gui/qt/EventLoop.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
-#include <QSocketNotifier>
+#include <QEvent>
 
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
@@ -12,31 +9,31 @@
 namespace kvqt {
 
 EventLoopBridge::EventLoopBridge(pf::MessageLoop& loop, QObject* parent) : QObject(parent), loop_(loop) {
-    fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { OnWake(); });
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { Pump(); });
-    const int fd = fd_;
-    loop_.SetWakeHook([fd] {
-        const uint64_t one = 1;
-        // A full counter already means "wake up": nothing to do when the write fails.
-        [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
+    // A posted event, not a socket notifier: Qt delivers posted events inside every nested
+    // loop (a message box opened by a handler of this very pump), where a notifier that is
+    // being dispatched stays blocked until its handler returns.
+    loop_.SetWakeHook([this] {
+        if (!wakePosted_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(WakeEvent()));
     });
     // Anything queued before the bridge existed.
     QTimer::singleShot(0, this, [this] { Pump(); });
 }
 
-EventLoopBridge::~EventLoopBridge() {
-    loop_.SetWakeHook({});
-    if (fd_ >= 0) ::close(fd_);
+EventLoopBridge::~EventLoopBridge() { loop_.SetWakeHook({}); }
+
+QEvent::Type EventLoopBridge::WakeEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }
 
-void EventLoopBridge::OnWake() {
-    uint64_t v = 0;
-    [[maybe_unused]] ssize_t n = ::read(fd_, &v, sizeof v);
+bool EventLoopBridge::event(QEvent* e) {
+    if (e->type() != WakeEvent()) return QObject::event(e);
+    wakePosted_.store(false);
     Pump();
+    return true;
 }
 
 void EventLoopBridge::Pump() {

@@ -1,14 +1,14 @@
 #pragma once
 // Pumps the model's MessageLoop inside Qt's event loop, on the Qt thread, without polling:
-// the loop's wake hook writes an eventfd that a QSocketNotifier watches, and a single-shot
+// the loop's wake hook posts one Qt event (at most one waiting at a time), and a single-shot
 // QTimer is armed for the next model timer. Each wake-up handles everything queued
 // (PumpPending); the model's WM_QUIT ends Qt's loops with its exit code.
+#include <QEvent>
 #include <QObject>
+#include <atomic>
 #include <QTimer>
 #include <functional>
 #include <memory>
-
-class QSocketNotifier;
 
 namespace pf {
 class MessageLoop;
@@ -36,13 +36,15 @@ public:
 signals:
     void Pumped();
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
-    void OnWake();
+    static QEvent::Type WakeEvent();
     void ArmTimer();
 
     pf::MessageLoop& loop_;
-    int fd_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
+    std::atomic<bool> wakePosted_{false};
     QTimer timer_;
     std::function<void()> afterPump_;
     uint64_t pumps_ = 0;

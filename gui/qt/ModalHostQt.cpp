@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <memory>
 
 #include "gui/qt/EventLoop.h"
 #include "gui/qt/FrameWidgets.h"
@@ -26,6 +29,25 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QWidget* OwnerWidget(Presenter& p, pf::Wnd* owner) {
     QWidget* w = owner ? p.FindWidget(owner) : nullptr;
     return w ? w->window() : QApplication::activeWindow();
+}
+
+// A box of Qt's own has no parent widget: its owner may be closed (and deleted) while the box
+// runs, and a disabled owner would disable it. It stays above the owner as its transient.
+void ShowOver(QWidget* box, QWidget* owner) {
+    box->setWindowModality(Qt::ApplicationModal);
+    box->winId();
+    if (owner && box->windowHandle()) {
+        owner->winId();
+        box->windowHandle()->setTransientParent(owner->windowHandle());
+    }
+}
+
+// Once the box shows, it takes the keyboard (with no window manager nobody else gives it).
+void TakeFocusWhenShown(QWidget* box) {
+    QTimer::singleShot(0, box, [box] {
+        box->raise();
+        box->activateWindow();
+    });
 }
 
 }  // namespace
@@ -51,7 +73,13 @@ pf::INT_PTR ModalHostQt::RunDialog(pf::ModalRequest& r) {
     const pf::HWND h = dlg->GetSafeHwnd();
     presenter_.Flush();
     if (QWidget* w = presenter_.WidgetFor(dlg)) {
-        w->setWindowModality(Qt::ApplicationModal);
+        // Modality set on a window already shown takes effect only once it is shown again.
+        if (w->windowModality() != Qt::ApplicationModal) {
+            const bool shown = w->isVisible();
+            if (shown) w->hide();
+            w->setWindowModality(Qt::ApplicationModal);
+            if (shown) w->show();
+        }
         w->show();
         w->raise();
         w->activateWindow();
@@ -105,13 +133,12 @@ QMessageBox* ModalHostQt::MakeMessageBox(const pf::ModalRequest& r) {
 }
 
 pf::INT_PTR ModalHostQt::RunMessageBox(pf::ModalRequest& r) {
-    QMessageBox* box = MakeMessageBox(r);
-    box->setParent(OwnerWidget(presenter_, r.owner), box->windowFlags());
-    box->setWindowModality(Qt::ApplicationModal);
+    std::unique_ptr<QMessageBox> box(MakeMessageBox(r));
+    ShowOver(box.get(), OwnerWidget(presenter_, r.owner));
+    TakeFocusWhenShown(box.get());
     box->exec();
     pf::INT_PTR answer = pf::ModalDefaultResult(r);
     if (QAbstractButton* b = box->clickedButton()) answer = b->property("kvId").toInt();
-    delete box;
     return answer;
 }
 
@@ -132,7 +159,9 @@ QString ModalHostQt::QtFilter(const std::string& filter) {
 pf::INT_PTR ModalHostQt::RunFile(pf::ModalRequest& r) {
     pf::FileDialogData* d = r.file;
     if (!d) return pf::IDCANCEL;
-    QFileDialog dlg(OwnerWidget(presenter_, r.owner), Q(d->title));
+    QFileDialog dlg(nullptr, Q(d->title));
+    ShowOver(&dlg, OwnerWidget(presenter_, r.owner));
+    TakeFocusWhenShown(&dlg);
     const bool save = r.kind == pf::ModalKind::FileSave;
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : (d->multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
@@ -158,7 +187,10 @@ pf::INT_PTR ModalHostQt::RunColor(pf::ModalRequest& r) {
     pf::ColorDialogData* d = r.color;
     if (!d) return pf::IDCANCEL;
     for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(d->custom[static_cast<size_t>(i)]));
-    const QColor c = QColorDialog::getColor(ToQColor(d->color), OwnerWidget(presenter_, r.owner));
+    QColorDialog dlg(ToQColor(d->color));
+    ShowOver(&dlg, OwnerWidget(presenter_, r.owner));
+    TakeFocusWhenShown(&dlg);
+    const QColor c = dlg.exec() == QDialog::Accepted ? dlg.selectedColor() : QColor();
     for (int i = 0; i < 16; ++i) {
         const QColor cc = QColorDialog::customColor(i);
         d->custom[static_cast<size_t>(i)] = pf::RGB(cc.red(), cc.green(), cc.blue());
@@ -171,9 +203,11 @@ pf::INT_PTR ModalHostQt::RunColor(pf::ModalRequest& r) {
 pf::INT_PTR ModalHostQt::RunFont(pf::ModalRequest& r) {
     pf::FontDialogData* d = r.font;
     if (!d) return pf::IDCANCEL;
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, ToQFont(pf::Font(d->font)), OwnerWidget(presenter_, r.owner));
-    if (!ok) return pf::IDCANCEL;
+    QFontDialog dlg(ToQFont(pf::Font(d->font)));
+    ShowOver(&dlg, OwnerWidget(presenter_, r.owner));
+    TakeFocusWhenShown(&dlg);
+    if (dlg.exec() != QDialog::Accepted) return pf::IDCANCEL;
+    const QFont f = dlg.selectedFont();
     const int px = f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(f.pointSizeF() * 96.0 / 72.0 + 0.5);
     d->font.height = -px;
     d->font.faceName = f.family().toStdString();
@@ -189,9 +223,10 @@ pf::INT_PTR ModalHostQt::RunPrint(pf::ModalRequest& r) {
     // No print support in the toolkit build: a plain question, answered with the default printer.
     pf::PrintDialogData* d = r.print;
     if (!d) return pf::IDCANCEL;
-    QMessageBox box(QMessageBox::Question, Q(r.caption.empty() ? std::string("Print") : r.caption),
-                    QStringLiteral("Print to the default printer?"), QMessageBox::Ok | QMessageBox::Cancel,
-                    OwnerWidget(presenter_, r.owner));
+    QMessageBox box(QMessageBox::Question, Q(r.caption.empty() ? std::string("印刷") : r.caption),
+                    QStringLiteral("既定のプリンタで印刷しますか?"), QMessageBox::Ok | QMessageBox::Cancel);
+    ShowOver(&box, OwnerWidget(presenter_, r.owner));
+    TakeFocusWhenShown(&box);
     if (box.exec() != QMessageBox::Ok) return pf::IDCANCEL;
     d->printer = "default";
     return pf::IDOK;

@@ -89,11 +89,11 @@ void ForwardKey(Presenter& presenter, QKeyEvent* e, bool down) {
     const KeyMapping k = MapQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
     if (k.vk == 0) {
         // Text without a key of the US layout (an input method's Japanese): characters only.
-        if (down && !e->text().isEmpty()) presenter.Input().TypeText(e->text().toStdString());
+        if (down && !e->text().isEmpty()) presenter.PostText(e->text().toStdString());
         return;
     }
-    if (down) presenter.Input().KeyDown(k.vk, 1, k.extended ? 1 : 0);
-    else if (!e->isAutoRepeat()) presenter.Input().KeyUp(k.vk, k.extended ? 1 : 0);
+    if (down) presenter.PostKey(k.vk, true, k.extended);
+    else if (!e->isAutoRepeat()) presenter.PostKey(k.vk, false, k.extended);
 }
 
 void PaintedWidget::keyPressEvent(QKeyEvent* e) { ForwardKey(presenter_, e, true); }

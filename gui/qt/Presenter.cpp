@@ -8,6 +8,7 @@
 #include "gui/qt/DragDropQt.h"
 #include "gui/qt/EventLoop.h"
 #include "gui/qt/FrameWidgets.h"
+#include "gui/qt/InputRouter.h"
 #include "gui/qt/ModalHostQt.h"
 #include "gui/qt/PaintReplayWidget.h"
 #include "platform/ui/WinApp.h"
@@ -20,6 +21,10 @@ namespace kvqt {
 namespace {
 constexpr unsigned kAllChanges = 0x3FF;
 constexpr int kFlushMs = 16;
+constexpr unsigned kKeyMessage = pf::WM_USER + 0x7F00;
+constexpr unsigned kTextMessage = pf::WM_USER + 0x7F01;
+constexpr uintptr_t kKeyDown = 1;
+constexpr uintptr_t kKeyExtended = 2;
 }  // namespace
 
 Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), loop_(loop) {
@@ -38,10 +43,29 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     pf::BindModalUiThread();
     flushTimer_.setSingleShot(true);
     connect(&flushTimer_, &QTimer::timeout, this, [this] { Flush(); });
+    // Key messages are taken by a target of the model's own loop and handled there in order.
+    keyTarget_ = pf::RegisterTarget([this](pf::HWND, pf::UINT msg, pf::WPARAM wp, pf::LPARAM lp) -> pf::LRESULT {
+        if (msg == kKeyMessage) {
+            if (wp & kKeyDown) keys_.KeyDown(static_cast<unsigned>(lp), 1, (wp & kKeyExtended) ? 1 : 0);
+            else keys_.KeyUp(static_cast<unsigned>(lp), (wp & kKeyExtended) ? 1 : 0);
+        } else if (msg == kTextMessage && !pendingText_.empty()) {
+            const std::string text = std::move(pendingText_.front());
+            pendingText_.erase(pendingText_.begin());
+            keys_.TypeText(text);
+        }
+        return 0;
+    });
+    // The model ends the program (WM_QUIT): a moment with no window shown, between the log-in
+    // dialog and the next, is no reason to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+    router_ = new InputRouter(*this);
+    qApp->installEventFilter(router_);
     for (pf::Wnd* top : pf::Wnd::GetTopLevelWindows()) Adopt(top);
 }
 
 Presenter::~Presenter() {
+    pf::UnregisterTarget(keyTarget_);
+    qApp->removeEventFilter(router_);
     pf::SetModalHost(nullptr);
     pf::UnbindModalUiThread();
     pf::SetFrameObserver(nullptr);
@@ -187,8 +211,17 @@ void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
         if ((changes & pf::WCH_RECT) && !PlacedByLayout(w)) w->setGeometry(ChildGeometry(wnd));
         if (changes & pf::WCH_VISIBLE) w->setVisible(visible);
     }
-    if (changes & pf::WCH_ENABLED) w->setEnabled(wnd->IsWindowEnabled());
+    // A disabled top-level only refuses input (InputRouter): in Qt its owned windows, a modal
+    // box among them, would go disabled with it.
+    if (changes & pf::WCH_ENABLED) w->setEnabled(wnd->IsTopLevel() || wnd->IsWindowEnabled());
     if (auto* view = dynamic_cast<WndView*>(w)) view->WindowChanged(changes);
+    // The model moved its focus (a dialog's Tab, a window that focuses a field): the caret follows.
+    if ((changes & pf::WCH_FOCUS) && pf::Wnd::GetFocus() == wnd && !w->hasFocus() && w->isVisible()) {
+        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+        target->setFocus(Qt::OtherFocusReason);
+        if (QWidget* top = w->window(); top && !top->isActiveWindow() && wnd->GetTopLevelWindow() == pf::Wnd::GetActiveWindow())
+            top->activateWindow();
+    }
 }
 
 void Presenter::ScheduleFlush() {
@@ -218,6 +251,16 @@ void Presenter::Flush() {
     sinceFlush_.restart();
     flushing_ = false;
     if (!pending_.empty() || !invalid_.empty()) ScheduleFlush();
+}
+
+void Presenter::PostKey(unsigned vk, bool down, bool extended) {
+    pf::PostMessage(keyTarget_, kKeyMessage, (down ? kKeyDown : 0) | (extended ? kKeyExtended : 0),
+                    static_cast<intptr_t>(vk));
+}
+
+void Presenter::PostText(const std::string& utf8) {
+    pendingText_.push_back(utf8);
+    pf::PostMessage(keyTarget_, kTextMessage, 0, 0);
 }
 
 void Presenter::Post(pf::Wnd* wnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
@@ -252,7 +295,12 @@ void Presenter::OnWindowDestroyed(pf::Wnd* wnd) {
     for (QObject* o : w->children()) {
         auto* cw = qobject_cast<QWidget*>(o);
         auto* view = dynamic_cast<WndView*>(cw);
-        if (cw && cw->isWindow() && view && view->Window()) cw->setParent(nullptr, cw->windowFlags());
+        if (cw && cw->isWindow() && view && view->Window()) {
+            // A modal dialog that outlives its owner stays on screen (a new parent hides it).
+            const bool shown = cw->isVisible();
+            cw->setParent(nullptr, cw->windowFlags());
+            if (shown) cw->show();
+        }
     }
     w->hide();
     w->deleteLater();

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <memory>
+#include <string>
+#include <vector>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,6 +27,7 @@ class QMdiArea;
 namespace kvqt {
 
 class ClipboardBridge;
+class InputRouter;
 class EventLoopBridge;
 class ModalHostQt;
 
@@ -50,6 +53,13 @@ public:
     void Flush();
     EventLoopBridge& Bridge() { return *bridge_; }
     uint64_t FlushCount() const { return flushes_; }
+
+    // A key from the user, delivered when the model's queue reaches it: the window that takes
+    // it is the model's focus then, as a keyboard's is, so a Tab typed ahead of more text moves
+    // the caret before that text arrives.
+    void PostKey(unsigned vk, bool down, bool extended);
+    // Characters without a key of their own (an input method's), to the focus at that time.
+    void PostText(const std::string& utf8);
 
     // InputSink
     pf::InputInjector& Input() override { return input_; }
@@ -80,7 +90,11 @@ private:
     std::unique_ptr<EventLoopBridge> bridge_;
     std::unique_ptr<ModalHostQt> modal_;
     std::unique_ptr<ClipboardBridge> clipboard_;
+    InputRouter* router_ = nullptr;   // owned by this object
     pf::InputInjector input_{pf::InputInjector::Posted};
+    pf::InputInjector keys_{pf::InputInjector::Direct};   // runs inside the model's loop
+    pf::HWND keyTarget_;
+    std::vector<std::string> pendingText_;
     std::unordered_map<pf::Wnd*, QPointer<QWidget>> widgets_;
     std::unordered_map<pf::Wnd*, unsigned> pending_;
     std::unordered_set<pf::Wnd*> invalid_;

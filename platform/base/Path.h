@@ -40,4 +40,8 @@ inline bool IsConfinedName(std::string_view name) { return CheckConfinedName(nam
 std::optional<std::string> ConfinedPath(std::string_view folder, std::string_view name,
                                         std::string* error = nullptr);
 
+// The folder of the running program's executable file (absolute, links resolved); empty when
+// the system does not tell.
+std::string ExecutableDirectory();
+
 }  // namespace pf

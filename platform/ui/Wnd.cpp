@@ -220,10 +220,14 @@ bool Wnd::DestroyWindow() {
         return true;
     }
 
-    // Owned top-level windows go first, entirely.
+    // Owned top-level windows go first, entirely; a modal dialog still running outlives its
+    // owner (the user answers it) and passes to the owner's owner.
     std::vector<HWND> owned;
-    for (Wnd* w : TI::T().topLevels)
-        if (w->owner_ == this) owned.push_back(w->GetSafeHwnd());
+    for (Wnd* w : TI::T().topLevels) {
+        if (w->owner_ != this) continue;
+        if (w->OutlivesOwner()) w->owner_ = owner_ != this ? owner_ : nullptr;
+        else owned.push_back(w->GetSafeHwnd());
+    }
     for (HWND o : owned)
         if (Wnd* w = FromHandle(o)) w->DestroyWindow();
     if (!FromHandle(h)) return true;

@@ -126,6 +126,8 @@ public:
     // ---- tree (owner thread) ----
     Wnd* GetParent() const;                 // the parent of a child window, the owner of a top-level one
     Wnd* GetOwner() const;                  // the owner if set, else the parent
+    // True for a window that is not destroyed with its owner (a modal dialog that runs).
+    virtual bool OutlivesOwner() const { return false; }
     void SetOwner(Wnd* owner);
     Wnd* SetParent(Wnd* newParent);         // returns the old parent
     Wnd* GetTopLevelParent() const;         // the top-level window above (through owners too)

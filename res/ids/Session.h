@@ -100,6 +100,7 @@ inline constexpr uint32_t ID_MF_OPEN_TRADE_MANAGER = 32886;
 inline constexpr uint32_t ID_MF_OPEN_ACCOUNT_MANAGER = 32968;
 inline constexpr uint32_t ID_MF_ACCOUNT_SWITCH = 33068;
 inline constexpr uint32_t ID_MF_TRADE_EVALUATION = 33111;
+inline constexpr uint32_t ID_MF_OPEN_CONNECTION_STATUS = 33300;  // the connection log window
 inline constexpr uint32_t ID_MF_CHANGE_PASSWORD = 33084;
 inline constexpr uint32_t ID_MF_MARKET_HOURS = 33089;
 inline constexpr uint32_t ID_MF_LINK_SETTINGS = 33110;

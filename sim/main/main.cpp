@@ -9,10 +9,13 @@
 //
 // Without --user the one user is "demo" (password "demo", accounts DEMO0001 and DEMO0002);
 // --open accepts any user with the account SIM00001. The demo accounts hold a few positions, a
-// working order and account figures; marketable orders fill at once, others are held.
+// working order and account figures; marketable orders fill at once, others rest until the
+// market reaches them.
 //
-// Prints the ports it listens on, one "<server> <port>" line each, then serves until SIGINT or
-// SIGTERM. With --scenario it runs the script once the servers listen and exits with 0 when
+// Prints the ports it listens on, one "<server> <port>" line each ("gateway <port>" first;
+// --gateway-port 0 takes any free port), then serves until SIGINT or SIGTERM. SIGUSR1 drops
+// the main server's client connections (as the scenario word "drop main" does), so another
+// process can test the client's reconnect. With --scenario it runs the script once the servers listen and exits with 0 when
 // every step passed, 1 otherwise.
 #include <atomic>
 #include <chrono>
@@ -36,8 +39,15 @@
 namespace {
 
 std::atomic<bool> g_Quit{false};
+std::atomic<int> g_Drops{0};
 
 extern "C" void OnSignal(int) { g_Quit = true; }
+extern "C" void OnDropSignal(int) { g_Drops.fetch_add(1); }
+
+// The drops asked for by SIGUSR1 since the last look.
+void DropAsked(CSimServer& server) {
+    if (g_Drops.exchange(0) > 0) server.DropConnections(ServerConnection::Main);
+}
 
 void Usage() {
     std::fprintf(stderr,
@@ -46,7 +56,9 @@ void Usage() {
                  "             [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open]\n"
                  "             [--refuse-login NAME:CODE[:TEXT]]... [--expired NAME]...\n"
                  "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n"
-                 "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS]\n");
+                 "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS]\n"
+                 "Prints \"gateway <port>\" (--gateway-port 0: any free port), \"main <port>\", \"option <port>\",\n"
+                 "\"chart <port>\". SIGINT or SIGTERM ends it; SIGUSR1 drops the main server's connections.\n");
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -263,6 +275,11 @@ int main(int argc, char** argv) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    struct sigaction drop {};
+    drop.sa_handler = OnDropSignal;
+    sigemptyset(&drop.sa_mask);
+    drop.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &drop, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     CSimServer server(config);
@@ -283,7 +300,10 @@ int main(int argc, char** argv) {
             result = server.RunScenario(script.steps);
             done = true;
         });
-        while (!done.load() && !g_Quit.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (!done.load() && !g_Quit.load()) {
+            DropAsked(server);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         if (!done.load()) server.Stop();  // a signal: waits inside the scenario return at once
         runner.join();
         if (!result.ok) {
@@ -293,7 +313,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kvsim: scenario passed\n");
         }
     } else {
-        while (!g_Quit.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!g_Quit.load()) {
+            DropAsked(server);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     server.Stop();
     return rc;

@@ -1,11 +1,17 @@
 // The system's own tables as the program registers them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "platform/ui/Resource.h"
 #include "platform/ui/ResourceBitmap.h"
+#include "platform/ui/dlg/DataExchange.h"
+#include "platform/ui/doc/DocIds.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
@@ -102,6 +108,88 @@ TEST_F(ResTables, BitmapAndIconFiles) {
   EXPECT_EQ(icon->pixels[3], 0x800000FFu);
   EXPECT_TRUE(pf::LoadIconResource(IDI_RES_DEMO).Width() == 2);
   pf::SetResourceDirectory(old);
+}
+
+// The framework's refusals and the key indicators come from the string table.
+TEST_F(ResTables, DataExchangeAndIndicatorTexts) {
+  const struct {
+    uint32_t id;
+    const char* text;
+  } cases[] = {
+      {pf::AFX_IDP_PARSE_INT, "Please enter an integer."},
+      {pf::AFX_IDP_PARSE_REAL, "Please enter a number."},
+      {pf::AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2."},
+      {pf::AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters."},
+      {pf::ID_INDICATOR_CAPS, "CAP"},
+      {pf::ID_INDICATOR_NUM, "NUM"},
+      {pf::ID_INDICATOR_SCRL, "SCRL"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    EXPECT_TRUE(pf::LoadString(c.id, text)) << c.id;
+    EXPECT_EQ(text, c.text) << c.id;
+  }
+  EXPECT_EQ(pf::DataExchangeMessage(pf::AFX_IDP_PARSE_INT_RANGE, {"1", "3"}), "Please enter an integer between 1 and 3.");
+  std::string text;
+  EXPECT_TRUE(pf::LoadString(pf::AFX_IDP_PARSE_REAL_RANGE, text));
+  EXPECT_TRUE(pf::LoadString(pf::AFX_IDP_PARSE_UINT, text));
+}
+
+// The pictures are found from any working directory: a "res" folder there first, then the
+// program's own folders.
+class ImageFolder : public ResTables {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kv_resdir_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_cwd_ = std::filesystem::current_path();
+    old_res_ = pf::GetResourceDirectory();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_cwd_);
+    pf::SetResourceDirectory(old_res_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  std::filesystem::path old_cwd_;
+  std::string old_res_;
+};
+
+TEST_F(ImageFolder, FoundWithoutAResFolderInTheWorkingDirectory) {
+  const std::string found = res::LocateImageFolder();
+  EXPECT_EQ(pf::GetResourceDirectory(), found);
+  EXPECT_NE(found, (dir_ / "res").string());
+  EXPECT_FALSE(pf::LoadBitmapResource(IDR_MAIN_TOOLBAR).IsNull());
+  EXPECT_FALSE(pf::LoadBitmapResource(IDB_SPLASH).IsNull());
+}
+
+TEST_F(ImageFolder, AResFolderInTheWorkingDirectoryComesFirst) {
+  const std::string probe = pf::FindBitmapFile(IDR_MAIN_TOOLBAR);
+  ASSERT_FALSE(probe.empty());
+  std::filesystem::create_directories(dir_ / "res" / std::filesystem::path(probe).parent_path());
+  std::filesystem::copy_file(std::filesystem::path(KV_SOURCE_DIR) / "res" / probe, dir_ / "res" / probe);
+  EXPECT_EQ(res::LocateImageFolder(), (dir_ / "res").string());
+}
+
+TEST(ImageFolderChoice, FirstCandidateHoldingTheProbe) {
+  char tmpl[] = "/tmp/kv_rescand_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path d = tmpl;
+  std::filesystem::create_directories(d / "b" / "bitmaps");
+  std::filesystem::create_directories(d / "c" / "bitmaps");
+  std::ofstream(d / "b" / "bitmaps" / "x.bmp") << "x";
+  std::ofstream(d / "c" / "bitmaps" / "x.bmp") << "x";
+  const std::vector<std::string> candidates = {(d / "a").string(), (d / "b").string(), (d / "c").string()};
+  EXPECT_EQ(res::FindImageFolder(candidates, "bitmaps/x.bmp"), (d / "b").string());
+  // None holds it: where a person would put it, the first.
+  EXPECT_EQ(res::FindImageFolder(candidates, "bitmaps/y.bmp"), (d / "a").string());
+  // A folder of that name is not the file.
+  std::filesystem::create_directories(d / "a" / "bitmaps" / "x.bmp");
+  EXPECT_EQ(res::FindImageFolder(candidates, "bitmaps/x.bmp"), (d / "b").string());
+  EXPECT_EQ(res::FindImageFolder({}, "bitmaps/x.bmp"), "res");
+  std::filesystem::remove_all(d);
 }
 
 }  // namespace

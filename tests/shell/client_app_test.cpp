@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/base/File.h"
 #include "platform/base/Ini.h"
 #include "shell/ClientApp.h"
 
@@ -138,6 +140,36 @@ TEST_F(ClientAppSettingsTest, TogglingWritesZeroThenOne) {
     EXPECT_EQ(pf::GetPrivateProfileString("HotKey", "Enable", "", Main()), "0");
     EXPECT_EQ(ToggleSetting(g_HotkeysEnabled, "HotKey", "Enable"), 1);
     EXPECT_EQ(pf::GetPrivateProfileString("HotKey", "Enable", "", Main()), "1");
+}
+
+// A first start in an empty folder: the data folder is made, so documents and layouts can be
+// saved there at once; a folder spelled "DATA" is used as it is.
+TEST_F(ClientAppSettingsTest, FirstStartMakesTheDataFolder) {
+    ReadStartSettings(dir);
+    const std::string doc = dir + "/data/Stocks1.sto";
+    EXPECT_FALSE(pf::WriteFileAtomic(doc, "x"));   // nowhere to put it yet
+    ASSERT_TRUE(PrepareWorkingFolders());
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/data"));
+    EXPECT_EQ(DataFolder(), dir + "/data");
+    EXPECT_TRUE(pf::WriteFileAtomic(doc, "x"));
+    EXPECT_TRUE(PrepareWorkingFolders());   // a second start changes nothing
+    EXPECT_TRUE(pf::FileExists(doc));
+
+    std::filesystem::remove_all(dir + "/data");
+    std::filesystem::create_directory(dir + "/DATA");
+    ASSERT_TRUE(PrepareWorkingFolders());
+    EXPECT_FALSE(std::filesystem::exists(dir + "/data"));
+    EXPECT_EQ(DataFolder(), dir + "/DATA");
+}
+
+TEST_F(ClientAppSettingsTest, ADataFolderThatCannotBeMadeIsNoted) {
+    ReadStartSettings(dir);
+    TakeStartupNotes();
+    Write("data", "a file where the folder should be");
+    EXPECT_FALSE(PrepareWorkingFolders());
+    const std::vector<std::string> notes = TakeStartupNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("data folder"), std::string::npos);
 }
 
 }  // namespace

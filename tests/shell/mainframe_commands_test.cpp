@@ -26,6 +26,7 @@
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "shell/ClientApp.h"
+#include "shell/ConnectStatusView.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameServices.h"
 #include "shell/Session.h"
@@ -33,6 +34,7 @@
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
+#include "shell/controls/WindowRegistry.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
@@ -357,18 +359,8 @@ TEST_F(MainFrameCommandsTest, WebPagesComeFromTheSettings) {
 }
 
 TEST_F(MainFrameCommandsTest, ToolBarsCarryOnePictureAButton) {
-    // The strips are read when the bars are made: a frame made with the resource folder set.
-    g_Stopping.store(1);
-    frame->DestroyWindow();
-    pf::SetResourceDirectory(std::string(KV_SOURCE_DIR) + "/res");
-    frame = new CMainFrame;
-    frame->m_bAutoDelete = true;
-    frame->m_gatewayRetryMs = 60000;
-    const bool made = frame->LoadFrame(IDR_MAINFRAME, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr, pf::RECT{0, 0, 640, 480});
-    pf::SetResourceDirectory("res");
-    ASSERT_TRUE(made);
-    app_->m_pMainWnd = frame;
-    hwnd = frame->GetSafeHwnd();
+    // The strips are found wherever the program starts: the test's working folder has no "res".
+    ASSERT_FALSE(std::filesystem::exists("res"));
     EXPECT_EQ(frame->MainToolBar().GetCount(), 24);
     EXPECT_EQ(frame->MainToolBar().GetImageCount(), 19);
     EXPECT_EQ(frame->OrderBoxToolBar().GetCount(), 11);
@@ -456,4 +448,92 @@ TEST_F(MainFrameCommandsTest, WindowCommandsOpenWithinTheLimitAndGreyKindsWithou
     size_t docs = 0;
     for (const auto& t : pf::GetDocManager()->GetTemplates()) docs += t->GetDocuments().size();
     EXPECT_EQ(docs, 2u);
+}
+
+namespace {
+
+pf::Menu* FindPopup(pf::Menu* menu, const std::string& text) {
+    for (int i = 0; menu != nullptr && i < menu->GetMenuItemCount(); ++i)
+        if (menu->GetSubMenu(i) != nullptr && menu->GetMenuString(static_cast<pf::UINT>(i), pf::MF_BYPOSITION) == text)
+            return menu->GetSubMenu(i);
+    return nullptr;
+}
+
+bool Grayed(const pf::Menu& menu, pf::UINT id) { return (menu.GetMenuState(id, pf::MF_BYCOMMAND) & pf::MF_GRAYED) != 0; }
+
+}  // namespace
+
+TEST_F(MainFrameCommandsTest, SubMenuItemsShowWhetherTheirWindowsCanOpen) {
+    app_->m_pMainWnd = nullptr;
+    app_.reset();
+    app_ = std::make_unique<CClientApp>();
+    app_->m_pMainWnd = frame;
+    SetWindowKindFactories(WindowKind::Stocks, WindowKindFactories{
+                                                    [] { return std::make_unique<ChartDoc>(); },
+                                                    [] { return new pf::MDIChildWnd; },
+                                                    {},
+                                                    [] { return new ChartView; },
+                                                });
+    ASSERT_EQ(RegisterWindowKindTemplates(false), 1);
+
+    // As the menu bar does when "トレードツール" opens: its pop-ups come up to date with it.
+    pf::Menu* tools = FindPopup(frame->GetEffectiveMenu(), "トレードツール");
+    ASSERT_NE(tools, nullptr);
+    frame->OnInitMenuPopup(tools);
+    const pf::Menu* boxes = FindPopup(tools, "注文ボックス");
+    const pf::Menu* books = FindPopup(tools, "ブック");
+    const pf::Menu* alarms = FindPopup(tools, "アラーム");
+    const pf::Menu* hotkeys = FindPopup(tools, "ホットキー");
+    ASSERT_TRUE(boxes && books && alarms && hotkeys);
+    EXPECT_FALSE(Grayed(*boxes, ID_MF_OPEN_STOCKS));
+    for (pf::UINT id : {ID_MF_OPEN_OPTION_CHAIN, ID_MF_OPEN_OPTIONS, ID_MF_OPEN_FUTURES, ID_MF_OPEN_FUTURES_DOME}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Grayed(*boxes, id));
+    }
+    EXPECT_TRUE(Grayed(*books, ID_MF_OPEN_ARCA));
+    EXPECT_TRUE(Grayed(*books, ID_MF_OPEN_INET));
+    EXPECT_TRUE(Grayed(*alarms, ID_MF_OPEN_TRADE_IDEAS));
+    EXPECT_FALSE(Grayed(*hotkeys, ID_MF_HOTKEYS_ENABLE));
+
+    // The file menu's export pop-up has no handler at all.
+    pf::Menu* file = FindPopup(frame->GetEffectiveMenu(), "ファイル");
+    ASSERT_NE(file, nullptr);
+    frame->OnInitMenuPopup(file);
+    const pf::Menu* exports = FindPopup(file, "エクスポート");
+    ASSERT_NE(exports, nullptr);
+    EXPECT_TRUE(Grayed(*exports, ID_MF_EXPORT_CHART));
+    EXPECT_TRUE(Grayed(*exports, ID_MF_EXPORT_SHEET));
+}
+
+TEST_F(MainFrameCommandsTest, ConnectionLogWindowOpensFromTheCommunicationMenu) {
+    app_->m_pMainWnd = nullptr;
+    app_.reset();
+    app_ = std::make_unique<CClientApp>();
+    app_->m_pMainWnd = frame;
+    pf::Menu* comm = FindPopup(frame->GetEffectiveMenu(), "通信");
+    ASSERT_NE(comm, nullptr);
+    EXPECT_EQ(comm->GetMenuString(ID_MF_OPEN_CONNECTION_STATUS, pf::MF_BYCOMMAND), "接続");
+    EXPECT_FALSE(Update(ID_MF_OPEN_CONNECTION_STATUS).enabled);   // no template yet
+
+    RegisterConnectStatusKind();
+    ASSERT_EQ(RegisterWindowKindTemplates(false), 1);
+    EXPECT_TRUE(Update(ID_MF_OPEN_CONNECTION_STATUS).enabled);
+    Command(ID_MF_OPEN_CONNECTION_STATUS);
+    Command(ID_MF_OPEN_CONNECTION_STATUS);   // one window at most
+    EXPECT_EQ(GetWindowRegistry(WindowKind::ConnectionStatus).OpenCount(), 1);
+}
+
+TEST_F(MainFrameCommandsTest, KeyIndicatorsAreSizedByTheirTexts) {
+    pf::StatusBar& bar = frame->StatusBar();
+    ASSERT_EQ(bar.GetCount(), 5);
+    int widths[3] = {};
+    for (int i = 2; i < 5; ++i) {
+        pf::UINT id = 0, style = 0;
+        bar.GetPaneInfo(i, id, style, widths[i - 2]);
+    }
+    EXPECT_EQ(bar.GetPaneText(2), "CAP");
+    EXPECT_EQ(bar.GetPaneText(3), "NUM");
+    EXPECT_EQ(bar.GetPaneText(4), "SCRL");
+    EXPECT_GT(widths[0], 0);
+    EXPECT_GT(widths[2], widths[0]);   // "SCRL" is the widest
 }

@@ -19,12 +19,14 @@ namespace {
 class SplashTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The picture is found without a "res" folder in the working directory.
         res::RegisterAll();
-        pf::SetResourceDirectory(std::string(KV_SOURCE_DIR) + "/res");
+        dir_ = pf::GetResourceDirectory();
         pf::SetScreenWorkArea(pf::RECT{0, 0, 1280, 1000});
     }
-    void TearDown() override { pf::SetResourceDirectory("res"); }
+    void TearDown() override { pf::SetResourceDirectory(dir_); }
     pf::MessageLoop loop_;
+    std::string dir_;
 };
 
 TEST_F(SplashTest, APictureWithoutColourTableShowsCentredAtItsOwnSize) {

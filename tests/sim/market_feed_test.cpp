@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "sim/MarketFeed.h"
@@ -169,6 +171,132 @@ TEST(MarketFeed, KindsFollowTheServerTheRequestCameOn) {
     EXPECT_FALSE(FeedKindOf(ServerConnection::Option, '1'));
     EXPECT_FALSE(FeedKindOf(ServerConnection::Option, '4'));
     EXPECT_FALSE(FeedKindOf(ServerConnection::Chart, '1'));
+}
+
+}  // namespace
+
+namespace {
+
+// What a client holds of one symbol from the frames of every main-server kind.
+struct ClientViews {
+    double l1Bid = 0, l1Ask = 0;
+    std::map<std::string, std::pair<double, double>> makers;
+    std::map<FeedKind, std::map<std::string, std::pair<bool, double>>> books;  // reference: bid?, price
+    double adapBid[5] = {}, adapAsk[5] = {};
+
+    void Apply(FeedKind kind, const std::string& f) {
+        switch (f[1]) {
+        case '6': { CLevel1Msg m; ASSERT_TRUE(ReadLevel1(f, m)); l1Bid = *m.bid; l1Ask = *m.ask; break; }
+        case '3': { CBidAskMsg m; ASSERT_TRUE(ReadBidAsk(f, m)); l1Bid = *m.bid; l1Ask = *m.ask; break; }
+        case 'J': {
+            CLevel2SnapshotMsg m;
+            ASSERT_TRUE(ReadLevel2Snapshot(f, m));
+            if (!m.Marker()) (m.side == 'B' ? makers[m.mmid].first : makers[m.mmid].second) = *m.price;
+            break;
+        }
+        case 'P': { CMmQuoteMsg m; ASSERT_TRUE(ReadMmQuote(f, m)); makers[m.mmid] = {*m.bid, *m.ask}; break; }
+        case 'K': case 'N': case 'O': {
+            CEcnBookSnapshotMsg m;
+            ASSERT_TRUE(ReadEcnBookSnapshot(f, m));
+            if (!m.Marker()) books[kind][m.reference] = {m.side == 'B', *m.price};
+            break;
+        }
+        case 'B': case 'S': case 'R': case 'X': {
+            CEcnBookMsg m;
+            ASSERT_TRUE(ReadEcnBook(f, m));
+            auto& book = books[kind];
+            if (m.action == 'X') book.erase(m.reference);
+            else if (m.action == 'R') book.at(m.reference).second = *m.price;
+            else book[m.reference] = {m.action == 'B', *m.price};
+            break;
+        }
+        case 'G': case '8': {
+            CBookLevelMsg m;
+            ASSERT_TRUE(ReadBookLevel(f, m));
+            if (!m.marker) (m.side == 'B' ? adapBid : adapAsk)[m.level] = *m.price;
+            break;
+        }
+        case 'H': {
+            CNyseBookSnapshotMsg m;
+            ASSERT_TRUE(ReadNyseBookSnapshot(f, m));
+            if (!m.Marker()) books[kind][m.reference] = {m.side == 'B', *m.price};
+            break;
+        }
+        case '9': {
+            CNyseBookMsg m;
+            ASSERT_TRUE(ReadNyseBook(f, m));
+            if (m.shares.value_or(1) == 0) books[kind].erase(m.reference);
+            else books[kind][m.reference] = {m.side == '1', *m.price};
+            break;
+        }
+        default: break;
+        }
+    }
+};
+
+struct Best {
+    double bid = 0, ask = 1e9;
+    void Take(bool isBid, double price) { isBid ? bid = std::max(bid, price) : ask = std::min(ask, price); }
+};
+
+// Level I and every maker and book a client shows stay uncrossed at every update, whatever mix
+// of kinds walks the price.
+TEST(MarketFeed, NoQuoteCrossesAnotherOrTheInsideAtAnyUpdate) {
+    const FeedKind kinds[] = {FeedKind::Level1,   FeedKind::Level2,   FeedKind::IsldBook, FeedKind::ArcaBook,
+                              FeedKind::IncaBook, FeedKind::AdapBook, FeedKind::NyseBook};
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        CMarketFeed feed(seed);
+        ClientViews v;
+        for (FeedKind k : kinds)
+            for (const auto& f : feed.Subscribed(k, "MSFT", SymbolStatus::Known)) v.Apply(k, f);
+        for (uint64_t step = 0; step < 500; ++step) {
+            for (FeedKind k : kinds) {
+                const std::string f = feed.Update(k, "MSFT", step);
+                v.Apply(k, f);
+                Best all;
+                for (const auto& [mmid, q] : v.makers) {
+                    ASSERT_LT(q.first, q.second) << mmid << " after " << f;
+                    all.Take(true, q.first);
+                    all.Take(false, q.second);
+                }
+                for (const auto& [kind, book] : v.books) {
+                    Best b;
+                    for (const auto& [ref, o] : book) b.Take(o.first, o.second), all.Take(o.first, o.second);
+                    ASSERT_LT(b.bid, b.ask) << FeedKindName(kind) << " after " << f;
+                }
+                Best adap;
+                for (int i = 0; i < 5; ++i) adap.Take(true, v.adapBid[i]), adap.Take(false, v.adapAsk[i]);
+                ASSERT_LT(adap.bid, adap.ask) << "ADAP after " << f;
+                all.Take(true, adap.bid);
+                all.Take(false, adap.ask);
+                ASSERT_LT(all.bid, all.ask) << "montage after " << f;
+                ASSERT_LT(v.l1Bid, v.l1Ask) << f;
+                ASSERT_LT(v.l1Bid, all.ask) << "Level I bid against the montage after " << f;
+                ASSERT_LT(all.bid, v.l1Ask) << "Level I ask against the montage after " << f;
+                const auto [bid, ask] = feed.Inside("MSFT");
+                ASSERT_LT(bid, ask);
+                ASSERT_LT(bid, all.ask);
+                ASSERT_LT(all.bid, ask);
+            }
+        }
+    }
+}
+
+// A kind nobody is fed any more does not hold the price: the walk moves past where its quotes stood.
+TEST(MarketFeed, QuotesOfAKindNoLongerFedStopHoldingTheWalk) {
+    CMarketFeed feed(9);
+    feed.Subscribed(FeedKind::IsldBook, "QQQ", SymbolStatus::Known);
+    const auto [bid0, ask0] = feed.Inside("QQQ");
+    feed.Unsubscribed(FeedKind::IsldBook, "QQQ");
+    double low = bid0, high = ask0;
+    for (uint64_t step = 0; step < 3000; ++step) {
+        feed.Update(FeedKind::Level1, "QQQ", step);
+        const auto [bid, ask] = feed.Inside("QQQ");
+        low = std::min(low, bid);
+        high = std::max(high, ask);
+    }
+    EXPECT_GT(high - low, 0.5);  // held by the book, it would stay within a cent of where it began
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/Input.h"
+#include "platform/ui/doc/Frame.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox_box_fixture.h"
 
@@ -70,6 +72,71 @@ TEST_F(BoxFeedJoinTest, HooksRefillTheRoutesAndApplyTheShortStatusOnTheBoxThread
     EXPECT_EQ(box->m_RouteCombo.GetLBText(0), "ARCA");
     EXPECT_TRUE(PumpUntil([&] { return !box->m_ShortButton.IsWindowEnabled(); }));
     EXPECT_EQ(box->m_Feed.ShortStatus(), 'T');
+}
+
+TEST_F(BoxFeedJoinTest, TradesLeaveThePriceEditToTheUser) {
+    CStockBox* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->SetSymbol("USMSFT", 0), 1);
+    Send(box, CompleteLevel1("USMSFT", ""));
+    ASSERT_TRUE(PumpUntil([&] { return box->m_PriceEdit.GetWindowText() == "10.5000"; }));
+    auto trade = [&](const std::string& price, const std::string& shown) {
+        Send(box, Frame("22USMSFT,Q," + price + ",100,ABC,5000"));
+        return PumpUntil([&] { return box->m_Last.GetWindowText() == shown; });
+    };
+    // The default source is "Null": neither a trade nor a Level I update moves the price.
+    EXPECT_EQ(box->m_Feed.Options().priceSource, "Null");
+    ASSERT_TRUE(trade("11.00", "11.0000"));
+    Send(box, Frame("6USMSFT,Q,0,0,0,0,11.20,0,0,0,0,0,,,,,,,,,,,,,,"));
+    ASSERT_TRUE(PumpUntil([&] { return box->m_Last.GetWindowText() == "11.20"; }));
+    EXPECT_EQ(box->m_PriceEdit.GetWindowText(), "10.5000");
+
+    // "Last" follows trades only until the user takes the price.
+    CStockBoxFeedOptions o = box->m_Feed.Options();
+    o.priceSource = "Last";
+    box->m_Feed.SetOptions(o);
+    ASSERT_TRUE(trade("11.50", "11.5000"));
+    EXPECT_EQ(box->m_PriceEdit.GetWindowText(), "11.5000");
+    box->m_PriceEdit.SetFocus();
+    ASSERT_TRUE(trade("12.00", "12.0000"));
+    EXPECT_EQ(box->m_PriceEdit.GetWindowText(), "11.5000");   // focused: left alone
+    box->m_PriceEdit.SetSel(0, -1);
+    pf::InputInjector keys;
+    keys.TypeText("11.25");
+    ASSERT_TRUE(trade("12.50", "12.5000"));
+    EXPECT_EQ(box->m_PriceEdit.GetWindowText(), "11.25");
+    box->m_SymbolEdit.SetFocus();
+    ASSERT_TRUE(trade("13.00", "13.0000"));
+    EXPECT_EQ(box->m_PriceEdit.GetWindowText(), "11.25");     // typed: kept after the focus left
+    box->m_dPrice = 0;
+    ASSERT_TRUE(box->UpdateData(true));
+    EXPECT_DOUBLE_EQ(box->m_dPrice, 11.25);
+
+    // A new symbol gives the price back to its source.
+    ASSERT_EQ(box->SetSymbol("USIBM", 0), 1);
+    Send(box, CompleteLevel1("USIBM", ""));
+    ASSERT_TRUE(PumpUntil([&] { return box->m_PriceEdit.GetWindowText() == "10.5000"; }));
+    Send(box, Frame("22USIBM,Q,14.00,100,ABC,5000"));
+    EXPECT_TRUE(PumpUntil([&] { return box->m_PriceEdit.GetWindowText() == "14.0000"; }));
+}
+
+TEST_F(BoxFeedJoinTest, PositionTextStaysInTheTitlesTheFramesShow) {
+    CStockBox* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->SetSymbol("USMSFT", 0), 1);
+    box->m_strDescription = "SIM CO";
+    box->UpdatePositionText("USMSFT");
+    const std::string title = box->GetWindowName() + " --  SIM CO";
+    ASSERT_TRUE(PumpUntil([&] { return box->GetDocument()->GetTitle() == title; }));
+    pf::FrameWnd* frame = box->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    // A frame that refreshes its title (activation, a new document name) keeps the text.
+    frame->OnUpdateFrameTitle(true);
+    EXPECT_EQ(frame->GetWindowText(), title);
+    main_->OnUpdateFrameTitle(true);
+    if (main_->GetStyle() & pf::FWS_ADDTOTITLE) {
+        EXPECT_NE(main_->GetWindowText().find(title), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/base/Codepage.h"
 #include "platform/base/File.h"
+#include "platform/gdi/TextMetrics.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/dlg/ModalHost.h"
@@ -265,10 +266,14 @@ TEST_F(StockBoxDocTest, NewDocumentHoldsTheDefaults) {
     EXPECT_EQ(doc.GetOneMmid(), "");
     EXPECT_EQ(doc.GetReserved2(), 0);
     const int switches[5] = {1, 1, 1, 0, 1};   // Price, Volume, Time, Mmid, Exchange
-    const int widths[5] = {60, 50, 60, 40, 40};
+    // Each default width holds the widest value and the header of its column whole at the
+    // 12-pixel font the presenter draws with, with 8 pixels of cell margin on each side.
+    const char* widest[5][2] = {{"T36.6700", "Price"}, {"1000000", "Volume"}, {"16:00:00", "Time"},
+                                {"NSDQ", "Mmid"}, {"NASDAQ", "Exchange"}};
+    const pf::Font font = pf::Font::Create(-12, 0, 0, 0, 400, false, false, false, 128, 3, 2, 1, 50, "Noto Sans CJK JP");
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(doc.GetTsColumnSwitch(c), switches[c]) << c;
-        EXPECT_EQ(doc.GetTsColumnWidth(c), widths[c]) << c;
+        for (const char* text : widest[c]) EXPECT_GE(doc.GetTsColumnWidth(c), pf::TextExtent(font, text).cx + 16) << text;
     }
     EXPECT_EQ(doc.GetTsMinimumSize(), 0);
     const pf::COLORREF ts[9] = {RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 255, 0), RGB(255, 255, 255),

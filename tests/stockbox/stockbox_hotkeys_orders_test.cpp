@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "hotkeys/AccelOrderOb.h"
+#include "hotkeys/AcceleratorManager.h"
+#include "hotkeys/HotkeyStartup.h"
+#include "platform/ui/Input.h"
 #include "ordertools/QuickOrderDlg.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Resource.h"
@@ -596,6 +599,75 @@ TEST_F(HotkeyBoxTest, CancelHotkeys) {
     EXPECT_EQ(DrainMain().size(), 1u);
     EXPECT_EQ(box_->m_nHotkeyGate, 1);
 }
+
+// ---------------------------------------------------------------- the key path
+
+// Bindings and templates from their files, as the program loads them at start, and a key
+// pressed in the box the way the presenter delivers it: the order leaves from the box.
+class HotkeyKeyPathTest : public HotkeyBoxTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HotkeyKeyPathTest, BoundKeyFromTheFilesSendsItsOrderFromTheBox) {
+    if (GetParam()) {
+        // Floating frames: the box's frame is a window of its own.
+        ClearWindowKindFactories();
+        RegisterStockBoxKind();
+        RegisterWindowKindTemplates(true);
+        box_ = OpenBox();
+        ASSERT_NE(box_, nullptr);
+        ASSERT_EQ(box_->SetSymbol("USMSFT", 0), 1);
+        box_->m_SymbolEdit.SetWindowText("MSFT");
+        std::snprintf(box_->m_Settings.route, sizeof box_->m_Settings.route, "ARCA");
+        Quote("10.0000", "9.9000", "10.0000");
+        DrainMain();
+    }
+    {
+        CAcceleratorManager writer;
+        for (const HotkeyCommand& c : g_HotkeyCommands) writer.RegisterCommand(c.id, c.name);
+        writer.FindCommand(ID_HK_STOCK_BUY)->AddKey(CAccelsOb(pf::FVIRTKEY, pf::VK_F5, false));
+        writer.FindCommand(ID_HK_STOCK_SELL)->AddKey(CAccelsOb(pf::FVIRTKEY | pf::FCONTROL, pf::VK_F6, false));
+        writer.SetKeyboardFilePath((dir_ / "KeyBoard.txt").string());
+        ASSERT_TRUE(writer.Write());
+        CAccelOrderList templates;
+        for (const char* key : {"F5", "Ctrl+F6"}) {
+            auto t = std::make_unique<CAccelOrderOb>();
+            t->SetKeyText(key);
+            t->SetPriceBase('A');
+            t->SetSharesMode('S');
+            t->SetShares(200);
+            t->SetRoute("ARCA");
+            t->SetOrderType("LMT");
+            t->SetQualifier("ANY");
+            t->SetTif('D');
+            t->SetFrequency(1);
+            templates.push_back(std::move(t));
+        }
+        ASSERT_TRUE(SaveHotkeyOrderTemplates((dir_ / "KeyBoardPara.txt").string(), templates));
+    }
+    StartHotkeys(main_.get());
+    ASSERT_TRUE(LoadHotkeyOrders("KeyBoardPara.txt"));
+    ASSERT_TRUE(LoadKeyBindings("KeyBoard.txt"));
+    ASSERT_EQ(g_HotkeyOrderList.size(), 2u);
+
+    box_->m_SymbolEdit.SetFocus();
+    ASSERT_EQ(pf::Wnd::GetFocus(), &box_->m_SymbolEdit);
+    pf::InputInjector keys;
+    keys.PressKey(pf::VK_F5);
+    auto sent = DrainMain();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Order(sent[0]), "S USMSFT 10.0000 200 B D M  LMT ARCA");
+    // Another bound key with a modifier, from another control of the box.
+    box_->m_QuantityEdit.SetFocus();
+    keys.PressKey(pf::VK_F6, pf::MOD_CONTROL);
+    sent = DrainMain();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Fields(sent[0])[6], "S");
+    // A key bound to nothing sends nothing.
+    keys.PressKey(pf::VK_F7);
+    EXPECT_TRUE(DrainMain().empty());
+    ReleaseHotkeys();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, HotkeyKeyPathTest, ::testing::Values(false, true));
 
 }  // namespace
 }  // namespace boxtest

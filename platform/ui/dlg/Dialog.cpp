@@ -209,6 +209,12 @@ INT_PTR Dialog::DoModalHere() {
     if (owner == nullptr) owner = Wnd::GetActiveWindow();
     if (owner == nullptr) owner = AfxGetMainWnd();
     if (owner != nullptr && !owner->IsTopLevel()) owner = owner->GetTopLevelParent();
+    // A dialog that has ended is about to go, and would take an owned dialog with it.
+    for (auto* d = dynamic_cast<Dialog*>(owner); d != nullptr && d->ended_; d = dynamic_cast<Dialog*>(owner)) {
+        Wnd* next = d->GetOwner();
+        owner = next != nullptr && next != d ? next : AfxGetMainWnd();
+        if (owner == d) owner = nullptr;
+    }
     const HWND ownerH = owner != nullptr ? owner->GetSafeHwnd() : HWND();
 
     modal_ = true;

@@ -67,6 +67,7 @@ public:
     // modeless dialog is hidden.
     void EndDialog(int result);
     bool IsModal() const { return modal_; }
+    bool OutlivesOwner() const override { return modal_ && !ended_.load(); }
     bool IsEnded() const { return ended_.load(); }
     int GetModalResult() const { return result_.load(); }
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -408,3 +409,125 @@ TEST_F(PresenterFixture, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr unsigned kFormTemplate = 39002;
+constexpr unsigned kFirstEdit = 1001;
+constexpr unsigned kSecondEdit = 1002;
+
+// A dialog with two edits, the way the log-in dialog is made.
+void RegisterTwoEditForm() {
+    static const bool registered = [] {
+        pf::DialogTemplate t;
+        t.id = kFormTemplate;
+        t.caption = "Form";
+        t.style = pf::WS_POPUP | pf::WS_CAPTION;
+        t.rect = {0, 0, 160, 60};
+        pf::ControlTemplate a;
+        a.id = kFirstEdit;
+        a.kind = pf::ControlKind::Edit;
+        a.rect = {10, 10, 100, 12};
+        a.style = pf::WS_TABSTOP | pf::WS_BORDER | pf::WS_VISIBLE;
+        pf::ControlTemplate b = a;
+        b.id = kSecondEdit;
+        b.rect = {10, 30, 100, 12};
+        t.controls = {a, b};
+        pf::RegisterDialog(t);
+        return true;
+    }();
+    (void)registered;
+}
+
+// Sends a key press and release to whatever Qt widget has the keyboard, as the window system does.
+void TypeKey(int key, const QString& text = {}) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) return;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &down);
+    QApplication::sendEvent(target, &up);
+}
+
+}  // namespace
+
+// Keys typed into the widgets reach the model's dialog: letters edit the model's edit, Tab moves
+// the model's focus (and the caret follows), text typed right after a Tab lands in the next field.
+TEST_F(PresenterFixture, KeysTypedInADialogAreTheModelsTabIncluded) {
+    RegisterTwoEditForm();
+    pf::Dialog dlg(kFormTemplate);
+    std::string first, second;
+    QTimer::singleShot(50, [&] {
+        QWidget* edit = presenter->FindWidget(dlg.GetDlgItem(kFirstEdit));
+        ASSERT_NE(edit, nullptr);
+        dlg.GetDlgItem(kFirstEdit)->SetFocus();
+        presenter->Flush();
+        edit->setFocus();
+        for (char c : std::string("ab")) TypeKey(Qt::Key_A + (c - 'a'), QString(QChar(c)));
+        TypeKey(Qt::Key_Tab);
+        TypeKey(Qt::Key_C, "c");   // typed ahead of the Tab's handling: still the second field's
+        QTimer::singleShot(200, [&] {
+            first = dlg.GetDlgItemText(kFirstEdit);
+            second = dlg.GetDlgItemText(kSecondEdit);
+            pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDCANCEL, 0);
+        });
+    });
+    dlg.DoModal();
+    EXPECT_EQ(first, "ab");
+    EXPECT_EQ(second, "c");
+}
+
+// The model disables a modal box's owner; the box itself (a child window in Qt's terms) stays
+// usable, and so does a box shown over a window that is closed while it runs.
+TEST_F(PresenterFixture, MessageBoxOverADisabledOrClosedOwnerStaysUsable) {
+    RegisterTwoEditForm();
+    auto* owner = new pf::Dialog(kFormTemplate);
+    ASSERT_TRUE(owner->Create(kFormTemplate, nullptr));
+    owner->ShowWindow(pf::SW_SHOW);
+    owner->EnableWindow(false);
+    presenter->Flush();
+    bool boxEnabled = false;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        boxEnabled = box->isEnabled() && box->buttons().front()->isEnabled();
+        owner->DestroyWindow();   // closed under the box, as a connecting notice is
+        presenter->Flush();
+        QTimer::singleShot(20, [] {
+            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) b->buttons().front()->click();
+        });
+    });
+    EXPECT_EQ(pf::MessageBox(owner, "over the owner", "T", pf::MB_OK), pf::IDOK);
+    EXPECT_TRUE(boxEnabled);
+    delete owner;
+}
+
+// Messages posted while a box runs are handled inside its loop: the session goes on behind it.
+TEST_F(PresenterFixture, PostedMessagesRunWhileABoxIsOpen) {
+    std::atomic<int> handled{0};
+    const pf::HWND target = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        ++handled;
+        return 0;
+    });
+    QTimer::singleShot(30, [&] {
+        std::thread([target] {
+            for (int i = 0; i < 3; ++i) pf::PostMessage(target, pf::WM_USER + 1, 0, 0);
+        }).join();
+        QTimer::singleShot(300, [] {
+            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) b->buttons().front()->click();
+        });
+    });
+    int seenWhileOpen = -1;
+    QTimer::singleShot(250, [&] { seenWhileOpen = handled.load(); });
+    // Opened from inside a pump, as a handler of the model's queue opens it.
+    pf::PostMessage(target, pf::WM_USER + 2, 0, 0);
+    const pf::HWND opener = pf::RegisterTarget([](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        pf::MessageBox(nullptr, "notice", "T", pf::MB_OK);
+        return 0;
+    });
+    pf::PostMessage(opener, pf::WM_USER, 0, 0);
+    EXPECT_TRUE(SpinUntil([&] { return seenWhileOpen >= 0; }, 5000));
+    EXPECT_GE(seenWhileOpen, 4);
+    pf::UnregisterTarget(opener);
+    pf::UnregisterTarget(target);
+}

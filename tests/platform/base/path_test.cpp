@@ -79,3 +79,17 @@ TEST_F(PathLookup, ResolvePathNoCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own folder, whatever the working directory: the test program's, here.
+TEST(Path, ExecutableDirectoryIsTheProgramsFolder) {
+    const std::string dir = pf::ExecutableDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.front(), '/');
+    struct stat st {};
+    ASSERT_EQ(::stat(pf::JoinPath(dir, "test_platform_base").c_str(), &st), 0) << dir;
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+}  // namespace

@@ -482,3 +482,41 @@ TEST_F(DialogTest, AWorkersDialogThatIsRunningIsClosedWhenTheStopEventIsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modal dialog whose owner is destroyed while it runs (a notice closed under it) keeps
+// running until the user answers; one asked over a dialog that has just ended is not owned by it.
+TEST_F(DialogTest, AModalDialogOutlivesItsOwnerAndSkipsAnEndedOne) {
+    auto owner = std::make_unique<Dialog>(IDD_ORDER);
+    ASSERT_TRUE(owner->Create(IDD_ORDER));
+    Dialog modal(IDD_ORDER, owner.get());
+    bool aliveAfterOwnerWent = false;
+    DriveDialogs([&](Dialog& d) -> INT_PTR {
+        EXPECT_EQ(d.GetOwner(), owner.get());
+        owner->DestroyWindow();
+        aliveAfterOwnerWent = d.GetSafeHwnd() && IsWindow(d.GetSafeHwnd());
+        return IDOK;
+    });
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_TRUE(aliveAfterOwnerWent);
+
+    Dialog ended(IDD_ORDER);
+    Wnd* ownerOfNext = nullptr;
+    DriveDialogs([&](Dialog& d) -> INT_PTR {
+        if (&d == &ended) {
+            d.EndDialog(IDOK);
+            Dialog next(IDD_ORDER, &d);
+            DriveDialogs([&](Dialog& n) -> INT_PTR {
+                ownerOfNext = n.GetOwner();
+                return IDOK;
+            });
+            EXPECT_EQ(next.DoModal(), IDOK);
+        }
+        return IDOK;
+    });
+    EXPECT_EQ(ended.DoModal(), IDOK);
+    EXPECT_NE(ownerOfNext, &ended);
+}
+
+}  // namespace

@@ -1,0 +1,538 @@
+// The scenarios as a person plays them: each a script run by the driver thread in the child.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "gui/qt/Presenter.h"
+#include "gui/qt/WidgetFactory.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/dlg/MessageBox.h"
+#include "res/ResourceIds.h"
+#include "shell/AccountSelectDlg.h"
+#include "shell/ClientApp.h"
+#include "shell/LoginDlg.h"
+#include "shell/controls/SessionState.h"
+#include "shell/controls/WindowKinds.h"
+#include "shell/controls/WindowRegistry.h"
+#include "stockbox/StockBox.h"
+#include "tests/gui_e2e/Driver.h"
+#include "trading/OrderList.h"
+#include "trading/OrderTicket.h"
+#include "trading/PositionList.h"
+#include "trading/TradeEngine.h"
+
+namespace gui_e2e {
+namespace {
+
+constexpr const char* kUser = "alice";
+constexpr const char* kPassword = "s3cret";
+
+std::string Arg() {
+    const char* a = std::getenv("KV_E2E_ARG");
+    return a != nullptr ? a : "";
+}
+
+QString Plain(QString s) { return s.remove('&'); }
+
+// ---- what is on screen (Qt thread) -------------------------------------------------------
+
+template <class T>
+T* ModelWindowShown() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        if (auto* v = dynamic_cast<kvqt::WndView*>(w))
+            if (auto* m = dynamic_cast<T*>(v->Window())) return m;
+    }
+    return nullptr;
+}
+
+QMessageBox* BoxWithText(const QString& part) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text().contains(part)) return box;
+    return nullptr;
+}
+
+QAbstractButton* BoxButton(QMessageBox* box, int id) {
+    if (box == nullptr) return nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->property("kvId").toInt() == id) return b;
+    return nullptr;
+}
+
+CStockBox* FirstStockBox() {
+    CWindowRegistry& reg = GetWindowRegistry(WindowKind::Stocks);
+    pf::CsGuard g(reg.Lock());
+    for (int i = 0; i < 10; ++i)
+        if (auto* box = dynamic_cast<CStockBox*>(reg.WindowAtLocked(i))) return box;
+    return nullptr;
+}
+
+QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* a : actions)
+        if (Plain(a->text()).trimmed() == text) return a;
+    return nullptr;
+}
+
+std::string Texts(const QList<QAction*>& actions) {
+    std::string s;
+    for (QAction* a : actions) s += "\"" + a->text().toStdString() + "\" ";
+    return s;
+}
+
+// ---- the pieces every scenario uses --------------------------------------------------------
+
+struct Ui {
+    explicit Ui(Driver& driver) : d(driver) {
+        d.describeModel = [] {
+            CStockBox* box = FirstStockBox();
+            if (box == nullptr) return std::string();
+            return "stock box symbol=" + std::string(box->GetSymbolKey()) + " edit=\"" + box->m_SymbolEdit.GetWindowText() +
+                   "\" price=\"" + box->m_PriceEdit.GetWindowText() + "\" quantity=\"" + box->m_QuantityEdit.GetWindowText() +
+                   "\" route=\"" + box->m_Settings.route + "\" type=\"" + box->m_Settings.orderType + "\" status=\"" +
+                   box->m_StatusEdit.GetWindowText() + "\" title=\"" + box->GetTitleText() + "\"";
+        };
+    }
+    Driver& d;
+
+    kvqt::Presenter& P() { return d.Presenter(); }
+    QWidget* W(pf::Wnd* wnd) { return wnd != nullptr ? P().FindWidget(wnd) : nullptr; }
+    QWidget* LoginWidget() { return W(ModelWindowShown<CLoginDlg>()); }
+    QWidget* LoginItem(uint32_t id) {
+        CLoginDlg* dlg = ModelWindowShown<CLoginDlg>();
+        return dlg != nullptr ? W(dlg->GetDlgItem(id)) : nullptr;
+    }
+    QMainWindow* Main() {
+        pf::Wnd* m = d.App().m_pMainWnd;
+        QWidget* w = m != nullptr && m->GetSafeHwnd() ? W(m) : nullptr;
+        return w != nullptr ? qobject_cast<QMainWindow*>(w->window()) : nullptr;
+    }
+    template <class T>
+    QWidget* Box(T CStockBox::*item) {
+        CStockBox* box = FirstStockBox();
+        return box != nullptr ? W(&(box->*item)) : nullptr;
+    }
+
+    // A message box with the text: shown, usable, answered by a click on `button`.
+    void AnswerBoxByClick(const std::string& step, const QString& text, int button) {
+        d.SetStep(step);
+        d.Until("a message box \"" + text.toStdString() + "\" is shown", [&] { return BoxWithText(text) != nullptr; });
+        std::string state;
+        d.OnUi([&] {
+            QMessageBox* box = BoxWithText(text);
+            QAbstractButton* b = BoxButton(box, button);
+            if (b == nullptr) state = "it has no such button";
+            else if (!box->isEnabled() || !b->isEnabled()) state = "the box or its button is disabled";
+            else if (QApplication::activeModalWidget() != box) state = "it is not the active modal window";
+        });
+        if (!state.empty()) d.Fail(step, "message box \"" + text.toStdString() + "\": " + state);
+        d.Ok(step + "_shown");
+        d.Click([text, button] { return static_cast<QWidget*>(BoxButton(BoxWithText(text), button)); });
+        // The answer may end the program: its box is then gone too.
+        if (!d.Poll([&] { return BoxWithText(text) == nullptr; }, 10000) && d.UiAlive())
+            d.Fail(step, "the message box \"" + text.toStdString() + "\" stays open after the click on its button");
+        d.Ok(step + "_answered");
+    }
+
+    // Types the user and the password into the log-in dialog and presses Enter.
+    void LogIn(const std::string& user, const std::string& password) {
+        d.SetStep("login_dialog");
+        d.Until("the log-in dialog is shown", [&] { QWidget* w = LoginWidget(); return w != nullptr && w->isVisible(); });
+        std::string state;
+        d.OnUi([&] {
+            QWidget* w = LoginWidget();
+            if (!w->isEnabled()) state = "the log-in dialog is disabled";
+            else if (LoginItem(IDC_LOGIN_USER) == nullptr || !LoginItem(IDC_LOGIN_USER)->isEnabled()) state = "the user edit is missing or disabled";
+        });
+        if (!state.empty()) d.Fail("login_dialog", state);
+        d.Until("the log-in dialog is the active window", [&] { return QApplication::activeWindow() == LoginWidget(); }, 10000);
+        d.Until("the user edit has the focus", [&] { return QApplication::focusWidget() == LoginItem(IDC_LOGIN_USER); }, 5000);
+        d.Ok("login_dialog");
+
+        d.SetStep("login_typed");
+        auto dlg = [this] { return LoginWidget(); };
+        d.Type(dlg, user);
+        d.Until("the user edit holds the typed name", [&] {
+            CLoginDlg* m = ModelWindowShown<CLoginDlg>();
+            return m != nullptr && m->GetDlgItemText(IDC_LOGIN_USER) == user;
+        }, 10000);
+        d.Key(dlg, Qt::Key_Tab);
+        d.Until("Tab moves the focus to the password edit", [&] { return QApplication::focusWidget() == LoginItem(IDC_LOGIN_PASSWORD); }, 5000);
+        d.Type(dlg, password);
+        d.Until("the password edit holds the typed password", [&] {
+            CLoginDlg* m = ModelWindowShown<CLoginDlg>();
+            return m != nullptr && m->GetDlgItemText(IDC_LOGIN_PASSWORD).size() == password.size();
+        }, 10000);
+        d.Ok("login_typed");
+        d.Key(dlg, Qt::Key_Return);
+        d.SetStep("login_sent");
+        d.Until("Enter closes the log-in dialog", [&] { return ModelWindowShown<CLoginDlg>() == nullptr; }, 10000);
+        d.Ok("login_sent");
+    }
+
+    // Logs in and waits for the connected main frame (the account dialog answered if asked).
+    void LogInConnected() {
+        LogIn(kUser, kPassword);
+        d.SetStep("connected");
+        d.Until("the account dialog or the connected main frame", [&] {
+            if (ModelWindowShown<CAccountSelectDlg>() != nullptr) return true;
+            QMainWindow* m = Main();
+            return m != nullptr && m->isVisible() && m->windowTitle().contains("Connect server OK") && g_LoginDataDone.load() != 0;
+        }, 30000);
+        bool asked = false;
+        d.OnUi([&] { asked = ModelWindowShown<CAccountSelectDlg>() != nullptr; });
+        if (asked) {
+            d.Ok("account_dialog");
+            d.Click([this] {
+                CAccountSelectDlg* dlg = ModelWindowShown<CAccountSelectDlg>();
+                return dlg != nullptr ? W(dlg->GetDlgItem(pf::IDOK)) : nullptr;
+            });
+            d.Until("OK closes the account dialog", [&] { return ModelWindowShown<CAccountSelectDlg>() == nullptr; }, 10000);
+            d.Ok("account_chosen");
+            d.Until("the main frame shows \"Connect server OK\" with the log-in data done", [&] {
+                QMainWindow* m = Main();
+                return m != nullptr && m->isVisible() && m->windowTitle().contains("Connect server OK") && g_LoginDataDone.load() != 0;
+            }, 30000);
+        }
+        d.Ok("connected");
+    }
+
+    // Opens a menu bar item's pop-up, then (sub)items, each by a click.
+    void Menu(const std::string& step, const std::vector<QString>& path) {
+        d.SetStep(step);
+        d.Until("the main frame has a menu bar with \"" + path[0].toStdString() + "\"", [&] {
+            QMainWindow* m = Main();
+            return m != nullptr && m->menuBar() != nullptr && ActionNamed(m->menuBar()->actions(), path[0]) != nullptr;
+        }, 5000);
+        const QString first = path[0];
+        QPoint at;
+        d.OnUi([&] {
+            QMenuBar* bar = Main()->menuBar();
+            at = bar->actionGeometry(ActionNamed(bar->actions(), first)).center();
+        });
+        d.Click([this] { return static_cast<QWidget*>(Main()->menuBar()); }, at);
+        for (size_t i = 1; i < path.size(); ++i) {
+            const QString item = path[i];
+            std::string seen;
+            if (!d.Poll([&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    seen = menu != nullptr ? Texts(menu->actions()) : "no pop-up";
+                    return menu != nullptr && ActionNamed(menu->actions(), item) != nullptr;
+                }, 10000))
+                d.Fail(step, "the menu item \"" + item.toStdString() + "\" does not show (shown: " + seen + ")");
+            QAction* target = nullptr;
+            d.OnUi([&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                target = ActionNamed(menu->actions(), item);
+                at = menu->actionGeometry(target).center();
+                if (!target->isEnabled()) seen = "disabled";
+            });
+            if (seen == "disabled") d.Fail(step, "the menu item \"" + item.toStdString() + "\" is disabled");
+            d.Click([] { return QApplication::activePopupWidget(); }, at);
+            if (i + 1 < path.size()) {
+                const QString next = path[i + 1];
+                d.Until("the sub-menu with \"" + next.toStdString() + "\" opens", [&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    return menu != nullptr && ActionNamed(menu->actions(), next) != nullptr;
+                }, 10000);
+            }
+        }
+        d.Until("the menu closes after the choice", [] { return QApplication::activePopupWidget() == nullptr; }, 10000);
+        d.Ok(step);
+    }
+
+    // Opens a stock box from the menu and enters the symbol by typing it and pressing Enter.
+    void OpenStockBox(const std::string& symbol) {
+        Menu("menu_stock_box", {"トレードツール", "注文ボックス", "証券"});
+        d.SetStep("stock_box_open");
+        d.Until("a stock box is shown", [&] {
+            CStockBox* box = FirstStockBox();
+            QWidget* w = box != nullptr ? W(box) : nullptr;
+            return w != nullptr && w->isVisible() && W(&box->m_SymbolEdit) != nullptr && box->IsInitialised();
+        });
+        d.Ok("stock_box_open");
+        d.SetStep("symbol_typed");
+        auto edit = [this] { return Box(&CStockBox::m_SymbolEdit); };
+        d.Click(edit);
+        d.Until("the symbol edit has the focus after a click", [&] { return QApplication::focusWidget() == edit(); }, 5000);
+        d.Type(edit, symbol);
+        d.Until("the symbol edit holds " + symbol, [&] {
+            CStockBox* box = FirstStockBox();
+            return box != nullptr && box->m_SymbolEdit.GetWindowText() == symbol;
+        }, 10000);
+        d.Ok("symbol_typed");
+        d.Key(edit, Qt::Key_Return);
+        d.SetStep("symbol_entered");
+        d.Until("Enter makes the box show " + symbol, [&] {
+            CStockBox* box = FirstStockBox();
+            return box != nullptr && std::string(box->GetSymbolKey()) == "US" + symbol;
+        }, 10000);
+        d.Ok("symbol_entered");
+    }
+
+    // Replaces an edit's text as a person does: click, select all, type.
+    template <class E>
+    void Retype(const std::string& step, E CStockBox::*item, const std::string& text) {
+        auto w = [this, item] {
+            CStockBox* box = FirstStockBox();
+            return box != nullptr ? W(&(box->*item)) : nullptr;
+        };
+        d.SetStep(step);
+        d.Click(w);
+        d.Until("the edit has the focus after a click", [&] { return QApplication::focusWidget() == w(); }, 5000);
+        // The old text removed with End and Backspace.
+        size_t old = 0;
+        d.OnUi([&] { old = (FirstStockBox()->*item).GetWindowText().size(); });
+        d.Key(w, Qt::Key_End);
+        for (size_t i = 0; i < old; ++i) d.Key(w, Qt::Key_Backspace);
+        d.Type(w, text);
+        d.Until("the edit holds \"" + text + "\"", [&] {
+            CStockBox* box = FirstStockBox();
+            return box != nullptr && (box->*item).GetWindowText() == text;
+        }, 10000);
+        d.Ok(step);
+    }
+
+    void WaitForQuote() {
+        d.SetStep("quote");
+        d.Until("the box has a quote", [] {
+            CStockBox* box = FirstStockBox();
+            return box != nullptr && box->QuoteForOrders().last > 0 && box->QuoteForOrders().ask > 0;
+        });
+        d.Ok("quote");
+    }
+
+    template <class B>
+    void ClickBoxButton(B CStockBox::*item) {
+        d.Click([this, item] {
+            CStockBox* box = FirstStockBox();
+            return box != nullptr ? W(&(box->*item)) : nullptr;
+        });
+    }
+
+    // The program's own ending is not under test here.
+    void End() {
+        d.QuitProgram();
+        d.ExpectExit(std::nullopt);
+    }
+};
+
+std::string Money(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+// The newest working-order entry of a symbol: its id (the TradeID once confirmed) and status.
+std::pair<std::string, char> NewestOrder(const std::string& symbolKey) {
+    if (g_TradeEngine == nullptr || !g_TradeEngine->GetWorkingOrders()) return {"", 0};
+    for (const COrderEntryInfo& e : g_TradeEngine->GetWorkingOrders()->Entries()) {
+        CTicketPtr t = e.versions ? e.versions->GetNewest() : nullptr;
+        if (t && t->GetSymbol() == symbolKey) return {e.id, t->GetStatus()};
+    }
+    return {"", 0};
+}
+
+// ---- the scripts ---------------------------------------------------------------------------
+
+void RefusedLogin(Driver& d) {
+    Ui ui(d);
+    const std::string code = Arg();
+    static const std::map<std::string, uint32_t> kMessage = {
+        {"7", IDS_ALREADY_LOGGED_IN}, {"4", IDS_USER_SETUP_FAILED}, {"G", IDS_ACCESS_RESTRICTED}, {"H", IDS_WRONG_CLIENT_VERSION}};
+    const auto it = kMessage.find(code);
+    if (it == kMessage.end()) d.Fail("start", "no message known for the refusal " + code);
+    ui.LogIn(kUser, kPassword);
+    QString text;
+    d.OnUi([&] { text = QString::fromStdString(pf::LoadString(it->second)).trimmed(); });
+    ui.AnswerBoxByClick("refusal_box", text, pf::IDOK);
+    d.ExpectExit(0);
+}
+
+void Login(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.End();
+}
+
+void StockBoxSymbol(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.OpenStockBox("MSFT");
+    d.Sync("subscribed symbol=USMSFT");
+    ui.End();
+}
+
+void LimitOrderAndCancel(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.OpenStockBox("MSFT");
+    ui.WaitForQuote();
+    double last = 0;
+    d.OnUi([&] { last = FirstStockBox()->QuoteForOrders().last; });
+    const std::string price = Money(std::max(1.0, last * 0.5));
+    ui.Retype("price_typed", &CStockBox::m_PriceEdit, price);
+    ui.ClickBoxButton(&CStockBox::m_BuyButton);
+    QString head;
+    d.OnUi([&] { head = QString::fromStdString(pf::LoadString(IDS_ORDER_CONFIRM_HEAD)); });
+    ui.AnswerBoxByClick("buy_confirm", head, pf::IDYES);
+    d.SetStep("order_rests");
+    std::string id;
+    d.Until("the box's order is confirmed by the server (renamed to its TradeID)", [&] {
+        id = NewestOrder("USMSFT").first;
+        return id.rfind("7", 0) == 0;
+    });
+    d.Ok("order_rests");
+    d.Sync("order_open price=" + price);
+    ui.ClickBoxButton(&CStockBox::m_CancelButton);
+    ui.AnswerBoxByClick("cancel_confirm", head, pf::IDYES);
+    d.Sync("order_cancelled");
+    ui.End();
+}
+
+void MarketBuy(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.OpenStockBox("MSFT");
+    ui.WaitForQuote();
+    // The order type combo: opened by a click, "MKT" picked by a click in its list.
+    d.SetStep("market_type");
+    auto combo = [&ui] { return ui.Box(&CStockBox::m_OrderTypeCombo); };
+    d.Click(combo);
+    QPoint at;
+    QPointer<QWidget> view;
+    d.Until("the order type list drops down", [&] {
+        auto* c = qobject_cast<QComboBox*>(combo());
+        if (c == nullptr || !c->view() || !c->view()->isVisible()) return false;
+        const int row = c->findText("MKT");
+        if (row < 0) return false;
+        at = c->view()->visualRect(c->model()->index(row, 0)).center();
+        view = c->view()->viewport();
+        return true;
+    }, 10000);
+    d.Click([&view] { return view.data(); }, at);
+    d.Until("the box's order type is MKT", [] {
+        CStockBox* box = FirstStockBox();
+        return box != nullptr && box->m_OrderTypeCombo.GetCurSel() == 1 && std::string(box->m_Settings.orderType) == "MKT";
+    }, 10000);
+    d.Ok("market_type");
+    ui.ClickBoxButton(&CStockBox::m_BuyButton);
+    QString head;
+    d.OnUi([&] { head = QString::fromStdString(pf::LoadString(IDS_ORDER_CONFIRM_HEAD)); });
+    ui.AnswerBoxByClick("buy_confirm", head, pf::IDYES);
+    d.SetStep("position_shown");
+    std::string title;
+    d.Until("the box shows the long position", [&] {
+        CStockBox* box = FirstStockBox();
+        title = box != nullptr ? box->GetTitleText() : "";
+        return title.find("Long ") != std::string::npos;
+    });
+    d.Ok("position_shown");
+    d.Sync("filled");
+    ui.End();
+}
+
+void Hotkey(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.OpenStockBox("MSFT");
+    ui.WaitForQuote();
+    auto edit = [&ui] { return ui.Box(&CStockBox::m_SymbolEdit); };
+    d.SetStep("hotkey");
+    d.Until("the symbol edit keeps the focus", [&] { return QApplication::focusWidget() == edit(); }, 5000);
+    d.Key(edit, Qt::Key_B, Qt::ControlModifier);
+    d.Ok("hotkey_pressed");
+    d.Sync("hotkey_order");
+    ui.End();
+}
+
+void KeyboardAnswer(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.OpenStockBox("MSFT");
+    ui.WaitForQuote();
+    ui.Retype("quantity_typed", &CStockBox::m_QuantityEdit, "abc");
+    ui.ClickBoxButton(&CStockBox::m_BuyButton);
+    d.SetStep("input_error_box");
+    const QString text = "Please enter an integer";
+    d.Until("the input error box is shown", [&] { return BoxWithText(text) != nullptr; });
+    d.Until("the input error box is the active window", [&] {
+        QMessageBox* box = BoxWithText(text);
+        return box != nullptr && QApplication::activeWindow() == box && box->isEnabled();
+    }, 10000);
+    d.Ok("input_error_box");
+    d.Key([&] { return static_cast<QWidget*>(BoxWithText(text)); }, Qt::Key_Return);
+    d.SetStep("input_error_answered");
+    d.Until("Enter closes the box", [&] { return BoxWithText(text) == nullptr; }, 10000);
+    d.Ok("input_error_answered");
+    ui.End();
+}
+
+void Quit(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.Menu("menu_exit", {"ファイル", "終了"});
+    QString confirm, save;
+    d.OnUi([&] {
+        confirm = QString::fromStdString(pf::LoadString(IDS_CONFIRM_EXIT));
+        save = QString::fromStdString(pf::LoadString(IDS_SAVE_LAYOUT));
+    });
+    ui.AnswerBoxByClick("confirm_exit", confirm, pf::IDYES);
+    ui.AnswerBoxByClick("save_layout", save, pf::IDNO);
+    d.ExpectExit(0);
+}
+
+void Reconnect(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.OpenStockBox("MSFT");
+    d.Sync("drop");
+    QString lost;
+    d.OnUi([&] { lost = QString::fromStdString(pf::LoadString(IDS_NOTICE_MAIN_LOST)).trimmed(); });
+    d.SetStep("notice_open");
+    d.Until("the connection notice opens", [&] { return BoxWithText(lost) != nullptr; }, 30000);
+    d.Ok("notice_open");
+    d.Sync("resubscribed", 90000);
+    d.Check("notice_still_open", d.Poll([&] { return BoxWithText(lost) != nullptr; }, 1000),
+            "the notice closed before it was answered");
+    ui.AnswerBoxByClick("notice", lost, pf::IDOK);
+    d.SetStep("reconnected");
+    d.Until("the main frame shows \"Connect server OK\" again", [&] {
+        QMainWindow* m = ui.Main();
+        return m != nullptr && m->windowTitle().contains("Connect server OK");
+    });
+    d.Ok("reconnected");
+    ui.End();
+}
+
+}  // namespace
+
+std::function<void(Driver&)> FindScenario(const std::string& name) {
+    static const std::map<std::string, std::function<void(Driver&)>> kScenarios = {
+        {"refused_login", RefusedLogin},
+        {"login", Login},
+        {"stockbox_symbol", StockBoxSymbol},
+        {"limit_order_cancel", LimitOrderAndCancel},
+        {"market_buy", MarketBuy},
+        {"hotkey", Hotkey},
+        {"keyboard_answer", KeyboardAnswer},
+        {"quit", Quit},
+        {"reconnect", Reconnect},
+    };
+    const auto it = kScenarios.find(name);
+    return it != kScenarios.end() ? it->second : nullptr;
+}
+
+}  // namespace gui_e2e

@@ -1,0 +1,341 @@
+#include "tests/gui_e2e/Driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest/QTest>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ClientMain.h"
+#include "gui/qt/Presenter.h"
+#include "platform/ui/MessageLoop.h"
+#include "shell/ClientApp.h"
+
+namespace gui_e2e {
+
+namespace {
+
+void Say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string Safe(std::string s) {
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
+    return s;
+}
+
+QWindow* WindowOf(QWidget* w) {
+    if (w == nullptr) return nullptr;
+    QWidget* top = w->window();
+    return top != nullptr ? top->windowHandle() : nullptr;
+}
+
+}  // namespace
+
+Driver::Driver(std::string shotDir, bool shotEveryStep) : shotDir_(std::move(shotDir)), shotEveryStep_(shotEveryStep) {
+    if (!shotDir_.empty()) QDir().mkpath(QString::fromStdString(shotDir_));
+}
+
+Driver::~Driver() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void Driver::Attach(CClientApp& app, kvqt::Presenter& presenter) {
+    app_ = &app;
+    presenter_ = &presenter;
+}
+
+void Driver::Start(std::function<void(Driver&)> script) {
+    script_ = std::move(script);
+    thread_ = std::thread([this] { Run(); });
+}
+
+void Driver::Run() {
+    try {
+        script_(*this);
+    } catch (const StepFailed&) {
+        failed_ = true;
+    }
+    // A script that stopped early leaves the program running: end it so the run ends now.
+    if (failed_) QuitProgram();
+}
+
+void Driver::LoopEnded(int code) {
+    std::lock_guard<std::mutex> g(m_);
+    uiAlive_ = false;
+    loopCode_ = code;
+    cv_.notify_all();
+}
+
+void Driver::ProgramReturned(int code) {
+    std::lock_guard<std::mutex> g(m_);
+    uiAlive_ = false;
+    exitCode_ = code;
+    cv_.notify_all();
+}
+
+bool Driver::UiAlive() {
+    std::lock_guard<std::mutex> g(m_);
+    return uiAlive_;
+}
+
+bool Driver::Finish() {
+    if (thread_.joinable()) thread_.join();
+    return !failed_;
+}
+
+bool Driver::OnUi(const std::function<void()>& fn, int timeoutMs) {
+    struct Call {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false, abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (!uiAlive_) return false;
+        // Posted under the lock: the application object is not destroyed meanwhile.
+        QMetaObject::invokeMethod(
+            qApp,
+            [call, fn] {
+                std::unique_lock<std::mutex> l(call->m);
+                if (call->abandoned) return;
+                l.unlock();
+                fn();
+                l.lock();
+                call->done = true;
+                call->cv.notify_all();
+            },
+            Qt::QueuedConnection);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> l(call->m);
+    while (!call->done) {
+        if (call->cv.wait_until(l, std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(100))) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= end)
+            break;
+        std::lock_guard<std::mutex> g(m_);
+        if (!uiAlive_) break;
+    }
+    if (!call->done) call->abandoned = true;
+    return call->done;
+}
+
+bool Driver::Poll(const std::function<bool()>& cond, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool ok = false;
+        if (!OnUi([&] { ok = cond(); }, 10000)) return false;
+        if (ok) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+}
+
+void Driver::Until(const std::string& what, const std::function<bool()>& cond, int timeoutMs) {
+    if (Poll(cond, timeoutMs)) return;
+    bool alive;
+    {
+        std::lock_guard<std::mutex> g(m_);
+        alive = uiAlive_;
+    }
+    Fail(step_.empty() ? "wait" : step_,
+         (alive ? "timed out waiting until " : "the program ended while waiting until ") + what);
+}
+
+void Driver::Type(const Finder& target, const std::string& text) {
+    OnUi([target, text] {
+        QWindow* win = WindowOf(target());
+        // A capital is typed with Shift held, as on a keyboard.
+        for (char c : text) {
+            const bool shift = std::isupper(static_cast<unsigned char>(c)) != 0;
+            if (shift) QTest::keyPress(win, Qt::Key_Shift);
+            QTest::keyClick(win, c, shift ? Qt::ShiftModifier : Qt::NoModifier);
+            if (shift) QTest::keyRelease(win, Qt::Key_Shift, Qt::ShiftModifier);
+        }
+    });
+}
+
+void Driver::Key(const Finder& target, Qt::Key key, Qt::KeyboardModifiers mods) {
+    // Posted, not waited for beyond the posting: the key may open a modal box. The modifier
+    // keys go down and up around the key, as on a keyboard.
+    std::lock_guard<std::mutex> g(m_);
+    if (!uiAlive_) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [target, key, mods] {
+            QWindow* win = WindowOf(target());
+            if (mods & Qt::ControlModifier) QTest::keyPress(win, Qt::Key_Control, Qt::NoModifier);
+            if (mods & Qt::ShiftModifier) QTest::keyPress(win, Qt::Key_Shift, mods & Qt::ControlModifier);
+            QTest::keyClick(win, key, mods);
+            if (mods & Qt::ShiftModifier) QTest::keyRelease(win, Qt::Key_Shift, mods);
+            if (mods & Qt::ControlModifier) QTest::keyRelease(win, Qt::Key_Control, Qt::ControlModifier);
+        },
+        Qt::QueuedConnection);
+}
+
+void Driver::Click(const Finder& target, std::optional<QPoint> at) {
+    std::lock_guard<std::mutex> g(m_);
+    if (!uiAlive_) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [target, at] {
+            QWidget* w = target();
+            QWindow* win = WindowOf(w);
+            if (win == nullptr) return;
+            const QPoint local = at ? *at : w->rect().center();
+            const QPoint p = w->mapTo(w->window(), local);
+            QTest::mouseMove(win, p);
+            QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, p);
+        },
+        Qt::QueuedConnection);
+}
+
+void Driver::Shot(const std::string& name) {
+    if (shotDir_.empty()) return;
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d_", ++shotNo_);
+    const QString path = QString::fromStdString(shotDir_ + "/" + prefix + Safe(name) + ".png");
+    OnUi([path] {
+        if (QScreen* s = QGuiApplication::primaryScreen()) s->grabWindow(0).save(path);
+    });
+}
+
+void Driver::Ok(const std::string& step) {
+    Say("STEP " + step + " ok");
+    if (shotEveryStep_) Shot(step);
+}
+
+void Driver::Fail(const std::string& step, const std::string& why) {
+    std::string ui;
+    OnUi([&ui] { ui = DescribeUi(); }, 5000);
+    std::string model;
+    if (describeModel) OnUi([&model, this] { model = describeModel(); }, 5000);
+    Say("FAIL " + step + ": " + why + "\n  on screen: " + ui + (model.empty() ? "" : "\n  model: " + model));
+    Shot(step + "_FAILED");
+    throw StepFailed{why};
+}
+
+void Driver::Check(const std::string& step, bool ok, const std::string& why) {
+    if (!ok) Fail(step, why);
+    Ok(step);
+}
+
+void Driver::Sync(const std::string& name, int timeoutMs) {
+    Say("SYNC " + name);
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{0, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        char c;
+        const ssize_t n = ::read(0, &c, 1);
+        if (n <= 0) break;
+        if (c == '\n') {
+            if (line == "go") return Ok("sync_" + name);
+            Fail("sync_" + name, "the test answered: " + line);
+        }
+        line += c;
+    }
+    Fail("sync_" + name, "no answer from the test");
+}
+
+void Driver::ExpectExit(std::optional<int> code, int timeoutMs) {
+    std::unique_lock<std::mutex> l(m_);
+    if (!cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return exitCode_.has_value(); })) {
+        l.unlock();
+        Fail("exit", "the program did not end within " + std::to_string(timeoutMs / 1000) + " s");
+    }
+    const int got = *exitCode_;
+    l.unlock();
+    if (code && got != *code) {
+        Say("FAIL exit: the program ended with " + std::to_string(got) + ", expected " + std::to_string(*code));
+        throw StepFailed{"exit code"};
+    }
+    Say("STEP exit ok");
+}
+
+void Driver::QuitProgram() {
+    std::lock_guard<std::mutex> g(m_);
+    if (!uiAlive_) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            // Boxes still open would hold their nested loops: close them first.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
+            QCoreApplication::exit(0);
+            pf::PostQuitMessage(0);
+        },
+        Qt::QueuedConnection);
+}
+
+std::string Driver::DescribeUi() {
+    std::string out;
+    auto name = [](QWidget* w) -> std::string {
+        if (w == nullptr) return "none";
+        std::string s = w->metaObject()->className();
+        const QString t = w->isWindow() ? w->windowTitle() : w->property("text").toString();
+        if (!t.isEmpty()) s += " \"" + t.toStdString() + "\"";
+        if (!w->isEnabled()) s += " (disabled)";
+        return s;
+    };
+    out += "active=" + name(QApplication::activeWindow());
+    out += "; modal=" + name(QApplication::activeModalWidget());
+    out += "; popup=" + name(QApplication::activePopupWidget());
+    out += "; focus=" + name(QApplication::focusWidget());
+    out += "; windows=[";
+    bool first = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        out += (first ? "" : ", ") + name(w);
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            out += " text=\"" + box->text().toStdString() + "\" buttons:";
+            for (QAbstractButton* b : box->buttons())
+                out += " " + b->text().toStdString() + (b->isEnabled() ? "" : "(disabled)");
+        }
+        first = false;
+    }
+    return out + "]";
+}
+
+int RunChild(const std::string& scenario, int argc, char** argv) {
+    std::function<void(Driver&)> script = FindScenario(scenario);
+    if (!script) {
+        Say("FAIL start: no scenario " + scenario);
+        return 2;
+    }
+    const char* dir = std::getenv("KV_E2E_SHOTS");
+    const char* every = std::getenv("KV_E2E_SHOT_EVERY_STEP");
+    const char* fast = std::getenv("KV_E2E_NO_SPLASH");
+    Driver driver(dir != nullptr ? dir : "", every == nullptr || std::string(every) != "0");
+    ClientStartHooks hooks;
+    hooks.beforeInit = [&](CClientApp& app, kvqt::Presenter& presenter) {
+        if (fast != nullptr && std::string(fast) == "1") app.m_splashMs = 0;
+        driver.Attach(app, presenter);
+        driver.Start(script);
+    };
+    hooks.afterLoop = [&](int code) { driver.LoopEnded(code); };
+    const int code = RunClient(argc, argv, hooks);
+    driver.ProgramReturned(code);
+    const bool ok = driver.Finish();
+    Say(std::string("RESULT ") + (ok ? "pass" : "fail") + " exit=" + std::to_string(code));
+    return ok ? 0 : 1;
+}
+
+}  // namespace gui_e2e

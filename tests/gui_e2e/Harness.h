@@ -1,0 +1,69 @@
+#pragma once
+// The parent side of the GUI end-to-end tests: a private working folder, a private Xvfb, the
+// simulator in this process, and the program (this executable with --kv-scenario=<name>) run as
+// a child under that display. The child reports its steps on stdout (Driver.h); "SYNC" lines
+// are answered by the test, which checks the wire or injects faults meanwhile.
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "sim/SimServer.h"
+
+namespace gui_e2e {
+
+struct ChildRun {
+    std::string output;
+    bool timedOut = false;
+    int exitCode = -1;  // when it exited
+    int signal = 0;     // when a signal ended it
+    bool Passed() const { return !timedOut && signal == 0 && exitCode == 0; }
+    std::string Summary() const;
+};
+
+// Answers a "SYNC <name> [key=value...]" line: "go" or "fail <why>".
+using SyncHandler = std::function<std::string(const std::string& sync)>;
+
+class GuiE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loopback ports chosen freely, no account question, the usual routes, a slow feed.
+    static SimConfig BaseConfig();
+    void StartSim(SimConfig config);
+    // KestrelvanePRO.ini with the simulator's gateway, and `extra` appended (more sections).
+    void WriteIni(const std::string& extra = "");
+
+    struct ChildOptions {
+        std::string shots;         // below the artifacts folder; empty: the scenario's name
+        std::string arg;           // KV_E2E_ARG
+        bool splash = true;        // the start-up picture's two seconds
+        bool shotEveryStep = true; // off: a screenshot only of a failing step
+        int timeoutSec = 150;
+    };
+    ChildRun RunChild(const std::string& scenario, const SyncHandler& onSync, const ChildOptions& options);
+    ChildRun RunChild(const std::string& scenario, const SyncHandler& onSync = {}) {
+        return RunChild(scenario, onSync, ChildOptions{});
+    }
+
+    // The child's summary and output with the program's log files of the working folder.
+    std::string Report(const ChildRun& run) const;
+
+    // The value of key=value in a SYNC line; empty when absent.
+    static std::string SyncValue(const std::string& sync, const std::string& key);
+
+    std::string dir;
+    std::unique_ptr<CSimServer> sim;
+
+private:
+    void StartXvfb();
+    pid_t xvfb_ = -1;
+    int display_ = -1;
+};
+
+}  // namespace gui_e2e

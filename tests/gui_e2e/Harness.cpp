@@ -142,6 +142,13 @@ SimConfig GuiE2eTest::BaseConfig() {
     c.ratePerSecond = 4;
     c.askAccountSelection = false;
     c.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI"};
+    // The account's identity names the routes it may use, as the demo accounts' does: without
+    // it the client keeps none of the available routes.
+    for (const std::string& account : {std::string("SIM00001")})
+        c.orders.accounts[account].accountMessages = {
+            {'B', {account, "GUI Trader", "1 Market St", "000-00-0000", "555-0100", "gui@example.com", "ARCA", "INET", "NYSE", ""}},
+            {'R', {"0", "0", "0", "0", "0", "0", "0", "0", "M", "5.00", "T"}},
+            {'D', {"100000.00", "50000.00", "200000.00"}}};
     return c;
 }
 

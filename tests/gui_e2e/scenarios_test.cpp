@@ -119,9 +119,8 @@ TEST_F(GuiE2e, StockBoxFromTheMenuSubscribesTheTypedSymbol) {
 
 // ---- (d) a limit order away from the market rests, then is cancelled --------------------------
 
-// Disabled until the stock box gets its routes from the simulator in the real program (its
-// route stays empty, so Buy and the hotkeys refuse): the scenario is kept and runs with
-// --gtest_also_run_disabled_tests.
+// Disabled until an order sent from the box in the real program is followed to the simulator
+// and back (still failing): the scenario is kept and runs with --gtest_also_run_disabled_tests.
 TEST_F(GuiE2e, DISABLED_LimitBuyRestsAndIsCancelledFromTheBox) {
     StartSim(BaseConfig());
     WriteIni();
@@ -154,9 +153,8 @@ TEST_F(GuiE2e, DISABLED_LimitBuyRestsAndIsCancelledFromTheBox) {
 
 // ---- (e) a market buy fills and the box shows the position ------------------------------------
 
-// Disabled until the stock box gets its routes from the simulator in the real program (its
-// route stays empty, so Buy and the hotkeys refuse): the scenario is kept and runs with
-// --gtest_also_run_disabled_tests.
+// Disabled until an order sent from the box in the real program is followed to the simulator
+// and back (still failing): the scenario is kept and runs with --gtest_also_run_disabled_tests.
 TEST_F(GuiE2e, DISABLED_MarketBuyFillsAndTheBoxShowsThePosition) {
     StartSim(BaseConfig());
     WriteIni();
@@ -171,9 +169,8 @@ TEST_F(GuiE2e, DISABLED_MarketBuyFillsAndTheBoxShowsThePosition) {
 
 // ---- (f) a hotkey bound in KeyBoard.txt sends its template's order -----------------------------
 
-// Disabled until the stock box gets its routes from the simulator in the real program (its
-// route stays empty, so Buy and the hotkeys refuse): the scenario is kept and runs with
-// --gtest_also_run_disabled_tests.
+// Disabled until an order sent from the box in the real program is followed to the simulator
+// and back (still failing): the scenario is kept and runs with --gtest_also_run_disabled_tests.
 TEST_F(GuiE2e, DISABLED_HotkeyFromTheKeyFilesSendsItsOrder) {
     StartSim(BaseConfig());
     WriteIni("[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=0\n");
@@ -216,10 +213,7 @@ TEST_F(GuiE2e, DISABLED_HotkeyFromTheKeyFilesSendsItsOrder) {
 
 // ---- (g) a message box answered by the keyboard ------------------------------------------------
 
-// Disabled until the stock box gets its routes from the simulator in the real program (its
-// route stays empty, so Buy and the hotkeys refuse): the scenario is kept and runs with
-// --gtest_also_run_disabled_tests.
-TEST_F(GuiE2e, DISABLED_InputErrorBoxIsAnsweredWithEnter) {
+TEST_F(GuiE2e, InputErrorBoxIsAnsweredWithEnter) {
     StartSim(BaseConfig());
     WriteIni();
     const ChildRun run = RunChild("keyboard_answer");

@@ -2,7 +2,12 @@
 #include "gui/qt/ControlsCommon.h"
 
 #include <QCoreApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -142,14 +147,31 @@ void ControlView::ApplyCommon(pf::Wnd* wnd) {
     const pf::RECT rc = wnd->GetRectInParent();
     pf::RECT in{};
     if (pf::Wnd* p = wnd->GetParent()) in = p->GetNonClientInsets();
-    const QRect r(rc.left + in.left, rc.top + in.top, rc.right - rc.left, rc.bottom - rc.top);
+    QRect r(rc.left + in.left, rc.top + in.top, rc.right - rc.left, rc.bottom - rc.top);
+    QFont f = QtFontFor(wnd->GetFont());
+    FitText(wnd, f, r);
     if (widget_->geometry() != r && !PlacedByLayout(widget_)) widget_->setGeometry(r);
     const bool visible = (wnd->GetStyle() & pf::WS_VISIBLE) != 0;
     if (widget_->isHidden() == visible) widget_->setVisible(visible);
     const bool enabled = wnd->IsWindowEnabled();
     if (widget_->isEnabled() != enabled) widget_->setEnabled(enabled);
-    const QFont f = QtFontFor(wnd->GetFont());
     if (widget_->font() != f) widget_->setFont(f);
+}
+
+// The template rectangles were made for a font whose Japanese glyphs were narrower and whose
+// lines were lower than the CJK font drawn here: a one-line label grows down to a whole line,
+// and a push button's caption that does not fit gets a smaller font, so no text is cut.
+void ControlView::FitText(pf::Wnd* wnd, QFont& f, QRect& r) const {
+    const QString text = QString::fromStdString(wnd->GetWindowText()).remove(QLatin1Char('&'));
+    if (text.isEmpty() || text.contains(QLatin1Char('\n'))) return;
+    if (qobject_cast<QLabel*>(widget_) || qobject_cast<QCheckBox*>(widget_) || qobject_cast<QRadioButton*>(widget_)) {
+        const int line = QFontMetrics(f).height();
+        if (r.height() < line) r.setHeight(line);
+        return;
+    }
+    if (!qobject_cast<QPushButton*>(widget_)) return;
+    const int room = r.width() - 6;
+    for (int px = f.pixelSize(); px > 8 && QFontMetrics(f).horizontalAdvance(text) > room; --px) f.setPixelSize(px - 1);
 }
 
 }  // namespace kvqt

@@ -71,6 +71,8 @@ protected:
     virtual void Refresh(pf::Wnd* wnd) = 0;
     // Geometry, visibility, enabled state and font from the model.
     void ApplyCommon(pf::Wnd* wnd);
+    // Adjusts the font or rectangle so that the control's one-line text shows whole.
+    void FitText(pf::Wnd* wnd, QFont& f, QRect& r) const;
     // True while Sync runs: widget signals that still arrive are the program's, not the user's.
     bool syncing() const { return syncing_ != 0; }
     QWidget* widget() const { return widget_; }

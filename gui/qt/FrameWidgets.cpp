@@ -76,6 +76,7 @@ void FrameWindow::RebuildMenuBar() {
     QMenuBar* bar = menuBar();
     bar->clear();
     pf::Menu* m = f ? f->GetEffectiveMenu() : nullptr;
+    shownMenu_ = m;
     if (!m) {
         bar->hide();
         return;
@@ -100,6 +101,11 @@ void FrameWindow::RebuildMenuBar() {
         }
     }
     bar->show();
+}
+
+void FrameWindow::RebuildMenuBarIfReplaced() {
+    pf::FrameWnd* f = Frame();
+    if (f && f->GetEffectiveMenu() != shownMenu_) RebuildMenuBar();
 }
 
 QMenu* FrameWindow::PrepareMenu(const std::vector<int>& path) {
@@ -225,7 +231,19 @@ void MdiSubWindow::ApplyModelRect() {
         // sub-window keeps them as its contents margins once polished).
         ensurePolished();
         const QMargins m = contentsMargins();
-        setGeometry(want.adjusted(-m.left(), -m.top(), m.right(), m.bottom()));
+        QRect outer = want.adjusted(-m.left(), -m.top(), m.right(), m.bottom());
+        // A child placed at the area's edge would have its title bar outside it, where the
+        // user can neither see it nor drag or close the window: it moves in, and the model
+        // learns where its client went.
+        const bool moved = outer.top() < 0 || outer.left() < 0;
+        if (outer.top() < 0) outer.moveTop(0);
+        if (outer.left() < 0) outer.moveLeft(0);
+        setGeometry(outer);
+        if (moved) {
+            applying_ = false;
+            w->MoveWindow(outer.left() + m.left(), outer.top() + m.top(), want.width(), want.height());
+            return;
+        }
     }
     applying_ = false;
 }

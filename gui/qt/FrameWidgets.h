@@ -37,6 +37,9 @@ public:
     PaintedWidget* Client() const { return client_; }
     // Rebuilds the menu bar from the frame's effective menu.
     void RebuildMenuBar();
+    // Rebuilds it when the effective menu is another one now (an MDI child activated or gone):
+    // the bar's titles are always those of the menu whose pop-ups they open.
+    void RebuildMenuBarIfReplaced();
     // Opens the pop-up at `path` (positions from the menu bar) as the user would: runs the
     // update handlers and fills the QMenu. Returns it (null for a bad path).
     QMenu* PrepareMenu(const std::vector<int>& path);
@@ -58,6 +61,7 @@ private:
     pf::HWND hwnd_;
     Presenter& presenter_;
     PaintedWidget* client_;
+    const pf::Menu* shownMenu_ = nullptr;
 public:
     bool applying_ = false;   // the presenter is applying the model's geometry
 };

@@ -242,6 +242,8 @@ void Presenter::Flush() {
         if (QWidget* w = WidgetFor(wnd)) Apply(wnd, w, bits);
     for (pf::Wnd* wnd : invalid)
         if (auto* view = dynamic_cast<WndView*>(FindWidget(wnd))) view->WindowInvalidated();
+    for (auto& [wnd, w] : widgets_)
+        if (auto* fw = qobject_cast<FrameWindow*>(w.data())) fw->RebuildMenuBarIfReplaced();
     if (pumpedSinceIdle_) {
         pumpedSinceIdle_ = false;
         // Tool bars and status bars refresh their items when the queue runs empty.

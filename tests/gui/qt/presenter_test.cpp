@@ -531,3 +531,45 @@ TEST_F(PresenterFixture, PostedMessagesRunWhileABoxIsOpen) {
     pf::UnregisterTarget(opener);
     pf::UnregisterTarget(target);
 }
+
+// With an MDI child active the bar is the child's menu, titles and pop-ups alike, and the frame's
+// again once the child is gone; a child placed at the area's corner keeps its title bar inside.
+TEST_F(PresenterFixture, TheBarShowsTheActiveChildsMenuAndChildTitlesStayInside) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 600, 400}));
+    pf::MenuTemplate mainMenu;
+    mainMenu.items = {pf::MenuPopup("Main A", {pf::MenuItem(40001, "One")}), pf::MenuPopup("Main B", {pf::MenuItem(40002, "Two")}),
+                      pf::MenuPopup("Main C", {pf::MenuItem(40002, "Three")})};
+    frame.SetMenu(pf::Menu(mainMenu));
+    presenter->Flush();
+    auto* main = qobject_cast<QMainWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(main, nullptr);
+    auto titles = [&] {
+        QStringList out;
+        for (QAction* a : main->menuBar()->actions()) out << a->text();
+        return out;
+    };
+    EXPECT_EQ(titles(), QStringList({"Main A", "Main B", "Main C"}));
+
+    pf::MDIChildWnd child;
+    ASSERT_TRUE(child.LoadFrame(0, pf::WS_CHILD | pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, &frame, nullptr, pf::RECT{0, 0, 200, 150}));
+    pf::MenuTemplate childMenu;
+    childMenu.items = {pf::MenuPopup("Box File", {pf::MenuItem(40001, "Save")}), pf::MenuPopup("Box", {pf::MenuItem(40002, "Fonts")})};
+    child.SetMenu(pf::Menu(childMenu));
+    child.MDIActivate();
+    presenter->Flush();
+    EXPECT_EQ(titles(), QStringList({"Box File", "Box"}));
+    ASSERT_NE(main->menuBar()->actions()[1]->menu(), nullptr);
+    EXPECT_EQ(main->menuBar()->actions()[1]->menu()->actions().front()->text(), "Fonts");
+
+    auto* sub = qobject_cast<QMdiSubWindow*>(presenter->FindWidget(&child));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_GE(sub->geometry().top(), 0);
+    EXPECT_GE(sub->geometry().left(), 0);
+    EXPECT_EQ(sub->widget()->size(), QSize(200, 150));
+
+    child.DestroyWindow();
+    presenter->Flush();
+    EXPECT_EQ(titles(), QStringList({"Main A", "Main B", "Main C"}));
+    frame.DestroyWindow();
+}

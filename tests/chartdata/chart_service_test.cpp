@@ -3,6 +3,8 @@
 // the disk cache.
 #include <gtest/gtest.h>
 
+#include "tests/support/WaitUntil.h"
+
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -531,8 +533,9 @@ TEST_F(ChartServiceTest, WorkerThreadWithConcurrentReplies) {
         std::this_thread::yield();
     }
     dispatcher.join();
+    // The worker takes the replies from the rings on its own time.
+    EXPECT_TRUE(test_support::WaitUntil([&] { return Bars("USQQQ", kChartClassMinute) > 0u; }));
     service->Stop();
-    EXPECT_GT(Bars("USQQQ", kChartClassMinute), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Window state read and set from other threads while the user-interface thread works.
 #include <gtest/gtest.h>
 
+#include "tests/support/WaitUntil.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -125,8 +127,12 @@ TEST(WndThreadTest, WorkerSetsDialogItemTextWhileTheOwnerChangesTheTree) {
                status.Create(&dlg, MakeRect(0, 0, 100, 20), 1062);
     }));
     std::atomic<bool> stop{false};
+    std::atomic<int> sets{0};
     std::thread worker([&] {
-        for (int i = 0; !stop.load(); ++i) dlg.SetDlgItemText(1062, "status " + std::to_string(i));
+        for (int i = 0; !stop.load(); ++i) {
+            dlg.SetDlgItemText(1062, "status " + std::to_string(i));
+            ++sets;
+        }
     });
     ui.Call([&] {
         for (int i = 0; i < 300; ++i) {
@@ -137,6 +143,9 @@ TEST(WndThreadTest, WorkerSetsDialogItemTextWhileTheOwnerChangesTheTree) {
         }
         return 0;
     });
+    // The worker sets the text at least once more after the tree changed, however the threads ran.
+    const int before = sets.load();
+    EXPECT_TRUE(test_support::WaitUntil([&] { return sets.load() > before; }));
     stop.store(true);
     worker.join();
     EXPECT_EQ(status.GetWindowText().rfind("status ", 0), 0u);

@@ -538,10 +538,15 @@ pf::COLORREF CMontageListCtrl::BkColorForItem(int item, pf::UINT, pf::LPARAM) {
 }
 
 pf::COLORREF CMontageListCtrl::TextColorForSubItem(int item, int col, pf::UINT, pf::LPARAM) {
+    // A cell starts from the item's colours, and an ECN row's item text is its level colour:
+    // left to default, its tick, price and size would vanish into the level's background.
+    const pf::COLORREF listText = GetTextColor();
+    const pf::COLORREF plain = listText == pf::CLR_DEFAULT ? pf::GetSysColor(pf::COLOR_WINDOWTEXT) : listText;
     std::lock_guard g(lock_);
     if (item < 0 || item >= count_) return pf::CLR_DEFAULT;
     const Row& r = rows_[static_cast<std::size_t>(item)];
-    return r.ecn && col == 2 ? r.color : pf::CLR_DEFAULT;
+    if (!r.ecn) return pf::CLR_DEFAULT;
+    return col == 2 ? r.color : plain;
 }
 
 pf::COLORREF CMontageListCtrl::BkColorForSubItem(int item, int col, pf::UINT, pf::LPARAM) {

@@ -1,7 +1,9 @@
 // The stock box's layout in bands and panes, the pane commands and the splitter bars.
+#include <algorithm>
 #include <cmath>
 
 #include "books/MontageListCtrl.h"
+#include "platform/gdi/TextMetrics.h"
 #include "stockbox/StockBox.h"
 #include "stockbox/StockBoxDoc.h"
 
@@ -15,6 +17,17 @@ void Show(pf::Wnd* w, bool on) {
     if (w != nullptr && w->GetSafeHwnd()) w->ShowWindow(on ? pf::SW_SHOW : pf::SW_HIDE);
 }
 
+bool IsMarketLabel(pf::UINT id) {
+    switch (id) {
+        case IDC_SB_HIGH_LABEL: case IDC_SB_LOW_LABEL: case IDC_SB_PREVCLOSE_LABEL: case IDC_SB_OPEN_LABEL:
+        case IDC_SB_LAST_LABEL: case IDC_SB_SIZES_LABEL: case IDC_SB_EXCHANGE_LABEL: case IDC_SB_VOLUME_LABEL:
+        case IDC_SB_VW_LABEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void CStockBox::LayoutBands(int cx, int cy, int orderUnitMargin) {
@@ -22,29 +35,40 @@ void CStockBox::LayoutBands(int cx, int cy, int orderUnitMargin) {
     auto item = [this](pf::UINT id) { return GetDlgItem(id); };
     Place(&m_SymbolEdit, 5, 5, 75, 20);
 
+    // A label is never narrower than its text in its own font (a share of a narrow box cuts
+    // "前終:"); the value after it gives up the difference, so the pairs keep their places.
+    auto placeMarketRow = [&](const auto& row, int x, int top) {
+        int taken = 0;
+        for (const auto& [id, share] : row) {
+            pf::Wnd* w = item(id);
+            int width = std::max(0, share - taken);
+            taken = 0;
+            if (IsMarketLabel(id) && w != nullptr && w->GetSafeHwnd()) {
+                const int need = pf::TextExtent(w->GetFont(), w->GetWindowText()).cx;
+                if (need > width) {
+                    taken = need - width;
+                    width = need;
+                }
+            }
+            Place(w, x, top, width, 20);
+            x += width;
+        }
+    };
     int y = 30;
     if (s.hideMarketData == 0) {
         const int a = (cx - 90) / 20, b = 4 * (cx - 90) / 20;
-        int x = 90;
         const std::pair<pf::UINT, int> row1[] = {{IDC_SB_HIGH_LABEL, a},      {IDC_SB_HIGH, b}, {IDC_SB_LOW_LABEL, a},
                                                  {IDC_SB_LOW, b},             {IDC_SB_PREVCLOSE_LABEL, a},
                                                  {IDC_SB_PREVCLOSE, b},       {IDC_SB_OPEN_LABEL, a},
                                                  {IDC_SB_OPEN, b}};
-        for (const auto& [id, w] : row1) {
-            Place(item(id), x, 5, w, 20);
-            x += w;
-        }
+        placeMarketRow(row1, 90, 5);
         const int c = (cx - 24) / 20, d = 3 * (cx - 24) / 20;
         const std::pair<pf::UINT, int> row2[] = {
             {IDC_SB_LAST_LABEL, c}, {IDC_SB_LAST, d},    {IDC_SB_ZERO, 0},
             {IDC_SB_NETCHANGE, d},  {IDC_SB_SIZES_LABEL, c}, {IDC_SB_SIZES, d},
             {IDC_SB_EXCHANGE_LABEL, c}, {IDC_SB_EXCHANGE, 2 * (cx - 24) / 20}, {IDC_SB_VOLUME_LABEL, c},
             {IDC_SB_VOLUME, d},     {IDC_SB_VW_LABEL, c}, {IDC_SB_VW, d}};
-        x = 5;
-        for (const auto& [id, w] : row2) {
-            Place(item(id), x, 30, w, 20);
-            x += w;
-        }
+        placeMarketRow(row2, 5, 30);
         y = 55;
     }
 

@@ -51,6 +51,22 @@ struct Fields {
     long L(int i) const { return std::atol(f[i]); }
 };
 
+constexpr int kStatusTextMax = 256;
+
+// The text without a character cut in two at its end.
+std::string_view WholeUtf8(std::string_view s) {
+    std::size_t start = s.size();
+    int back = 0;
+    while (start > 0 && back < 4 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++back;
+    }
+    if (start == 0) return s;
+    const auto lead = static_cast<unsigned char>(s[start - 1]);
+    const int need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    return need > back ? s.substr(0, start - 1) : s;
+}
+
 std::string Fmt4(double v) {
     char b[48];
     std::snprintf(b, sizeof b, "%.4f", v);
@@ -641,18 +657,22 @@ void CStockBoxFeed::Core::OnOrderLine(const char* m, int n, bool confirmation) {
     }
     // Field 0 is SOH, the type and the status character.
     Fields<4> f(m, n, 0);
+    // The text is read on its own: an order's description is longer than a split field.
+    char line[kStatusTextMax + 1];
+    ExtractField(m, n, confirmation ? 3 : 2, line, kStatusTextMax);
+    const std::string_view lineText = WholeUtf8(line);
     std::string text;
     bool show = false;
     {
         std::lock_guard g(stateLock);
         if (confirmation) {
             if (f[1][0] && std::atoi(f[1]) == status.lastOrderRef) {
-                status.text.assign(f[3], std::min<size_t>(std::strlen(f[3]), 256));
+                status.text.assign(lineText);
                 status.serverOrderId.assign(f[2], std::min<size_t>(std::strlen(f[2]), 35));
                 show = true;
             }
         } else if (f[1][0] && status.serverOrderId == f[1]) {
-            status.text = f[2];
+            status.text.assign(lineText);
             show = true;
         }
         // The colour changes only with the text.

@@ -308,6 +308,57 @@ TEST_F(MontageWindow, EcnRowsShowTheirMmidOnTheEcnColour) {
     EXPECT_EQ(rows[2].cells[2].bkColor, pf::GetSysColor(pf::COLOR_WINDOW));
 }
 
+// The live picture: ECN quotes among the market makers' of a Level II snapshot. Every row
+// stays in price order and every cell stays readable: an ECN row shows its tick, price and
+// size in the plain text colour on its level colour, only its MMID on the ECN colour.
+TEST_F(MontageWindow, EcnRowsKeepTheirPlaceAndShowEveryCell) {
+    Montage m;
+    Make(m, 6);
+    m.SetLevelStep(0.01);
+    const char* snapshot[][3] = {{"NITE", "36.65", "900"}, {"GSCO", "36.65", "1000"}, {"MLCO", "36.63", "100"},
+                                 {"SBSH", "36.64", "400"}, {"ARCA", "36.65", "300"},  {"NYSE", "36.63", "600"},
+                                 {"CINN", "36.66", "200"}, {"AMEX", "36.65", "1000"}};
+    for (const auto& q : snapshot) m.InsertQuoteRow(q[0], q[1], q[2], "", 'B');
+    // An ECN without a price has no row: none is made, and a price of 0 takes its row away.
+    m.UpdateMarketMaker("INET", "", "500", 'B');
+    m.InsertQuoteRow("BRUT", "", "500", "", 'B');
+    m.InsertQuoteRow("BTRD", "0", "500", "", 'B');
+    EXPECT_EQ(m.GetRowCount(), 8);
+    m.UpdateMarketMaker("ARCA", "0", "", 'B');
+    m.UpdateMarketMaker("ARCA", "36.64", "300", 'B');
+
+    EXPECT_EQ(Column(m, 2), (std::vector<std::string>{"CINN", "NITE", "GSCO", "AMEX", "SBSH", "ARCA", "MLCO", "NYSE"}));
+    EXPECT_EQ(Column(m, 3), (std::vector<std::string>{"36.6600", "36.6500", "36.6500", "36.6500", "36.6400", "36.6400",
+                                                       "36.6300", "36.6300"}));
+    const pf::COLORREF ecn = m.GetEcnColor(), text = pf::GetSysColor(pf::COLOR_WINDOWTEXT);
+    const int levels[] = {0, 1, 1, 1, 2, 2, 3, 3};
+    const auto rows = m.GetRows(0, 8);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const auto& cells = rows[static_cast<size_t>(i)].cells;
+        const pf::COLORREF level = Montage::kDefaultLevelColors[levels[i]];
+        const bool isEcn = i == 0 || i == 5;
+        EXPECT_EQ(m.IsRowEcn(i), isEcn);
+        for (int c = 1; c < 5; ++c) {
+            SCOPED_TRACE(c);
+            const auto& cell = cells[static_cast<size_t>(c)];
+            if (isEcn && c == 2) {
+                EXPECT_EQ(cell.bkColor, ecn);
+                EXPECT_EQ(cell.textColor, level);
+            } else {
+                EXPECT_EQ(cell.bkColor, level);
+                EXPECT_EQ(cell.textColor, text);
+            }
+        }
+    }
+
+    // The list's own text colour is the plain one when it has one.
+    m.SetTextColor(pf::RGB(0, 0, 128));
+    const auto again = m.GetRows(0, 1);
+    EXPECT_EQ(again[0].cells[3].textColor, pf::RGB(0, 0, 128));
+    EXPECT_EQ(again[0].cells[2].textColor, Montage::kDefaultLevelColors[0]);
+}
+
 TEST(MontageThreads, WorkersAndTheUserInterfaceShareTheList) {
     Montage m;
     std::atomic<bool> stop{false};

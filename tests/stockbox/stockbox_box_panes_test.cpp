@@ -1,8 +1,10 @@
 // The stock box's order-entry band (route list, title, steps), its layout and pane switches,
 // and the time-and-sales pane settings.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/TextMetrics.h"
 #include "quotes/TickerSettingsDlg.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox_box_fixture.h"
@@ -110,6 +112,49 @@ TEST_F(BoxTest, HiddenBandsMoveTheStatusLineAndTheLevel2PaneUp) {
     EXPECT_EQ(box->m_LevelTotals[0].GetRectInParent().top, 130);
     EXPECT_EQ(box->m_LevelTotals[9].GetRectInParent().right, 600);
     EXPECT_EQ(box->m_BidList.GetRectInParent().top, 165);
+}
+
+// The Level I labels keep their whole text however narrow the box: a label takes what its
+// text needs from the value after it, so each label and value pair keeps its place; at a
+// normal width the shares are unchanged. The status line spans the box at every width.
+TEST_F(BoxTest, LevelOneLabelsStayWholeAndTheStatusLineSpansTheBox) {
+    CStockBox* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    const pf::UINT labels[] = {IDC_SB_HIGH_LABEL, IDC_SB_LOW_LABEL, IDC_SB_PREVCLOSE_LABEL, IDC_SB_OPEN_LABEL};
+    const pf::UINT values[] = {IDC_SB_HIGH, IDC_SB_LOW, IDC_SB_PREVCLOSE, IDC_SB_OPEN};
+    const pf::UINT row2[] = {IDC_SB_LAST_LABEL, IDC_SB_SIZES_LABEL, IDC_SB_EXCHANGE_LABEL, IDC_SB_VOLUME_LABEL};
+    struct Case {
+        int cx;
+        int prevCloseWidth;   // "前終:" at the 12 px Level I font needs 30
+    } const cases[] = {{500, 30}, {1000, 45}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cx);
+        box->LayoutBands(c.cx, 600, 30);
+        const int a = (c.cx - 90) / 20, b = 4 * (c.cx - 90) / 20;
+        for (int k = 0; k < 4; ++k) {
+            pf::Wnd* label = box->GetDlgItem(labels[k]);
+            pf::Wnd* value = box->GetDlgItem(values[k]);
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(value, nullptr);
+            const pf::RECT l = label->GetRectInParent(), v = value->GetRectInParent();
+            EXPECT_EQ(l.left, 90 + k * (a + b));
+            EXPECT_GE(l.Width(), pf::TextExtent(label->GetFont(), label->GetWindowText()).cx) << label->GetWindowText();
+            EXPECT_EQ(l.Width(), std::max(a, pf::TextExtent(label->GetFont(), label->GetWindowText()).cx));
+            EXPECT_EQ(v.left, l.right);
+            EXPECT_EQ(v.right, 90 + (k + 1) * (a + b));
+        }
+        EXPECT_EQ(box->GetDlgItem(IDC_SB_PREVCLOSE_LABEL)->GetRectInParent().Width(), c.prevCloseWidth);
+        for (pf::UINT id : row2) {
+            pf::Wnd* label = box->GetDlgItem(id);
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(label->GetRectInParent().Width(), pf::TextExtent(label->GetFont(), label->GetWindowText()).cx)
+                << label->GetWindowText();
+        }
+        const pf::RECT status = box->m_StatusEdit.GetRectInParent();
+        EXPECT_EQ(status.left, 1);
+        EXPECT_EQ(status.Width(), c.cx - 2);
+        EXPECT_EQ(status.Height(), 20);
+    }
 }
 
 TEST_F(BoxTest, PaneCommandsFlipTheSwitchStoreItAndShowTheBand) {

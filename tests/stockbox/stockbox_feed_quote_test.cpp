@@ -222,6 +222,27 @@ TEST_F(FeedTest, OrderLinesSetTheStatusOnlyForTheBoxsOrder) {
     EXPECT_EQ(feed_->StatusLine().color, pf::RGB(255, 0, 0));
 }
 
+// An order's description is longer than a split field: the status line shows all of it, up
+// to 256 bytes, never half a character.
+TEST_F(FeedTest, OrderLinesShowTheWholeDescription) {
+    Open();
+    feed_->SetLastOrderRef(42);
+    const std::string accepted = "ACCEPTED BUY  LMT MSFT  100  @ 36.9100000 ARCA A 02-13-2025 10:22:33 T-42";
+    Send(Frame("oS,42,T-42," + accepted));
+    Drain();
+    EXPECT_EQ(Text(1062), accepted);
+    const std::string filled = "FILLED BUY LMT MSFT  total:100 fill:100 unfill:0 @ 36.9100000 ARCA A 02-13-2025 10:22:35";
+    Send(Frame("mF,T-42," + filled));
+    Drain();
+    EXPECT_EQ(Text(1062), filled);
+    // 85 three-byte characters: 255 bytes fit, the 86th character does not fit whole.
+    std::string wide;
+    for (int i = 0; i < 90; ++i) wide += "注";
+    Send(Frame("mC,T-42," + wide));
+    Drain();
+    EXPECT_EQ(Text(1062), wide.substr(0, 255));
+}
+
 TEST_F(FeedTest, ATypedSymbolIsPassedToTheGroupOnceWithItsFirstQuoteNeverOnARefusal) {
     std::mutex lock;
     std::vector<std::string> passed;

@@ -1,6 +1,7 @@
 #include "net/ServerSocket.h"
 
 #include "net/ConnectionRegistry.h"
+#include "net/Subscriptions.h"
 #include "shell/controls/SessionState.h"
 
 bool SetSocketReceiveBuffer(pf::AsyncSocket& socket, int size) {
@@ -116,9 +117,11 @@ void COptionServerSocket::OnSend(int) {
     // The sender puts the session record in front of the queue when it sees the new
     // connection, so it goes out ahead of these and of whatever waited.
     g_OptionConnected.store(1);
-    if (g_LoggedIn.load())
-        for (auto& resubscribe : ConnectionHooks().optionResubscribers)
-            if (resubscribe) resubscribe();
+    if (!g_LoggedIn.load()) return;
+    // The table's symbols first, then what the higher layers hooked in (chart, quote service).
+    g_OptionSubscriptions.ResubscribeAll();
+    for (auto& resubscribe : ConnectionHooks().optionResubscribers)
+        if (resubscribe) resubscribe();
 }
 
 // Chart server --------------------------------------------------------------------------------

@@ -272,7 +272,3 @@ void UnsubscribeWindowEverywhere(CFormViewUpdateWnd* window) {
     g_MainSubscriptions.RemoveWindow(window);
     g_OptionSubscriptions.RemoveWindow(window);
 }
-
-void InstallSubscriptionHooks() {
-    ConnectionHooks().optionResubscribers.push_back([] { g_OptionSubscriptions.ResubscribeAll(); });
-}

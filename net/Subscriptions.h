@@ -172,8 +172,6 @@ void SubscribeQuoteForWindow(CFormViewUpdateWnd* window, std::string_view symbol
 // A closing window leaves both tables.
 void UnsubscribeWindowEverywhere(CFormViewUpdateWnd* window);
 
-// Hooks the option table's resubscription to every connect of the option server (once per
-// connect, while logged in). Call once at start-up on the user-interface thread. The main table
-// is resubscribed by the session handler when the session record of a reconnect arrives
-// (g_MainSubscriptions.ResubscribeAll()).
-void InstallSubscriptionHooks();
+// After a reconnect the tables are requested again: the option table by the option socket on
+// each of its connects while logged in (once per connect), the main table by the session
+// handler when the session record of a reconnect arrives (g_MainSubscriptions.ResubscribeAll()).

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -196,6 +197,9 @@ private:
     std::unique_ptr<pf::Wnd> connectingDlg_;
     bool sessionStopped_ = false;
     bool closing_ = false;
+    // The connection notice box is open; the notices that came meanwhile, in order.
+    bool noticeOpen_ = false;
+    std::deque<int> waitingNotices_;
 };
 
 // The main frame while one exists (user-interface thread).

@@ -182,15 +182,31 @@ TEST_F(SubscriptionsTest, ResubscribeAllSendsEverySubscriptionAgain) {
     EXPECT_TRUE(Drain(g_MainSendQueue).empty());
 }
 
+// A new connection of the option server, once ready to send while logged in, asks for the
+// option table again, once, ahead of the hooked-in services; the main table is left alone.
 TEST_F(SubscriptionsTest, TheOptionServersConnectResendsItsSubscriptions) {
+    struct OptionSocket : COptionServerSocket {
+        using COptionServerSocket::OnConnect;
+        using COptionServerSocket::OnSend;
+    };
     ConnectionHooks() = CConnectionHooks{};
-    InstallSubscriptionHooks();
+    ConnectionHooks().optionResubscribers.push_back([] { SendFrameToServer("\x01hooked\x03", kTargetOption); });
     g_OptionSubscriptions.Add(".MSFQA", &a, 0x100);
     g_MainSubscriptions.Add("USMSFT", &a, 0x01);
-    ASSERT_EQ(ConnectionHooks().optionResubscribers.size(), 1u);
-    for (auto& hook : ConnectionHooks().optionResubscribers) hook();  // what one connect runs
-    EXPECT_EQ(Drain(g_OptionSendQueue), V{F("A,3,1,.MSFQA")});
+    OptionSocket socket;
+    socket.OnConnect(0);
+    socket.OnSend(0);
+    EXPECT_TRUE(Drain(g_OptionSendQueue).empty());  // not logged in: the log-in brings them
+
+    g_LoggedIn.store(1);
+    socket.OnConnect(0);
+    socket.OnSend(0);
+    socket.OnSend(0);  // ready again on the same connection: nothing more
+    EXPECT_EQ(Drain(g_OptionSendQueue), (V{F("A,3,1,.MSFQA"), F("hooked")}));
     EXPECT_TRUE(Drain(g_MainSendQueue).empty());
+    g_LoggedIn.store(0);
+    g_OptionConnected.store(0);
+    ConnectionHooks() = CConnectionHooks{};
 }
 
 TEST_F(SubscriptionsTest, AClosingWindowLeavesEveryTable) {

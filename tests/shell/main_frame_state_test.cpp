@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,8 @@ protected:
     pf::HWND hwnd = nullptr;
     std::vector<Box> boxes;
     std::unique_ptr<pf::ScopedModalResponder> responder_;
+    std::vector<std::string> shownNotices;
+    int openBoxes = 0, deepest = 0;
 };
 
 TEST_F(MainFrameStateTest, GatewayEndpointsAreUsedInTurnAndFailedConnectsWaitForTheTimer) {
@@ -159,6 +162,34 @@ TEST_F(MainFrameStateTest, NoticesShowTheirMessageWithTheErrorIcon) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "サーバー接続OK.");
     EXPECT_TRUE(boxes[0].flags & pf::MB_ICONERROR);
+}
+
+// Notices posted while a notice box is open (its nested loop runs them) wait behind it, one
+// box at a time; of one server only the latest waiting notice is kept.
+TEST_F(MainFrameStateTest, NoticesWaitBehindTheOpenOneAndTheLatestOfEachServerIsShown) {
+    pf::ScopedModalResponder nested([this](pf::ModalRequest& r) -> pf::INT_PTR {
+        const std::string text = r.templateId ? pf::LoadString(r.templateId) : r.text;
+        shownNotices.push_back(text);
+        deepest = std::max(deepest, ++openBoxes);
+        if (shownNotices.size() == 1) {
+            for (pf::WPARAM n : {kNoticeMainConnected, kNoticeOptionLost, kNoticeMainLost, kNoticeChartConnected,
+                                 kNoticeOptionConnected, kNoticeMainConnected})
+                pf::PostMessage(hwnd, WM_CONNECTION_NOTICE, n, 0);
+            loop.PumpPending();
+        }
+        --openBoxes;
+        return pf::IDOK;
+    });
+    pf::PostMessage(hwnd, WM_CONNECTION_NOTICE, kNoticeMainLost, 0);
+    ASSERT_TRUE(Pump([this] { return shownNotices.size() >= 4 && openBoxes == 0; }));
+    loop.PumpPending();
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(shownNotices, (std::vector<std::string>{pf::LoadString(IDS_NOTICE_MAIN_LOST), pf::LoadString(IDS_NOTICE_CHART_OK),
+                                                      pf::LoadString(IDS_NOTICE_OPTION_OK),
+                                                      pf::LoadString(IDS_NOTICE_MAIN_OK)}));
+    // Closed: the next notice opens a box of its own.
+    pf::PostMessage(hwnd, WM_CONNECTION_NOTICE, kNoticeMainLost, 0);
+    ASSERT_TRUE(Pump([this] { return shownNotices.size() == 5; }));
 }
 
 TEST_F(MainFrameStateTest, RefusedByTheOrderServerTellsSoAndCloses) {

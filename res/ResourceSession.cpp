@@ -48,12 +48,88 @@ constexpr pf::StringEntry kStrings[] = {
     {IDS_LAYOUT_PANE, "現在のレイアウト: 01234567891012345"},
 };
 
+}  // namespace
+
+std::vector<pf::MenuItemTemplate> LayoutFileItems() {
+    using pf::MenuItem;
+    return {MenuItem(ID_MF_OPEN_DEFAULT_LAYOUT, "既定レイアウトを開く"), MenuItem(ID_MF_OPEN_LAYOUT, "レイアウトを開く..."),
+            MenuItem(ID_MF_SAVE_LAYOUT, "レイアウトを保存"), MenuItem(ID_MF_SAVE_LAYOUT_AS, "名前をつけてレイアウトを保存...")};
+}
+
+std::vector<pf::MenuItemTemplate> SharedMenuPopups() {
+    using pf::MenuItem;
+    using pf::MenuPopup;
+    using pf::MenuSeparator;
+    return {
+                MenuPopup("トレードツール",
+                  {
+                      MenuPopup("注文ボックス", {MenuItem(ID_MF_OPEN_STOCKS, "証券"),
+                                                 MenuItem(ID_MF_OPEN_OPTION_CHAIN, "オプションチェーン"),
+                                                 MenuItem(ID_MF_OPEN_OPTIONS, "オプション"),
+                                                 MenuItem(ID_MF_OPEN_FUTURES, "先物"),
+                                                 MenuItem(ID_MF_OPEN_FUTURES_DOME, "先物ドーム")}),
+                      MenuItem(ID_MF_OPEN_FOREX, "Forex", pf::MF_GRAYED),
+                      MenuItem(ID_MF_OPEN_MUTUAL_FUND, "投資信託", pf::MF_GRAYED),
+                      MenuItem(ID_MF_OPEN_LSE, "LSE", pf::MF_GRAYED),
+                      MenuItem(ID_MF_OPEN_XETRA, "XETRA", pf::MF_GRAYED),
+                      MenuItem(ID_MF_OPEN_HKE, "HKE", pf::MF_GRAYED),
+                      MenuItem(ID_MF_OPEN_TSE, "TSE", pf::MF_GRAYED),
+                      MenuItem(ID_MF_OPEN_EURONEXT, "Euronext"),
+                      MenuSeparator(),
+                      MenuItem(ID_MF_OPEN_BASKETS, "バスケット"),
+                      MenuItem(ID_MF_OPEN_MARKET_VIEW, "マーケットビュー"),
+                      MenuItem(ID_MF_OPEN_TIME_SALES, "タイム＆セール"),
+                      MenuItem(ID_MF_OPEN_CHART, "チャート"),
+                      MenuPopup("アラーム", {MenuItem(ID_MF_OPEN_TRADE_IDEAS, "トレードアイディアアラーム")}),
+                      MenuItem(ID_MF_OPEN_AXE, "Axe"),
+                      MenuItem(ID_MF_OPEN_TICKER, "ティッカー"),
+                      MenuItem(ID_MF_OPEN_TOP_LIST, "トップリスト"),
+                      MenuItem(ID_MF_OPEN_NEWS, "ニュース"),
+                      MenuSeparator(),
+                      MenuPopup("ホットキー", {MenuItem(ID_MF_HOTKEYS_ENABLE, "有功")}),
+                      MenuItem(ID_MF_HOTKEY_CONFIG, "ホットキーコンフィギュレーション"),
+                      MenuItem(ID_MF_HOTKEY_MAKER, "ホットキーメーカー"),
+                      MenuSeparator(),
+                      MenuPopup("ブック", {MenuItem(ID_MF_OPEN_ARCA, "ARCA"), MenuItem(ID_MF_OPEN_INET, "INET")}),
+                      MenuItem(ID_MF_OPEN_NYSE, "NYSE"),
+                      MenuItem(ID_MF_OPEN_ADAP, "Nasdaq ADAP"),
+                      MenuItem(ID_MF_OPEN_POSITION_MONITOR, "ポジションモニター"),
+                      MenuItem(ID_MF_OPEN_VWAP, "VWAP 計算表"),
+                      MenuItem(ID_MF_OPEN_INFO_BAR, "情報バー"),
+                      MenuItem(ID_MF_OPEN_RATE_TABLE, "為替レートテーブル"),
+                      MenuItem(ID_MF_OPEN_RATE_CONVERTER, "為替レート変換"),
+                  }),
+        MenuPopup("口座管理", {MenuItem(ID_MF_OPEN_TRADE_MANAGER, "トレードマネージャー"),
+                               MenuItem(ID_MF_OPEN_ACCOUNT_MANAGER, "アカウントマネージャー"),
+                               MenuItem(ID_MF_ACCOUNT_SWITCH, "口座切り替え")}),
+        MenuPopup("通信", {MenuItem(ID_MF_TRADE_EVALUATION, "トレード評価 "),
+                           MenuItem(ID_MF_OPEN_CONNECTION_STATUS, "接続")}),
+        MenuPopup("コンフィギュレーション",
+                  {MenuItem(ID_MF_CHANGE_PASSWORD, "パスワード変更"),
+                   MenuItem(ID_MF_MARKET_HOURS, "マーケット時間"),
+                   MenuItem(ID_MF_LINK_SETTINGS, "リンク設定"),
+                   MenuItem(ID_MF_FLOATING_NEXT, "次のログインは浮動ウィンドウを使って"),
+                   MenuItem(ID_MF_ALWAYS_ON_TOP, "常に上部に"),
+                   MenuItem(ID_MF_CONFIRM_ORDERS, "注文確認ボックスを表示")}),
+        MenuPopup("ビュー", {MenuItem(ID_MF_VIEW_MAIN_TOOLBAR, "メインツールバー"),
+                             MenuItem(ID_MF_VIEW_ORDERBOX_TOOLBAR, "注文ボックスツールバー"),
+                             MenuItem(ID_MF_VIEW_STATUS_BAR, "ステータスバー")}),
+        MenuPopup("ウィンドウ", {MenuItem(ID_MF_WINDOW_CASCADE, "カスケード"),
+                                 MenuItem(ID_MF_WINDOW_TILE, "タイリング")}),
+        MenuPopup("ヘルプ", {MenuItem(ID_MF_SYMBOL_LOOKUP, "シンボル検索 "),
+                             MenuItem(ID_MF_CONTACT, "連絡先"), MenuSeparator(),
+                             MenuItem(ID_MF_ABOUT, "ケストレルベーンプロについて...")}),
+    };
+}
+
+namespace {
+
 pf::MenuTemplate MainMenu() {
     using pf::MenuItem;
     using pf::MenuPopup;
     using pf::MenuSeparator;
-    return {IDR_MAINFRAME,
-            {
+    pf::MenuTemplate t{IDR_MAINFRAME,
+                       {
                 MenuPopup("ファイル",
                           {
                               MenuItem(ID_MF_FILE_OPEN, "開く"),
@@ -72,65 +148,9 @@ pf::MenuTemplate MainMenu() {
                               MenuSeparator(),
                               MenuItem(ID_MF_APP_EXIT, "終了"),
                           }),
-                MenuPopup("トレードツール",
-                          {
-                              MenuPopup("注文ボックス", {MenuItem(ID_MF_OPEN_STOCKS, "証券"),
-                                                         MenuItem(ID_MF_OPEN_OPTION_CHAIN, "オプションチェーン"),
-                                                         MenuItem(ID_MF_OPEN_OPTIONS, "オプション"),
-                                                         MenuItem(ID_MF_OPEN_FUTURES, "先物"),
-                                                         MenuItem(ID_MF_OPEN_FUTURES_DOME, "先物ドーム")}),
-                              MenuItem(ID_MF_OPEN_FOREX, "Forex", pf::MF_GRAYED),
-                              MenuItem(ID_MF_OPEN_MUTUAL_FUND, "投資信託", pf::MF_GRAYED),
-                              MenuItem(ID_MF_OPEN_LSE, "LSE", pf::MF_GRAYED),
-                              MenuItem(ID_MF_OPEN_XETRA, "XETRA", pf::MF_GRAYED),
-                              MenuItem(ID_MF_OPEN_HKE, "HKE", pf::MF_GRAYED),
-                              MenuItem(ID_MF_OPEN_TSE, "TSE", pf::MF_GRAYED),
-                              MenuItem(ID_MF_OPEN_EURONEXT, "Euronext"),
-                              MenuSeparator(),
-                              MenuItem(ID_MF_OPEN_BASKETS, "バスケット"),
-                              MenuItem(ID_MF_OPEN_MARKET_VIEW, "マーケットビュー"),
-                              MenuItem(ID_MF_OPEN_TIME_SALES, "タイム＆セール"),
-                              MenuItem(ID_MF_OPEN_CHART, "チャート"),
-                              MenuPopup("アラーム", {MenuItem(ID_MF_OPEN_TRADE_IDEAS, "トレードアイディアアラーム")}),
-                              MenuItem(ID_MF_OPEN_AXE, "Axe"),
-                              MenuItem(ID_MF_OPEN_TICKER, "ティッカー"),
-                              MenuItem(ID_MF_OPEN_TOP_LIST, "トップリスト"),
-                              MenuItem(ID_MF_OPEN_NEWS, "ニュース"),
-                              MenuSeparator(),
-                              MenuPopup("ホットキー", {MenuItem(ID_MF_HOTKEYS_ENABLE, "有功")}),
-                              MenuItem(ID_MF_HOTKEY_CONFIG, "ホットキーコンフィギュレーション"),
-                              MenuItem(ID_MF_HOTKEY_MAKER, "ホットキーメーカー"),
-                              MenuSeparator(),
-                              MenuPopup("ブック", {MenuItem(ID_MF_OPEN_ARCA, "ARCA"), MenuItem(ID_MF_OPEN_INET, "INET")}),
-                              MenuItem(ID_MF_OPEN_NYSE, "NYSE"),
-                              MenuItem(ID_MF_OPEN_ADAP, "Nasdaq ADAP"),
-                              MenuItem(ID_MF_OPEN_POSITION_MONITOR, "ポジションモニター"),
-                              MenuItem(ID_MF_OPEN_VWAP, "VWAP 計算表"),
-                              MenuItem(ID_MF_OPEN_INFO_BAR, "情報バー"),
-                              MenuItem(ID_MF_OPEN_RATE_TABLE, "為替レートテーブル"),
-                              MenuItem(ID_MF_OPEN_RATE_CONVERTER, "為替レート変換"),
-                          }),
-                MenuPopup("口座管理", {MenuItem(ID_MF_OPEN_TRADE_MANAGER, "トレードマネージャー"),
-                                       MenuItem(ID_MF_OPEN_ACCOUNT_MANAGER, "アカウントマネージャー"),
-                                       MenuItem(ID_MF_ACCOUNT_SWITCH, "口座切り替え")}),
-                MenuPopup("通信", {MenuItem(ID_MF_TRADE_EVALUATION, "トレード評価 "),
-                                   MenuItem(ID_MF_OPEN_CONNECTION_STATUS, "接続")}),
-                MenuPopup("コンフィギュレーション",
-                          {MenuItem(ID_MF_CHANGE_PASSWORD, "パスワード変更"),
-                           MenuItem(ID_MF_MARKET_HOURS, "マーケット時間"),
-                           MenuItem(ID_MF_LINK_SETTINGS, "リンク設定"),
-                           MenuItem(ID_MF_FLOATING_NEXT, "次のログインは浮動ウィンドウを使って"),
-                           MenuItem(ID_MF_ALWAYS_ON_TOP, "常に上部に"),
-                           MenuItem(ID_MF_CONFIRM_ORDERS, "注文確認ボックスを表示")}),
-                MenuPopup("ビュー", {MenuItem(ID_MF_VIEW_MAIN_TOOLBAR, "メインツールバー"),
-                                     MenuItem(ID_MF_VIEW_ORDERBOX_TOOLBAR, "注文ボックスツールバー"),
-                                     MenuItem(ID_MF_VIEW_STATUS_BAR, "ステータスバー")}),
-                MenuPopup("ウィンドウ", {MenuItem(ID_MF_WINDOW_CASCADE, "カスケード"),
-                                         MenuItem(ID_MF_WINDOW_TILE, "タイリング")}),
-                MenuPopup("ヘルプ", {MenuItem(ID_MF_SYMBOL_LOOKUP, "シンボル検索 "),
-                                     MenuItem(ID_MF_CONTACT, "連絡先"), MenuSeparator(),
-                                     MenuItem(ID_MF_ABOUT, "ケストレルベーンプロについて...")}),
-            }};
+                       }};
+    for (auto& popup : SharedMenuPopups()) t.items.push_back(std::move(popup));
+    return t;
 }
 
 pf::DialogTemplate AboutDialog() {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/Resource.h"
+
 namespace res {
 
 // Registers every table of res/ with the resource mechanism and finds the folder of the image
@@ -22,6 +24,12 @@ std::string FindImageFolder(const std::vector<std::string>& candidates, std::str
 std::string LocateImageFolder();
 
 // Each table file's registration, called by RegisterAll.
+// The main menu's pop-ups that every window kind's menu repeats ("トレードツール" to "ヘルプ", the
+// same command ids, routed from the active window to the frame), and the main menu's layout items
+// for a window kind's "ファイル" pop-up, so that a window's menu leaves nothing out of reach.
+std::vector<pf::MenuItemTemplate> SharedMenuPopups();
+std::vector<pf::MenuItemTemplate> LayoutFileItems();
+
 void RegisterFrameworkStrings();
 void RegisterDemo();
 void RegisterSession();

@@ -23,7 +23,9 @@
 #include "res/ResourceIds.h"
 #include "shell/AccountSelectDlg.h"
 #include "shell/ClientApp.h"
+#include "shell/LayoutDlgs.h"
 #include "shell/LoginDlg.h"
+#include "shell/PersistFrames.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
@@ -80,9 +82,16 @@ CStockBox* FirstStockBox() {
     return nullptr;
 }
 
+// A menu text as read, without its mnemonic: "ウィンドウ(&W)" reads "ウィンドウ".
+QString Readable(const QString& text) {
+    QString s = text.trimmed();
+    if (s.size() > 4 && s.endsWith(')') && s[s.size() - 4] == '(' && s[s.size() - 3] == '&') s.chop(4);
+    return Plain(s).trimmed();
+}
+
 QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
     for (QAction* a : actions)
-        if (Plain(a->text()).trimmed() == text) return a;
+        if (Readable(a->text()) == text) return a;
     return nullptr;
 }
 
@@ -212,10 +221,13 @@ struct Ui {
     // Opens a menu bar item's pop-up, then (sub)items, each by a click.
     void Menu(const std::string& step, const std::vector<QString>& path) {
         d.SetStep(step);
-        d.Until("the main frame has a menu bar with \"" + path[0].toStdString() + "\"", [&] {
-            QMainWindow* m = Main();
-            return m != nullptr && m->menuBar() != nullptr && ActionNamed(m->menuBar()->actions(), path[0]) != nullptr;
-        }, 5000);
+        std::string bar;
+        if (!d.Poll([&] {
+                QMainWindow* m = Main();
+                bar = m != nullptr && m->menuBar() != nullptr ? Texts(m->menuBar()->actions()) : "no menu bar";
+                return m != nullptr && m->menuBar() != nullptr && ActionNamed(m->menuBar()->actions(), path[0]) != nullptr;
+            }, 5000))
+            d.Fail(step, "the menu bar has no \"" + path[0].toStdString() + "\" (shown: " + bar + ")");
         const QString first = path[0];
         QPoint at;
         d.OnUi([&] {
@@ -399,6 +411,12 @@ void LimitOrderAndCancel(Driver& d) {
     ui.ClickBoxButton(&CStockBox::m_CancelButton);
     ui.AnswerBoxByClick("cancel_confirm", head, pf::IDYES);
     d.Sync("order_cancelled");
+    d.SetStep("order_cancelled_in_model");
+    d.Until("the box's order is cancelled in the working orders", [&] {
+        const auto [now, status] = NewestOrder("USMSFT");
+        return now == id && status == 'L';
+    });
+    d.Ok("order_cancelled_in_model");
     ui.End();
 }
 
@@ -517,6 +535,105 @@ void Reconnect(Driver& d) {
     ui.End();
 }
 
+// The layout dialogs, as shown.
+template <class T>
+QWidget* DialogItem(Ui& ui, uint32_t id) {
+    T* dlg = ModelWindowShown<T>();
+    return dlg != nullptr ? ui.W(dlg->GetDlgItem(id)) : nullptr;
+}
+
+// "名前をつけて..." or the plain save of the "ファイル" menu, then the dialog: the typed name,
+// "保存" clicked.
+void SaveLayoutByDialog(Ui& ui, const std::string& step, const QString& command, const std::string& name) {
+    Driver& d = ui.d;
+    ui.Menu(step + "_menu", {"ファイル", command});
+    d.SetStep(step + "_dialog");
+    d.Until("the save-layout dialog is shown and active", [&] {
+        QWidget* w = ui.W(ModelWindowShown<CSaveLayoutDlg>());
+        return w != nullptr && w->isVisible() && w->isEnabled() && QApplication::activeWindow() == w;
+    }, 10000);
+    d.Ok(step + "_dialog");
+    auto edit = [&ui] { return DialogItem<CSaveLayoutDlg>(ui, IDC_SAVE_LAYOUT_NAME); };
+    d.SetStep(step + "_name");
+    d.Click(edit);
+    d.Until("the name edit has the focus after a click", [&] { return QApplication::focusWidget() == edit(); }, 5000);
+    d.Type(edit, name);
+    d.Until("the name edit holds " + name, [&] {
+        CSaveLayoutDlg* dlg = ModelWindowShown<CSaveLayoutDlg>();
+        return dlg != nullptr && dlg->GetDlgItemText(IDC_SAVE_LAYOUT_NAME) == name;
+    }, 10000);
+    d.Ok(step + "_name");
+    d.Click([&ui] { return DialogItem<CSaveLayoutDlg>(ui, IDC_SAVE_LAYOUT_SAVE); });
+    d.SetStep(step + "_saved");
+    d.Until("the dialog closes and " + name + " is the current layout",
+            [&] { return ModelWindowShown<CSaveLayoutDlg>() == nullptr && CurrentLayoutName() == name; }, 10000);
+    d.Ok(step + "_saved");
+}
+
+void LayoutSaveAndOpen(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    ui.OpenStockBox("MSFT");
+    d.Sync("subscribed symbol=USMSFT");
+    SaveLayoutByDialog(ui, "save_trading", "レイアウトを保存", "Trading");
+
+    // Close-all is the box's own menu command: the box is the active window.
+    ui.Menu("menu_close_all", {"ウィンドウ", "全ての窓を閉じる"});
+    d.SetStep("all_closed");
+    d.Until("no stock box is left", [] { return FirstStockBox() == nullptr && ModelWindowShown<CStockBox>() == nullptr; });
+    d.Ok("all_closed");
+    d.Sync("unsubscribed symbol=USMSFT");
+
+    // Opening the current layout changes nothing: another one is made current first.
+    SaveLayoutByDialog(ui, "save_empty", "名前をつけてレイアウトを保存...", "Empty");
+
+    ui.Menu("menu_open_layout", {"ファイル", "レイアウトを開く..."});
+    d.SetStep("open_dialog");
+    d.Until("the open-layout dialog is shown and active", [&] {
+        QWidget* w = ui.W(ModelWindowShown<COpenLayoutDlg>());
+        return w != nullptr && w->isVisible() && w->isEnabled() && QApplication::activeWindow() == w;
+    }, 10000);
+    d.Ok("open_dialog");
+    d.SetStep("layout_chosen");
+    auto list = [&ui] { return DialogItem<COpenLayoutDlg>(ui, IDC_OPEN_LAYOUT_LIST); };
+    QPoint at;
+    QPointer<QWidget> viewport;
+    d.Until("the list shows Trading", [&] {
+        auto* v = qobject_cast<QAbstractItemView*>(list());
+        if (v == nullptr) return false;
+        for (int row = 0; row < v->model()->rowCount(); ++row) {
+            const QModelIndex i = v->model()->index(row, 0);
+            if (i.data().toString() != "Trading") continue;
+            at = v->visualRect(i).center();
+            viewport = v->viewport();
+            return true;
+        }
+        return false;
+    }, 10000);
+    d.Click([&viewport] { return viewport.data(); }, at);
+    d.Until("a click selects Trading", [] {
+        COpenLayoutDlg* dlg = ModelWindowShown<COpenLayoutDlg>();
+        auto* l = dlg != nullptr ? dynamic_cast<pf::ListBox*>(dlg->GetDlgItem(IDC_OPEN_LAYOUT_LIST)) : nullptr;
+        return l != nullptr && l->GetCurSel() >= 0 && l->GetText(l->GetCurSel()) == "Trading";
+    }, 10000);
+    d.Ok("layout_chosen");
+    d.Click([&ui] { return DialogItem<COpenLayoutDlg>(ui, pf::IDOK); });
+    QString save;
+    d.OnUi([&] { save = QString::fromStdString(pf::LoadString(IDS_SAVE_LAYOUT)); });
+    ui.AnswerBoxByClick("save_current_layout", save, pf::IDNO);
+
+    d.SetStep("box_restored");
+    d.Until("the stock box comes back with MSFT", [&] {
+        CStockBox* box = FirstStockBox();
+        QWidget* w = box != nullptr ? ui.W(box) : nullptr;
+        return w != nullptr && w->isVisible() && box->IsInitialised() && std::string(box->GetSymbolKey()) == "USMSFT" &&
+               box->m_SymbolEdit.GetWindowText() == "MSFT" && CurrentLayoutName() == "Trading";
+    });
+    d.Ok("box_restored");
+    d.Sync("resubscribed symbol=USMSFT");
+    ui.End();
+}
+
 }  // namespace
 
 std::function<void(Driver&)> FindScenario(const std::string& name) {
@@ -530,6 +647,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"keyboard_answer", KeyboardAnswer},
         {"quit", Quit},
         {"reconnect", Reconnect},
+        {"layout", LayoutSaveAndOpen},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

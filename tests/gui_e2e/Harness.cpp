@@ -140,7 +140,10 @@ SimConfig GuiE2eTest::BaseConfig() {
     SimConfig c;
     c.gatewayPort = 0;
     c.ratePerSecond = 4;
-    c.askAccountSelection = false;
+    // The server asks which account to use, as the real one does, and the user picks it in the
+    // account dialog: the client sends orders for the account it requested, never for one the
+    // server chose alone.
+    c.askAccountSelection = true;
     c.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI"};
     // The account's identity names the routes it may use, as the demo accounts' does: without
     // it the client keeps none of the available routes.

@@ -33,7 +33,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Loopback ports chosen freely, no account question, the usual routes, a slow feed.
+    // Loopback ports chosen freely, the account question, the usual routes, a slow feed.
     static SimConfig BaseConfig();
     void StartSim(SimConfig config);
     // KestrelvanePRO.ini with the simulator's gateway, and `extra` appended (more sections).

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "hotkeys/AccelOrderOb.h"
@@ -119,9 +120,7 @@ TEST_F(GuiE2e, StockBoxFromTheMenuSubscribesTheTypedSymbol) {
 
 // ---- (d) a limit order away from the market rests, then is cancelled --------------------------
 
-// Disabled until an order sent from the box in the real program is followed to the simulator
-// and back (still failing): the scenario is kept and runs with --gtest_also_run_disabled_tests.
-TEST_F(GuiE2e, DISABLED_LimitBuyRestsAndIsCancelledFromTheBox) {
+TEST_F(GuiE2e, LimitBuyRestsAndIsCancelledFromTheBox) {
     StartSim(BaseConfig());
     WriteIni();
     const ChildRun run = RunChild("limit_order_cancel", [this](const std::string& sync) -> std::string {
@@ -153,9 +152,7 @@ TEST_F(GuiE2e, DISABLED_LimitBuyRestsAndIsCancelledFromTheBox) {
 
 // ---- (e) a market buy fills and the box shows the position ------------------------------------
 
-// Disabled until an order sent from the box in the real program is followed to the simulator
-// and back (still failing): the scenario is kept and runs with --gtest_also_run_disabled_tests.
-TEST_F(GuiE2e, DISABLED_MarketBuyFillsAndTheBoxShowsThePosition) {
+TEST_F(GuiE2e, MarketBuyFillsAndTheBoxShowsThePosition) {
     StartSim(BaseConfig());
     WriteIni();
     const ChildRun run = RunChild("market_buy", [this](const std::string&) -> std::string {
@@ -169,9 +166,7 @@ TEST_F(GuiE2e, DISABLED_MarketBuyFillsAndTheBoxShowsThePosition) {
 
 // ---- (f) a hotkey bound in KeyBoard.txt sends its template's order -----------------------------
 
-// Disabled until an order sent from the box in the real program is followed to the simulator
-// and back (still failing): the scenario is kept and runs with --gtest_also_run_disabled_tests.
-TEST_F(GuiE2e, DISABLED_HotkeyFromTheKeyFilesSendsItsOrder) {
+TEST_F(GuiE2e, HotkeyFromTheKeyFilesSendsItsOrder) {
     StartSim(BaseConfig());
     WriteIni("[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=0\n");
     {
@@ -221,6 +216,41 @@ TEST_F(GuiE2e, InputErrorBoxIsAnsweredWithEnter) {
     EXPECT_TRUE(sim->Orders().empty()) << "an order went out despite the input error";
 }
 
+// ---- (h) a saved layout brings the box back after all windows were closed ---------------------
+
+TEST_F(GuiE2e, SavedLayoutOpensTheClosedStockBoxAgain) {
+    StartSim(BaseConfig());
+    WriteIni();
+    uint64_t closedAt = 0;
+    const ChildRun run = RunChild("layout", [&](const std::string& sync) -> std::string {
+        const std::string key = SyncValue(sync, "symbol");
+        if (sync.rfind("subscribed", 0) == 0) {
+            if (!sim->WaitForRequest(ServerConnection::Main, [&](const SimRequest& r) { return IsSubscription(r, key); }, 10s))
+                return "fail the server got no subscription of " + key;
+            return "go";
+        }
+        if (sync.rfind("unsubscribed", 0) == 0) {
+            SimRequest r;
+            if (!sim->WaitForRequest(ServerConnection::Main,
+                                     [&](const SimRequest& q) { return q.Type() == 'D' && q.frame.find("," + key) != std::string::npos; },
+                                     10s, 0, &r))
+                return "fail the closed box left its subscription of " + key;
+            closedAt = r.seq;
+            return "go";
+        }
+        if (sync.rfind("resubscribed", 0) == 0) {
+            if (!sim->WaitForRequest(ServerConnection::Main, [&](const SimRequest& r) { return IsSubscription(r, key); }, 10s,
+                                     closedAt))
+                return "fail the reopened box did not subscribe " + key + " again";
+            return "go";
+        }
+        return "fail unexpected sync " + sync;
+    });
+    EXPECT_TRUE(run.Passed()) << Report(run);
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/data/Trading/layout.ini", ec)) << "the layout's own file";
+}
+
 // ---- (i) quit from the menu -------------------------------------------------------------------
 
 TEST_F(GuiE2e, QuitFromTheFileMenuAnsweredByClicksEndsWithZero) {
@@ -232,9 +262,7 @@ TEST_F(GuiE2e, QuitFromTheFileMenuAnsweredByClicksEndsWithZero) {
 
 // ---- (j) the main connection drops while a box is open ----------------------------------------
 
-// Disabled until the window subscriptions are sent again after a reconnect's log-in: the
-// scenario is kept and runs with --gtest_also_run_disabled_tests.
-TEST_F(GuiE2e, DISABLED_ReconnectResubscribesWhileTheNoticeIsOpen) {
+TEST_F(GuiE2e, ReconnectResubscribesWhileTheNoticeIsOpen) {
     StartSim(BaseConfig());
     WriteIni();
     uint64_t droppedAt = 0;

@@ -83,6 +83,7 @@ PF_BEGIN_MESSAGE_MAP(CMainFrame, CPersistMDIFrame)
     ON_UPDATE_COMMAND_UI(kIdOrderBoxToolBarAlt, OnUpdateViewOrderBoxToolBar)
     ON_COMMAND(ID_MF_VIEW_STATUS_BAR, OnViewStatusBar)
     ON_UPDATE_COMMAND_UI(ID_MF_VIEW_STATUS_BAR, OnUpdateViewStatusBar)
+    ON_UPDATE_COMMAND_UI(IDS_LAYOUT_PANE, OnUpdateLayoutPane)
     ON_COMMAND(ID_MF_ALWAYS_ON_TOP, OnAlwaysOnTop)
     ON_UPDATE_COMMAND_UI(ID_MF_ALWAYS_ON_TOP, OnUpdateAlwaysOnTop)
     ON_COMMAND(ID_MF_FLOATING_NEXT, OnFloatingNext)
@@ -392,6 +393,8 @@ void CMainFrame::OnViewStatusBar() {
     pf::WritePrivateProfileString("ToolBar", "StatusBar", m_showStatusBar ? "1" : "0", g_MainIniPath);
 }
 void CMainFrame::OnUpdateViewStatusBar(pf::CmdUI* ui) { ui->SetCheck(m_wndStatusBar.IsVisible() ? 1 : 0); }
+
+void CMainFrame::OnUpdateLayoutPane(pf::CmdUI* ui) { ui->Enable(true); }
 
 void CMainFrame::OnAlwaysOnTop() { SetAlwaysOnTop(ToggleSetting(g_AlwaysOnTop, "AlwaysOnTop", "Enable") != 0); }
 void CMainFrame::OnUpdateAlwaysOnTop(pf::CmdUI* ui) { ui->SetCheck(g_AlwaysOnTop.load()); }

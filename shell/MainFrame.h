@@ -147,6 +147,8 @@ protected:
     void OnUpdateViewOrderBoxToolBar(pf::CmdUI* ui);
     void OnViewStatusBar();
     void OnUpdateViewStatusBar(pf::CmdUI* ui);
+    // The current layout's pane shows its text (a pane no handler enables is drawn empty).
+    void OnUpdateLayoutPane(pf::CmdUI* ui);
     void OnAlwaysOnTop();
     void OnUpdateAlwaysOnTop(pf::CmdUI* ui);
     void OnFloatingNext();

@@ -328,6 +328,14 @@ TEST_F(MainFrameCommandsTest, ItemsWithoutAHandlerShowDisabled) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The current layout's pane is enabled, so its text is drawn; the other items of the bar keep
+// the framework's rule.
+TEST_F(MainFrameCommandsTest, TheLayoutPaneShowsItsText) {
+    EXPECT_TRUE(Update(IDS_LAYOUT_PANE).enabled);
+    if (pf::GetApp() != nullptr) pf::GetApp()->OnIdle(0);
+    EXPECT_EQ(frame->StatusBar().GetPaneStyle(1) & pf::SBPS_DISABLED, 0u);
+}
+
 TEST_F(MainFrameCommandsTest, HotkeyDialogsAreAvailableOnlyOnceInstalled) {
     EXPECT_FALSE(Update(ID_MF_HOTKEY_CONFIG).enabled);
     EXPECT_FALSE(Update(ID_MF_HOTKEY_MAKER).enabled);

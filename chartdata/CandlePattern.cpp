@@ -33,16 +33,19 @@ namespace {
 constexpr int kWindow = kCandleStatBars;  // bars in a mean, the bar itself included
 constexpr double kWeight = 0.05;          // 1 / kWindow
 
-// z-score of the bar's measure within its 20-bar window (population deviation around the
-// window's mean). A flat window has no spread and so no z-score: every test on it is false.
+// z-score of the bar's measure within its 20-bar window. The spread of each earlier bar is
+// taken around its own stored mean (0 for the bars before the first full window), the bar's
+// own around the window's mean. A flat window has no spread and so no z-score: every test on
+// it is false.
 struct ZScore {
     double mean = 0;
     double z = 0;
     bool valid = false;
 };
 
-template <class Measure>
-ZScore ZOf(const CCandlePattern* rec, const CCandlePattern& self, int u, Measure measure) {
+template <class Measure, class StoredMean>
+ZScore ZOf(const CCandlePattern* rec, const CCandlePattern& self, int u, Measure measure,
+           StoredMean storedMean) {
     ZScore r;
     double sum = measure(self);
     for (int j = u - (kWindow - 1); j < u; ++j) sum += measure(rec[j]);
@@ -50,7 +53,7 @@ ZScore ZOf(const CCandlePattern* rec, const CCandlePattern& self, int u, Measure
     double d = measure(self) - r.mean;
     double ss = d * d;
     for (int j = u - (kWindow - 1); j < u; ++j) {
-        d = measure(rec[j]) - r.mean;
+        d = measure(rec[j]) - storedMean(rec[j]);
         ss += d * d;
     }
     const double sd = std::sqrt(ss * kWeight);
@@ -85,10 +88,14 @@ CCandlePattern MakePattern(ChartBars bars, int u, const CCandlePattern* rec) {
 
     ZScore body, upper, lower, shadows, signedBody;
     if (u >= kWindow - 1) {
-        body = ZOf(rec, p, u, [](const CCandlePattern& r) { return r.GetBody(); });
-        upper = ZOf(rec, p, u, [](const CCandlePattern& r) { return r.GetUpperShadow(); });
-        lower = ZOf(rec, p, u, [](const CCandlePattern& r) { return r.GetLowerShadow(); });
-        shadows = ZOf(rec, p, u, [](const CCandlePattern& r) { return r.GetShadows(); });
+        body = ZOf(rec, p, u, [](const CCandlePattern& r) { return r.GetBody(); },
+                   [](const CCandlePattern& r) { return r.GetMeanBody(); });
+        upper = ZOf(rec, p, u, [](const CCandlePattern& r) { return r.GetUpperShadow(); },
+                    [](const CCandlePattern& r) { return r.GetMeanUpperShadow(); });
+        lower = ZOf(rec, p, u, [](const CCandlePattern& r) { return r.GetLowerShadow(); },
+                    [](const CCandlePattern& r) { return r.GetMeanLowerShadow(); });
+        shadows = ZOf(rec, p, u, [](const CCandlePattern& r) { return r.GetShadows(); },
+                      [](const CCandlePattern& r) { return r.GetMeanShadows(); });
         double sum = p.GetSignedBody();
         for (int j = u - (kWindow - 1); j < u; ++j) sum += rec[j].GetSignedBody();
         signedBody.mean = sum * kWeight;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -92,8 +93,12 @@ std::optional<std::vector<CChartSingleQuote>> ReadBarBytes(std::span<const uint8
         for (const auto& item : array->items) {
             // Anything but a bar (another class, a null entry) makes the file foreign.
             if (!item || !item->IsKindOf(CChartSingleQuote::classInfo)) return std::nullopt;
+            const auto& bar = static_cast<const CChartSingleQuote&>(*item);
+            // A price no server text can give (infinite, NaN) marks the file as damaged.
+            for (double price : {bar.GetOpen(), bar.GetHigh(), bar.GetLow(), bar.GetClose()})
+                if (!std::isfinite(price)) return std::nullopt;
             // Assigned, not copy-constructed: the copy constructor drops the change fields.
-            bars.emplace_back() = static_cast<const CChartSingleQuote&>(*item);
+            bars.emplace_back() = bar;
         }
         return bars;
     } catch (const std::exception&) {

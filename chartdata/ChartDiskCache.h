@@ -33,7 +33,8 @@ std::optional<std::string> ChartCacheFilePath(const std::string& folder, std::st
 // Writes the bars as one archived object array, through a temporary file renamed over the
 // old one. false when it could not be written (the old file is then untouched).
 bool WriteBarFile(const std::string& path, std::span<const CChartSingleQuote> bars);
-// The bars of a file; nullopt when it is missing, empty, damaged or not an array of bars.
+// The bars of a file; nullopt when it is missing, empty, damaged (a price that is not a finite
+// number included) or not an array of bars.
 std::optional<std::vector<CChartSingleQuote>> ReadBarFile(const std::string& path);
 // The same from bytes (what the fuzz target feeds).
 std::optional<std::vector<CChartSingleQuote>> ReadBarBytes(std::span<const uint8_t> bytes);

@@ -32,7 +32,7 @@ int ComputeCMO(ChartBars bars, StudySeries& out, int n, int& start) {
         return bars[static_cast<size_t>(i)].GetClose() - bars[static_cast<size_t>(i - 1)].GetClose();
     };
     double up = 0, down = 0;
-    int moves = 0;  // non-zero changes in the window; none means a flat window
+    int moves = 0;  // non-zero changes in the window; none means a flat window, which reads 0
     auto add = [&](double c, int sign) {
         if (c > 0) up += sign * c; else down -= sign * c;
         if (c != 0) moves += sign;
@@ -44,8 +44,8 @@ int ComputeCMO(ChartBars bars, StudySeries& out, int n, int& start) {
             add(change(i - n), -1);
         }
         if (moves == 0) {
-            up = down = 0;
-            o[i] = kStudyNoValue;
+            up = down = 0;  // drop the rounding a slid sum keeps over a flat window
+            o[i] = 0;
         } else {
             o[i] = (up - down) / (up + down) * 100.0;
         }
@@ -98,8 +98,9 @@ int ComputePVT(ChartBars bars, StudySeries& out) {
     for (int i = 1; i < N; ++i) {
         const double pc = bars[static_cast<size_t>(i - 1)].GetClose();
         if (pc == 0) {
-            // No change ratio from a zero close: no value here, the trend carries on after.
-            o[i] = kStudyNoValue;
+            // No change ratio from a zero close: the trend starts again from 0.
+            v = 0;
+            o[i] = 0;
             continue;
         }
         const CChartSingleQuote& bar = bars[static_cast<size_t>(i)];
@@ -136,12 +137,14 @@ int ComputeDMI(ChartBars bars, StudySeries& plusDI, StudySeries& minusDI, StudyS
             sMinus = sMinus - sMinus / n + minusDM;
             sTr = sTr - sTr / n + tr;
         }
+        // No range at all has no value; a range without direction is a DX of 0, and the ADX
+        // starts from it like from any other.
         double dx = kStudyNoValue;
         if (sTr > 0) {
             const double pdi = sPlus / sTr * 100.0, mdi = sMinus / sTr * 100.0;
             po[i] = pdi;
             mo[i] = mdi;
-            if (pdi + mdi > 0) dx = std::fabs(pdi - mdi) / (pdi + mdi) * 100.0;
+            dx = pdi + mdi > 0 ? std::fabs(pdi - mdi) / (pdi + mdi) * 100.0 : 0.0;
         } else {
             po[i] = mo[i] = kStudyNoValue;
         }

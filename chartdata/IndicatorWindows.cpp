@@ -60,27 +60,23 @@ int AverageOscillator(ChartBars bars, StudySeries& out, int shortN, int longN, P
     return 1;
 }
 
-// Simple average over w values ending at each index from `from + w - 1` on; a window with a
-// missing value has none.
-double GapMean(const double* v, int end, int w) {
+// Simple average over the w values ending at index end.
+double TrailingMean(const double* v, int end, int w) {
     double sum = 0;
-    for (int j = end - w + 1; j <= end; ++j) {
-        if (!HasStudyValue(v[j])) return kStudyNoValue;
-        sum += v[j];
-    }
+    for (int j = end - w + 1; j <= end; ++j) sum += v[j];
     return sum / w;
 }
 // In place, from the end down so every window still reads the values it averages. Values
 // below the new start become 0. Returns the new start.
 int SmaInPlace(double* v, int from, int N, int w) {
     const int start = from + w - 1;
-    for (int i = N - 1; i >= start; --i) v[i] = GapMean(v, i, w);
+    for (int i = N - 1; i >= start; --i) v[i] = TrailingMean(v, i, w);
     for (int i = from; i < start && i < N; ++i) v[i] = 0;
     return start;
 }
 int SmaInto(const double* src, int from, int N, int w, double* dst) {
     const int start = from + w - 1;
-    for (int i = start; i < N; ++i) dst[i] = GapMean(src, i, w);
+    for (int i = start; i < N; ++i) dst[i] = TrailingMean(src, i, w);
     return start;
 }
 
@@ -101,7 +97,7 @@ int ComputeBollingerPercentB(ChartBars bars, StudySeries& out, int n, double wid
             WindowStats(bars, i - n + 1, i, sum, price, mean, dev);
             const double lower = mean - width * dev, spread = (mean + width * dev) - lower;
             o[i] = spread == 0 || NegligibleSpread(spread, mean)
-                       ? kStudyNoValue
+                       ? 0.0
                        : (bars[static_cast<size_t>(i)].GetClose() - lower) / spread * 100.0;
         }
     });
@@ -153,8 +149,10 @@ int ComputeUltimateOscillator(ChartBars bars, StudySeries& out, int a, int b, in
 
 int ComputeVHF(ChartBars bars, StudySeries& out, int n, int& start) {
     const int N = BarCount(bars);
-    if (n <= 0 || N <= n) return 0;
+    if (n < 0 || N <= n) return 0;
     double* o = Extend(out, N);
+    start = n + 1;
+    if (n == 0) return 1;  // no window: all zeros
     auto change = [&](int j) {  // between closes j - 1 and j
         return std::fabs(kClose(bars[static_cast<size_t>(j)]) - kClose(bars[static_cast<size_t>(j - 1)]));
     };
@@ -176,15 +174,13 @@ int ComputeVHF(ChartBars bars, StudySeries& out, int n, int& start) {
             moves -= gone != 0;
         }
         if (moves == 0) {
-            sum = 0;
-            o[i] = kStudyNoValue;
+            sum = 0;  // no move, only the rounding a slid sum keeps: the value is 0
             continue;
         }
         const double hi = WindowHigh(bars, i - n + 1, i, kClose);
         const double lo = WindowLow(bars, i - n + 1, i, kClose);
         o[i] = std::fabs(hi - lo) / sum;
     }
-    start = n + 1;
     return 1;
 }
 
@@ -203,7 +199,7 @@ int ComputeWilliamsR(ChartBars bars, StudySeries& out, int n, int& start) {
     for (int i = n - 1; i < N; ++i) {
         const double hh = WindowHigh(bars, i - n + 1, i, kHigh);
         const double ll = WindowLow(bars, i - n + 1, i, kLow);
-        o[i] = hh == ll ? kStudyNoValue : (hh - kClose(bars[static_cast<size_t>(i)])) / (hh - ll) * -100.0;
+        o[i] = hh == ll ? 0.0 : (hh - kClose(bars[static_cast<size_t>(i)])) / (hh - ll) * -100.0;
     }
     start = n;
     return 1;
@@ -274,7 +270,7 @@ int ComputeStochastic(ChartBars bars, StudySeries& k, StudySeries& d, int a, int
     for (int i = a - 1; i < N; ++i) {
         const double hh = WindowHigh(bars, i - a + 1, i, kHigh);
         const double ll = WindowLow(bars, i - a + 1, i, kLow);
-        ko[i] = hh == ll ? kStudyNoValue : (kClose(bars[static_cast<size_t>(i)]) - ll) / (hh - ll) * 100.0;
+        ko[i] = hh == ll ? 0.0 : (kClose(bars[static_cast<size_t>(i)]) - ll) / (hh - ll) * 100.0;
     }
     startK = kWidth > 1 ? SmaInPlace(ko, a - 1, N, kWidth) : a - 1;
     startD = SmaInto(ko, startK, N, dWidth, dout);

@@ -61,8 +61,11 @@ std::vector<double> RollingMax(std::span<const double> values, int n) {
     if (n <= 0 || count < n) return {};
     std::vector<double> out(static_cast<size_t>(count - n + 1));
     for (int k = 0; k <= count - n; ++k) {
-        double m = values[k];
-        for (int j = 1; j < n; ++j) m = std::max(m, values[k + j]);
+        double m = 0;
+        for (int j = 0; j < n; ++j) {
+            const double v = values[k + j];
+            if (m == 0 || v > m) m = v;  // a zero so far is a missing price, not a maximum
+        }
         out[k] = m;
     }
     return out;

@@ -3,11 +3,14 @@
 // per bar to the caller's output series (the caller empties it first) and, where it has one,
 // writes the start index: the first bar whose value the chart pane draws. Warm-up values are
 // 0. A period that does not fit the series (too few bars, 0 or negative) appends nothing and
-// returns 0; success returns 1.
+// returns 0 (VHF alone takes a period of 0: all zeros); success returns 1.
 //
-// No value: where a value would need a division by zero (a flat range, no movement, a zero
-// price), the series holds kStudyNoValue at that bar. It is a finite number, never NaN; the
-// chart panes skip it when they compute a range and when they draw (HasStudyValue).
+// A flat window has a value of 0 in CMO, VHF, Williams %R, %B and the raw stochastic %K, and
+// a range without direction a DX of 0; PVT starts again from 0 after a zero close.
+// No value: where any other value would need a division by zero (no movement in RSI, CCI or
+// the ultimate oscillator, no range in DMI or KDJ, a zero average in the oscillators), the
+// series holds kStudyNoValue at that bar. It is a finite number, never NaN; the chart panes
+// skip it when they compute a range and when they draw (HasStudyValue).
 #include <limits>
 #include <span>
 #include <vector>
@@ -30,8 +33,9 @@ void FillBarPrices(ChartBars bars, double* values, int priceType, int count);
 std::vector<double> ExpMovingAverage(std::span<const double> values, int n);
 // count - n + 1 means of n values each.
 std::vector<double> SimpleMovingAverage(std::span<const double> values, int n);
-// count - n + 1 extremes. A zero in the data counts as a missing price: the minimum skips
-// zeros unless the whole window is zero.
+// count - n + 1 extremes. A zero in the data counts as a missing price: a result of 0 so far
+// is taken over by the next value (so a window 0, -3 has the maximum -3), and the minimum
+// skips zeros unless the whole window is zero.
 std::vector<double> RollingMax(std::span<const double> values, int n);
 std::vector<double> RollingMin(std::span<const double> values, int n);
 struct BollingerResult {

@@ -75,12 +75,16 @@ inline double TrueRange(const CChartSingleQuote& b, double prevClose) {
     return std::max({std::fabs(h - l), std::fabs(h - prevClose), std::fabs(prevClose - l)});
 }
 
-// Extremes of a price over bars from..to (inclusive), read straight from the bars. The lowest
-// skips zeros (a missing price) unless every one is zero.
+// Extremes of a price over bars from..to (inclusive), read straight from the bars, by the
+// rules of RollingMax and RollingMin: a zero (a missing price) is no extreme while another
+// value follows it.
 template <class Price>
 inline double WindowHigh(ChartBars bars, int from, int to, Price price) {
-    double m = price(bars[static_cast<size_t>(from)]);
-    for (int j = from + 1; j <= to; ++j) m = std::max(m, price(bars[static_cast<size_t>(j)]));
+    double m = 0;
+    for (int j = from; j <= to; ++j) {
+        const double v = price(bars[static_cast<size_t>(j)]);
+        if (m == 0 || v > m) m = v;
+    }
     return m;
 }
 template <class Price>

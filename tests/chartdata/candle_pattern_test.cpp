@@ -43,9 +43,10 @@ std::string LastText(const Bars& bars) {
 
 std::string Name(int i) { return kCandlePatternTexts[i]; }
 
-// Down trend ends near 100 - 25 = 75 after 25 bars of -1; up trend near 125.
-const Bars kDown = Trend(25, 100, -1.0);
-const Bars kUp = Trend(25, 100, 1.0);
+// Down trend ends near 100 - 40 = 60 after 40 bars of -1; up trend near 140. Long enough that
+// the 20 records before a tested bar all hold their own means.
+const Bars kDown = Trend(40, 100, -1.0);
+const Bars kUp = Trend(40, 100, 1.0);
 double LastClose(const Bars& b) { return b.back().GetClose(); }
 
 struct PatternCase {
@@ -56,8 +57,8 @@ struct PatternCase {
 };
 
 TEST(CandlePatterns, EachPatternOnABarThatShowsItAndOneThatDoesNot) {
-    const double d = LastClose(kDown);  // about 75
-    const double u = LastClose(kUp);    // about 125
+    const double d = LastClose(kDown);  // about 60
+    const double u = LastClose(kUp);    // about 140
     const std::vector<PatternCase> cases = {
         {"spinning tops",
          With(kDown, {Bar(d - 0.3, d - 0.28, d - 0.33, d - 0.31), Bar(d - 0.4, d - 0.38, d - 0.43, d - 0.41),
@@ -180,6 +181,36 @@ TEST(CandlePatterns, RecordsMeasuresAndWarmUp) {
     EXPECT_EQ(recs[12].GetDownTrend(), 1);
     EXPECT_EQ(ScanCandlePatterns(bars, 0, recs), 0);
     EXPECT_EQ(recs.size(), 20u);
+}
+
+TEST(CandlePatterns, BodyZScoreTakesEachEarlierBarAroundItsOwnStoredMean) {
+    // White bars without shadows: body 1 each, then the bar under test. The bars before bar 19
+    // store a mean of 0, so their bodies count whole in the spread; bar 19 stores its mean.
+    struct Row {
+        const char* what;
+        int ones;  // bars of body 1 before the last
+        double last;
+        int aboveHalf, aboveOne, small;
+    };
+    const Row rows[] = {
+        {"1.5 at bar 19: z 0.48", 19, 1.5, 0, 0, 0},
+        {"0.5 at bar 19: z -0.48", 19, 0.5, 0, 0, 0},
+        {"0.2 at bar 19: z -0.77", 19, 0.2, 0, 0, 1},
+        {"3 at bar 19: z 1.79", 19, 3.0, 1, 1, 0},
+        {"1.51 at bar 20: z 0.507, bar 19 around its own mean 1", 20, 1.51, 1, 0, 0},
+    };
+    for (const Row& r : rows) {
+        Bars bars(static_cast<size_t>(r.ones), Bar(10, 11, 10, 11));
+        bars.push_back(Bar(10, 10 + r.last, 10, 10 + r.last));
+        std::vector<CCandlePattern> recs;
+        ScanCandlePatterns(bars, static_cast<int>(bars.size()), recs);
+        ASSERT_EQ(recs.size(), bars.size()) << r.what;
+        const CCandlePattern& p = recs.back();
+        EXPECT_NEAR(p.GetMeanBody(), (19 + r.last) / 20, 1e-12) << r.what;
+        EXPECT_EQ(p.GetBodyAboveHalf(), r.aboveHalf) << r.what;
+        EXPECT_EQ(p.GetBodyAboveOne(), r.aboveOne) << r.what;
+        EXPECT_EQ(p.GetSmallBody(), r.small) << r.what;
+    }
 }
 
 TEST(CandlePatterns, UpdateEqualsFullScan) {

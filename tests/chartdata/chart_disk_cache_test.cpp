@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,6 +116,39 @@ TEST(ChartDiskCacheTest, DamagedOrForeignFilesAreRefused) {
     huge[14] = 0xFF;
     huge[15] = 0xFF;
     EXPECT_FALSE(ReadBarBytes(huge));
+}
+
+TEST(ChartDiskCacheTest, AFileWithAPriceThatIsNotAFiniteNumberIsRefused) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double kNaN = std::nan("");
+    struct Row {
+        const char* what;
+        void (CChartSingleQuote::*set)(double);
+        double value;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"infinite open", &CChartSingleQuote::SetOpen, kInf, false},
+        {"negative infinite high", &CChartSingleQuote::SetHigh, -kInf, false},
+        {"NaN low", &CChartSingleQuote::SetLow, kNaN, false},
+        {"NaN close", &CChartSingleQuote::SetClose, kNaN, false},
+        // A zero open gives an infinite percent change, stored as computed: not a price.
+        {"zero open", &CChartSingleQuote::SetOpen, 0.0, true},
+        {"NaN relative change", &CChartSingleQuote::SetValue, kNaN, true},
+    };
+    pftest::TempDir dir;
+    for (const Row& r : rows) {
+        CChartSingleQuote odd = Bar(13, 11, 2, 3);
+        (odd.*r.set)(r.value);
+        odd.ComputeChange();
+        const std::string path = dir / "odd.m";
+        ASSERT_TRUE(WriteBarFile(path, std::vector<CChartSingleQuote>{Bar(13, 10, 1, 2), odd})) << r.what;
+        const auto back = ReadBarFile(path);
+        EXPECT_EQ(back.has_value(), r.taken) << r.what;
+        if (back && r.taken) {
+            EXPECT_EQ(back->size(), 2u) << r.what;
+        }
+    }
 }
 
 TEST(ChartDiskCacheTest, WritesReplaceWholeFilesOnly) {

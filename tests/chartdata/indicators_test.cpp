@@ -149,7 +149,7 @@ TEST(Indicators, EveryStudyMatchesItsDefinitionOnTheFixture) {
                      u += std::max(C[j] - C[j - 1], 0.0);
                      d += std::max(C[j - 1] - C[j], 0.0);
                  }
-                 o[0][i] = u + d == 0 ? NV : (u - d) / (u + d) * 100;
+                 o[0][i] = u + d == 0 ? 0 : (u - d) / (u + d) * 100;
              }
              return o;
          }, 7},
@@ -164,7 +164,7 @@ TEST(Indicators, EveryStudyMatchesItsDefinitionOnTheFixture) {
                  double ss = 0;
                  for (int j = i - 7; j <= i; ++j) ss += (tp[j] - m) * (tp[j] - m);
                  const double s = std::sqrt(ss / 8);
-                 o[0][i] = s < 1e-9 ? NV : (C[i] - (m - 2 * s)) / (4 * s) * 100;
+                 o[0][i] = s < 1e-9 ? 0 : (C[i] - (m - 2 * s)) / (4 * s) * 100;
              }
              return o;
          }, 8},
@@ -196,7 +196,7 @@ TEST(Indicators, EveryStudyMatchesItsDefinitionOnTheFixture) {
                  double hi = -1e300, lo = 1e300, s = 0;
                  for (int j = k + 1; j <= k + 6; ++j) hi = std::max(hi, C[j]), lo = std::min(lo, C[j]);
                  for (int j = k; j < k + 6; ++j) s += std::fabs(C[j + 1] - C[j]);
-                 o[0][i] = s == 0 ? NV : (hi - lo) / s;
+                 o[0][i] = s == 0 ? 0 : (hi - lo) / s;
              }
              return o;
          }, 7},
@@ -222,7 +222,7 @@ TEST(Indicators, EveryStudyMatchesItsDefinitionOnTheFixture) {
              Lines o(1, std::vector<double>(N, 0.0));
              for (int i = 4; i < N; ++i) {
                  const double hh = Hi(b, i - 4, i), ll = Lo(b, i - 4, i);
-                 o[0][i] = hh == ll ? NV : (hh - C[i]) / (hh - ll) * -100;
+                 o[0][i] = hh == ll ? 0 : (hh - C[i]) / (hh - ll) * -100;
              }
              return o;
          }, 5},
@@ -265,13 +265,10 @@ TEST(Indicators, EveryStudyMatchesItsDefinitionOnTheFixture) {
              Lines o(2, std::vector<double>(N, 0.0));
              auto raw = [&](int i) {
                  const double hh = Hi(b, i - 4, i), ll = Lo(b, i - 4, i);
-                 return hh == ll ? NV : (C[i] - ll) / (hh - ll) * 100;
+                 return hh == ll ? 0 : (C[i] - ll) / (hh - ll) * 100;
              };
              for (int i = 4; i < N; ++i) o[0][i] = raw(i);
-             for (int i = 6; i < N; ++i) {
-                 const double a = raw(i), m = raw(i - 1), z = raw(i - 2);
-                 o[1][i] = (a == NV || m == NV || z == NV) ? NV : (a + m + z) / 3;
-             }
+             for (int i = 6; i < N; ++i) o[1][i] = (raw(i) + raw(i - 1) + raw(i - 2)) / 3;
              return o;
          }, 4},
         {"DMI 5",
@@ -284,7 +281,6 @@ TEST(Indicators, EveryStudyMatchesItsDefinitionOnTheFixture) {
          [&](const Bars& b) {
              Lines o(3, std::vector<double>(N, 0.0));
              double sp = 0, sm = 0, st = 0, adx = 0;
-             bool started = false;
              for (int i = 1; i < N; ++i) {
                  const double up = b[i].GetHigh() - b[i - 1].GetHigh();
                  const double dn = b[i - 1].GetLow() - b[i].GetLow();
@@ -296,12 +292,9 @@ TEST(Indicators, EveryStudyMatchesItsDefinitionOnTheFixture) {
                  const double pdi = sp / st * 100, mdi = sm / st * 100;
                  o[0][i] = pdi;
                  o[1][i] = mdi;
-                 if (pdi + mdi > 0) {
-                     const double dx = std::fabs(pdi - mdi) / (pdi + mdi) * 100;
-                     adx = started ? (4 * adx + dx) / 5 : dx;
-                     started = true;
-                 }
-                 o[2][i] = started ? adx : NV;
+                 const double dx = pdi + mdi > 0 ? std::fabs(pdi - mdi) / (pdi + mdi) * 100 : 0;
+                 adx = i == 1 ? dx : (4 * adx + dx) / 5;
+                 o[2][i] = adx;
              }
              return o;
          }, 2},
@@ -451,9 +444,24 @@ TEST(Indicators, HelpersOnArrays) {
     const std::vector<double> v = {1, 2, 3, 4, 5};
     EXPECT_EQ(ExpMovingAverage(v, 2), (std::vector<double>{1, 1.5, 2.5, 3.5, 4.5}));
     EXPECT_EQ(SimpleMovingAverage(v, 2), (std::vector<double>{1.5, 2.5, 3.5, 4.5}));
-    EXPECT_EQ(RollingMax(v, 3), (std::vector<double>{3, 4, 5}));
-    EXPECT_EQ(RollingMin(std::vector<double>{0, 5, 3}, 3), std::vector<double>{3});
-    EXPECT_EQ(RollingMin(std::vector<double>{0, 0}, 2), std::vector<double>{0});
+    // A zero is a missing price: a result of 0 so far gives way to the next value.
+    struct Rolling {
+        std::vector<double> values;
+        int n;
+        std::vector<double> max, min;
+    };
+    const Rolling rolling[] = {
+        {{1, 2, 3, 4, 5}, 3, {3, 4, 5}, {1, 2, 3}},
+        {{0, 5, 3}, 3, {5}, {3}},
+        {{0, 0}, 2, {0}, {0}},
+        {{0, -3}, 2, {-3}, {-3}},
+        {{-2, 0, -5}, 3, {-5}, {-5}},
+        {{-1, -3}, 2, {-1}, {-3}},
+    };
+    for (const Rolling& r : rolling) {
+        EXPECT_EQ(RollingMax(r.values, r.n), r.max) << ::testing::PrintToString(r.values);
+        EXPECT_EQ(RollingMin(r.values, r.n), r.min) << ::testing::PrintToString(r.values);
+    }
     EXPECT_TRUE(ExpMovingAverage(v, 6).empty());
     EXPECT_TRUE(ExpMovingAverage(v, 0).empty());
     EXPECT_TRUE(SimpleMovingAverage(v, -1).empty());
@@ -484,79 +492,101 @@ Bars Closes(const std::vector<double>& c) {
     return b;
 }
 
+struct EdgeCase {
+    const char* name;
+    std::function<Lines(int& start)> compute;  // the lines a study fills
+    Lines want;                                // empty lines: nothing computed
+    int start;                                 // expected start index, -1 not checked
+};
+
 TEST(Indicators, EdgeCasesOfTheStudies) {
-    int start = 0, s2 = 0, s3 = 0;
-    StudySeries o, o2, o3;
-    // A steadily rising series has only gains: RSI 100; a flat one no value.
-    ASSERT_EQ(ComputeRSI(Closes({1, 2, 3, 4, 5, 6}), o, 3, 3), 1);
-    EXPECT_EQ(o, (StudySeries{0, 0, 0, 100, 100, 100}));
-    o.clear();
-    ComputeRSI(Closes({4, 4, 4, 4, 4}), o, 2, 3);
-    EXPECT_EQ(o, (StudySeries{0, 0, NV, NV, NV}));
-    o.clear();
-    ComputeCMO(Closes({4, 4, 4, 4, 4}), o, 2, start);
-    EXPECT_EQ(o, (StudySeries{0, 0, NV, NV, NV}));
-    o.clear();
     const Bars flat = {Bar(5, 5, 5, 5), Bar(5, 5, 5, 5), Bar(5, 5, 5, 5), Bar(5, 5, 5, 5)};
-    ComputeWilliamsR(flat, o, 2, start);
-    EXPECT_EQ(o, (StudySeries{0, NV, NV, NV}));
-    o.clear();
-    ComputeCCI(flat, o, 2, start);
-    EXPECT_EQ(o, (StudySeries{0, NV, NV, NV}));
-    o.clear();
-    ComputeBollingerPercentB(Closes({10.1, 10.1, 10.1, 10.1}), o, 3, 2.0, start);
-    EXPECT_EQ(o, (StudySeries{0, 0, NV, NV}));
-    o.clear();
-    ComputeUltimateOscillator(flat, o, 1, 1, 2, start);
-    EXPECT_EQ(o, (StudySeries{0, 0, NV, NV}));
-    o.clear();
-    ComputeVHF(flat, o, 2, start);
-    EXPECT_EQ(o, (StudySeries{0, 0, NV, NV}));
-    o.clear();
-    // A flat run: DMI has no direction and no range.
-    ComputeDMI(flat, o, o2, o3, 2, start, s2, s3);
-    EXPECT_EQ(o, (StudySeries{0, NV, NV, NV}));
-    EXPECT_EQ(o3, (StudySeries{0, NV, NV, NV}));
-    o.clear();
-    // Stochastic needs a + b + 2 bars for the fast and slow types.
-    EXPECT_EQ(ComputeStochastic(Fixture(), o, o2, 5, 3, 0, 0, start, s2), 1);
-    o.clear();
-    o2.clear();
+    Bars flat5 = flat;
+    flat5.push_back(Bar(5, 5, 5, 5));
     const Bars fixture = Fixture();
-    const Bars eight(fixture.begin(), fixture.begin() + 9);
-    EXPECT_EQ(ComputeStochastic(eight, o, o2, 5, 3, 0, 0, start, s2), 0);
-    EXPECT_TRUE(o.empty() && o2.empty());
-    // Ultimate oscillator with the middle period above the long one: nothing.
-    EXPECT_EQ(ComputeUltimateOscillator(Fixture(), o, 7, 20, 14, start), 0);
-    EXPECT_TRUE(o.empty());
-    // A zero close in the middle of a PVT: no value there, the trend goes on after it.
-    Bars pvt = {Bar(10, 10, 10, 10, 100), Bar(11, 11, 11, 11, 100), Bar(0, 0, 0, 0, 100),
-                Bar(12, 12, 12, 12, 100), Bar(15, 15, 15, 15, 100)};
-    ComputePVT(pvt, o);
-    ASSERT_EQ(o.size(), 5u);
-    EXPECT_NEAR(o[1], 10.0, 1e-12);
-    EXPECT_NEAR(o[2], 10.0 - 100.0, 1e-12);
-    EXPECT_EQ(o[3], NV);
-    EXPECT_NEAR(o[4], o[2] + 25.0, 1e-12);
-    o.clear();
-    ComputePVT(Closes({3}), o);
-    EXPECT_EQ(o, StudySeries{0});
-    o.clear();
-    // EMA with n = N: nothing; with n = N - 1: N - 1 cumulative means and one average.
-    EXPECT_EQ(ComputePriceEMA(Closes({1, 2, 3}), o, 3, 3), 0);
-    EXPECT_TRUE(o.empty());
-    ComputePriceEMA(Closes({1, 2, 3}), o, 2, 3);
-    ASSERT_EQ(o.size(), 3u);
-    EXPECT_EQ(o[0], 1);
-    EXPECT_EQ(o[1], 1.5);
-    EXPECT_NEAR(o[2], 2.0 / 3 * 3 + 1.0 / 3 * 1.5, 1e-12);
-    o.clear();
-    ComputePriceSMA(Closes({2, 4, 9}), o, 5, 3);
-    EXPECT_EQ(o, (StudySeries{2, 3, 5}));
-    o.clear();
-    // The volume study is the bars' volumes.
-    ComputeVolume(pvt, o);
-    EXPECT_EQ(o, (StudySeries{100, 100, 100, 100, 100}));
+    const Bars nine(fixture.begin(), fixture.begin() + 9);
+    const Bars pvt = {Bar(10, 10, 10, 10, 100), Bar(11, 11, 11, 11, 100), Bar(0, 0, 0, 0, 100),
+                      Bar(12, 12, 12, 12, 100), Bar(15, 15, 15, 15, 100)};
+    // The highs and lows of the first pair are equal: a range without direction.
+    const Bars undirected = {Bar(10, 11, 9, 10), Bar(10, 11, 9, 10), Bar(10, 13, 10, 12),
+                             Bar(12, 12.5, 11, 11)};
+    auto one = [](auto f) {
+        return [f](int& start) { Lines o(1); f(o[0], start); return o; };
+    };
+    auto three = [](auto f) {
+        return [f](int& start) { Lines o(3); f(o[0], o[1], o[2], start); return o; };
+    };
+    const std::vector<EdgeCase> cases = {
+        // RSI keeps its own choice: only gains read 100, no movement no value.
+        {"RSI rising", one([](StudySeries& o, int&) { ComputeRSI(Closes({1, 2, 3, 4, 5, 6}), o, 3, 3); }),
+         {{0, 0, 0, 100, 100, 100}}, -1},
+        {"RSI flat", one([](StudySeries& o, int&) { ComputeRSI(Closes({4, 4, 4, 4, 4}), o, 2, 3); }),
+         {{0, 0, NV, NV, NV}}, -1},
+        {"CMO flat window reads 0",
+         one([](StudySeries& o, int& s) { ComputeCMO(Closes({4, 5, 5, 5, 6}), o, 2, s); }),
+         {{0, 0, 100, 0, 100}}, 3},
+        {"Williams %R flat reads 0", one([&](StudySeries& o, int& s) { ComputeWilliamsR(flat, o, 2, s); }),
+         {{0, 0, 0, 0}}, 2},
+        {"CCI flat", one([&](StudySeries& o, int& s) { ComputeCCI(flat, o, 2, s); }),
+         {{0, NV, NV, NV}}, 1},
+        {"%B flat reads 0",
+         one([](StudySeries& o, int& s) { ComputeBollingerPercentB(Closes({10.1, 10.1, 10.1, 10.1}), o, 3, 2.0, s); }),
+         {{0, 0, 0, 0}}, 3},
+        {"Ultimate flat", one([&](StudySeries& o, int& s) { ComputeUltimateOscillator(flat, o, 1, 1, 2, s); }),
+         {{0, 0, NV, NV}}, 3},
+        {"Ultimate middle period above the long one",
+         one([&](StudySeries& o, int& s) { ComputeUltimateOscillator(fixture, o, 7, 20, 14, s); }), {{}}, -1},
+        {"VHF flat reads 0", one([&](StudySeries& o, int& s) { ComputeVHF(flat, o, 2, s); }),
+         {{0, 0, 0, 0}}, 3},
+        {"VHF period 0: a zero per bar",
+         one([](StudySeries& o, int& s) { ComputeVHF(Closes({3, 5, 4}), o, 0, s); }), {{0, 0, 0}}, 1},
+        {"VHF negative period", one([](StudySeries& o, int& s) { ComputeVHF(Closes({3, 5, 4}), o, -1, s); }),
+         {{}}, -1},
+        {"DMI flat: no range, no value", three([&](StudySeries& p, StudySeries& m, StudySeries& a, int& s) {
+             int s1 = 0, s2 = 0;
+             ComputeDMI(flat, p, m, a, 2, s, s1, s2);
+         }),
+         {{0, NV, NV, NV}, {0, NV, NV, NV}, {0, NV, NV, NV}}, 2},
+        {"DMI range without direction: DX 0 starts the ADX",
+         three([&](StudySeries& p, StudySeries& m, StudySeries& a, int& s) {
+             int s1 = 0, s2 = 0;
+             ComputeDMI(undirected, p, m, a, 2, s, s1, s2);
+         }),
+         {{0, 0, 50, 100 / 3.5}, {0, 0, 0, 0}, {0, 0, 50, 75}}, 2},
+        {"Stochastic fast flat: raw %K reads 0", three([&](StudySeries& k, StudySeries& d, StudySeries&, int& s) {
+             int sd = 0;
+             ComputeStochastic(flat5, k, d, 2, 1, 0, 0, s, sd);
+         }),
+         {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {}}, 1},
+        {"Stochastic needs a + b + 2 bars", three([&](StudySeries& k, StudySeries& d, StudySeries&, int& s) {
+             int sd = 0;
+             ComputeStochastic(nine, k, d, 5, 3, 0, 0, s, sd);
+         }),
+         {{}, {}, {}}, -1},
+        {"PVT restarts from 0 after a zero close", one([&](StudySeries& o, int&) { ComputePVT(pvt, o); }),
+         {{0, 10, 10 - 100, 0, 25}}, -1},
+        {"PVT from a zero first close",
+         one([](StudySeries& o, int&) {
+             ComputePVT(Bars{Bar(0, 0, 0, 0, 100), Bar(5, 5, 5, 5, 100), Bar(6, 6, 6, 6, 100)}, o);
+         }),
+         {{0, 0, 20}}, -1},
+        {"PVT of one bar", one([](StudySeries& o, int&) { ComputePVT(Closes({3}), o); }), {{0}}, -1},
+        {"EMA over as many bars as its period",
+         one([](StudySeries& o, int&) { ComputePriceEMA(Closes({1, 2, 3}), o, 3, 3); }), {{}}, -1},
+        {"EMA one bar short of its period: cumulative means, then one average",
+         one([](StudySeries& o, int&) { ComputePriceEMA(Closes({1, 2, 3}), o, 2, 3); }),
+         {{1, 1.5, 2.0 / 3 * 3 + 1.0 / 3 * 1.5}}, -1},
+        {"SMA longer than the bars: cumulative means",
+         one([](StudySeries& o, int&) { ComputePriceSMA(Closes({2, 4, 9}), o, 5, 3); }), {{2, 3, 5}}, -1},
+        {"Volume", one([&](StudySeries& o, int&) { ComputeVolume(pvt, o); }), {{100, 100, 100, 100, 100}}, -1},
+    };
+    for (const EdgeCase& c : cases) {
+        int start = -1;
+        ExpectLines(c.compute(start), c.want, c.name);
+        if (c.start >= 0) {
+            EXPECT_EQ(start, c.start) << c.name;
+        }
+    }
 }
 
 TEST(Indicators, ShortSeriesAndBadPeriodsReadNothingOutside) {

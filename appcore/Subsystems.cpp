@@ -1,5 +1,6 @@
 #include "appcore/Subsystems.h"
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "shell/AccountSwitch.h"
 #include "shell/ClientApp.h"
 #include "shell/MainFrame.h"
+#include "shell/MarketHours.h"
 #include "shell/Updater.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBoxKind.h"
@@ -126,7 +128,16 @@ void CAppSubsystems::SetAccountSession(int sessionFlag, char sessionClass, const
 void CAppSubsystems::StartLocalServices(const std::string& userName) {
     if (servicesStarted_.exchange(true)) return;
     if (!StartLocalLinkServer()) WriteConnectionLog("Local link server not started.");
-    if (!StartDdeQuoteServer(userName)) WriteConnectionLog("Quote exchange server not started.");
+    CDdeQuoteServerOptions options;
+    // Spreadsheets read the market's time, which the servers set, not this machine's.
+    options.clock = [] {
+        const CMarketRegion& us = g_MarketHours.Region(0);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(us.hour.load()), static_cast<int>(us.minute.load()),
+                      static_cast<int>(us.second.load()));
+        return std::string(text);
+    };
+    if (!StartDdeQuoteServer(userName, options)) WriteConnectionLog("Quote exchange server not started.");
 }
 
 void CAppSubsystems::StopLocalServices() {

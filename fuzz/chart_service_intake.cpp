@@ -21,9 +21,10 @@ constexpr char kTypes[] = {'T', 'I', 'H', 'N', 'B', 'S', 'V', 'W', '2', '3', '4'
 
 const std::string& WorkDir() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/kv_fuzz_chart_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        std::string s = d ? d : "/tmp";
+        // TMPDIR (the test command points it at the build folder), else the system's.
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kv_fuzz_chart_XXXXXX").string();
+        const char* d = mkdtemp(tmpl.data());
+        std::string s = d ? d : std::filesystem::temp_directory_path().string();
         std::filesystem::create_directories(s + "/data");
         return s;
     }();

@@ -2,6 +2,7 @@
 // (a bad file is refused as a whole and leaves the document at its defaults), and the same
 // bytes as a stored window rectangle (accepted only when well formed).
 // link: platform_ui_doc
+#include <filesystem>
 #include <unistd.h>
 
 #include <cstdint>
@@ -51,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static pf::MessageLoop loop;
     static pf::ScopedModalResponder responder([](pf::ModalRequest&) { return pf::INT_PTR{pf::IDOK}; });
     static const bool quiet = (pf::SetModalLogSink([](const std::string&) {}), true);
-    static const std::string path = "/tmp/kv_fuzz_doc_open_" + std::to_string(::getpid()) + ".bin";
+    // TMPDIR (the test command points it at the build folder), else the system's.
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("kv_fuzz_doc_open_" + std::to_string(::getpid()) + ".bin")).string();
     (void)quiet;
 
     pf::RECT rc;

@@ -101,7 +101,7 @@ bool CAcceleratorManager::UpdateFrameTable() {
             const CAccelsOb* a = list->GetAt(i);
             entries.push_back(pf::AccelEntry{a->m_cFlags, a->m_wKey, id});
         }
-    if (entries.empty()) return false;
+    // An empty table is installed too: a key removed last must stop working at once.
     if (m_pFrame != nullptr) {
         const uint32_t tableId = NextTableId();
         if (pf::RegisterAccelerators(tableId, entries) != 0 || !m_pFrame->LoadAccelTable(tableId)) return false;

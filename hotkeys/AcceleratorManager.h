@@ -84,8 +84,8 @@ public:
     // Registers a command; false (nothing changes) when the name is registered already.
     bool RegisterCommand(uint16_t id, std::string_view name);
     int AddCommand(uint16_t id, std::string_view name) { return RegisterCommand(id, name) ? 1 : 0; }
-    // Builds the accelerator table from every combination of the current bindings and
-    // installs it in the frame. False (the frame keeps its table) without any combination.
+    // Builds the accelerator table from every combination of the current bindings (empty when
+    // none is left) and installs it in the frame. False when the frame cannot take it.
     bool UpdateFrameTable();
     // Copies the current unlocked combinations into the defaults, once; false afterwards.
     bool SaveDefaults();

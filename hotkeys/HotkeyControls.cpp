@@ -6,15 +6,9 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 
-void CHotkeyEdit::Reset() {
-    m_bCompleted = false;
-    m_wKey = 0;
-    m_bCtrl = m_bAlt = m_bShift = false;
-    m_strText.clear();
-    if (GetSafeHwnd()) SetWindowText("N/A");
-}
+void CKeyCapture::Reset() { *this = CKeyCapture(); }
 
-bool CHotkeyEdit::GetCombination(uint16_t& key, bool& ctrl, bool& alt, bool& shift) const {
+bool CKeyCapture::GetCombination(uint16_t& key, bool& ctrl, bool& alt, bool& shift) const {
     if (!m_bCompleted) return false;
     key = m_wKey;
     ctrl = m_bCtrl;
@@ -23,18 +17,15 @@ bool CHotkeyEdit::GetCombination(uint16_t& key, bool& ctrl, bool& alt, bool& shi
     return true;
 }
 
-void CHotkeyEdit::Rebuild() {
-    m_strText = BuildKeyText(m_bCtrl, m_bAlt, m_bShift, m_wKey);
-    if (GetSafeHwnd()) SetWindowText(m_strText);
-}
+std::string CKeyCapture::Text() const { return BuildKeyText(m_bCtrl, m_bAlt, m_bShift, m_wKey); }
 
-bool CHotkeyEdit::PreTranslateMessage(pf::MSG* msg) {
-    const pf::UINT m = msg->message;
+bool CKeyCapture::Follow(const pf::MSG& msg) {
+    const pf::UINT m = msg.message;
     const bool down = m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN;
     const bool up = m == pf::WM_KEYUP || m == pf::WM_SYSKEYUP;
-    if (!down && !up) return pf::Edit::PreTranslateMessage(msg);
-    const auto vk = static_cast<uint16_t>(msg->wParam);
-    if (down && !pf::KeyWasDown(msg->lParam) && m_bCompleted) {
+    if (!down && !up) return false;
+    const auto vk = static_cast<uint16_t>(msg.wParam);
+    if (down && !pf::KeyWasDown(msg.lParam) && m_bCompleted) {
         Reset();
         // Modifiers still held belong to the new combination.
         m_bCtrl = vk != pf::VK_CONTROL && pf::GetKeyState(static_cast<int>(pf::VK_CONTROL)) < 0;
@@ -48,13 +39,32 @@ bool CHotkeyEdit::PreTranslateMessage(pf::MSG* msg) {
             case pf::VK_MENU: m_bAlt = down; break;
             default:
                 m_wKey = vk;
-                if (down) {
-                    m_bCompleted = true;
-                    if (!m_bCtrl && !m_bAlt && !m_bShift && !IsHotkeyAloneKey(vk)) Reset();
-                }
+                if (down) m_bCompleted = true;
                 break;
         }
     }
+    return true;
+}
+
+void CHotkeyEdit::Reset() {
+    m_Capture.Reset();
+    m_strText.clear();
+    if (GetSafeHwnd()) SetWindowText("N/A");
+}
+
+bool CHotkeyEdit::GetCombination(uint16_t& key, bool& ctrl, bool& alt, bool& shift) const {
+    return m_Capture.GetCombination(key, ctrl, alt, shift);
+}
+
+void CHotkeyEdit::Rebuild() {
+    m_strText = m_Capture.Text();
+    if (GetSafeHwnd()) SetWindowText(m_strText);
+}
+
+bool CHotkeyEdit::PreTranslateMessage(pf::MSG* msg) {
+    if (!m_Capture.Follow(*msg)) return pf::Edit::PreTranslateMessage(msg);
+    // A key other than the lone-key kinds counts only with a modifier.
+    if (m_Capture.Completed() && !m_Capture.AnyModifier() && !IsHotkeyAloneKey(m_Capture.Key())) Reset();
     Rebuild();
     return true;
 }

@@ -18,6 +18,30 @@
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/Static.h"
 
+// The combination being pressed, followed one key message at a time. A key-down after a
+// completed combination starts a new one, keeping the modifiers still held: holding Ctrl, F5
+// then F6 is Ctrl+F6, as the accelerators see it.
+class CKeyCapture {
+public:
+    void Reset();
+    // Follows a key-down, key-up, system-key-down or system-key-up; false for any other message.
+    bool Follow(const pf::MSG& msg);
+    bool Completed() const { return m_bCompleted; }
+    // False unless a combination is completed.
+    bool GetCombination(uint16_t& key, bool& ctrl, bool& alt, bool& shift) const;
+    // The key text of what is pressed so far.
+    std::string Text() const;
+    uint16_t Key() const { return m_wKey; }
+    bool AnyModifier() const { return m_bCtrl || m_bAlt || m_bShift; }
+
+private:
+    bool m_bCompleted = false;
+    uint16_t m_wKey = 0;
+    bool m_bCtrl = false;
+    bool m_bAlt = false;
+    bool m_bShift = false;
+};
+
 class CHotkeyEdit : public pf::Edit {
 public:
     CHotkeyEdit() { Reset(); }
@@ -32,11 +56,7 @@ public:
 
 private:
     void Rebuild();
-    bool m_bCompleted = false;
-    uint16_t m_wKey = 0;
-    bool m_bCtrl = false;
-    bool m_bAlt = false;
-    bool m_bShift = false;
+    CKeyCapture m_Capture;
     std::string m_strText;
 };
 

@@ -26,16 +26,18 @@ void StartHotkeys(pf::FrameWnd* frame) {
 
 bool LoadHotkeyOrders(const std::string& path) {
     SetHotkeyOrderFilePath(path);
-    return LoadHotkeyOrderTemplates(path, g_HotkeyOrderList);
+    const bool loaded = LoadHotkeyOrderTemplates(path, g_HotkeyOrderList);
+    // Every field is kept, so a reset in the dialog brings back the templates as they were;
+    // taken here, not with "KeyBoard.txt", whose absence must not empty the copy.
+    g_StartupHotkeyOrders.clear();
+    AppendHotkeyOrderCopies(g_HotkeyOrderList, g_StartupHotkeyOrders);
+    return loaded;
 }
 
 bool LoadKeyBindings(const std::string& path, const std::string& profileName) {
     if (!g_manager) return false;
     g_manager->SetKeyboardFilePath(path);
-    if (!g_manager->LoadKeyboardFile(kHkeyCurrentUser, "Software\\OBRI\\" + profileName + "\\Settings")) return false;
-    // Every field is kept, so a reset in the dialog brings back the templates as they were.
-    AppendHotkeyOrderCopies(g_HotkeyOrderList, g_StartupHotkeyOrders);
-    return true;
+    return g_manager->LoadKeyboardFile(kHkeyCurrentUser, "Software\\OBRI\\" + profileName + "\\Settings");
 }
 
 bool CommitHotkeyConfiguration(const CAcceleratorManager& edited) {

@@ -18,10 +18,10 @@ CAcceleratorManager* GetAppAcceleratorManager();
 // builds the frame's table, saves the (empty) defaults and lets the symbol edits ask it.
 void StartHotkeys(pf::FrameWnd* frame);
 // Appends the templates of "KeyBoardPara.txt" to g_HotkeyOrderList (a missing or damaged
-// file leaves the list as it was); the path is kept for later saves.
+// file leaves the list as it was); the path is kept for later saves. The start-up snapshot of
+// the templates for the configuration dialog's reset is taken here, file or not.
 bool LoadHotkeyOrders(const std::string& path);
-// Reads "KeyBoard.txt" into the manager (the path is kept for later writes); when read, the
-// start-up snapshot of the templates is taken for the configuration dialog's reset.
+// Reads "KeyBoard.txt" into the manager (the path is kept for later writes).
 bool LoadKeyBindings(const std::string& path, const std::string& profileName = "Kestrelvane PRO");
 // After the configuration dialog's OK: the manager takes the edited bindings and rebuilds the
 // frame's table, the templates are replaced by the working list's, and both files are written.

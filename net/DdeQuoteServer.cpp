@@ -598,8 +598,8 @@ void CDdeQuoteServer::WriteChartHistory(const CDdeChartHistory& h) {
     c.result = 0;
 }
 
-bool StartDdeQuoteServer(const std::string& serviceName) {
-    if (g_DdeServer.Start(serviceName) != 0) return false;
+bool StartDdeQuoteServer(const std::string& serviceName, const CDdeQuoteServerOptions& options) {
+    if (g_DdeServer.Start(serviceName, options) != 0) return false;
     SetDdeQuoteService(&g_DdeServer);
     return true;
 }

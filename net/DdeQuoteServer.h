@@ -114,7 +114,7 @@ private:
 extern CDdeQuoteServer g_DdeServer;
 
 // The application's calls (the main frame starts it with the user name).
-bool StartDdeQuoteServer(const std::string& serviceName);
+bool StartDdeQuoteServer(const std::string& serviceName, const CDdeQuoteServerOptions& options = {});
 void StopDdeQuoteServer();
 void DdeQuoteServerTick();
 // 0 after a reconnect of the main server, 1 when the option server is ready.

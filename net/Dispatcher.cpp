@@ -410,7 +410,6 @@ std::unique_ptr<pf::Thread> StartPutDataThread(std::shared_ptr<CPutDataToWindowT
 
 bool StopPutDataThread(pf::Thread& thread, uint32_t timeoutMs) {
     thread.RequestStop();
-    if (thread.Join(timeoutMs)) return true;
-    WriteConnectionLog("PutDataToWindow thread did not end; left running");
-    return false;
+    // A thread left running writes its own line to the connection log.
+    return thread.Join(timeoutMs);
 }

@@ -252,7 +252,6 @@ std::unique_ptr<pf::Thread> StartKeepConnectThread(std::shared_ptr<CClientKeepCo
 bool StopKeepConnectThread(pf::Thread& thread, uint32_t timeoutMs) {
     if (!thread.IsStarted()) return true;
     thread.RequestStop();
-    if (thread.Join(timeoutMs)) return true;
-    WriteConnectionLog("Sender thread did not end in time; left running.");
-    return false;
+    // A thread left running writes its own line to the connection log.
+    return thread.Join(timeoutMs);
 }

@@ -219,7 +219,7 @@ bool CLocalLinkServer::Start(uint16_t port) {
 void CLocalLinkServer::Stop() {
     if (thread_) {
         thread_->RequestStop();
-        if (!thread_->Join(kJoinTimeoutMs)) WriteConnectionLog("Link server: worker did not end in time, detached");
+        thread_->Join(kJoinTimeoutMs);   // one left running writes its own line to the connection log
         thread_.reset();
     }
     if (state_) state_->running = false;

@@ -17,7 +17,9 @@
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
 #include "platform/base/Ini.h"
+#include "platform/base/Log.h"
 #include "platform/base/Path.h"
+#include "platform/threads/Thread.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/ResourceBitmap.h"
@@ -138,7 +140,18 @@ void RotateLogs(const std::string& workingDir, const std::string& mainIni, const
 }
 
 void CMainFrame::OpenLogs() {
-    g_ConnectionLog.Open(InWorkingDir("ConnectionStatus.txt"), pf::LogStream::Mode::Truncate);
+    const std::string connectionLog = InWorkingDir("ConnectionStatus.txt");
+    g_ConnectionLog.Open(connectionLog, pf::LogStream::Mode::Truncate);
+    // Every worker that is left running after its join says so here, also the services
+    // stopped after this frame has closed the log: their line is appended to the file.
+    pf::SetThreadLogSink([connectionLog](std::string_view line) {
+        if (g_ConnectionLog.IsOpen()) {
+            WriteConnectionLog(line);
+            return;
+        }
+        pf::LogStream late(connectionLog, pf::LogStream::Mode::Append);
+        late.WriteLine(pf::LogTimePrefix() + std::string(line));
+    });
     if (!g_TradeLog.IsOpen()) g_TradeLog.Open(InWorkingDir("TradeLog.txt"));
     if (!g_KeyStrokeLog.IsOpen()) g_KeyStrokeLog.Open(InWorkingDir("KeyStroke.txt"));
     if (!g_GeneralAlertLog.IsOpen()) g_GeneralAlertLog.Open(InWorkingDir("GeneralAlertEvent.txt"));
@@ -502,7 +515,11 @@ CancelLastResult CancelLastOrder() { return CancelLastOrder(std::time(nullptr));
 
 CancelLastResult CancelLastOrder(std::time_t now) {
     // No cancel goes out while the main server is down; the log-in goes first after it returns.
-    if (g_ServerLock.load() != 0 || g_MainConnected.load() == 0) {
+    if (g_MainConnected.load() == 0) {
+        ShowOrderError(IDS_LOGIN_DATA_PENDING);
+        return CancelLastResult::NotLoggedIn;
+    }
+    if (g_ServerLock.load() != 0) {
         ShowOrderError(IDS_SERVER_LOCKED);
         return CancelLastResult::ServerLocked;
     }

@@ -67,7 +67,8 @@ bool PasswordEditHasFocus();
 // the wait of an SNET order is measured against.
 enum class CancelLastResult {
     NoOrder,        // nothing to cancel
-    ServerLocked,   // refused: the server lock is set or the main server is down (message 374)
+    NotLoggedIn,    // refused: the main server is down (message 269, as the stock box says)
+    ServerLocked,   // refused: the server lock is set (message 374)
     TooSoon,        // refused: an SNET order younger than 6 s (message 324)
     Declined,       // the user said No to the confirmation
     NotSent,        // the cancel could not be queued

@@ -234,7 +234,9 @@ void CSessionHandler::OnAccepted(std::string_view frame) {
         Drop();
         return;
     }
-    if (g_AccountSwitchRequested.load()) ResetAccountState();
+    // A reconnect's acceptance starts the account's data afresh as a switch's does: the server
+    // sends positions and orders again.
+    ResetAccountState();
     g_SelectedAccount.Set(g_RequestedAccount.Get());
     ChartDataService().ResetNotPermitted();
 

@@ -7,6 +7,7 @@
 #include "books/EcnColorDlg.h"
 #include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/HotkeyStartup.h"
+#include "net/LocalLinkServer.h"
 #include "net/Subscriptions.h"
 #include "ordertools/FontSettingsDlg.h"
 #include "platform/ui/controls/ControlFactory.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr pf::UINT WM_TITLE_UPDATE = pf::WM_USER + 839;
-constexpr pf::UINT kVkShift = 16, kVkControl = 17, kVkMenu = 18;
 
 // The symbol drop target of a box: drops go through the shared link handling.
 CSymbolDropTarget& BoxDropTarget() {
@@ -113,6 +113,7 @@ PF_BEGIN_MESSAGE_MAP(CStockBox, CFormViewUpdateWnd)
     ON_COMMAND(ID_SB_HK_CANCEL_ALL, OnCancelAllHotkey)
     // view commands and order helpers
     ON_MESSAGE(CStockBox::kLinkIdRequest, OnLinkIdRequest)
+    ON_MESSAGE(WM_LINK_SYMBOL, OnLinkSymbol)
     ON_COMMAND(ID_SB_COLOR_BAND, OnToggleColourBand)
     ON_UPDATE_COMMAND_UI(ID_SB_COLOR_BAND, OnUpdateToggleColourBand)
     ON_COMMAND(ID_SB_ALWAYS_ON_TOP, OnToggleAlwaysOnTop)
@@ -132,6 +133,15 @@ PF_BEGIN_MESSAGE_MAP(CStockBox, CFormViewUpdateWnd)
     // (end of view commands and order helpers)
     // (end of hotkey orders)
 PF_END_MESSAGE_MAP()
+
+pf::LRESULT CStockBox::OnLinkSymbol(pf::WPARAM wParam, pf::LPARAM lParam) {
+    const char* symbol = reinterpret_cast<const char*>(wParam);
+    if (symbol == nullptr) return 1;
+    const auto type = static_cast<int32_t>(lParam);
+    ReceiveLinkedSymbol(symbol, type);
+    BroadcastLinkSymbol(this, symbol, type);
+    return 1;
+}
 
 CStockBox::CStockBox()
     : CFormViewUpdateWnd(IDD_STOCKBOX),
@@ -592,28 +602,9 @@ void CStockBox::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {
 
 bool CStockBox::PreTranslateMessage(pf::MSG* msg) {
     const pf::UINT m = msg->message;
-    const bool down = m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN;
-    const bool up = m == pf::WM_KEYUP || m == pf::WM_SYSKEYUP;
-    // Bit 30 of lParam: the key was already down (an auto-repeat).
-    const bool repeat = (static_cast<uint64_t>(msg->lParam) & 0x40000000u) != 0;
-    if (down && !repeat && m_bComboComplete) {
-        m_bComboComplete = false;
-        m_bCtrl = m_bAlt = m_bShift = false;
-        m_nKeyCode = 0;
-    }
-    if (down || up) {
-        if (!m_bComboComplete) {
-            const auto vk = static_cast<pf::UINT>(msg->wParam);
-            if (vk == kVkShift) m_bShift = down;
-            else if (vk == kVkControl) m_bCtrl = down;
-            else if (vk == kVkMenu) m_bAlt = down;
-            else {
-                m_nKeyCode = static_cast<uint16_t>(vk);
-                if (down) m_bComboComplete = true;
-            }
-        }
-        m_strKeyText = m_nKeyCode != 0 ? BuildKeyText(m_bCtrl, m_bAlt, m_bShift, m_nKeyCode) : std::string();
-    }
+    // The same capture as the hotkey edit's: a modifier still held counts for the next key, as
+    // it does for the frame's accelerators.
+    if (m_KeyCapture.Follow(*msg)) m_strKeyText = m_KeyCapture.Key() != 0 ? m_KeyCapture.Text() : std::string();
     // The hotkey table translates for this box itself, so the command reaches this box whatever
     // frame holds it, and with the text of the very combination that was translated (the
     // template key), not one built from a key state that missed a modifier.

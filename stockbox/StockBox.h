@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "books/MontageListCtrl.h"
+#include "hotkeys/HotkeyControls.h"
 #include "platform/gdi/Objects.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -138,9 +139,7 @@ public:
     pf::Font m_CaptionFont;
 
     // key state (the keyboard's combination)
-    bool m_bComboComplete = false;
-    uint16_t m_nKeyCode = 0;
-    bool m_bCtrl = false, m_bAlt = false, m_bShift = false;
+    CKeyCapture m_KeyCapture;
     std::string m_strKeyText;
     int m_nHotkeyGate = 1;   // 0 while a hotkey of this box runs
 
@@ -343,6 +342,9 @@ public:
     void OnLButtonDown(pf::UINT flags, pf::POINT pt) override;
     // Keeps the box's link id in its document (a box reopened from a layout gets a new one).
     pf::LRESULT OnLinkIdRequest(pf::WPARAM, pf::LPARAM);
+    // A symbol from the local link server (wParam the text, lParam the instrument type): the
+    // box takes it and passes it on to its link group.
+    pf::LRESULT OnLinkSymbol(pf::WPARAM wParam, pf::LPARAM lParam);
     void OnToggleColourBand();
     void OnUpdateToggleColourBand(pf::CmdUI* ui);
     void OnToggleAlwaysOnTop();

@@ -55,11 +55,7 @@ struct HotkeyOrder {
 
 }  // namespace
 
-void CStockBox::ResetKeyState() {
-    m_nKeyCode = 0;
-    m_bCtrl = m_bAlt = m_bShift = false;
-    m_bComboComplete = false;
-}
+void CStockBox::ResetKeyState() { m_KeyCapture.Reset(); }
 
 bool CStockBox::HkTypedSymbolInStatus() {
     std::string typed = m_SymbolEdit.GetWindowText();

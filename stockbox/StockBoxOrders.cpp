@@ -327,10 +327,9 @@ void CStockBox::OnCancelOrder() {
 
     COrderTicket cancel(*newest);
     cancel.SetStatus('A');
-    if (ConfirmBoxOrder(cancel)) {
-        versions->AddFront(cancel);
-        PostBoxOrder(cancel, nullptr);
-    }
+    // The 'A' version only once the queue took the cancel: a refused one leaves the order as it
+    // was. The server's answer needs a round trip, so it cannot come before the version.
+    if (ConfirmBoxOrder(cancel) && PostBoxOrder(cancel, nullptr)) versions->AddFront(cancel);
     UpdateData(false);
     FocusSymbol();
 }

@@ -172,8 +172,9 @@ int CStockBox::HkCancelEntry(const std::shared_ptr<CTicketList>& versions, bool*
     COrderTicket cancel = *newest;
     cancel.SetStatus('A');
     if (!ConfirmBoxOrder(cancel)) return 1;
-    versions->AddFront(cancel);
+    // As the Cancel button: no 'A' version for a cancel the queue refused.
     if (PostOrder(cancel).Sent()) {
+        versions->AddFront(cancel);
         m_crStatus = pf::RGB(128, 0, 0);
         HkShowStatus(cancel.FormatDescription());
     }

@@ -93,7 +93,7 @@ void FillOrderChangeValues(const COrderTicket& t, COrderChangeValues& v) {
     v.filled = t.GetFilledQty();
     v.openQuantity = std::to_string(t.GetUnfilledQty());
     v.quantity = v.quantityOriginal = t.GetQuantity();
-    v.displaySize = v.displaySizeOriginal = t.GetLastFill();
+    v.displaySize = v.displaySizeOriginal = t.GetDisplayType();
     const std::string_view condition = t.GetTradeCondition();
     if (condition == "LOS") {
         v.condition = "STOP LOSS";
@@ -140,7 +140,7 @@ COrderTicket MakeReplacedVersion(const COrderTicket& newest, const COrderChangeV
         n.SetTradeCondition("LMT");
     } else if (v.condition == "RSL" || v.condition == "RSM") {
         n.SetPrice(v.price);
-        n.SetLastFill(v.displaySize);
+        n.SetDisplayType(v.displaySize);
         n.SetTradeCondition(v.condition);
     } else {
         n.SetPrice(v.price);
@@ -180,6 +180,11 @@ std::string FormatReplaceActivity(const COrderTicket& t) {
 }
 
 CancelReplaceResult CancelReplaceOrder(pf::HWND owner, IOrderChangeDialog& dialog, std::string_view orderId) {
+    // Nothing may wait in the queue behind the log-in of the next connect.
+    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
+        Box(owner, pf::LoadString(IDS_LOGIN_DATA_PENDING), pf::MB_OK | pf::MB_ICONSTOP);
+        return CancelReplaceResult::NotLoggedIn;
+    }
     if (g_ServerLock.load() != 0) {
         Box(owner, pf::LoadString(IDS_SERVER_LOCKED), pf::MB_OK | pf::MB_ICONSTOP);
         return CancelReplaceResult::ServerLocked;

@@ -60,6 +60,7 @@ void SetCancelReplaceHooks(CCancelReplaceHooks hooks);
 
 enum class CancelReplaceResult {
     Sent,
+    NotLoggedIn,       // the main server is down: the not-logged-in message
     ServerLocked,      // message 374
     NotFound,          // silently
     AlreadyPending,    // silently

@@ -65,7 +65,7 @@ public:
     void SetPreviousQuantity(int v) { m_previousQuantity = v; }
     int GetUnfilledQty() const { return m_unfilled; }
     void SetUnfilledQty(int v) { m_unfilled = v; }
-    // The volume of the last fill (not a running sum); the shown quantity of a reserve order.
+    // The volume of the last fill (not a running sum).
     int GetLastFill() const { return m_lastFill; }
     void SetLastFill(int v) { m_lastFill = v; }
     int GetTIFPeriod() const { return m_tifPeriod; }
@@ -101,6 +101,7 @@ public:
     void SetTickSize(double v) { m_tickSize = v; }
     int GetBullet() const { return m_bullet; }
     void SetBullet(int v) { m_bullet = v; }
+    // The shown quantity of a reserve order ("RSL", "RSM").
     int GetDisplayType() const { return m_displayType; }
     void SetDisplayType(int v) { m_displayType = v; }
     double GetOcoPrice() const { return m_ocoPrice; }

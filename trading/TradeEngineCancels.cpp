@@ -1,5 +1,7 @@
 // Cancel confirmations of the order server ('c') and of the market ('b'), and the market's
 // cancel execution ('f').
+#include <algorithm>
+
 #include "net/FieldHelpers.h"
 #include "trading/BasketStore.h"
 #include "trading/TradeEngine.h"
@@ -11,9 +13,11 @@ namespace {
 
 // The values a refused cancel-replace had before it.
 void RestorePrevious(COrderTicket& v) {
+    // Open is what everything filled so far leaves of the old quantity, not only the last fill.
+    const int filled = v.GetFilledQty();
     v.SetPrice(v.GetPreviousPrice());
     v.SetQuantity(v.GetPreviousQuantity());
-    v.SetUnfilledQty(v.GetQuantity() - v.GetLastFill());
+    v.SetUnfilledQty(std::max(0, v.GetQuantity() - filled));
     v.SetTradeCondition(std::string(v.GetPreviousCondition()));
     v.SetStopPrice(v.GetPreviousStopPrice());
     v.SetQualifier(std::string(v.GetPreviousQualifier()));

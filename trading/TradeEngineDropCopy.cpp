@@ -236,6 +236,7 @@ void CTradeEngine::OnCancelReplaceEcho(const char* message, int length) {
         v.SetTradeCondition(f[11]);
         v.SetPreviousQualifier(v.GetQualifier());
         v.SetQualifier(f[13]);
+        v.SetPreviousStopPrice(v.GetStopPrice());
         v.SetStopPrice(ToDouble(f[14]));
         v.SetOpenCloseCode(f[15]);
         v.SetOptionRight(f[17][0]);

@@ -25,11 +25,11 @@ class ChartDdeE2eTest : public e2e::ClientFixture {
 protected:
     void SetUp() override {
         ClientFixture::SetUp();
-        if (!fs::exists(kvdde_test::KvddePath())) GTEST_SKIP() << "kvdde not built";
         // The service's socket goes below the runtime folder: a private one per test.
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         if (old != nullptr) oldRuntime_ = old;
         hadRuntime_ = old != nullptr;
+        ASSERT_TRUE(fs::exists(kvdde_test::KvddePath())) << "kvdde not built: " << kvdde_test::KvddePath();
         fs::create_directories(dir + "/run");
         fs::permissions(dir + "/run", fs::perms::owner_all);
         ::setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "hotkeys/AccelOrderOb.h"
 #include "hotkeys/AcceleratorManager.h"
+#include "hotkeys/HotkeyStartup.h"
 #include "platform/base/File.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/doc/Frame.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ protected:
         InitKeyNameTable();
     }
     void TearDown() override {
+        ReleaseHotkeys();   // a test that stopped half-way leaves no manager behind
         pf::ResetKeyboardState();
         std::filesystem::remove_all(dir);
     }
@@ -152,7 +156,8 @@ TEST_F(AcceleratorManagerTest, RegistrationDefaultsResetAndCopy) {
 TEST_F(AcceleratorManagerTest, TableIsRebuiltFromTheCurrentKeysAndTranslationNamesTheMatchedKey) {
     CAcceleratorManager m;
     Register(m);
-    EXPECT_FALSE(m.UpdateFrameTable());   // no combination at all
+    EXPECT_TRUE(m.UpdateFrameTable());   // no combination at all: an empty table
+    EXPECT_TRUE(m.GetFrameTable().empty());
     m.FindCommand(ID_HK_STOCK_BUY)->AddKey(CAccelsOb(kCtrl, pf::VK_F5, false));
     m.FindCommand(ID_HK_STOCK_SELL)->AddKey(CAccelsOb(kKeyFlagVirtual, pf::VK_F6, true));
     ASSERT_TRUE(m.UpdateFrameTable());
@@ -179,6 +184,73 @@ TEST_F(AcceleratorManagerTest, TableIsRebuiltFromTheCurrentKeysAndTranslationNam
     ASSERT_TRUE(m.UpdateFrameTable());
     ASSERT_EQ(m.GetFrameTable().size(), 1u);
     EXPECT_EQ(m.GetFrameTable()[0].cmd, ID_HK_STOCK_SELL);
+}
+
+// A frame whose accelerator match the test can ask.
+struct KeyFrame : pf::FrameWnd {
+    using pf::FrameWnd::TranslateAccelerator;
+};
+
+// The configuration's OK with the last key removed: the application's frame stops running it
+// at once, not after a restart.
+TEST_F(AcceleratorManagerTest, TheLastKeyRemovedStopsWorkingInTheFrameAtOnce) {
+    KeyFrame frame;
+    StartHotkeys(&frame);
+    CAcceleratorManager* app = GetAppAcceleratorManager();
+    ASSERT_NE(app, nullptr);
+    app->SetKeyboardFilePath(path);
+    SetHotkeyOrderFilePath(dir + "/KeyBoardPara.txt");
+    CAcceleratorManager edited;
+    edited.CopyFrom(*app);
+    edited.FindCommand(ID_HK_STOCK_BUY)->AddKey(CAccelsOb(kKeyFlagVirtual, pf::VK_F5, false));
+    ASSERT_TRUE(CommitHotkeyConfiguration(edited));
+
+    pf::MSG msg;
+    msg.message = pf::WM_KEYDOWN;
+    msg.wParam = pf::VK_F5;
+    std::string text;
+    EXPECT_EQ(frame.TranslateAccelerator(msg, frame.GetAccelTableId()), ID_HK_STOCK_BUY);
+    EXPECT_EQ(app->TranslateKey(msg, &text), ID_HK_STOCK_BUY);
+
+    edited.FindCommand(ID_HK_STOCK_BUY)->RemoveUnlocked();
+    ASSERT_TRUE(CommitHotkeyConfiguration(edited));
+    EXPECT_EQ(frame.TranslateAccelerator(msg, frame.GetAccelTableId()), 0u);
+    EXPECT_EQ(app->TranslateKey(msg, &text), 0);
+    ReleaseHotkeys();
+}
+
+// "Reset all" brings back the templates as they were at start-up, also when the program
+// started without "KeyBoard.txt".
+TEST_F(AcceleratorManagerTest, TheStartUpCopyOfTheTemplatesIsTakenWithoutAKeyboardFile) {
+    const std::string templates = dir + "/KeyBoardPara.txt";
+    CAccelOrderList written;
+    for (const char* key : {"F2", "Ctrl+F3"}) {
+        auto t = std::make_unique<CAccelOrderOb>();
+        t->SetName(std::string("T ") + key);
+        t->SetKeyText(key);
+        written.push_back(std::move(t));
+    }
+    ASSERT_TRUE(SaveHotkeyOrderTemplates(templates, written));
+    ASSERT_FALSE(std::filesystem::exists(path));
+
+    pf::FrameWnd frame;
+    g_HotkeyOrderList.clear();
+    g_StartupHotkeyOrders.clear();
+    StartHotkeys(&frame);
+    ASSERT_TRUE(LoadHotkeyOrders(templates));
+    EXPECT_FALSE(LoadKeyBindings(path));
+    ASSERT_EQ(g_StartupHotkeyOrders.size(), 2u);
+    EXPECT_EQ(g_StartupHotkeyOrders[0]->GetKeyText(), "F2");
+    EXPECT_EQ(g_StartupHotkeyOrders[1]->GetKeyText(), "Ctrl+F3");
+    // A copy, not the live templates.
+    EXPECT_NE(g_StartupHotkeyOrders[0].get(), g_HotkeyOrderList[0].get());
+
+    // Started again (a second load) the copy is not doubled.
+    ASSERT_TRUE(LoadHotkeyOrders(templates));
+    EXPECT_EQ(g_StartupHotkeyOrders.size(), g_HotkeyOrderList.size());
+    ReleaseHotkeys();
+    g_HotkeyOrderList.clear();
+    g_StartupHotkeyOrders.clear();
 }
 
 TEST_F(AcceleratorManagerTest, ClearSymbolKeyIgnoresCaseAndOtherCommands) {

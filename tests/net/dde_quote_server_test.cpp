@@ -135,7 +135,7 @@ public:
 class DdeQuoteServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(KvddePath())) GTEST_SKIP() << "kvdde not built: " << KvddePath();
+        ASSERT_TRUE(fs::exists(KvddePath())) << "kvdde not built: " << KvddePath();
         char tmpl[] = "/tmp/kv-ddeq-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir_ = tmpl;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -229,23 +230,32 @@ TEST_F(SubscriptionsTest, AClosingWindowLeavesEveryTable) {
 }
 
 // Windows come and go on other threads while the dispatcher routes: no window is reached after
-// it left, nothing races (run under TSan).
+// it left, nothing races (run under TSan). The rounds start once the router runs, and some
+// windows stay until a frame reached them, so the two threads overlap whatever the load.
 TEST_F(SubscriptionsTest, WindowsComeAndGoWhileTheDispatcherRoutes) {
-    std::atomic<bool> stop{false};
+    const auto waitFor = [](const auto& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return done();
+    };
     std::atomic<int> dispatched{0};
-    std::thread router([&] {
+    std::jthread router([&](std::stop_token stop) {
         CPutDataToWindowThread d;
-        while (!stop.load()) {
+        while (!stop.stop_requested()) {
             d.DispatchFrame('1', F("3USMSFT,Q,1,1,1,1"));
             d.DispatchFrame('2', F("6.MSFQA,C,1"));
             dispatched.fetch_add(1);
         }
     });
+    ASSERT_TRUE(waitFor([&] { return dispatched.load() > 0; })) << "the router never ran";
     for (int round = 0; round < 200; ++round) {
         auto w = std::make_unique<Win>();
         g_MainSubscriptions.Subscribe("USMSFT", w.get(), 0x01);
         g_OptionSubscriptions.Subscribe(".MSFQA", w.get(), 0x100);
         std::this_thread::yield();
+        if (round % 20 == 0) {
+            ASSERT_TRUE(waitFor([&] { return w->received.load() > 0; })) << "round " << round;
+        }
         if (round % 2) g_MainSubscriptions.Remove("USMSFT", w.get(), 0x01);
         w.reset();  // leaves every table in its destructor
         if (round % 50 == 0) {
@@ -253,9 +263,8 @@ TEST_F(SubscriptionsTest, WindowsComeAndGoWhileTheDispatcherRoutes) {
             Drain(g_OptionSendQueue);
         }
     }
-    stop.store(true);
+    router.request_stop();
     router.join();
-    EXPECT_GT(dispatched.load(), 0);
     EXPECT_EQ(g_MainSubscriptions.SymbolCount(), 0);
     EXPECT_EQ(g_OptionSubscriptions.SymbolCount(), 0);
 }

@@ -150,13 +150,25 @@ TEST_F(CancelLastOrderTest, CancelsTheNewestOpenOrderAsACancelVersion) {
 
 TEST_F(CancelLastOrderTest, RefusedWhileTheServerIsLockedOrDown) {
     auto entry = Add("A1", "ARCA", "", 0);
-    for (auto [lock, connected] : {std::pair{1, 1}, std::pair{0, 0}}) {
+    // A main server that is down gets the stock box's not-logged-in message, lock or not.
+    const struct {
+        int lock, connected;
+        CancelLastResult result;
+        uint32_t message;
+    } cases[] = {
+        {1, 1, CancelLastResult::ServerLocked, IDS_SERVER_LOCKED},
+        {0, 0, CancelLastResult::NotLoggedIn, IDS_LOGIN_DATA_PENDING},
+        {1, 0, CancelLastResult::NotLoggedIn, IDS_LOGIN_DATA_PENDING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lock " << c.lock << " connected " << c.connected);
         boxes.clear();
-        g_ServerLock.store(lock);
-        g_MainConnected.store(connected);
-        EXPECT_EQ(CancelLastOrder(), CancelLastResult::ServerLocked);
+        flags.clear();
+        g_ServerLock.store(c.lock);
+        g_MainConnected.store(c.connected);
+        EXPECT_EQ(CancelLastOrder(), c.result);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], pf::LoadString(IDS_SERVER_LOCKED));
+        EXPECT_EQ(boxes[0], pf::LoadString(c.message));
         EXPECT_EQ(flags[0] & pf::MB_ICONERROR, pf::MB_ICONERROR);
     }
     EXPECT_EQ(entry->Count(), 1);
@@ -544,4 +556,79 @@ TEST_F(MainFrameCommandsTest, KeyIndicatorsAreSizedByTheirTexts) {
     EXPECT_EQ(bar.GetPaneText(4), "SCRL");
     EXPECT_GT(widths[0], 0);
     EXPECT_GT(widths[2], widths[0]);   // "SCRL" is the widest
+}
+
+// The view menu's bars: either command of a bar flips it and both check marks follow; only the
+// status bar's state goes to the ini.
+TEST_F(MainFrameCommandsTest, ViewCommandsFlipTheirBarsAndCheckMarks) {
+    constexpr pf::UINT kMainToolBarAlt = 59392, kOrderBoxToolBarAlt = 33151;
+    const struct {
+        pf::UINT first, second;
+        pf::ControlBar* bar;
+    } bars[] = {
+        {ID_MF_VIEW_MAIN_TOOLBAR, kMainToolBarAlt, &frame->MainToolBar()},
+        {ID_MF_VIEW_ORDERBOX_TOOLBAR, kOrderBoxToolBarAlt, &frame->OrderBoxToolBar()},
+        {ID_MF_VIEW_STATUS_BAR, ID_MF_VIEW_STATUS_BAR, &frame->StatusBar()},
+    };
+    pf::Menu* view = FindPopup(frame->GetEffectiveMenu(), "ビュー");
+    ASSERT_NE(view, nullptr);
+    const auto menuChecked = [&](pf::UINT id) {
+        frame->OnInitMenuPopup(view);
+        return (view->GetMenuState(id, pf::MF_BYCOMMAND) & pf::MF_CHECKED) != 0;
+    };
+    const auto statusIni = [] { return pf::GetPrivateProfileString("ToolBar", "StatusBar", "-", g_MainIniPath); };
+    for (const auto& b : bars) {
+        SCOPED_TRACE(b.first);
+        ASSERT_TRUE(b.bar->IsVisible());
+        EXPECT_TRUE(menuChecked(b.first));
+        Command(b.second);
+        EXPECT_FALSE(b.bar->IsVisible());
+        EXPECT_EQ(Update(b.first).check, 0);
+        EXPECT_EQ(Update(b.second).check, 0);
+        EXPECT_FALSE(menuChecked(b.first));
+        EXPECT_EQ(statusIni(), b.bar == &frame->StatusBar() ? "0" : "-");
+        Command(b.first);
+        EXPECT_TRUE(b.bar->IsVisible());
+        EXPECT_EQ(Update(b.first).check, 1);
+        EXPECT_EQ(Update(b.second).check, 1);
+        EXPECT_TRUE(menuChecked(b.first));
+        EXPECT_EQ(statusIni(), b.bar == &frame->StatusBar() ? "1" : "-");
+    }
+}
+
+// "常に上部に" makes the frame topmost where it stands; "次のログインは浮動ウィンドウを使って" changes
+// only the ini for the next start.
+TEST_F(MainFrameCommandsTest, ConfigurationTogglesWriteTheIniAndCheckTheirItems) {
+    pf::Menu* config = FindPopup(frame->GetEffectiveMenu(), "コンフィギュレーション");
+    ASSERT_NE(config, nullptr);
+    const auto menuChecked = [&](pf::UINT id) {
+        frame->OnInitMenuPopup(config);
+        return (config->GetMenuState(id, pf::MF_BYCOMMAND) & pf::MF_CHECKED) != 0;
+    };
+    const auto ini = [](const char* section) { return pf::GetPrivateProfileString(section, "Enable", "-", g_MainIniPath); };
+    const pf::RECT before = frame->GetWindowRect();
+    const int floating = g_FloatingWindows.load();
+    EXPECT_FALSE(menuChecked(ID_MF_ALWAYS_ON_TOP));
+    EXPECT_FALSE(menuChecked(ID_MF_FLOATING_NEXT));
+
+    for (const char* expected : {"1", "0"}) {
+        SCOPED_TRACE(expected);
+        const bool on = expected[0] == '1';
+        Command(ID_MF_ALWAYS_ON_TOP);
+        EXPECT_EQ(g_AlwaysOnTop.load(), on ? 1 : 0);
+        EXPECT_EQ(ini("AlwaysOnTop"), expected);
+        EXPECT_EQ((frame->GetExStyle() & pf::WS_EX_TOPMOST) != 0, on);
+        const pf::RECT after = frame->GetWindowRect();
+        EXPECT_TRUE(after.left == before.left && after.top == before.top && after.right == before.right &&
+                    after.bottom == before.bottom);
+        EXPECT_EQ(Update(ID_MF_ALWAYS_ON_TOP).check, on ? 1 : 0);
+        EXPECT_EQ(menuChecked(ID_MF_ALWAYS_ON_TOP), on);
+
+        Command(ID_MF_FLOATING_NEXT);
+        EXPECT_EQ(g_FloatingWindowsNext.load(), on ? 1 : 0);
+        EXPECT_EQ(ini("FloatingWnd"), expected);
+        EXPECT_EQ(g_FloatingWindows.load(), floating);   // the running frames keep their style
+        EXPECT_EQ(Update(ID_MF_FLOATING_NEXT).check, on ? 1 : 0);
+        EXPECT_EQ(menuChecked(ID_MF_FLOATING_NEXT), on);
+    }
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/Resources.h"
 #include "shell/AccountSelectDlg.h"
+#include "shell/AccountSwitch.h"
 #include "shell/ClientApp.h"
 #include "shell/LoginDlg.h"
 #include "shell/MainFrameServices.h"
@@ -242,6 +243,35 @@ TEST_F(SessionReplyTest, AcceptanceSetsClockAccountAndTitleState) {
     EXPECT_EQ(g_ReconnectTries.load(), 0);
     EXPECT_EQ(Count(WM_CLOSE_CONNECT_DLG), 1);
     EXPECT_EQ(Stops(), 0);
+}
+
+// The server sends the account's positions and orders again after every acceptance, so the old
+// ones go on a reconnect as on a switch.
+TEST_F(SessionReplyTest, EveryAcceptanceResetsTheAccountState) {
+    int resets = 0;
+    AddAccountResetHook([&] { ++resets; });
+    struct Path {
+        const char* name;
+        int switching;
+    };
+    for (const Path& p : {Path{"reconnect", 0}, Path{"switch", 1}}) {
+        SCOPED_TRACE(p.name);
+        resets = 0;
+        g_RequestedAccount.Set(p.switching ? "ACC9" : "ACC7");
+        g_SelectedAccount.Set("ACC7");
+        g_AccountSwitchRequested.store(p.switching);
+        g_OrderSnapshotStarted.store(1);
+        g_LoginDataDone.store(1);
+        g_ServerLock.store(1);
+        Reply("L512:34:56 03152024,1,B,EUR");
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(g_OrderSnapshotStarted.load(), 0);
+        EXPECT_EQ(g_LoginDataDone.load(), 0);
+        EXPECT_EQ(g_ServerLock.load(), 0);
+        EXPECT_EQ(g_AccountSwitchRequested.load(), 0);
+        EXPECT_EQ(g_SelectedAccount.Get(), p.switching ? "ACC9" : "ACC7");
+    }
+    ClearAccountResetHooks();
 }
 
 TEST_F(SessionReplyTest, RepliesCutShortAreDroppedAndCounted) {

@@ -40,7 +40,7 @@ bool Sh(const std::string& command) { return std::system((command + " >/dev/null
 class UpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ftptest::HaveFtpServer()) GTEST_SKIP() << "pyftpdlib is not installed";
+        ASSERT_TRUE(ftptest::HaveFtpServer()) << "pyftpdlib is not installed (apt-get install python3-pyftpdlib)";
         res::RegisterAll();
         pf::BindModalUiThread();  // the question is asked on this thread
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

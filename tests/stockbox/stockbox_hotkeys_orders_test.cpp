@@ -602,6 +602,35 @@ TEST_F(HotkeyBoxTest, CancelHotkeys) {
 
 // ---------------------------------------------------------------- the key path
 
+// Keys pressed in the box one after another while Ctrl stays down: each combination is
+// Ctrl+key, as the frame's accelerators match it, so the command runs with that template.
+TEST_F(HotkeyBoxTest, HeldModifierCountsForEachKeyPressedWhileItIsDown) {
+    Template("F6", 'A', 'S', 100);
+    Template("Ctrl+F6", 'A', 'S', 300);
+    box_->m_SymbolEdit.SetFocus();
+    ASSERT_EQ(pf::Wnd::GetFocus(), &box_->m_SymbolEdit);
+    pf::InputInjector keys;
+    keys.KeyDown(pf::VK_CONTROL);
+    keys.PressKey(pf::VK_F5);
+    EXPECT_EQ(box_->m_strKeyText, "Ctrl+F5");
+    keys.KeyDown(pf::VK_CONTROL);   // Ctrl auto-repeats while held
+    keys.KeyDown(pf::VK_F6);
+    EXPECT_EQ(box_->m_strKeyText, "Ctrl+F6");
+    // The frame's accelerator matched Ctrl+F6 from the live key state.
+    box_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(ID_HK_STOCK_SELL, 1), 0);
+    keys.KeyUp(pf::VK_F6);
+    keys.KeyUp(pf::VK_CONTROL);
+    const auto sent = DrainMain();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Fields(sent[0])[6], "S");
+    EXPECT_EQ(Fields(sent[0])[5], "300");
+
+    // Released, the next key is alone again.
+    keys.KeyDown(pf::VK_F6);
+    EXPECT_EQ(box_->m_strKeyText, "F6");
+    keys.KeyUp(pf::VK_F6);
+}
+
 // Bindings and templates from their files, as the program loads them at start, and a key
 // pressed in the box the way the presenter delivers it: the order leaves from the box.
 class HotkeyKeyPathTest : public HotkeyBoxTest, public ::testing::WithParamInterface<bool> {};

@@ -555,6 +555,33 @@ TEST_F(OrderEntryTest, CancelRefusalsAndDeclinedConfirmation) {
     EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry(box_->m_strServerOrderId)->Count(), 1);
 }
 
+TEST_F(OrderEntryTest, CancelTheQueueRefusesLeavesTheOrderAsItWas) {
+    Pane("10");
+    box_->OnBuy();
+    Orders();
+    auto entry = engine_->GetWorkingOrders()->FindEntry(box_->m_strServerOrderId);
+    ASSERT_NE(entry, nullptr);
+    const char before = entry->GetNewest()->GetStatus();
+    auto clickCancel = [this] {
+        box_->m_CancelButton.EnableWindow(true);
+        box_->m_CancelButton.Click();
+    };
+    // A full send queue takes no cancel.
+    int filler = 0;
+    while (SendFrameToServer("\x01" "C,F" + std::to_string(filler) + ",,,,\x03", kTargetMain)) ++filler;
+    ASSERT_GT(filler, 0);
+    clickCancel();
+    EXPECT_EQ(entry->Count(), 1);
+    EXPECT_EQ(entry->GetNewest()->GetStatus(), before);
+    EXPECT_NE(Status().find("the send queue is full"), std::string::npos) << Status();
+    DrainMainQueue();
+
+    clickCancel();
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_EQ(entry->Count(), 2);
+    EXPECT_EQ(entry->GetNewest()->GetStatus(), 'A');
+}
+
 // ---------------------------------------------------------------- price keys and edits
 
 TEST_F(OrderEntryTest, PriceKeysStepThePriceAndTheButtonsRefuseZeroOrBelow) {

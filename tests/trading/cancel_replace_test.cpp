@@ -88,6 +88,8 @@ protected:
         DrainMainQueue();
         g_SelectedAccount.Set("ACC1");
         g_ServerLock.store(0);
+        g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
         SetCancelReplaceHooks({[this] { return &orders; }, [this] { return confirm; }});
         responder = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
             boxes.push_back(r.text);
@@ -96,6 +98,8 @@ protected:
     }
     void TearDown() override {
         SetCancelReplaceHooks({});
+        g_MainConnected.store(0);
+        g_LoginDataDone.store(0);
         probe.reset();
         DrainMainQueue();
     }

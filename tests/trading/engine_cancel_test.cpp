@@ -73,6 +73,41 @@ TEST_F(CancelTest, RefusedReplaceRestoresThePreviousValues) {
     }
 }
 
+// The way a refused replace really comes about: fills, the echo of the replace, then the
+// refusal. What comes back is the old order less everything filled, with its old stop.
+TEST_F(CancelTest, RefusedReplaceAfterTwoFillsAndTheEchoRestoresTheOrder) {
+    auto exec = [](int volume, int unfill) {
+        return "\x01" "e,0,T20,REF,X" + std::to_string(volume) + ",10.00," + std::to_string(volume) + "," +
+               std::to_string(unfill) + ",1.00,09:40:00,ARCA,T\x03";
+    };
+    for (const char* refusal : {"\x01" "c,2,T20,R,0\x03", "\x01" "b,2,T20,R,E,t,0,,x\x03"}) {
+        SCOPED_TRACE(refusal);
+        engine->ResetWorkingOrders();
+        COrderTicket t = StockOrder('B', 100, 10.0);
+        t.SetStopPrice(9.5);
+        t.SetStatus('M');
+        AddWorking(t, "T20");
+        Server(exec(30, 70));
+        Server(exec(20, 50));
+        ASSERT_EQ(Newest("T20")->GetUnfilledQty(), 50);
+        Echo("\x01{,L,S,USMSFT,,ACC1,10.5000,200,B,D,0,C,,LMT,ARCA,ANY,9.8000,,trader1, ,T20,10:20:00\x03");
+        auto echoed = Newest("T20");
+        ASSERT_EQ(echoed->GetStatus(), 'Y');
+        EXPECT_DOUBLE_EQ(echoed->GetStopPrice(), 9.8);
+        EXPECT_DOUBLE_EQ(echoed->GetPreviousStopPrice(), 9.5);
+        EXPECT_EQ(echoed->GetUnfilledQty(), 150);
+
+        Server(refusal);
+        auto v = Newest("T20");
+        EXPECT_EQ(v->GetStatus(), 'c');
+        EXPECT_EQ(v->GetQuantity(), 100);
+        EXPECT_EQ(v->GetUnfilledQty(), 50);
+        EXPECT_DOUBLE_EQ(v->GetPrice(), 10.0);
+        EXPECT_DOUBLE_EQ(v->GetStopPrice(), 9.5);
+        EXPECT_EQ(v->GetReplacePending(), 0);
+    }
+}
+
 TEST_F(CancelTest, DoneReplaceCommitsTheCurrentValues) {
     AddWorking(ReplacePending(), "T3");
     Server("\x01" "f,M,T3,R,E,t\x03");

@@ -50,8 +50,9 @@ protected:
         big_ = nullptr;
     }
     void SetUp() override {
-        if (!ftptest::HaveFtpServer())
-            GTEST_SKIP() << "FTP tests need /usr/bin/python3 with pyftpdlib (apt-get install python3-pyftpdlib)";
+        // The set-up installs pyftpdlib: without it these tests fail rather than pass unseen.
+        ASSERT_TRUE(ftptest::HaveFtpServer())
+            << "FTP tests need /usr/bin/python3 with pyftpdlib (apt-get install python3-pyftpdlib)";
         ASSERT_TRUE(server_->Running()) << "pyftpdlib did not start";
         local_ = fs::temp_directory_path() / ("kv_ftp_local_" + std::to_string(::getpid()) + "_" +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -56,6 +56,9 @@ struct LayoutCase {
   RECT calc;  // DT_CALCRECT's answer
 };
 
+// CTest names each case by what this prints: the case's name, not its bytes and addresses.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 // Height -12: 6 px narrow, 12 px wide, 12 px lines.
 const LayoutCase kLayoutCases[] = {
     {"left", "abc", {0, 0, 60, 40}, DT_LEFT | DT_SINGLELINE, {{"abc", 0, 0}}, {0, 0, 18, 12}},

@@ -20,6 +20,9 @@ struct ResetCase {
     bool signalledAfterWait;
 };
 
+// CTest names each case by what this prints, not by the case's raw bytes.
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << (c.mode == Event::ResetMode::Auto ? "Auto" : "Manual"); }
+
 class EventResetTest : public ::testing::TestWithParam<ResetCase> {};
 
 TEST_P(EventResetTest, WaitConsumesOnlyAnAutoResetSignal) {

@@ -80,6 +80,19 @@ public:
             }
         }
     }
+    // True once a one-off request of an item answers `value`. An advised item's own updates
+    // share the answer's form, so a stale update still in the pipe is skipped, not taken.
+    bool RequestIs(const std::string& item, const std::string& value) {
+        Send("request " + item);
+        const auto deadline = std::chrono::steady_clock::now() + 5000ms;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto line = WaitFor(item + "\t", {}, left);
+            if (!line) return false;
+            if (*line == item + "\t" + value) return true;
+        }
+        return false;
+    }
     // A one-off value of an item.
     std::string Request(const std::string& item) {
         Send("request " + item);

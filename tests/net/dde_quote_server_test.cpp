@@ -192,7 +192,7 @@ TEST_F(DdeQuoteServerTest, TwoAliasesShareOneSubscriptionAndFollowTheFrames) {
     ASSERT_TRUE(cli.WaitFor("A1?bid\t12.5000", Tick()));
     ASSERT_TRUE(cli.WaitFor("B2?bid\t12.5000", Tick()));
     server_.ApplyPendingQuotes();
-    EXPECT_EQ(cli.Request("A1?req?XYZ_S"), "1");
+    EXPECT_TRUE(cli.RequestIs("A1?req?XYZ_S", "1"));
     EXPECT_EQ(cli.Request("B2?VWAP"), "12.2500");
     EXPECT_EQ(cli.Request("A1?LastTradeTime"), "**:**:**");
 
@@ -225,7 +225,7 @@ TEST_F(DdeQuoteServerTest, TwoAliasesShareOneSubscriptionAndFollowTheFrames) {
     bad.exchange = "*";
     Feed(*ComposeLevel1(bad));
     server_.ApplyPendingQuotes();
-    EXPECT_EQ(cli.Request("B2?req?XYZ_S"), "-1");
+    EXPECT_TRUE(cli.RequestIs("B2?req?XYZ_S", "-1"));
     EXPECT_EQ(cli.Request("B2?bid"), "12.4500");
 
     // The first alias goes: still subscribed. The last goes: unsubscribed and forgotten.

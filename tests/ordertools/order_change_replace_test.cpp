@@ -12,6 +12,7 @@
 #include "shell/controls/SessionState.h"
 #include "tests/ordertools/OrderDialogsAFixture.h"
 #include "trading/CancelReplace.h"
+#include "tests/support/SendQueueDrain.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 
@@ -19,16 +20,7 @@ namespace {
 
 using ordertest::OrderDialogTest;
 
-std::vector<std::string> DrainMain() {
-    std::vector<std::string> out;
-    pf::CsGuard guard(g_MainSendQueue.Lock());
-    CSendSlot slot;
-    while (g_MainSendQueue.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        g_MainSendQueue.Pop();
-    }
-    return out;
-}
+using test_support::DrainMainQueue;
 
 // A reserve buy of 1000 at 10.00 on XTRA showing 300, 200 filled, the last fill 40.
 COrderTicket Reserve() {
@@ -62,13 +54,13 @@ protected:
         g_SelectedAccount.Set("ACC1");
         g_MainConnected.store(1);
         g_LoginDataDone.store(1);
-        DrainMain();
+        DrainMainQueue();
         SetCancelReplaceHooks({[this] { return &orders_; }, [] { return false; }});
         orders_.AddFront(Reserve(), "T300");
     }
     void TearDown() override {
         SetCancelReplaceHooks({});
-        DrainMain();
+        DrainMainQueue();
         ResetSessionState();
         OrderDialogTest::TearDown();
     }
@@ -111,7 +103,7 @@ TEST_F(OrderChangeReplaceTest, ReserveOrderShowsAndChangesItsDisplaySizeNotItsLa
     EXPECT_EQ(n->GetDisplayType(), 500);
     EXPECT_EQ(n->GetLastFill(), 40);
     EXPECT_EQ(n->GetUnfilledQty(), 800);
-    const auto sent = DrainMain();
+    const auto sent = DrainMainQueue();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find(",?14=500"), std::string::npos) << sent[0];
 }
@@ -127,7 +119,7 @@ TEST_F(OrderChangeReplaceTest, MainServerDownRefusesWithTheNotLoggedInMessage) {
     }
     EXPECT_EQ(dialogs_, 0);
     EXPECT_EQ(orders_.FindEntry("T300")->Count(), 1);
-    EXPECT_TRUE(DrainMain().empty());
+    EXPECT_TRUE(DrainMainQueue().empty());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/dlg/ModalHost.h"
 #include "res/Resources.h"
+#include "tests/support/SendQueueDrain.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
@@ -71,16 +72,7 @@ inline const std::vector<WindowKind>& ProbedKinds() {
     return kinds;
 }
 
-inline std::vector<std::string> DrainMainQueue() {
-    std::vector<std::string> out;
-    pf::CsGuard guard(g_MainSendQueue.Lock());
-    CSendSlot slot;
-    while (g_MainSendQueue.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        g_MainSendQueue.Pop();
-    }
-    return out;
-}
+using test_support::DrainMainQueue;
 
 // The order frames among them (the quote requests of new positions left out).
 inline std::vector<std::string> DrainOrders() {

@@ -72,6 +72,7 @@ CMainFrame* GetMainFrame() { return g_pMainFrame; }
 PF_BEGIN_MESSAGE_MAP(CMainFrame, CPersistMDIFrame)
     ON_MESSAGE(WM_CONNECTION_STATE, OnConnectionState)
     ON_MESSAGE(WM_CONNECTION_NOTICE, OnConnectionNotice)
+    ON_MESSAGE(WM_USER_NOTICE, OnUserNotice)
     ON_MESSAGE(WM_CLOSE_CONNECT_DLG, OnCloseConnectDlg)
     ON_MESSAGE(WM_LOGIN_COMPLETE, OnLoginComplete)
     ON_MESSAGE(WM_CHANGE_PASSWORD, OnChangePassword)
@@ -250,6 +251,8 @@ int CMainFrame::OnCreate(pf::CREATESTRUCT* cs) {
     pf::SetModalStopEvent(&g_StopEvent);
     pf::SetSendAbortEvent(&g_StopEvent);
     InstallSessionService();
+    // Notices of the start (a settings file refused before the frame existed) come up now.
+    pf::PostMessage(GetSafeHwnd(), WM_USER_NOTICE, 0, 0);
 
     if (LogInAtStart()) {
         ShowConnectingDialog();

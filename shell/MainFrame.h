@@ -138,6 +138,8 @@ public:
 protected:
     pf::LRESULT OnConnectionState(pf::WPARAM wParam, pf::LPARAM lParam);
     pf::LRESULT OnConnectionNotice(pf::WPARAM wParam, pf::LPARAM lParam);
+    pf::LRESULT OnUserNotice(pf::WPARAM wParam, pf::LPARAM lParam);
+    void ShowWaitingNotices();
     pf::LRESULT OnCloseConnectDlg(pf::WPARAM wParam, pf::LPARAM lParam);
     pf::LRESULT OnLoginComplete(pf::WPARAM wParam, pf::LPARAM lParam);
     pf::LRESULT OnChangePassword(pf::WPARAM wParam, pf::LPARAM lParam);

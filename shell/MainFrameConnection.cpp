@@ -150,26 +150,43 @@ pf::LRESULT CMainFrame::OnConnectionState(pf::WPARAM wParam, pf::LPARAM lParam) 
 
 pf::LRESULT CMainFrame::OnConnectionNotice(pf::WPARAM wParam, pf::LPARAM) {
     if (wParam > 5) return 0;
-    // One notice box at a time. A reconnect posts its notices while the box of the loss is still
-    // open (its nested loop runs them), so a later notice waits behind the open one; a waiting
-    // notice of the same server is replaced by the newer one, so the user sees each server's
-    // latest state once instead of a pile of boxes.
+    // A reconnect posts its notices while the box of the loss is still open (its nested loop
+    // runs them), so a later notice waits behind the open one; a waiting notice of the same
+    // server is replaced by the newer one, so the user sees each server's latest state once
+    // instead of a pile of boxes.
     const int notice = static_cast<int>(wParam);
     std::erase_if(waitingNotices_, [notice](int n) { return n % 3 == notice % 3; });
     waitingNotices_.push_back(notice);
-    if (noticeOpen_) return 0;
+    ShowWaitingNotices();
+    return 0;
+}
+
+pf::LRESULT CMainFrame::OnUserNotice(pf::WPARAM, pf::LPARAM) {
+    ShowWaitingNotices();
+    return 0;
+}
+
+void CMainFrame::ShowWaitingNotices() {
+    // One notice box at a time: the loop of the open box shows what came meanwhile.
+    if (noticeOpen_) return;
     noticeOpen_ = true;
     const pf::HWND self = GetSafeHwnd();
-    while (!waitingNotices_.empty() && !g_Stopping.load()) {
-        const int next = waitingNotices_.front();
-        waitingNotices_.pop_front();
-        pf::MessageBox(this, pf::LoadString(IDS_NOTICE_MAIN_LOST + static_cast<uint32_t>(next)),
-                       pf::LoadString(AFX_IDS_APP_TITLE), pf::MB_OK | pf::MB_ICONERROR);
-        if (!pf::IsWindow(self)) return 0;  // the frame closed under the box
+    while (!g_Stopping.load()) {
+        std::string text;
+        pf::UINT icon = pf::MB_ICONERROR;
+        if (!waitingNotices_.empty()) {
+            text = pf::LoadString(IDS_NOTICE_MAIN_LOST + static_cast<uint32_t>(waitingNotices_.front()));
+            waitingNotices_.pop_front();
+        } else {
+            text = TakeUserNotice();
+            icon = pf::MB_ICONWARNING;
+        }
+        if (text.empty()) break;
+        pf::MessageBox(this, text, pf::LoadString(AFX_IDS_APP_TITLE), pf::MB_OK | icon);
+        if (!pf::IsWindow(self)) return;  // the frame closed under the box
     }
     waitingNotices_.clear();
     noticeOpen_ = false;
-    return 0;
 }
 
 // ---- log-in complete --------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "shell/controls/SessionState.h"
 
+#include <algorithm>
+#include <deque>
 #include <string>
 
 #include "platform/ui/MessageLoop.h"
@@ -46,6 +48,34 @@ pf::HWND GetMainFrameWnd() { return pf::HWND::FromValue(g_mainFrame.load(std::me
 bool PostToMainFrame(pf::UINT message, pf::WPARAM wParam, pf::LPARAM lParam) {
     const pf::HWND frame = GetMainFrameWnd();
     return frame && pf::PostMessage(frame, message, wParam, lParam);
+}
+
+namespace {
+std::mutex g_noticeLock;
+std::deque<std::string> g_notices;
+}  // namespace
+
+void PostUserNotice(std::string text) {
+    if (text.empty()) return;
+    {
+        std::lock_guard<std::mutex> lk(g_noticeLock);
+        if (std::find(g_notices.begin(), g_notices.end(), text) != g_notices.end()) return;
+        g_notices.push_back(std::move(text));
+    }
+    PostToMainFrame(WM_USER_NOTICE, 0, 0);
+}
+
+std::string TakeUserNotice() {
+    std::lock_guard<std::mutex> lk(g_noticeLock);
+    if (g_notices.empty()) return {};
+    std::string text = std::move(g_notices.front());
+    g_notices.pop_front();
+    return text;
+}
+
+void ClearUserNotices() {
+    std::lock_guard<std::mutex> lk(g_noticeLock);
+    g_notices.clear();
 }
 
 void CSessionTicket::Set(std::string_view frame) {
@@ -130,4 +160,5 @@ void ResetSessionState() {
     for (CSessionText* text : {&g_UserName, &g_Password, &g_NewPassword, &g_SelectedAccount, &g_RequestedAccount})
         text->Clear();
     g_AccountList.Clear();
+    ClearUserNotices();
 }

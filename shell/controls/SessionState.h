@@ -28,6 +28,7 @@ inline constexpr pf::UINT WM_COLUMN_WIDTHS = pf::WM_USER + 774;
 inline constexpr pf::UINT WM_CONNECTION_NOTICE = pf::WM_USER + 784;
 inline constexpr pf::UINT WM_CONNECTION_STATE = pf::WM_USER + 785;
 inline constexpr pf::UINT WM_COLUMN_ORDER = pf::WM_USER + 787;
+inline constexpr pf::UINT WM_USER_NOTICE = pf::WM_USER + 788;
 
 // WM_CONNECTION_STATE codes (lParam).
 inline constexpr int kConnStateStop = 3;             // end the program (wParam 1: refused by the order server)
@@ -70,6 +71,16 @@ void SetMainFrameWnd(pf::HWND hwnd);
 pf::HWND GetMainFrameWnd();
 // Posts to the main frame; false when there is none (the message is dropped).
 bool PostToMainFrame(pf::UINT message, pf::WPARAM wParam, pf::LPARAM lParam);
+
+// Notices for the user from any thread and any layer (a refused file, a position that does not
+// match): queued in order and shown by the main frame one box at a time. A notice posted before
+// the main frame exists waits until the frame takes the queue. The same text is queued once
+// while it waits, so a fault that repeats does not pile up boxes.
+void PostUserNotice(std::string text);
+// The oldest waiting notice, or an empty string.
+std::string TakeUserNotice();
+// Drops every waiting notice (a new run, or a test).
+void ClearUserNotices();
 
 // The session record as the main server sent it, SOH to ETX. The session handler stores it
 // (dispatcher thread); the sender puts it in front of the option and chart queues after each

@@ -192,6 +192,31 @@ TEST_F(MainFrameStateTest, NoticesWaitBehindTheOpenOneAndTheLatestOfEachServerIs
     ASSERT_TRUE(Pump([this] { return shownNotices.size() == 5; }));
 }
 
+// Notices of other parts (a refused file, a position that does not match) share the one box:
+// the same text waiting twice is shown once, and they wait behind an open connection notice.
+TEST_F(MainFrameStateTest, UserNoticesShareTheOneBoxAndRepeatsAreShownOnce) {
+    pf::ScopedModalResponder nested([this](pf::ModalRequest& r) -> pf::INT_PTR {
+        const std::string text = r.templateId ? pf::LoadString(r.templateId) : r.text;
+        shownNotices.push_back(text);
+        deepest = std::max(deepest, ++openBoxes);
+        if (shownNotices.size() == 1) {
+            PostUserNotice("file A refused");
+            PostUserNotice("file A refused");
+            PostUserNotice("file B refused");
+            loop.PumpPending();
+        }
+        --openBoxes;
+        return pf::IDOK;
+    });
+    pf::PostMessage(hwnd, WM_CONNECTION_NOTICE, kNoticeMainLost, 0);
+    ASSERT_TRUE(Pump([this] { return shownNotices.size() >= 3 && openBoxes == 0; }));
+    loop.PumpPending();
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(shownNotices, (std::vector<std::string>{pf::LoadString(IDS_NOTICE_MAIN_LOST), "file A refused",
+                                                      "file B refused"}));
+    EXPECT_EQ(TakeUserNotice(), "");
+}
+
 TEST_F(MainFrameStateTest, RefusedByTheOrderServerTellsSoAndCloses) {
     State(kConnStateStop, 1);
     ASSERT_TRUE(Pump([this] { return !Alive(); }));

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "net/ServerFrame.h"
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
+#include "platform/net/SocketWait.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
@@ -401,6 +405,8 @@ bool CPutDataToWindowThread::StoreTopListRow(const char* message, int length) {
 
 std::unique_ptr<pf::Thread> StartPutDataThread(std::shared_ptr<CPutDataToWindowThread> worker) {
     worker->InitInstance();
+    SetCountedDispatcher(worker);
+    StartFrameLossLog();
     auto thread = std::make_unique<pf::Thread>(std::shared_ptr<pf::Worker>(std::move(worker)), "PutDataToWindow");
     thread->SetPriority(pf::ThreadPriority::Normal);
     thread->SetJoinTimeoutOnDestroy(CPutDataToWindowThread::kJoinTimeoutMs);
@@ -411,5 +417,159 @@ std::unique_ptr<pf::Thread> StartPutDataThread(std::shared_ptr<CPutDataToWindowT
 bool StopPutDataThread(pf::Thread& thread, uint32_t timeoutMs) {
     thread.RequestStop();
     // A thread left running writes its own line to the connection log.
-    return thread.Join(timeoutMs);
+    const bool ended = thread.Join(timeoutMs);
+    StopFrameLossLog();
+    return ended;
+}
+
+// ---- frame accounting -------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kLossLogJoinMs = 2000;
+
+struct FrameAccounting {
+    std::mutex startStop;   // one start or stop at a time; never taken by the log thread
+    std::mutex lock;
+    std::weak_ptr<CPutDataToWindowThread> dispatcher;
+    std::unique_ptr<pf::Thread> lossLog;
+};
+
+// Never destroyed: no thread is joined during static destruction.
+FrameAccounting& Accounting() {
+    static FrameAccounting* a = new FrameAccounting;
+    return *a;
+}
+
+struct FrameTotals {
+    CInboundRingCounts ring;
+    uint64_t malformed = 0;
+    uint64_t ignored = 0;
+    uint64_t Lost() const { return ring.droppedMarketData + ring.rejected + malformed; }
+};
+
+FrameTotals ReadFrameTotals() {
+    FrameTotals t;
+    t.ring = ReadInboundRingCounts();
+    std::shared_ptr<CPutDataToWindowThread> d;
+    {
+        std::lock_guard g(Accounting().lock);
+        d = Accounting().dispatcher.lock();
+    }
+    if (d) {
+        t.malformed = d->Malformed();
+        t.ignored = d->Ignored();
+    }
+    return t;
+}
+
+std::string FrameTotalsText(const FrameTotals& t) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "received %llu, dispatched %llu, dropped %llu (ring full %llu, too long %llu), waiting %d; "
+                  "malformed %llu, ignored %llu",
+                  static_cast<unsigned long long>(t.ring.received), static_cast<unsigned long long>(t.ring.taken),
+                  static_cast<unsigned long long>(t.ring.droppedMarketData + t.ring.rejected),
+                  static_cast<unsigned long long>(t.ring.droppedMarketData),
+                  static_cast<unsigned long long>(t.ring.rejected), t.ring.pending,
+                  static_cast<unsigned long long>(t.malformed), static_cast<unsigned long long>(t.ignored));
+    return text;
+}
+
+bool LossLogShouldStop(const pf::StopToken& token) { return token.StopRequested() || g_StopEvent.IsSet(); }
+
+// Sleeps until a frame is lost. Then one line at once, a timed wait only while losses go on,
+// and one summary when they have been quiet for quietMs.
+// `seen`: the losses counted before the log started, which are no event of its own.
+void RunFrameLossLog(const pf::StopToken& token, uint32_t quietMs, uint64_t seen) {
+    pf::WakeSignal stop;
+    stop.Watch(token.StopEvent());
+    stop.Watch(g_StopEvent);
+    pf::WakeSignal& loss = FrameLossSignal();
+    loss.Consume();
+    ArmFrameLoss();
+    if (ReadFrameTotals().Lost() != seen) loss.Signal();
+    while (!LossLogShouldStop(token)) {
+        const pf::SOCKET fds[2] = {stop.Handle(), loss.Handle()};
+        bool ready[2] = {};
+        if (pf::WaitAnyReadable(fds, ready, 2, pf::kInfinite) < 0 || ready[0] || LossLogShouldStop(token)) break;
+        loss.Consume();
+        FrameTotals now = ReadFrameTotals();
+        const uint64_t before = seen;
+        if (now.Lost() != before) {
+            const auto start = std::chrono::steady_clock::now();
+            WriteConnectionLog("Frames lost after a quiet spell: " + std::to_string(now.Lost() - before) +
+                               " so far; " + FrameTotalsText(now));
+            seen = now.Lost();
+            bool stopped = false;
+            for (;;) {
+                if (stop.Wait(quietMs) || LossLogShouldStop(token)) {
+                    stopped = true;
+                    break;
+                }
+                const FrameTotals later = ReadFrameTotals();
+                if (later.Lost() == seen) break;
+                now = later;
+                seen = now.Lost();
+            }
+            const auto spell =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            WriteConnectionLog("Frames lost: " + std::to_string(seen - before) + " in " + std::to_string(spell) +
+                               " ms, then quiet; " + FrameTotalsText(now));
+            if (stopped) break;
+        }
+        // The next loss starts a new event; one that came while re-arming is looked at now.
+        loss.Consume();
+        ArmFrameLoss();
+        if (ReadFrameTotals().Lost() != seen) loss.Signal();
+    }
+}
+
+}  // namespace
+
+void SetCountedDispatcher(const std::shared_ptr<CPutDataToWindowThread>& dispatcher) {
+    std::lock_guard g(Accounting().lock);
+    if (auto old = Accounting().dispatcher.lock(); old && old != dispatcher) old->ReportLosses(false);
+    Accounting().dispatcher = dispatcher;
+    if (dispatcher) dispatcher->ReportLosses(Accounting().lossLog != nullptr);
+}
+
+void LogFrameCounts(const char* when) {
+    WriteConnectionLog(std::string("Frames at ") + (when ? when : "") + ": " + FrameTotalsText(ReadFrameTotals()));
+}
+
+bool StartFrameLossLog(uint32_t quietMs) {
+    if (!FrameLossSignal().Valid()) return false;
+    FrameAccounting& a = Accounting();
+    std::lock_guard starting(a.startStop);
+    std::unique_ptr<pf::Thread> ended;
+    {
+        std::lock_guard g(a.lock);
+        if (a.lossLog && !a.lossLog->HasEnded()) return true;
+        ended = std::move(a.lossLog);   // ended by g_StopEvent earlier
+    }
+    if (ended) ended->Join(kLossLogJoinMs);
+    const uint64_t before = ReadFrameTotals().Lost();
+    auto thread = std::make_unique<pf::Thread>(
+        [quietMs, before](const pf::StopToken& token) { RunFrameLossLog(token, quietMs, before); }, "FrameLossLog");
+    if (!thread->Start()) return false;
+    std::lock_guard g(a.lock);
+    a.lossLog = std::move(thread);
+    g_InboundRing.ReportLosses(true);
+    if (auto d = a.dispatcher.lock()) d->ReportLosses(true);
+    return true;
+}
+
+void StopFrameLossLog() {
+    std::lock_guard stopping(Accounting().startStop);
+    std::unique_ptr<pf::Thread> thread;
+    {
+        std::lock_guard g(Accounting().lock);
+        g_InboundRing.ReportLosses(false);
+        if (auto d = Accounting().dispatcher.lock()) d->ReportLosses(false);
+        thread = std::move(Accounting().lossLog);
+    }
+    if (!thread) return;
+    thread->RequestStop();
+    thread->Join(kLossLogJoinMs);   // one left running writes its own line
 }

@@ -65,23 +65,50 @@ public:
     uint64_t Dispatched() const { return dispatched_.load(std::memory_order_relaxed); }
     uint64_t Malformed() const { return malformed_.load(std::memory_order_relaxed); }
     uint64_t Ignored() const { return ignored_.load(std::memory_order_relaxed); }
+    // Whether a malformed frame calls NoteFrameLoss (the dispatcher of the running program does).
+    void ReportLosses(bool on) { reportLosses_.store(on, std::memory_order_relaxed); }
 
 private:
     void DispatchGateway(CInboundMessage& m);
     void DispatchMain(CInboundMessage& m);
     void DispatchOption(CInboundMessage& m);
     void DispatchChart(CInboundMessage& m);
-    void Bad() { malformed_.fetch_add(1, std::memory_order_relaxed); }
+    void Bad() {
+        malformed_.fetch_add(1, std::memory_order_relaxed);
+        if (reportLosses_.load(std::memory_order_relaxed)) NoteFrameLoss();
+    }
     void Ignore() { ignored_.fetch_add(1, std::memory_order_relaxed); }
 
     CInboundMessage buffer_;
     std::atomic<uint64_t> dispatched_{0};
     std::atomic<uint64_t> malformed_{0};
     std::atomic<uint64_t> ignored_{0};
+    std::atomic<bool> reportLosses_{false};
 };
 
-// Starts the dispatcher on a thread of its own (InitInstance first); the thread co-owns it.
+// Starts the dispatcher on a thread of its own (InitInstance first); the thread co-owns it. It
+// becomes the dispatcher whose counts the connection log shows, and the frame-loss log starts.
 std::unique_ptr<pf::Thread> StartPutDataThread(std::shared_ptr<CPutDataToWindowThread> worker);
 // Asks it to stop and joins it for up to 10 s. One that has not ended is left running on what it
 // co-owns (never killed) and one line says so in "ConnectionStatus.txt". True when it ended.
+// The frame-loss log stops too.
 bool StopPutDataThread(pf::Thread& thread, uint32_t timeoutMs = CPutDataToWindowThread::kJoinTimeoutMs);
+
+// ---- frame accounting in "ConnectionStatus.txt" ----------------------------------------------
+// Counts of g_InboundRing and of the dispatcher that StartPutDataThread started:
+//   received = dispatched + dropped (ring full, too long) + waiting
+// and, of the dispatched, the malformed ones reached nobody.
+
+// Dispatcher whose counts are shown (StartPutDataThread sets it; null forgets it).
+void SetCountedDispatcher(const std::shared_ptr<CPutDataToWindowThread>& dispatcher);
+// One line: "Frames at <when>: received R, dispatched D, dropped X (ring full F, too long T),
+// waiting W; malformed M, ignored I". Not for the receive path (it takes the ring's lock).
+void LogFrameCounts(const char* when);
+
+// A loss is quiet again once no frame was lost for this long.
+inline constexpr uint32_t kFrameLossQuietMs = 2000;
+// The frame-loss log: a thread that sleeps until a frame is lost, then writes one line, waits
+// for a quiet spell and writes one summary of that loss event. The ring and the counted
+// dispatcher report their losses while it runs. False when it cannot start.
+bool StartFrameLossLog(uint32_t quietMs = kFrameLossQuietMs);
+void StopFrameLossLog();

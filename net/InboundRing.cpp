@@ -3,9 +3,43 @@
 #include <cstring>
 
 #include "net/ServerFrame.h"
+#include "platform/net/SocketWait.h"
 
 CInboundRing g_InboundRing;
 pf::CriticalSection g_InboundRingLock;
+
+namespace {
+std::atomic<bool> g_lossArmed{true};
+}  // namespace
+
+pf::WakeSignal& FrameLossSignal() {
+    // Never destroyed: a receive path that notes a loss during exit still finds it.
+    static pf::WakeSignal* signal = new pf::WakeSignal;
+    return *signal;
+}
+
+void NoteFrameLoss() {
+    if (!g_lossArmed.load(std::memory_order_relaxed)) return;
+    if (g_lossArmed.exchange(false, std::memory_order_acq_rel)) FrameLossSignal().Signal();
+}
+
+void ArmFrameLoss() { g_lossArmed.store(true, std::memory_order_release); }
+
+void CInboundRing::Lost(std::atomic<uint64_t>& counter) {
+    counter.fetch_add(1, std::memory_order_relaxed);
+    if (reportLosses_.load(std::memory_order_relaxed)) NoteFrameLoss();
+}
+
+CInboundRingCounts CInboundRing::Counts() const {
+    CInboundRingCounts c;
+    c.received = Received();
+    c.taken = Taken();
+    c.droppedMarketData = DroppedMarketData();
+    c.rejected = RejectedFrames();
+    c.deferred = DeferredFrames();
+    c.pending = Pending();
+    return c;
+}
 
 CInboundRing::CInboundRing(int slots) : slotCount_(slots > 0 ? slots : 1) {}
 
@@ -17,8 +51,9 @@ void CInboundRing::CopyOut(CInboundMessage& out, int16_t length, char tag, const
 }
 
 RingPut CInboundRing::Put(const char* bytes, int length, char tag) {
+    Bump(received_);
     if (!bytes || length <= 0 || length > kInboundSlotBytes) {
-        rejected_.fetch_add(1, std::memory_order_relaxed);
+        Lost(rejected_);
         return RingPut::Rejected;
     }
     const auto type = static_cast<unsigned char>(length > 1 ? bytes[1] : 0);
@@ -36,14 +71,14 @@ RingPut CInboundRing::Put(const char* bytes, int length, char tag) {
     }
     if (inRing_ == slotCount_) {
         if (slots_[read_].isProtected) {
-            droppedMarketData_.fetch_add(1, std::memory_order_relaxed);
+            Lost(droppedMarketData_);
             return RingPut::Dropped;
         }
         // The oldest unread frame is market data: the fresher one takes its place.
         read_ = read_ + 1 == slotCount_ ? 0 : read_ + 1;
         --inRing_;
         pending_.fetch_sub(1, std::memory_order_relaxed);
-        droppedMarketData_.fetch_add(1, std::memory_order_relaxed);
+        Lost(droppedMarketData_);
     }
     if (!slots_) slots_ = std::make_unique<Slot[]>(static_cast<size_t>(slotCount_));
     Slot& s = slots_[write_];
@@ -64,6 +99,7 @@ bool CInboundRing::Take(CInboundMessage& out) {
         CopyOut(out, w.length, w.tag, w.bytes);
         overflow_.pop_front();
         overflowCount_.fetch_sub(1, std::memory_order_relaxed);
+        Bump(taken_);
         pending_.fetch_sub(1, std::memory_order_release);
         return true;
     }
@@ -73,6 +109,7 @@ bool CInboundRing::Take(CInboundMessage& out) {
     if (s.isProtected) --protectedInRing_;
     read_ = read_ + 1 == slotCount_ ? 0 : read_ + 1;
     --inRing_;
+    Bump(taken_);
     pending_.fetch_sub(1, std::memory_order_release);
     return true;
 }
@@ -80,6 +117,11 @@ bool CInboundRing::Take(CInboundMessage& out) {
 RingPut PutInboundFrame(const char* bytes, int length, char tag) {
     pf::CsGuard guard(g_InboundRingLock);
     return g_InboundRing.Put(bytes, length, tag);
+}
+
+CInboundRingCounts ReadInboundRingCounts() {
+    pf::CsGuard guard(g_InboundRingLock);
+    return g_InboundRing.Counts();
 }
 
 bool TakeInboundFrame(CInboundMessage& out) {

@@ -8,12 +8,20 @@
 // are never dropped: they wait in an overflow list. Once that list is non-empty every later
 // protected frame joins it too, and Take serves the list as soon as no protected frame is left
 // in the ring, so protected frames always come out in the order they arrived.
+//
+// Every frame put is counted, and so is every frame taken, dropped or rejected: under the lock,
+// received = taken + dropped + rejected + pending. A ring that reports its losses tells the
+// frame-loss log (NoteFrameLoss) without a lock or an allocation.
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 
 #include "platform/threads/CriticalSection.h"
+
+namespace pf {
+class WakeSignal;
+}
 
 inline constexpr int kInboundSlotBytes = 509;  // longest frame the ring stores
 
@@ -22,6 +30,16 @@ struct CInboundMessage {
     int16_t length = 0;
     char tag = 0;
     char text[kInboundSlotBytes + 1] = {};
+};
+
+// A snapshot of a ring's counters; consistent when taken under the ring's lock.
+struct CInboundRingCounts {
+    uint64_t received = 0;           // every Put
+    uint64_t taken = 0;              // handed to the dispatcher
+    uint64_t droppedMarketData = 0;  // lost to a full ring
+    uint64_t rejected = 0;           // empty or too long
+    uint64_t deferred = 0;           // protected frames that waited in the overflow list
+    int pending = 0;                 // waiting now (ring and overflow list)
 };
 
 enum class RingPut {
@@ -52,6 +70,13 @@ public:
     uint64_t RejectedFrames() const { return rejected_.load(std::memory_order_relaxed); }
     uint64_t DeferredFrames() const { return deferred_.load(std::memory_order_relaxed); }
     int OverflowWaiting() const { return overflowCount_.load(std::memory_order_relaxed); }
+    uint64_t Received() const { return received_.load(std::memory_order_relaxed); }
+    uint64_t Taken() const { return taken_.load(std::memory_order_relaxed); }
+    // Exact when the caller holds the ring's lock.
+    CInboundRingCounts Counts() const;
+
+    // Whether a lost frame (dropped or rejected) calls NoteFrameLoss.
+    void ReportLosses(bool on) { reportLosses_.store(on, std::memory_order_relaxed); }
 
 private:
     struct Slot {
@@ -66,6 +91,11 @@ private:
         char bytes[kInboundSlotBytes];
     };
     static void CopyOut(CInboundMessage& out, int16_t length, char tag, const char* bytes);
+    void Lost(std::atomic<uint64_t>& counter);
+    // Written under the lock only, so a plain add is enough.
+    static void Bump(std::atomic<uint64_t>& counter) {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
 
     int slotCount_;
     std::unique_ptr<Slot[]> slots_;  // allocated, zero-filled, on the first Put
@@ -79,6 +109,9 @@ private:
     std::atomic<uint64_t> droppedMarketData_{0};
     std::atomic<uint64_t> rejected_{0};
     std::atomic<uint64_t> deferred_{0};
+    std::atomic<uint64_t> received_{0};
+    std::atomic<uint64_t> taken_{0};
+    std::atomic<bool> reportLosses_{false};
 };
 
 extern CInboundRing g_InboundRing;
@@ -87,3 +120,13 @@ extern pf::CriticalSection g_InboundRingLock;
 // Put / take on the global ring under g_InboundRingLock.
 RingPut PutInboundFrame(const char* bytes, int length, char tag);
 bool TakeInboundFrame(CInboundMessage& out);  // false at once when nothing is pending
+// The global ring's counters under its lock.
+CInboundRingCounts ReadInboundRingCounts();
+
+// Frames were lost (a full ring, a frame too long, a malformed one): wakes the frame-loss log
+// once per loss event. No lock, no allocation, never blocks; for the receive and dispatch paths.
+void NoteFrameLoss();
+// The frame-loss log's side: readable after a loss was noted; ArmFrameLoss lets the next
+// loss signal again (one signal per event, not per frame).
+pf::WakeSignal& FrameLossSignal();
+void ArmFrameLoss();

@@ -1,5 +1,6 @@
 #include "net/LocalLinkServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -10,6 +11,8 @@
 
 #include "net/LinkFramer.h"
 #include "platform/net/BlockingSocket.h"
+#include "platform/net/PeerUser.h"
+#include "platform/net/SocketWait.h"
 #include "platform/threads/Thread.h"
 #include "platform/ui/MessageLoop.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -18,10 +21,10 @@
 
 namespace {
 
-constexpr uint32_t kPollMs = 100;              // readability waits; bounds the reaction to a stop
+using Clock = std::chrono::steady_clock;
+
 constexpr uint32_t kListenRetryMs = 5000;      // after a listener error
-constexpr uint32_t kAfterRelistenMs = 1000;
-constexpr uint32_t kAfterDropMs = 10;
+constexpr uint32_t kFallbackWaitMs = 100;      // only when no wake signal could be made
 constexpr int kReadSize = 1023;
 
 std::atomic<uint16_t> g_linkPort{CLocalLinkServer::kDefaultPort};
@@ -38,6 +41,10 @@ struct CLocalLinkServer::State {
     std::atomic<uint64_t> framesBroken{0};
     std::atomic<uint64_t> clientsAccepted{0};
     std::atomic<uint64_t> clientsFlooding{0};
+    std::atomic<uint64_t> clientsIdle{0};
+    std::atomic<uint64_t> clientsBusy{0};
+    std::atomic<uint64_t> clientsForeign{0};
+    uint32_t idleTimeoutMs = CLocalLinkServer::kDefaultIdleTimeoutMs;   // set before the worker runs
 
     // Worker-only from here on (the listener is made by Start before the worker runs).
     pf::BlockingSocket listener;
@@ -135,50 +142,100 @@ void DropClient(CLocalLinkServer::State& s) {
     s.client.Close();
 }
 
+std::string DurationText(uint32_t ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// Takes one waiting client: kept when it is this user's and nobody is being served, otherwise
+// closed at once (the listener stays, so no other program can take the port meanwhile).
+void AcceptClient(CLocalLinkServer::State& s, Clock::time_point& lastHeard) {
+    pf::BlockingSocket incoming;
+    switch (s.listener.Accept(incoming, 0)) {
+        case pf::WaitStatus::Error:
+            WriteConnectionLog("Link server: the listener failed (" + pf::SocketErrorName(pf::WSAGetLastError()) +
+                               "); listening again shortly.");
+            s.listener.Close();
+            return;
+        case pf::WaitStatus::TimedOut:
+            return;
+        case pf::WaitStatus::Ready:
+            break;
+    }
+    if (!pf::PeerIsSameUser(incoming.Handle())) {
+        // Logged once: another user could otherwise fill the log by connecting in a loop.
+        if (s.clientsForeign.fetch_add(1) == 0)
+            WriteConnectionLog("Link server: refused a client of another user (further ones are counted only).");
+        return;
+    }
+    if (s.connected) {
+        ++s.clientsBusy;
+        return;
+    }
+    s.client = std::move(incoming);
+    s.connected = true;
+    ++s.clientsAccepted;
+    lastHeard = Clock::now();
+}
+
+// Reads what the client sent and hands its whole frames on; false when the client is to go.
+bool ReadClient(CLocalLinkServer::State& s, const pf::StopToken& token, Clock::time_point& lastHeard) {
+    char buf[kReadSize + 1];
+    const int n = s.client.Receive(buf, kReadSize);
+    if (n <= 0 || n > kReadSize) return false;
+    lastHeard = Clock::now();
+    if (!s.framer.Append(buf, static_cast<size_t>(n))) {
+        ++s.clientsFlooding;
+        return false;
+    }
+    HandleFrames(s, token);
+    lastHeard = Clock::now();   // a window that took long to open is not the client's idling
+    return true;
+}
+
 void RunWorker(const std::shared_ptr<CLocalLinkServer::State>& sp, const pf::StopToken& token) {
     CLocalLinkServer::State& s = *sp;
-    char buf[kReadSize + 1];
+    pf::WakeSignal wake;
+    wake.Watch(token.StopEvent());
+    wake.Watch(g_StopEvent);
+    // Without a wake signal a stop is only seen between bounded waits.
+    const uint32_t longestWait = wake.Valid() ? pf::kInfinite : kFallbackWaitMs;
+    Clock::time_point lastHeard{};
     while (!ShouldStop(token)) {
-        if (!s.connected) {
-            if (!s.listener.IsOpen()) {
-                // No listener (it failed, or was never made): try again after a pause.
-                if (Pause(token, kListenRetryMs)) break;
-                s.listener.Listen(pf::BlockingSocket::kLoopback, s.port.load());
-                if (Pause(token, kAfterRelistenMs)) break;
-                continue;
-            }
-            switch (s.listener.Accept(s.client, kPollMs)) {
-                case pf::WaitStatus::Error:
-                    s.listener.Close();
-                    break;
-                case pf::WaitStatus::TimedOut:
-                    break;
-                case pf::WaitStatus::Ready:
-                    s.connected = true;
-                    ++s.clientsAccepted;
-                    s.listener.Close();   // one client at a time
-                    break;
-            }
+        if (!s.listener.IsOpen()) {
+            // No listener (it failed, or was never made): try again after a pause.
+            wake.Wait(kListenRetryMs);
+            if (ShouldStop(token)) break;
+            s.listener.Listen(pf::BlockingSocket::kLoopback, s.port.load());
             continue;
         }
-        const pf::WaitStatus w = s.client.WaitReadable(kPollMs);
-        bool drop = w == pf::WaitStatus::Error;
-        if (w == pf::WaitStatus::Ready) {
-            const int n = s.client.Receive(buf, kReadSize);
-            if (n <= 0 || n > kReadSize) {
-                drop = true;
-            } else if (!s.framer.Append(buf, static_cast<size_t>(n))) {
-                ++s.clientsFlooding;
-                drop = true;
-            } else {
-                HandleFrames(s, token);
+        uint32_t timeout = longestWait;
+        if (s.connected) {
+            const auto idle = std::chrono::milliseconds(s.idleTimeoutMs);
+            const auto quiet = Clock::now() - lastHeard;
+            if (quiet >= idle) {
+                ++s.clientsIdle;
+                WriteConnectionLog("Link server: client sent nothing for " + DurationText(s.idleTimeoutMs) +
+                                   "; closed.");
+                DropClient(s);
+                continue;
             }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(idle - quiet).count();
+            timeout = std::min<uint32_t>(timeout, static_cast<uint32_t>(left));
         }
-        if (drop) {
+        const pf::SOCKET fds[3] = {wake.Handle(), s.listener.Handle(),
+                                   s.connected ? s.client.Handle() : pf::INVALID_SOCKET};
+        bool ready[3] = {};
+        const int r = pf::WaitAnyReadable(fds, ready, 3, timeout);
+        if (r < 0) {
+            // Not expected of poll on open descriptors; start the listener afresh.
             DropClient(s);
-            s.listener.Listen(pf::BlockingSocket::kLoopback, s.port.load());
-            if (Pause(token, kAfterDropMs)) break;
+            s.listener.Close();
+            continue;
         }
+        if (ready[0]) wake.Consume();
+        if (ShouldStop(token)) break;
+        if (ready[2] && !ReadClient(s, token, lastHeard)) DropClient(s);
+        if (ready[1]) AcceptClient(s, lastHeard);
     }
     DropClient(s);
     s.listener.Close();
@@ -193,10 +250,11 @@ CLocalLinkServer::CLocalLinkServer() = default;
 
 CLocalLinkServer::~CLocalLinkServer() { Stop(); }
 
-bool CLocalLinkServer::Start(uint16_t port) {
+bool CLocalLinkServer::Start(uint16_t port, uint32_t idleTimeoutMs) {
     if (IsRunning()) return false;
     Stop();
     auto state = std::make_shared<State>();
+    state->idleTimeoutMs = idleTimeoutMs > 0 ? idleTimeoutMs : kDefaultIdleTimeoutMs;
     if (state->listener.Listen(pf::BlockingSocket::kLoopback, port)) {
         state->port = state->listener.LocalPort();
     } else {
@@ -238,6 +296,9 @@ LinkServerCounts CLocalLinkServer::Counts() const {
     c.framesBroken = state_->framesBroken;
     c.clientsAccepted = state_->clientsAccepted;
     c.clientsFlooding = state_->clientsFlooding;
+    c.clientsIdle = state_->clientsIdle;
+    c.clientsBusy = state_->clientsBusy;
+    c.clientsForeign = state_->clientsForeign;
     return c;
 }
 

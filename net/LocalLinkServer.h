@@ -1,8 +1,10 @@
 #pragma once
-// The local link server: lets one other program on this machine put a symbol into the first
-// open chart window or order window of a kind. It listens on loopback only, serves a single
-// client at a time (the listener is closed while one is served), reads SOH..ETX command frames
-// and sends nothing back.
+// The local link server: lets one other program of this user on this machine put a symbol into
+// the first open chart window or order window of a kind. It listens on loopback only, for the
+// whole run, and serves a single client at a time: a client of another user, or one that comes
+// while another is served, is accepted and closed at once. A client that sends nothing for the
+// idle time-out is closed, so a forgotten one does not hold the server. It reads SOH..ETX command
+// frames and sends nothing back.
 //
 // Frame: SOH, command 'C' (chart) or 'S' (order window), ",", kind 'S' stock / 'O' option /
 // 'F' futures, ",", symbol, ETX. The window gets WM_LINK_SYMBOL (wParam the symbol text,
@@ -12,7 +14,7 @@
 //
 // Threading: Start/Stop from one thread (the main frame's). The worker touches the window
 // registries only under their locks and reaches windows only by messages; it stops on Stop or
-// g_StopEvent and is joined, never killed.
+// g_StopEvent and is joined, never killed. It sleeps on its sockets until there is work.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -38,6 +40,9 @@ struct LinkServerCounts {
     uint64_t framesBroken = 0;     // frames too long or not readable
     uint64_t clientsAccepted = 0;
     uint64_t clientsFlooding = 0;  // clients dropped for filling the input buffer
+    uint64_t clientsIdle = 0;      // clients closed after the idle time-out
+    uint64_t clientsBusy = 0;      // clients closed because another one was being served
+    uint64_t clientsForeign = 0;   // clients of another user (or of an unknown one), refused
 };
 
 class CLocalLinkServer {
@@ -46,6 +51,8 @@ public:
     static constexpr uint32_t kJoinTimeoutMs = 5000;
     // How long the server waits for a window it asked the main frame to open.
     static constexpr uint32_t kOpenWaitMs = 1000;
+    // A client that sends nothing for this long is closed and its place freed.
+    static constexpr uint32_t kDefaultIdleTimeoutMs = 30000;
 
     CLocalLinkServer();
     ~CLocalLinkServer();
@@ -55,7 +62,7 @@ public:
     // Listens on 127.0.0.1:port (0: any free port, kept for the whole run) and starts the
     // worker. A listener that cannot be made now is retried by the worker every few seconds.
     // False only when the worker is running already or cannot start.
-    bool Start(uint16_t port = kDefaultPort);
+    bool Start(uint16_t port = kDefaultPort, uint32_t idleTimeoutMs = kDefaultIdleTimeoutMs);
     // Asks the worker to stop, joins it (kJoinTimeoutMs) and closes the sockets.
     void Stop();
     bool IsRunning() const;

@@ -378,6 +378,7 @@ void CMainFrame::StopSession() {
     DestroySockets();
     ShellSubsystems().StopLocalServices();
     UninstallSessionService();
+    LogFrameCounts("exit");
     WriteConnectionLog("Session closed.");
 }
 

@@ -2,6 +2,7 @@
 // log-in.
 #include "net/ConnectionRegistry.h"
 #include "net/DispatchGateway.h"
+#include "net/Dispatcher.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/dlg/MessageBox.h"
@@ -139,6 +140,7 @@ pf::LRESULT CMainFrame::OnConnectionState(pf::WPARAM wParam, pf::LPARAM lParam) 
         break;
     case kConnStateReconnect:
         if (g_Stopping.load()) break;
+        if (wParam != kReconnectAfterConnectFailure) LogFrameCounts("reconnect");
         // A connect that failed waits for the next tick instead of trying again at once.
         if (wParam != kReconnectAfterConnectFailure) GatewayStep();
         SetTimer(kTimerGatewayRetry, m_gatewayRetryMs);

@@ -1,11 +1,22 @@
 // The local link server: frames from a loopback client reach the first open window of the kind;
-// one client at a time; broken frames and floods are survived.
+// one client at a time, of this user only, with the listener bound throughout; idle clients are
+// closed; broken frames and floods are survived.
 #include "net/LocalLinkServer.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +153,10 @@ protected:
             return 0;
         });
         SetMainFrameWnd(frame_);
+        char dir[] = "/tmp/kv_link_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        ASSERT_TRUE(g_ConnectionLog.Open(dir_ + "/ConnectionStatus.txt", pf::LogStream::Mode::Truncate));
         ASSERT_TRUE(server.Start(0));
         ASSERT_NE(server.Port(), 0);
     }
@@ -153,6 +168,16 @@ protected:
         pf::UnregisterTarget(frame_);
         for (int k = 0; k < kWindowKindCount; ++k) GetWindowRegistry(static_cast<WindowKind>(k)).Reset();
         ResetSessionState();
+        g_ConnectionLog.Close();
+        std::remove((dir_ + "/ConnectionStatus.txt").c_str());
+        ::rmdir(dir_.c_str());
+    }
+
+    std::string Log() const {
+        std::ifstream in(dir_ + "/ConnectionStatus.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     LinkWnd* Open(const std::string& name, WindowKind kind) {
@@ -191,6 +216,7 @@ protected:
         });
     }
 
+    std::string dir_;
     pf::MessageLoop loop_;
     pf::HWND frame_;
     CLocalLinkServer server;
@@ -241,24 +267,95 @@ TEST_F(LinkServerTest, AMissingWindowIsOpenedByTheMainFrameAndThenGetsTheSymbol)
     EXPECT_EQ(received[1].symbol, "AFTER");
 }
 
-TEST_F(LinkServerTest, OneClientAtATimeThenTheNext) {
+TEST_F(LinkServerTest, OneClientAtATimeWhileTheListenerStaysBound) {
     Open("chart-1", WindowKind::Chart);
     pf::BlockingSocket first = Connect();
     ASSERT_TRUE(first.Send(F("C,S,ONE")));
     ASSERT_TRUE(PumpUntil([&] { return received.size() == 1; }));
     EXPECT_TRUE(server.IsClientConnected());
 
+    // The port stays the server's: nobody else can listen on it while a client is served.
+    pf::BlockingSocket squatter;
+    EXPECT_FALSE(squatter.Listen(pf::BlockingSocket::kLoopback, server.Port()));
+
+    // A second client gets through to the listener and is closed at once; the first is kept.
     pf::BlockingSocket second;
-    EXPECT_FALSE(second.Connect("127.0.0.1", server.Port(), 500));   // the listener is closed
+    ASSERT_TRUE(second.Connect("127.0.0.1", server.Port(), 500));
+    second.Send(F("C,S,SECOND"));
+    EXPECT_TRUE(ClosedByServer(second));
+    EXPECT_TRUE(PumpUntil([&] { return server.Counts().clientsBusy == 1; }));
+    ASSERT_TRUE(first.Send(F("C,S,STILL")));
+    ASSERT_TRUE(PumpUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[1].symbol, "STILL");
 
     first.Close();
     ASSERT_TRUE(PumpUntil([&] { return !server.IsClientConnected(); }));
-    pf::BlockingSocket third;
-    ASSERT_TRUE(ConnectWhenListening(third));
+    pf::BlockingSocket third = Connect();
     ASSERT_TRUE(third.Send(F("C,S,THREE")));
-    ASSERT_TRUE(PumpUntil([&] { return received.size() == 2; }));
-    EXPECT_EQ(received[1].symbol, "THREE");
+    ASSERT_TRUE(PumpUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(received[2].symbol, "THREE");
     EXPECT_EQ(server.Counts().clientsAccepted, 2u);
+}
+
+TEST_F(LinkServerTest, AnIdleClientIsClosedAndItsPlaceFreed) {
+    server.Stop();
+    ASSERT_TRUE(server.Start(0, 300));
+    Open("chart-1", WindowKind::Chart);
+
+    pf::BlockingSocket idle = Connect();
+    ASSERT_TRUE(PumpUntil([&] { return server.IsClientConnected(); }));
+    EXPECT_TRUE(ClosedByServer(idle));
+    EXPECT_EQ(server.Counts().clientsIdle, 1u);
+    EXPECT_NE(Log().find("Link server: client sent nothing for 300 ms; closed."), std::string::npos) << Log();
+
+    // A client that talks is served past the time-out of one that does not.
+    pf::BlockingSocket next = Connect();
+    ASSERT_TRUE(next.Send(F("C,S,NEXT")));
+    ASSERT_TRUE(PumpUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0].symbol, "NEXT");
+}
+
+// A client process of another user: it connects and reports whether the server hung up on it
+// (exit 0) or kept it (exit 1). Only root can become another user.
+pid_t ConnectAsAnotherUser(uint16_t port, bool sendFrame) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    // Only system calls from here on: the parent has threads.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(3);
+    if (sendFrame) {
+        const char frame[] = "\x01" "C,S,FOREIGN\x03";
+        if (::send(fd, frame, sizeof frame - 1, MSG_NOSIGNAL) < 0) ::_exit(0);
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 3000) != 1) ::_exit(1);
+    char c;
+    ::_exit(::recv(fd, &c, 1, 0) <= 0 ? 0 : 1);
+}
+
+TEST_F(LinkServerTest, AClientOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    Open("chart-1", WindowKind::Chart);
+    const pid_t child = ConnectAsAnotherUser(server.Port(), true);
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_TRUE(PumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the server kept a client of another user";
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(server.Counts().clientsForeign, 1u);
+    EXPECT_EQ(server.Counts().clientsAccepted, 0u);
+    EXPECT_NE(Log().find("Link server: refused a client of another user"), std::string::npos) << Log();
+
+    pf::BlockingSocket mine = Connect();
+    ASSERT_TRUE(mine.Send(F("C,S,MINE")));
+    ASSERT_TRUE(PumpUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0].symbol, "MINE");
 }
 
 TEST_F(LinkServerTest, BrokenFramesAreCountedAndAFloodDropsOnlyThatClient) {
@@ -286,7 +383,7 @@ TEST_F(LinkServerTest, BrokenFramesAreCountedAndAFloodDropsOnlyThatClient) {
 }
 
 TEST_F(LinkServerTest, StopsOnTheStopEventAndOnStop) {
-    g_StopEvent.Set();   // the worker ends by itself within a poll
+    g_StopEvent.Set();   // wakes the worker, which ends by itself
     EXPECT_TRUE(PumpUntil([&] { return !server.IsRunning(); }, 1000));
     server.Stop();
     g_StopEvent.Reset();

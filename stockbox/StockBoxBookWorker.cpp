@@ -12,6 +12,7 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "stockbox/StockBoxFeedCore.h"
+#include "trading/ServerQuantity.h"
 
 namespace stockbox_feed {
 
@@ -19,13 +20,18 @@ namespace {
 
 bool Better(double a, double b, char side) { return side == 'B' ? a > b : a < b; }
 
-long LeadingInt(std::string_view s) {
+long long LeadingInt(std::string_view s) {
     char b[32];
     const size_t n = std::min(s.size(), sizeof b - 1);
     std::memcpy(b, s.data(), n);
     b[n] = '\0';
-    return std::atol(b);
+    return std::strtoll(b, nullptr, 10);   // out of range: the limit, which no check lets through
 }
+
+// An order's size as the book takes it: an absent field (the order keeps its size) or a count
+// in 0 .. kMaxServerQuantity. A negative or huge size is a damaged field: the message changes
+// nothing, so five levels of such orders can never sum past int.
+bool SaneShares(std::string_view shares) { return shares.empty() || IsServerQuantity(LeadingInt(shares)); }
 
 double Number(std::string_view s) {
     char b[64];
@@ -72,6 +78,7 @@ int FindBookPosition(const BookList& list, double price, char side) {
 void InsertBookOrder(BookList& list, std::string_view price, std::string_view shares, std::string_view reference,
                      char side) {
     if (!price.empty() && price[0] == 'O') return;
+    if (!SaneShares(shares)) return;
     const double p = Number(price);
     const int pos = FindBookPosition(list, p, side);
     if (pos >= CStockBoxFeed::kBookDepth) return;
@@ -85,6 +92,7 @@ void InsertBookOrder(BookList& list, std::string_view price, std::string_view sh
 
 int AddBookOrder(BookList& list, std::string_view price, std::string_view shares, std::string_view reference,
                  char side) {
+    if (!SaneShares(shares)) return 0;
     const int i = FindReference(list, reference);
     if (i < 0) {
         InsertBookOrder(list, price, shares, reference, side);
@@ -100,6 +108,7 @@ int AddBookOrder(BookList& list, std::string_view price, std::string_view shares
 
 int ReplaceBookOrder(BookList& list, std::string_view price, std::string_view shares, std::string_view reference,
                      char side) {
+    if (!SaneShares(shares)) return 0;
     const int i = FindReference(list, reference);
     if (i < 0) return -1;
     if (!price.empty()) {
@@ -113,12 +122,14 @@ int ReplaceBookOrder(BookList& list, std::string_view price, std::string_view sh
 int ReduceBookOrder(BookList& list, std::string_view shares, std::string_view reference) {
     const int i = FindReference(list, reference);
     if (i < 0) return -1;
-    const long n = LeadingInt(shares);
+    // A reduction is a negative count: either sign is held to the range of a size.
+    const long long n = LeadingInt(shares);
+    if (n < -kMaxServerQuantity || n > kMaxServerQuantity) return 0;
     CECNRow& row = *list[static_cast<size_t>(i)];
     if (n > 0) {
         row.m_shares = static_cast<int32_t>(n);
     } else if (n < 0) {
-        const long left = static_cast<long>(row.m_shares) + n;
+        const long long left = static_cast<long long>(row.m_shares) + n;
         if (left <= 0) list.erase(list.begin() + i);
         else row.m_shares = static_cast<int32_t>(left);
     } else {
@@ -138,7 +149,8 @@ int RemoveBetterBookOrders(BookList& list, double price, char side) {
 
 int UpdateNyseBookOrder(BookList& list, std::string_view price, std::string_view shares, std::string_view reference,
                         char side) {
-    const long n = LeadingInt(shares);
+    if (!SaneShares(shares)) return 0;
+    const long long n = LeadingInt(shares);
     const int i = FindReference(list, reference);
     if (i < 0) {
         if (n != 0 && Number(price) != 0) InsertBookOrder(list, price, shares, reference, side);
@@ -167,7 +179,7 @@ int AggregateBookLevels(BookList& list, double levelPrice[5], int levelShares[5]
     for (size_t r = 1; r < list.size(); ++r) {
         const CECNRow& row = *list[r];
         if (row.m_price == levelPrice[level]) {
-            levelShares[level] += row.m_shares;
+            levelShares[level] = SaturatedSum(levelShares[level], row.m_shares);
             continue;
         }
         if (levelShares[level] >= 100) {

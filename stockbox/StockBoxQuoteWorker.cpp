@@ -1,5 +1,6 @@
 // The quote worker: the only consumer of the quote ring and the only writer of the Level I
 // panel, the status line and the montage rows (market makers and the book worker's levels).
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBoxFeedCore.h"
 #include "trading/PostOrder.h"
+#include "trading/ServerQuantity.h"
 
 using namespace stockbox_feed;
 
@@ -48,8 +50,16 @@ struct Fields {
     }
     const char* operator[](int i) const { return f[i]; }
     double D(int i) const { return std::atof(f[i]); }
-    long L(int i) const { return std::atol(f[i]); }
+    // Out of range reads as the limit, which no range check below lets through.
+    long long L(int i) const { return std::strtoll(f[i], nullptr, 10); }
 };
+
+// A day's volume from the server: 0 .. kMaxVolume (a running sum of trade sizes saturates
+// there). A size (bid, ask, trade) is 0 .. kMaxServerQuantity, so it fits the panel's int.
+// A figure outside its range is a damaged field and is ignored like an empty one.
+constexpr long long kMaxVolume = 999'999'999'999LL;
+bool IsVolume(long long v) { return v >= 0 && v <= kMaxVolume; }
+long AddVolume(long volume, long long size) { return static_cast<long>(std::min(kMaxVolume, volume + size)); }
 
 constexpr int kStatusTextMax = 256;
 
@@ -215,14 +225,20 @@ void CStockBoxFeed::Core::OnTrade(const char* m, int n) {
     {
         std::lock_guard g(stateLock);
         if (sub == '1') {
-            l1.volume = f.L(3);
-            out.Set(kIdVolume, f[3]);
+            if (IsVolume(f.L(3))) {
+                l1.volume = static_cast<long>(f.L(3));
+                out.Set(kIdVolume, f[3]);
+            }
         } else if (sub == '2' && f.count >= 6) {
-            l1.volume = f.L(5);
-            out.Set(kIdVolume, f[5]);
+            if (IsVolume(f.L(5))) {
+                l1.volume = static_cast<long>(f.L(5));
+                out.Set(kIdVolume, f[5]);
+            }
         } else if (sub == '2') {
-            l1.volume += f.L(3);
-            out.Set(kIdVolume, std::to_string(l1.volume));
+            if (IsServerQuantity(f.L(3))) {
+                l1.volume = AddVolume(l1.volume, f.L(3));
+                out.Set(kIdVolume, std::to_string(l1.volume));
+            }
         }
         if (p != 0) {
             const std::string t = Fmt4(p);
@@ -233,16 +249,21 @@ void CStockBoxFeed::Core::OnTrade(const char* m, int n) {
             }
         }
         if (!o->tsHidden) {
-            long size = 0;
+            long long size = 0;
+            bool sane = false;
             if (sub == '1') {
-                size = f.L(3) - l1.previousCumulativeVolume;
-                l1.previousCumulativeVolume = f.L(3);
+                sane = IsVolume(f.L(3));
+                if (sane) {
+                    size = f.L(3) - l1.previousCumulativeVolume;
+                    l1.previousCumulativeVolume = static_cast<long>(f.L(3));
+                }
             } else {
+                sane = IsServerQuantity(f.L(3));
                 size = f.L(3);
-                if (f.L(5) != 0) l1.previousCumulativeVolume = f.L(5);
+                if (f.L(5) != 0 && IsVolume(f.L(5))) l1.previousCumulativeVolume = static_cast<long>(f.L(5));
             }
             sizeText = std::to_string(size);
-            addRow = o->tsTrades && size >= o->tsMinSize && p != 0;
+            addRow = sane && o->tsTrades && size >= o->tsMinSize && p != 0;
         }
     }
     ApplyPanel(out);
@@ -284,8 +305,8 @@ void CStockBoxFeed::Core::OnBidAsk(const char* m, int n) {
         }
         l1.previousBid = l1.bid;
         l1.previousAsk = l1.ask;
-        if (f.L(3) != 0) l1.bidSize = static_cast<int>(f.L(3));
-        if (f.L(5) != 0) l1.askSize = static_cast<int>(f.L(5));
+        if (f.L(3) != 0 && IsServerQuantity(f.L(3))) l1.bidSize = static_cast<int>(f.L(3));
+        if (f.L(5) != 0 && IsServerQuantity(f.L(5))) l1.askSize = static_cast<int>(f.L(5));
         char b[48];
         std::snprintf(b, sizeof b, "%dx%d", l1.bidSize, l1.askSize);
         out.Set(kIdSizes, b);
@@ -297,11 +318,12 @@ void CStockBoxFeed::Core::OnBidAsk(const char* m, int n) {
     if (o->tsHidden) return;
     const CStockBoxFeedView v = View();
     if (!v.timeSales) return;
-    if (f.D(2) != 0 && f.L(3) != 0) v.timeSales->SetBestBid(f.D(2));
-    if (o->tsLevel1 && o->tsBids && f.L(3) >= o->tsMinSize && f.D(2) != 0)
+    const bool bidSane = IsServerQuantity(f.L(3)), askSane = IsServerQuantity(f.L(5));
+    if (f.D(2) != 0 && f.L(3) != 0 && bidSane) v.timeSales->SetBestBid(f.D(2));
+    if (o->tsLevel1 && o->tsBids && bidSane && f.L(3) >= o->tsMinSize && f.D(2) != 0)
         v.timeSales->AddPrintRow(f[2], f[3], "", f[1], "", 1, 'B');
-    if (f.D(4) != 0 && f.L(5) != 0) v.timeSales->SetBestAsk(f.D(4));
-    if (o->tsLevel1 && o->tsAsks && f.L(5) >= o->tsMinSize && f.D(4) != 0)
+    if (f.D(4) != 0 && f.L(5) != 0 && askSane) v.timeSales->SetBestAsk(f.D(4));
+    if (o->tsLevel1 && o->tsAsks && askSane && f.L(5) >= o->tsMinSize && f.D(4) != 0)
         v.timeSales->AddPrintRow(f[4], f[5], "", f[1], "", 1, 'A');
 }
 
@@ -331,7 +353,12 @@ void CStockBoxFeed::Core::OnFieldUpdate(const char* m, int n) {
             out.Set(kIdVwapLine, l1.vwapLine);
             break;
         }
-        case 'V': l1.volume = f.L(2); out.Set(kIdVolume, f[2]); break;
+        case 'V':
+            if (IsVolume(f.L(2))) {
+                l1.volume = static_cast<long>(f.L(2));
+                out.Set(kIdVolume, f[2]);
+            }
+            break;
         default: break;
         }
     }
@@ -424,12 +451,21 @@ void CStockBoxFeed::Core::OnLevel1(const char* m, int n) {
             priceRule();
             l1.previousBid = l1.bid;
             l1.previousAsk = l1.ask;
-            out.Set(kIdVolume, f[11]);
-            l1.volume = f.L(11);
+            if (IsVolume(f.L(11))) {
+                out.Set(kIdVolume, f[11]);
+                l1.volume = static_cast<long>(f.L(11));
+            }
             out.Set(kIdExchange, f[1]);
-            l1.bidSize = static_cast<int>(f.L(9));
-            l1.askSize = static_cast<int>(f.L(10));
-            out.Set(kIdSizes, std::string(f[9]) + "x" + f[10]);
+            const bool bidSane = IsServerQuantity(f.L(9)), askSane = IsServerQuantity(f.L(10));
+            if (bidSane) l1.bidSize = static_cast<int>(f.L(9));
+            if (askSane) l1.askSize = static_cast<int>(f.L(10));
+            if (bidSane && askSane) {
+                out.Set(kIdSizes, std::string(f[9]) + "x" + f[10]);
+            } else {
+                char b[48];
+                std::snprintf(b, sizeof b, "%dx%d", l1.bidSize, l1.askSize);
+                out.Set(kIdSizes, b);
+            }
             netChange();
             l1.vwap = f.D(24);
             l1.vwapLineColor = l1.vwap <= l1.last ? kUp : kDown;
@@ -465,13 +501,13 @@ void CStockBoxFeed::Core::OnLevel1(const char* m, int n) {
             }
             l1.previousBid = l1.bid;
             l1.previousAsk = l1.ask;
-            if (f.L(11) > 0) {
-                l1.volume = f.L(11);
+            if (f.L(11) > 0 && IsVolume(f.L(11))) {
+                l1.volume = static_cast<long>(f.L(11));
                 out.Set(kIdVolume, f[11]);
             }
             out.Set(kIdExchange, f[1]);
-            if (f.L(9) > 0) l1.bidSize = static_cast<int>(f.L(9));
-            if (f.L(10) > 0) l1.askSize = static_cast<int>(f.L(10));
+            if (f.L(9) > 0 && IsServerQuantity(f.L(9))) l1.bidSize = static_cast<int>(f.L(9));
+            if (f.L(10) > 0 && IsServerQuantity(f.L(10))) l1.askSize = static_cast<int>(f.L(10));
             char b[48];
             std::snprintf(b, sizeof b, "%dx%d", l1.bidSize, l1.askSize);
             out.Set(kIdSizes, b);
@@ -588,8 +624,10 @@ void CStockBoxFeed::Core::OnMmQuote(const char* m, int n) {
     default: break;
     }
     if (!pass) return;
-    if (o->tsBids && f.D(2) != 0 && f.L(3) >= o->tsMinSize) v.timeSales->AddPrintRow(f[2], f[3], "", "", f[1], 1, 'B');
-    if (o->tsAsks && f.D(4) != 0 && f.L(5) >= o->tsMinSize) v.timeSales->AddPrintRow(f[4], f[5], "", "", f[1], 1, 'A');
+    if (o->tsBids && f.D(2) != 0 && IsServerQuantity(f.L(3)) && f.L(3) >= o->tsMinSize)
+        v.timeSales->AddPrintRow(f[2], f[3], "", "", f[1], 1, 'B');
+    if (o->tsAsks && f.D(4) != 0 && IsServerQuantity(f.L(5)) && f.L(5) >= o->tsMinSize)
+        v.timeSales->AddPrintRow(f[4], f[5], "", "", f[1], 1, 'A');
 }
 
 void CStockBoxFeed::Core::OnPrintsHistory(const char* m, int n) {
@@ -697,7 +735,10 @@ void CStockBoxFeed::Core::OnBookFrame(const char* m, int n) {
         if ((code == "isbk" && !o->inetBook) || (code == "arbk" && !o->arcaBook) || (code == "inbk" && !o->incaBook) ||
             (code == "nybk" && !o->nyseBook))
             return;
-        list->UpdateBookLevel(f[0], static_cast<int>(f.L(1)), f.D(2), static_cast<int>(f.L(3)), side);
+        // The book worker's levels: 0 .. 4 and a size that its saturated sum keeps within int.
+        const long long level = f.L(1), size = f.L(3);
+        if (level < 0 || level >= CStockBoxFeed::kShownLevels || size < 0 || size > INT_MAX) return;
+        list->UpdateBookLevel(f[0], static_cast<int>(level), f.D(2), static_cast<int>(size), side);
         if (hooks.levelTotals) hooks.levelTotals();
         break;
     }

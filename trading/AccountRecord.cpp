@@ -15,6 +15,12 @@ constexpr size_t kFieldWidth = 63;      // the width of a field of an account me
 constexpr size_t kIdentityWidth = 100;  // the identity texts of 'aB'
 constexpr int kMaxFields = 64;          // more than any kind reads ('B' routes included)
 
+// The trade counts start from the server's figures, which may be anything an int holds: one
+// more trade must not wrap them.
+void CountOne(int& n) {
+    if (n < INT_MAX) ++n;
+}
+
 std::string Cut(std::string_view text, size_t width) { return std::string(text.substr(0, width)); }
 
 // The comma fields of an account message, each cut to `width` (the identity texts of 'aB'
@@ -177,35 +183,35 @@ void CAccountRecord::RecordClosedTrade(double profit, double cost, char side) {
     }
     if (profit > a.worstTrade && profit < a.bestTrade) a.profitLossWithoutBestWorst += profit;
     if (profit > 0) {
-        ++a.winningTrades;
+        CountOne(a.winningTrades);
         a.winnersTotal += profit;
     } else {
-        ++a.losingTrades;
+        CountOne(a.losingTrades);
         a.losersTotal += profit;
     }
     if (side == 'B') {
-        ++a.shortTrades;
-        if (profit > 0) ++a.winningShortTrades;
+        CountOne(a.shortTrades);
+        if (profit > 0) CountOne(a.winningShortTrades);
         a.shortProfitLoss += profit;
     } else if (side == 'S') {
-        ++a.longTrades;
-        if (profit > 0) ++a.winningLongTrades;
+        CountOne(a.longTrades);
+        if (profit > 0) CountOne(a.winningLongTrades);
         a.longProfitLoss += profit;
     }
-    ++a.trades;
-    if (a.trades > 2) ++a.tradesWithoutBestWorst;
+    CountOne(a.trades);
+    if (a.trades > 2) CountOne(a.tradesWithoutBestWorst);
 }
 
 void CAccountRecord::RecordFuturesTrade(double profit, char, int counted) {
     std::lock_guard g(lock_);
     f_.futuresProfitLoss += profit;
-    if (counted == 1) ++f_.futuresTrades;
+    if (counted == 1) CountOne(f_.futuresTrades);
 }
 
 void CAccountRecord::RecordOptionTrade(double profit, char, int counted) {
     std::lock_guard g(lock_);
     f_.optionProfitLoss += profit;
-    if (counted == 1) ++f_.optionTrades;
+    if (counted == 1) CountOne(f_.optionTrades);
 }
 
 void CAccountRecord::SetRiskFigures(double optionMarketValue, double shortOptionValue, double marginRisk,

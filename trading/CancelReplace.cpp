@@ -16,6 +16,7 @@
 #include "trading/OrderMessages.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
+#include "trading/ServerQuantity.h"
 #include "trading/WindowMessages.h"
 
 namespace {
@@ -153,7 +154,7 @@ COrderTicket MakeReplacedVersion(const COrderTicket& newest, const COrderChangeV
     const int filled = newest.GetFilledQty();
     n.SetPreviousQuantity(newest.GetQuantity());
     n.SetQuantity(v.quantity);
-    n.SetUnfilledQty(v.quantity - filled);
+    n.SetUnfilledQty(SaturatedSum(v.quantity, -static_cast<long long>(filled)));
     return n;
 }
 

@@ -4,14 +4,19 @@
 #include "trading/FillEffects.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "net/DispatchRoutes.h"
+#include "platform/ui/Resource.h"
+#include "res/ResourceIds.h"
 #include "net/Subscriptions.h"
 #include "shell/controls/FormViewUpdateWnd.h"
+#include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
 #include "trading/BasketStore.h"
 #include "trading/QuoteSubscriptions.h"
+#include "trading/ServerQuantity.h"
 #include "trading/TradeEngine.h"
 #include "trading/TradeEngineEvents.h"
 #include "trading/WindowMessages.h"
@@ -165,7 +170,8 @@ void FillRun::OpenOrAdd(const ListPtr& list, Instrument i, int quantity, char si
     const bool isNew = !AnyHolds(HeldLists(i, list), symbol_);
     if (i == Instrument::Stock && isNew) {
         auto account = e_.GetAccount();
-        account->Update([](CAccountFigures& f) { ++f.positionsHeld; });
+        // The count starts from the server's figure: one more must not wrap it.
+        account->Update([](CAccountFigures& f) { f.positionsHeld = SaturatedSum(f.positionsHeld, 1); });
     }
     {
         pf::CsGuard g(list->Lock());
@@ -182,10 +188,12 @@ void FillRun::OpenOrAdd(const ListPtr& list, Instrument i, int quantity, char si
         }
         const int oldQuantity = list->GetQuantity(symbol_);
         const double oldAverage = list->GetAveragePrice(symbol_);
-        const int newQuantity = oldQuantity + quantity;
+        // Fills in range still add up over a day: the total saturates rather than wraps.
+        const int newQuantity = SaturatedSum(oldQuantity, quantity);
         list->SetQuantity(symbol_, newQuantity);
         if (newQuantity != 0)   // no average without quantity
-            list->SetAveragePrice(symbol_, (price * quantity + oldQuantity * oldAverage) / newQuantity);
+            list->SetAveragePrice(symbol_, (price * quantity + static_cast<double>(oldQuantity) * oldAverage) /
+                                               (static_cast<double>(oldQuantity) + quantity));
         list->SetCurrency(symbol_, v_.GetCurrency());
     }
     if (isNew) SubscribePositionSymbol(symbol_, SubscriptionKind(i), v_.GetUnderlying(), hooks_.positionMonitorAdd);
@@ -198,8 +206,8 @@ Reduction FillRun::Reduce(const ListPtr& list, Instrument i, int q, char side, b
         pf::CsGuard g(list->Lock());
         if (!list->Contains(symbol_)) return r;
         r.hadNode = true;
-        const int old = list->GetQuantity(symbol_);
-        if (old - q > 0 || (i == Instrument::Stock && old - q == 0)) list->SetQuantity(symbol_, old - q);
+        const long long left = static_cast<long long>(list->GetQuantity(symbol_)) - q;
+        if (left > 0 || (i == Instrument::Stock && left == 0)) list->SetQuantity(symbol_, static_cast<int>(left));
         const auto rest = list->CloseTranches(symbol_, v_.GetCurrency(), q, fill_.price, r.result, r.cost, r.bulletShares);
         r.rest = rest.value_or(q);
         if (!withBullets) r.bulletShares = 0;
@@ -263,10 +271,15 @@ void FillRun::CountOrRecord(Instrument i, double p, char side) {
 
 void FillRun::Mismatch(int rest) {
     // More shares sold than the account holds long and no short allowed: nothing is opened,
-    // but the shares are not silently lost.
+    // but the shares are not silently lost, and the user is told.
     Log("Position Mismatch:%s,Side:%c,TradeType:%c,Unmatched:%d,Price:%.4f", symbol_.c_str(), v_.GetSide(),
         v_.GetTradeType(), rest, fill_.price);
     e_.CountUnmatchedFill();
+    const char* side = v_.GetSide() == 'S' ? "売り " : v_.GetSide() == 'B' ? "買い " : "";
+    char text[256];
+    std::snprintf(text, sizeof text, pf::LoadString(IDS_POSITION_MISMATCH).c_str(), TradeLogText(symbol_).c_str(),
+                  side, rest);
+    PostUserNotice(text);
 }
 
 void FillRun::StockBuy() {
@@ -276,7 +289,8 @@ void FillRun::StockBuy() {
     {
         pf::CsGuard g(shorts->Lock());
         if (shorts->Contains(symbol_)) {
-            shorts->SetQuantity(symbol_, std::max(0, shorts->GetQuantity(symbol_) - fill_.volume));
+            shorts->SetQuantity(symbol_,
+                                std::max(0, SaturatedSum(shorts->GetQuantity(symbol_), -static_cast<long long>(fill_.volume))));
             locked = shorts->GetLockedQuantity(symbol_);
         }
     }
@@ -290,7 +304,7 @@ void FillRun::StockBuy() {
             const auto left = shorts->CloseTranches(symbol_, v_.GetCurrency(), fill_.volume, fill_.price, r.result,
                                                     r.cost, r.bulletShares);
             r.rest = left.value_or(fill_.volume);
-            shorts->SetLockedQuantity(symbol_, std::max(0, locked - r.bulletShares));
+            shorts->SetLockedQuantity(symbol_, std::max(0, SaturatedSum(locked, -static_cast<long long>(r.bulletShares))));
             if (r.rest < 0) {
                 const auto totals = shorts->GetTrancheTotals(symbol_);
                 if (totals && totals->average) shorts->SetAveragePrice(symbol_, *totals->average);
@@ -322,7 +336,7 @@ void FillRun::StockSell() {
         if (v_.GetBullet() == 1) {
             auto shorts = e_.GetStockShorts();
             pf::CsGuard g(shorts->Lock());
-            shorts->SetLockedQuantity(symbol_, shorts->GetLockedQuantity(symbol_) + fill_.volume);
+            shorts->SetLockedQuantity(symbol_, SaturatedSum(shorts->GetLockedQuantity(symbol_), fill_.volume));
         }
         return;
     }
@@ -391,11 +405,12 @@ void FillRun::Run() {
     if (kind == 'S' || kind == 'O' || kind == 'F') {
         CExecutedCounts counts;
         const int volume = fill_.volume;
+        // The day's counts only grow: they saturate rather than wrap.
         e_.GetAccount()->Update([&](CAccountFigures& f) {
-            f.executedVolume += volume;
-            if (kind == 'S') f.stockSharesExecuted += volume;
-            if (kind == 'O') f.optionContractsExecuted += volume;
-            if (kind == 'F') f.futuresContractsExecuted += volume;
+            f.executedVolume = SaturatedSum(f.executedVolume, volume);
+            if (kind == 'S') f.stockSharesExecuted = SaturatedSum(f.stockSharesExecuted, volume);
+            if (kind == 'O') f.optionContractsExecuted = SaturatedSum(f.optionContractsExecuted, volume);
+            if (kind == 'F') f.futuresContractsExecuted = SaturatedSum(f.futuresContractsExecuted, volume);
             counts = {f.stockSharesExecuted, f.futuresContractsExecuted, f.optionContractsExecuted};
         });
         ToKind(WindowKind::InfoBarView, WriteExecutedCounts(counts));
@@ -409,7 +424,7 @@ void FillRun::Run() {
         {
             pf::CsGuard g(bullets->Lock());
             if (!bullets->AddTranche(t, symbol_)) return;
-            bullets->SetQuantity(symbol_, bullets->GetQuantity(symbol_) + fill_.volume);
+            bullets->SetQuantity(symbol_, SaturatedSum(bullets->GetQuantity(symbol_), fill_.volume));
         }
         e_.GetBulletShares().AddTotal(symbol_, fill_.volume);
         GetWindowRegistry(WindowKind::Bullet).ForEachWindow([&](int, CFormViewUpdateWnd* w) {

@@ -17,6 +17,7 @@
 #include "trading/OrderMessages.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
+#include "trading/ServerQuantity.h"
 #include "trading/WindowMessages.h"
 
 namespace {
@@ -68,6 +69,8 @@ EchoResult OnSentEcho(const char* frame, size_t length, int listed, COrderList& 
     const std::string account = g_SelectedAccount.Get();
     if (count < 4 || account.empty() || account != f[3]) return EchoResult::OtherAccount;
     if (f[18][0] == '\0' || std::strlen(f[18]) > COrderList::kMaxId) return EchoResult::Malformed;
+    int quantity = 0;
+    if (!ReadServerQuantity(f[5], quantity)) return EchoResult::Malformed;
 
     COrderTicket t;
     t.SetListed(listed);
@@ -77,7 +80,7 @@ EchoResult OnSentEcho(const char* frame, size_t length, int listed, COrderList& 
     t.SetAccount(f[3]);
     t.SetPrice(Number(f[4]));
     t.SetEntryPrice(t.GetPrice());
-    t.SetQuantity(Integer(f[5]));
+    t.SetQuantity(quantity);
     t.SetSide(Letter(f[6]));
     t.SetTIFType(Letter(f[7]));
     t.SetTIFPeriod(Integer(f[8]));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "trading/ServerQuantity.h"
+
 // ---- CTicketList ------------------------------------------------------------------------------------
 
 void CTicketList::AddFront(const COrderTicket& ticket) {
@@ -41,8 +43,8 @@ void CTicketList::AddQuantity(int n) {
     pf::CsGuard g(lock_);
     for (auto& v : versions_) {
         auto changed = std::make_shared<COrderTicket>(*v);
-        changed->SetQuantity(changed->GetQuantity() + n);
-        changed->SetUnfilledQty(changed->GetUnfilledQty() + n);
+        changed->SetQuantity(SaturatedSum(changed->GetQuantity(), n));
+        changed->SetUnfilledQty(SaturatedSum(changed->GetUnfilledQty(), n));
         v = std::move(changed);
     }
 }
@@ -223,7 +225,7 @@ int COrderList::Sum(std::string_view key, bool byUnderlying, int instrument, Mat
         if ((byUnderlying ? t->GetUnderlying() : t->GetSymbol()) != key) continue;
         if (!match(*t, instrument)) continue;
         // What is still open: the quantity less every fill so far.
-        const long long open = std::max(0, t->GetQuantity() - t->GetFilledQty());
+        const long long open = std::max(0LL, static_cast<long long>(t->GetQuantity()) - t->GetFilledQty());
         sum += open * factor;
     }
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));

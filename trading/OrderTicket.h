@@ -8,6 +8,7 @@
 // as long as the ticket.
 //
 // Threading: a ticket belongs to whoever holds it (its list's lock, or the window that fills it).
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -110,7 +111,11 @@ public:
     void SetOcoSecondPrice(double v) { m_ocoSecondPrice = v; }
 
     // The quantity filled so far: the open quantity is what the fills left of the order.
-    int GetFilledQty() const { return m_quantity - m_unfilled; }
+    // Worked out wide and held within int, so no pair of stored figures can wrap it.
+    int GetFilledQty() const {
+        const long long v = static_cast<long long>(m_quantity) - m_unfilled;
+        return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    }
     // Records one fill of `volume`: it becomes the last fill and leaves the open quantity,
     // which never goes below 0.
     void RecordFill(int volume);

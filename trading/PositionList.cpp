@@ -6,6 +6,7 @@
 #include "net/Subscriptions.h"
 #include "trading/AccountRecord.h"
 #include "trading/ExchangeRates.h"
+#include "trading/ServerQuantity.h"
 
 // ---- tranches ---------------------------------------------------------------------------------------
 
@@ -33,7 +34,7 @@ int CPositionTrancheList::CloseTranches(std::string_view currency, int q, double
         const int used = std::min(q, n);
         result += used * (p - it->price);
         cost += used * it->price;
-        if (it->bulletFlag == 1) bulletShares += used;
+        if (it->bulletFlag == 1) bulletShares = SaturatedSum(bulletShares, used);
         q -= n;
         if (q < 0) {
             it->quantity = -q;

@@ -97,12 +97,18 @@ PostOutcome PostOrder(COrderTicket& t) {
     const std::string unfilled = IntText(t.GetUnfilledQty());
     const std::string price = RowPrice(t.GetPrice());
 
+    // A ticket's texts may have come from the server (echoes, drop copies, order lists): every
+    // one goes through TradeLogText.
+    const char tradeType = t.GetTradeType() ? t.GetTradeType() : ' ';
     g_TradeLog.Printf(
-        "%s %s,Qty:%s,Fill:%s,Unfill:%s,Symbol:%s,Price:%s,Trade Condition:%s,Trade Type:%c,MMID:%s,Route:%s,"
+        "%s %s,Qty:%s,Fill:%s,Unfill:%s,Symbol:%s,Price:%s,Trade Condition:%s,Trade Type:%s,MMID:%s,Route:%s,"
         "Qualifier:%s,TIFType:%s,ID:%s, TIME:%s, Decision Rules:%s\n",
-        action.c_str(), sideAndType.c_str(), quantity.c_str(), lastFill.c_str(), unfilled.c_str(), t.GetSymbol(),
-        price.c_str(), t.GetTradeCondition(), t.GetTradeType() ? t.GetTradeType() : ' ', t.GetMMID(), t.GetRoute(), t.GetQualifier(), tif,
-        t.GetOrderId(), TradeLogText(t.GetSendTime()).c_str(), TradeLogText(t.GetOrigin()).c_str());
+        TradeLogText(action).c_str(), TradeLogText(sideAndType).c_str(), quantity.c_str(), lastFill.c_str(),
+        unfilled.c_str(), TradeLogText(t.GetSymbol()).c_str(), price.c_str(),
+        TradeLogText(t.GetTradeCondition()).c_str(), TradeLogText(std::string_view(&tradeType, 1)).c_str(),
+        TradeLogText(t.GetMMID()).c_str(), TradeLogText(t.GetRoute()).c_str(), TradeLogText(t.GetQualifier()).c_str(),
+        tif, TradeLogText(t.GetOrderId()).c_str(), TradeLogText(t.GetSendTime()).c_str(),
+        TradeLogText(t.GetOrigin()).c_str());
 
     // A bullet buy has no row in the trade manager.
     if (t.GetOrderKind() == 'B' && t.GetSide() == 'B') return out;

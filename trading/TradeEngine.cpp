@@ -197,14 +197,14 @@ void CTradeEngine::DispatchOrderEvent(const char* message, int length) {
 }
 
 void CTradeEngine::OnOrderText(const char* message, int length) {
-    // The frame as it came, up to and including its ETX; control bytes other than SOH and ETX
-    // could break the log's lines and are blanked.
-    int end = 0;
+    // The frame as it came, from its SOH up to and including its ETX; the server's text between
+    // them goes through TradeLogText like every other text of the log, so no control byte of
+    // it (a line break, ESC, BEL) reaches the file.
+    int end = 1;
     while (end < length && message[end] != '\0' && message[end] != kFrameEtx) ++end;
-    if (end < length && message[end] == kFrameEtx) ++end;
-    std::string line(message, static_cast<size_t>(end));
-    for (char& c : line)
-        if ((c == '\n' || c == '\r' || c == '\0')) c = ' ';
+    std::string line(1, message[0]);
+    line += TradeLogText(std::string_view(message + 1, static_cast<size_t>(end - 1)));
+    if (end < length && message[end] == kFrameEtx) line.push_back(kFrameEtx);
     g_TradeLog.WriteLine(line);
 }
 
@@ -303,7 +303,11 @@ void CTradeEngine::OnPositionSnapshot(const char* message, short* length) {
     // A position row.
     const std::string_view symbol = f[0];
     const double price = trade_events::ToDouble(f[2]);
-    const int quantity = trade_events::ToInt(f[3]);
+    int quantity = 0;
+    if (!ReadServerQuantity(f[3], quantity)) {
+        ++m_Dropped;
+        return;
+    }
     const char tradeType = f[4][0];
     const char longShort = f[5][0];
     const char instrument = f[7][0];
@@ -358,13 +362,15 @@ void CTradeEngine::OnPositionSnapshot(const char* message, short* length) {
         }
         const int oldQuantity = list->GetQuantity(symbol);
         const double oldAverage = list->GetAveragePrice(symbol);
-        const int newQuantity = oldQuantity + quantity;
+        // Many rows of one symbol still add up: the total saturates rather than wraps.
+        const int newQuantity = SaturatedSum(oldQuantity, quantity);
         list->SetQuantity(symbol, newQuantity);
         // No average without quantity: a row of 0 leaves the old one.
         if (newQuantity != 0)
-            list->SetAveragePrice(symbol, (price * quantity + oldQuantity * oldAverage) / newQuantity);
+            list->SetAveragePrice(symbol, (price * quantity + static_cast<double>(oldQuantity) * oldAverage) /
+                                              (static_cast<double>(oldQuantity) + quantity));
         if (instrument == 'S' && tradeType == 'S' && locked)
-            list->SetLockedQuantity(symbol, list->GetLockedQuantity(symbol) + quantity);
+            list->SetLockedQuantity(symbol, SaturatedSum(list->GetLockedQuantity(symbol), quantity));
     }
     if (m_Hooks.positionMonitorAdd) {
         GetWindowRegistry(WindowKind::Position).ForEachWindow([&](int, CFormViewUpdateWnd* w) {

@@ -17,7 +17,7 @@ void RestorePrevious(COrderTicket& v) {
     const int filled = v.GetFilledQty();
     v.SetPrice(v.GetPreviousPrice());
     v.SetQuantity(v.GetPreviousQuantity());
-    v.SetUnfilledQty(std::max(0, v.GetQuantity() - filled));
+    v.SetUnfilledQty(std::max(0, SaturatedSum(v.GetQuantity(), -static_cast<long long>(filled))));
     v.SetTradeCondition(std::string(v.GetPreviousCondition()));
     v.SetStopPrice(v.GetPreviousStopPrice());
     v.SetQualifier(std::string(v.GetPreviousQualifier()));

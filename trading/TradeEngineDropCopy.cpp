@@ -68,6 +68,11 @@ void CTradeEngine::OnDropCopy(const char* message, short* length) {
     SplitCommaFields(message + 3, TextLength(message, len) - 3, f, 15);
     const std::string selected = g_SelectedAccount.Get();
     if (selected.empty() || selected != f[0]) return;
+    int shares = 0;
+    if (!ReadServerQuantity(f[10], shares)) {
+        ++m_Dropped;
+        return;
+    }
     switch (f[1][0]) {
     case 'U': OnDropCopyAccepted(f); break;
     case 'T': OnDropCopyExecuted(f); break;
@@ -210,6 +215,11 @@ void CTradeEngine::OnCancelReplaceEcho(const char* message, int length) {
     SplitCommaFields(message + 3, textLength - 3, f, 20);
     const std::string selected = g_SelectedAccount.Get();
     if (selected.empty() || selected != f[3]) return;
+    int quantity = 0;
+    if (!ReadServerQuantity(f[5], quantity)) {
+        ++m_Dropped;
+        return;
+    }
     if (char* bar = std::strchr(f[1], '|')) *bar = '\0';
 
     std::string sideAndType;
@@ -223,7 +233,7 @@ void CTradeEngine::OnCancelReplaceEcho(const char* message, int length) {
         v.SetPrice(ToDouble(f[4]));
         const int filled = v.GetFilledQty();
         v.SetPreviousQuantity(v.GetQuantity());
-        v.SetQuantity(ToInt(f[5]));
+        v.SetQuantity(quantity);
         // What is open is what the new quantity leaves after everything filled so far.
         const long long open = static_cast<long long>(v.GetQuantity()) - filled;
         v.SetUnfilledQty(open > 0 ? static_cast<int>(open > INT32_MAX ? INT32_MAX : open) : 0);

@@ -18,6 +18,7 @@
 #include "shell/controls/WindowRegistry.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
+#include "trading/ServerQuantity.h"
 #include "trading/WindowMessages.h"
 
 namespace trade_events {

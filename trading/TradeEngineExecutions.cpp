@@ -30,13 +30,16 @@ void CTradeEngine::OnExecution(const char* message, int length) {
     }
     CommaField f[12];
     SplitCommaFields(message, textLength, f, 12);
+    int volume = 0, unfilled = 0;
+    if (!ReadServerQuantity(f[6], volume) || !ReadServerQuantity(f[7], unfilled)) {
+        ++m_Dropped;
+        return;
+    }
     const char status = message[3];
     const char* tradeId = f[2];
     const char* time = f[9];
     Log("Market Execute:%c,TradeID:%s,Reference:%s,ExecID:%s,Price:%s,Volume:%s,Unfill:%s,Commission:%s,Time:%s,MMID:%s",
         status, tradeId, f[3], f[4], f[5], f[6], f[7], f[8], time, f[10]);
-    const int unfilled = ToInt(f[7]);
-    const int volume = ToInt(f[6]);
     const double price = ToDouble(f[5]);
 
     auto working = GetWorkingOrders();

@@ -119,12 +119,14 @@ void CTradeEngine::OnOrderList(const char* message, int length) {
     const double price = ToDouble(f[3]);
     t.SetPrice(price);
     t.SetPreviousPrice(price);
-    const int quantity = ToInt(f[4]);
-    const int open = ToInt(f[5]);
+    int quantity = 0, open = 0;
+    if (!ReadServerQuantity(f[4], quantity) || !ReadServerQuantity(f[5], open)) {
+        ++m_Dropped;
+        return;
+    }
     t.SetQuantity(quantity);
     t.SetUnfilledQty(open);
-    const long long filled = static_cast<long long>(quantity) - open;
-    t.SetLastFill(static_cast<int>(filled > INT32_MAX ? INT32_MAX : filled < INT32_MIN ? INT32_MIN : filled));
+    t.SetLastFill(quantity - open);   // both in range: no overflow
     t.SetMMID(f[6]);
     t.SetStatusTime(f[7]);
     t.SetSendTime(f[7]);

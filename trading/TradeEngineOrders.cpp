@@ -76,7 +76,11 @@ void CTradeEngine::OnOrderConfirm(const char* message, int length) {
     const char* tradeId = f[2];
     const char* tokenId = f[3];
     const char* time = f[6];
-    const int quantity = ToInt(f[4]);
+    int quantity = 0;
+    if (!ReadServerQuantity(f[4], quantity)) {
+        ++m_Dropped;
+        return;
+    }
     Log("OrderServer Confirm:%c,TradeID:%s,TokenID:%s,Qty:%s,ReasonID:%s,Time:%s", status, tradeId, tokenId, f[4],
         f[5], time);
 

@@ -57,7 +57,8 @@ void CopyBindings(const CAcceleratorManager::BindingMap& from, CAcceleratorManag
 CAcceleratorManager::CAcceleratorManager() = default;
 
 CAcceleratorManager::~CAcceleratorManager() {
-    if (m_bAutoSave && !m_strRegistryKey.empty() && !Write())
+    // A refused file holds the user's bindings as far as we know: never written over unasked.
+    if (m_bAutoSave && !m_strRegistryKey.empty() && !m_bFileRefused && !Write())
         pf::MessageBox("CAcceleratorManager::~CAcceleratorManager\nError in CAcceleratorManager::Write...", {},
                        pf::MB_OK);
 }
@@ -138,6 +139,9 @@ void CAcceleratorManager::CopyFrom(const CAcceleratorManager& other) {
     m_names = other.m_names;
     m_bDefaultsSaved = other.m_bDefaultsSaved;
     m_strFilePath = other.m_strFilePath;
+    m_bFileRefused = other.m_bFileRefused;
+    m_strRefusedCopy = other.m_strRefusedCopy;
+    m_strRefusedReason = other.m_strRefusedReason;
 }
 
 std::vector<uint32_t> CAcceleratorManager::BuildWords() const {
@@ -211,15 +215,31 @@ bool CAcceleratorManager::ApplyWords(const std::vector<uint32_t>& words) {
 bool CAcceleratorManager::LoadKeyboardFile(HotkeyRegistryRoot root, std::string_view keyPath) {
     m_registryRoot = root;
     m_strRegistryKey = std::string(keyPath);
-    const auto bytes = pf::ReadFileBytes(m_strFilePath);
-    if (!bytes) return false;
+    m_bFileRefused = false;
+    m_strRefusedCopy.clear();
+    m_strRefusedReason.clear();
+    bool notFound = false;
+    const auto text = pf::ReadFileText(m_strFilePath, &m_strRefusedReason, &notFound);
+    if ((!text && notFound) || (text && text->empty())) {   // an empty file is as good as none
+        m_strRefusedReason.clear();
+        return false;
+    }
     std::vector<uint32_t> words;
-    if (!DecodeWords(*bytes, words) || !ApplyWords(words)) return false;
-    UpdateFrameTable();
-    return true;
+    if (text && DecodeWords(std::vector<uint8_t>(text->begin(), text->end()), words) && ApplyWords(words)) {
+        UpdateFrameTable();
+        return true;
+    }
+    m_bFileRefused = true;
+    if (text) m_strRefusedReason = "not a key bindings file";
+    std::string copyError;
+    if (const auto copy = pf::KeepCopyAside(m_strFilePath, &copyError)) m_strRefusedCopy = *copy;
+    else if (text) m_strRefusedReason += "; no copy could be kept: " + copyError;
+    return false;
 }
 
 bool CAcceleratorManager::Write() const {
+    // A refused file no copy could be made of is the only record of the user's bindings.
+    if (m_bFileRefused && m_strRefusedCopy.empty()) return false;
     return static_cast<bool>(pf::WriteFileAtomic(m_strFilePath, EncodeWords(BuildWords())));
 }
 

@@ -92,14 +92,24 @@ public:
     bool RecordDefaults() { return SaveDefaults(); }
     // Reads "KeyBoard.txt" into the current bindings and rebuilds the frame's table. False
     // when the file is missing or refused; nothing changes then. The key path is remembered:
-    // a manager with auto-save and a key path writes the file when destroyed.
+    // a manager with auto-save and a key path writes the file when destroyed, unless the
+    // file was refused: then it is left as it was (a copy is kept beside it, see
+    // GetRefusedFileCopy) and only an explicit Write replaces it.
     bool LoadKeyboardFile(HotkeyRegistryRoot root, std::string_view keyPath);
-    // Writes "KeyBoard.txt" from the current bindings; false when it cannot be written.
+    // Whether the last LoadKeyboardFile found a file it could not use (damaged or unreadable).
+    bool IsFileRefused() const { return m_bFileRefused; }
+    // The copy of that file kept beside it ("KeyBoard.txt.bad"); empty when none could be made,
+    // with the reason in GetRefusedReason().
+    const std::string& GetRefusedFileCopy() const { return m_strRefusedCopy; }
+    const std::string& GetRefusedReason() const { return m_strRefusedReason; }
+    // Writes "KeyBoard.txt" from the current bindings; false when it cannot be written, and
+    // when the file was refused and no copy of it could be kept.
     bool Write() const;
     // Every command's unlocked combinations replaced by the default ones.
     void ResetToDefaults();
     // An independent deep copy of names, current and default bindings and the defaults flag
-    // (and the file's path); frame, registry settings and auto-save stay.
+    // (and the file's path and whether it was refused); frame, registry settings and auto-save
+    // stay.
     void CopyFrom(const CAcceleratorManager& other);
 
     // Whether any combination of any command has the key text (letter case ignored).
@@ -150,4 +160,7 @@ private:
     bool m_bAutoSave = false;
     std::string m_strFilePath = "KeyBoard.txt";
     std::vector<pf::AccelEntry> m_table;
+    bool m_bFileRefused = false;
+    std::string m_strRefusedCopy;
+    std::string m_strRefusedReason;
 };

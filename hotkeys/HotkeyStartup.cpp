@@ -4,6 +4,8 @@
 
 #include "hotkeys/AccelOrderOb.h"
 #include "hotkeys/AcceleratorManager.h"
+#include "platform/base/File.h"
+#include "shell/ClientApp.h"
 
 namespace {
 
@@ -24,9 +26,27 @@ void StartHotkeys(pf::FrameWnd* frame) {
     SetSymbolEditHotkeys(g_manager.get());
 }
 
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 bool LoadHotkeyOrders(const std::string& path) {
     SetHotkeyOrderFilePath(path);
     const bool loaded = LoadHotkeyOrderTemplates(path, g_HotkeyOrderList);
+    bool notFound = false;
+    const auto bytes = loaded ? std::nullopt : pf::ReadFileText(path, nullptr, &notFound);
+    if (!loaded && (bytes ? !bytes->empty() : !notFound)) {   // absent or empty is a first start
+        // Saving the templates later would replace the file: the user's bytes go aside first.
+        std::string copyError;
+        const auto copy = pf::KeepCopyAside(path, &copyError);
+        ReportRefusedFile(path + " is damaged and was not used; the hotkey order templates start empty. " +
+                          (copy ? "A copy is kept as " + FileNameOf(*copy) + "." : "No copy could be kept: " + copyError));
+    }
     // Every field is kept, so a reset in the dialog brings back the templates as they were;
     // taken here, not with "KeyBoard.txt", whose absence must not empty the copy.
     g_StartupHotkeyOrders.clear();
@@ -37,7 +57,14 @@ bool LoadHotkeyOrders(const std::string& path) {
 bool LoadKeyBindings(const std::string& path, const std::string& profileName) {
     if (!g_manager) return false;
     g_manager->SetKeyboardFilePath(path);
-    return g_manager->LoadKeyboardFile(kHkeyCurrentUser, "Software\\OBRI\\" + profileName + "\\Settings");
+    const bool loaded = g_manager->LoadKeyboardFile(kHkeyCurrentUser, "Software\\OBRI\\" + profileName + "\\Settings");
+    if (g_manager->IsFileRefused()) {
+        const std::string& copy = g_manager->GetRefusedFileCopy();
+        ReportRefusedFile(path + " was refused (" + g_manager->GetRefusedReason() +
+                          "); the key bindings start empty and the file is left as it was" +
+                          (copy.empty() ? "." : ", with a copy kept as " + FileNameOf(copy) + "."));
+    }
+    return loaded;
 }
 
 bool CommitHotkeyConfiguration(const CAcceleratorManager& edited) {

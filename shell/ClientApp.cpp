@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "shell/AboutDlg.h"
 #include "shell/AccountSwitch.h"
 #include "shell/ConnectStatusView.h"
+#include "shell/Layouts.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameServices.h"
 #include "shell/MarketHours.h"
@@ -51,6 +53,7 @@ namespace {
 
 std::mutex g_notesLock;
 std::vector<std::string> g_notes;
+std::set<std::string> g_reported;   // refusals already said this run
 
 constexpr int kSplashBitmap = 323;
 constexpr size_t kMaxLayoutName = 63;
@@ -97,6 +100,20 @@ std::vector<std::string> TakeStartupNotes() {
     return std::exchange(g_notes, {});
 }
 
+void LogOrNote(const std::string& line) {
+    if (g_ConnectionLog.IsOpen()) WriteConnectionLog(line);
+    else AddStartupNote(line);
+}
+
+void ReportRefusedFile(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> g(g_notesLock);
+        if (!g_reported.insert(text).second) return;
+    }
+    LogOrNote(text);
+    PostUserNotice(text);
+}
+
 std::string DataFolder() {
     if (g_WorkingDir.empty()) return GetWindowDocumentFolder();
     return pf::ResolvePathNoCase(g_WorkingDir, "data");
@@ -111,8 +128,11 @@ int ReadSettingInt(std::string_view path, std::string_view section, std::string_
     if (!LooksLikeInt(value)) {
         std::string file(path);
         if (const size_t slash = file.rfind('/'); slash != std::string::npos) file = file.substr(slash + 1);
-        AddStartupNote(file + " [" + std::string(section) + "] " + std::string(key) + " is not a number; using " +
-                       std::to_string(def) + ".");
+        LogOrNote(file + " [" + std::string(section) + "] " + std::string(key) + " is not a number; using " +
+                  std::to_string(def) + ".");
+        // One notice a file: the log names every setting.
+        ReportRefusedFile(std::string(path) + " is damaged: settings that are not numbers were replaced by their defaults "
+                          "(see ConnectionStatus.txt).");
         return def;
     }
     return pf::ParseProfileInt(value, def);
@@ -155,7 +175,7 @@ void PrepareCurrentLayout() {
         if (const auto path = pf::ConfinedPath(DataFolder(), layout)) layoutIni = pf::JoinPath(*path, "layout.ini");
         else AddStartupNote("The current layout name is not usable; the layout is read from KestrelvanePRO.ini.");
     }
-    const int windows = ReadSettingInt(layoutIni, "OBRI", "Windows", 0);
+    const int windows = ReadLayoutWindows(layoutIni);
     g_LayoutEntryCount.store(windows > 1 ? windows - 1 : windows);
 }
 

@@ -38,7 +38,8 @@ extern std::string g_QuotePermissionUrl;
 std::string DataFolder();
 
 // An integer of an ini file: the default when the file or key is missing or the value is not a
-// number (a damaged file); a value that is there but unreadable leaves a note (below).
+// number (a damaged file); a value that is there but unreadable leaves a line in the connection
+// log (a note, below, before the log is open), and the file gets one notice for the user.
 int ReadSettingInt(std::string_view path, std::string_view section, std::string_view key, int def);
 
 // Step by step, each usable alone (tests run them against a folder of their own):
@@ -58,6 +59,11 @@ bool PrepareWorkingFolders();
 // connection log once it is open. Taking them empties the list.
 void AddStartupNote(std::string note);
 std::vector<std::string> TakeStartupNotes();
+// A line for the connection log, kept as a startup note while the log is not open yet.
+void LogOrNote(const std::string& line);
+// A file the program refused as damaged: one line in the connection log (or a startup note)
+// and one notice for the user. The same text is said once per run.
+void ReportRefusedFile(const std::string& text);
 
 class CMainFrame;
 

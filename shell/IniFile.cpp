@@ -40,7 +40,7 @@ int CIniFile::Load(const std::string& path, int writeBack, int create, int caseI
     auto text = pf::ReadFileText(path, &error, &notFound);
     if (!text && notFound && create != 0) {
         // Created empty, never truncated: O_EXCL leaves a file that appeared meanwhile alone.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
         text = pf::ReadFileText(path, &error);
     }

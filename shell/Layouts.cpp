@@ -86,6 +86,7 @@ constexpr WindowKind kSaveOrder[] = {
 };
 
 constexpr size_t kMaxEntryText = 516;
+static_assert(kMaxLayoutWindows >= static_cast<int>(std::size(kSaveOrder)) * CWindowRegistry::kSlots + 2);
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -214,6 +215,14 @@ WindowKind LayoutLimitKind(WindowKind kind) {
         case WindowKind::ChartCompareView: return WindowKind::Chart;
         default: return kind;
     }
+}
+
+int ReadLayoutWindows(const std::string& iniPath) {
+    const int windows = ReadSettingInt(iniPath, "OBRI", "Windows", 0);
+    if (windows >= 0 && windows <= kMaxLayoutWindows) return windows;
+    ReportRefusedFile(iniPath + " is damaged: [OBRI] Windows=" + std::to_string(windows) +
+                      " is not a window count; no window of the layout is opened.");
+    return 0;
 }
 
 std::vector<std::string> ReadLayoutNames() {
@@ -365,10 +374,11 @@ int CPersistMDIFrame::RestoreLayout() {
     std::string docFolder = DataFolder();
     if (iniPath != g_MainIniPath) docFolder = iniPath.substr(0, iniPath.find_last_of('/'));
 
-    const int windows = pf::GetPrivateProfileInt("OBRI", "Windows", 0, iniPath);
+    const int windows = ReadLayoutWindows(iniPath);
     const int count = windows > 1 ? windows - 1 : windows;
     g_LayoutEntryCount.store(count);
     int opened = 0;
+    std::vector<std::string> unknown;   // entries naming no window kind
     for (int index = count - 1; index >= 1; --index) {
         g_LayoutEntryIndex.store(index);
         const std::string section = "Windows" + std::to_string(index);
@@ -378,11 +388,16 @@ int CPersistMDIFrame::RestoreLayout() {
         if (rewritePaths && !docPath.empty()) pf::WritePrivateProfileString(section, "FilePath", docPath, iniPath);
         if (fileName.empty()) continue;
         const auto kind = LayoutEntryKind(fileName);
+        if (!kind) unknown.push_back("[" + section + "] FileName=" + fileName.substr(0, 40));
         if (!kind || !GetWindowRegistry(LayoutLimitKind(*kind)).CanOpen()) continue;
         const std::string templateName = GetWindowKindInfo(*kind).kindName;
         if (*kind == WindowKind::News || docPath.empty()) opened += OpenWindowOfKind(templateName);
         else opened += OpenWindowFile(templateName, docPath);
     }
+    if (!unknown.empty())
+        ReportRefusedFile(iniPath + " is damaged: " + unknown.back() +
+                          (unknown.size() > 1 ? " and " + std::to_string(unknown.size() - 1) + " more entries name" : " names") +
+                          " no kind of window; skipped.");
     pf::WritePrivateProfileString("LayOut", "Init", "0", g_GeneralIniPath);
     ShowCurrentLayoutName();
     g_LayoutRestored.store(1);

@@ -45,6 +45,13 @@ std::string LayoutDocumentPath(std::string_view filePath, const std::string& fol
 // The kind whose open count and limit an entry of `kind` must leave room in.
 WindowKind LayoutLimitKind(WindowKind kind);
 
+// [OBRI] Windows of a layout file: its window entries plus one, so never more than every slot
+// of every registry a layout saves, the main frame's entry and one.
+inline constexpr int kMaxLayoutWindows = 4000;
+// That count as the file says it; 0 when absent. A value that is no number, below 0 or above
+// kMaxLayoutWindows marks the file damaged: it is reported (ReportRefusedFile) and read as 0.
+int ReadLayoutWindows(const std::string& iniPath);
+
 // MainIni [LayOut]: the names LayOut1..LayOut<LayOutNum> that are not empty, in file order.
 std::vector<std::string> ReadLayoutNames();
 // Writes LayOutNum and LayOut1.. from `names`.

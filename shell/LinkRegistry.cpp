@@ -417,7 +417,20 @@ std::optional<std::string> LinkFilePath(const std::string& fileName, std::string
 bool LoadLinkRegistryFile(const std::string& fileName) {
     const auto path = LinkFilePath(fileName);
     if (!path) return false;
-    return g_LinkRegistry.Load(*path);
+    std::string why;
+    if (g_LinkRegistry.Load(*path, &why)) return true;
+    bool notFound = false;
+    const auto bytes = pf::ReadFileText(*path, nullptr, &notFound);
+    if (bytes ? bytes->empty() : notFound) {   // absent or empty: a first start
+        g_LinkRegistry.Reset();
+        return false;
+    }
+    // The registry is saved over this file at close: the user's bytes are kept beside it first.
+    std::string copyError;
+    const auto copy = pf::KeepCopyAside(*path, &copyError);
+    ReportRefusedFile(*path + " is damaged and was not used (" + why + "); the windows start without links. " +
+                      (copy ? "A copy is kept as " + *copy + "." : "No copy could be kept: " + copyError));
+    return false;
 }
 
 bool SaveLinkRegistryFile(const std::string& fileName) {

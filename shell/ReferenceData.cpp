@@ -1,6 +1,9 @@
 #include "shell/ReferenceData.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include "net/FieldHelpers.h"
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
+#include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "trading/ExchangeRates.h"
 
@@ -172,13 +176,65 @@ void LoadFuturesInfo(const std::string& path) {
 
 // ---- Currency.csv -------------------------------------------------------------------------------
 
+namespace {
+
+// A rate is written as a plain decimal number; anything else would be read as a rate of 0.
+bool IsRateText(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 62) return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && errno != ERANGE && std::isfinite(v) &&
+           copy.find_first_not_of("+-.0123456789eE") == std::string::npos;
+}
+
+}  // namespace
+
+std::string CheckCurrencyText(std::string_view text) {
+    constexpr int kFields = 8;
+    CommaField fields[kFields];
+    bool columns[kFields] = {};
+    bool header = true;
+    int lineNo = 0;
+    while (!text.empty()) {
+        const size_t nl = text.find('\n');
+        std::string_view line = nl == std::string_view::npos ? text : text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const int n = SplitCommaFields(line.data(), static_cast<int>(std::min<size_t>(line.size(), INT_MAX)), fields, kFields);
+        if (header) {
+            header = false;
+            for (int j = 1; j < kFields; ++j) columns[j] = j < n && CExchangeRateMatrix::IndexOf(fields[j]) >= 0;
+            continue;
+        }
+        if (CExchangeRateMatrix::IndexOf(fields[0]) < 0) continue;
+        for (int j = 1; j < n; ++j)
+            if (columns[j] && !IsRateText(fields[j]))
+                return "line " + std::to_string(lineNo) + " field " + std::to_string(j + 1) + " \"" +
+                       std::string(fields[j]).substr(0, 20) + "\" is not a rate";
+    }
+    return {};
+}
+
 void LoadCurrencyTable(const std::string& path) {
     const std::string file = ResolveNoCase(path);
-    if (!pf::FileExists(file)) {
+    std::string error;
+    bool notFound = false;
+    const auto text = pf::ReadFileText(file, &error, &notFound);
+    if (!text && notFound) {
         WriteConnectionLog("Exchange rates: " + path + " not found");
         return;
     }
-    if (!g_ExchangeRates.LoadCurrencyCsv(file)) WriteConnectionLog("Exchange rates: " + path + " could not be read");
+    const std::string damage = text ? CheckCurrencyText(*text) : error;
+    if (!damage.empty()) {
+        ReportRefusedFile(file + " is damaged and was not used (" + damage + "); the exchange rates stay as they were.");
+        return;
+    }
+    g_ExchangeRates.LoadCurrencyText(*text);
 }
 
 // ---- helpers ------------------------------------------------------------------------------------

@@ -63,8 +63,11 @@ std::vector<CFuturesProduct> ParseFuturesInfo(std::string_view text, int* skippe
 // it was and the connection log says why.
 void LoadFuturesInfo(const std::string& path);
 // Reads "Currency.csv" at `path` into g_ExchangeRates. Missing: nothing changes, and the
-// connection log says so.
+// connection log says so. Unreadable, or a cell of a known row and column that is not a number
+// (it would become a rate of 0): refused whole, reported (ReportRefusedFile), nothing changes.
 void LoadCurrencyTable(const std::string& path);
+// Why the text of "Currency.csv" is refused; empty when it may be read.
+std::string CheckCurrencyText(std::string_view text);
 
 // "%.2f" with a comma between every three digits of the integer part: 98765.432 ->
 // "98,765.43", -1234.5 -> "-1,234.50", -0.001 -> "-0.00". Not a number or infinite: empty

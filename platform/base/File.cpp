@@ -127,7 +127,11 @@ IoResult WriteFileAtomic(std::string_view path, std::string_view data, const Wri
         return IoResult::Fail(Reason(what, path, err));
     };
     int err = 0;
-    if (existing && ::fchmod(fd.get(), st.st_mode & 07777) != 0) return fail("Cannot set the mode of", errno);
+    if (options.forcePrivate) {
+        if (::fchmod(fd.get(), 0600) != 0) return fail("Cannot set the mode of", errno);
+    } else if (existing && ::fchmod(fd.get(), st.st_mode & 07777) != 0) {
+        return fail("Cannot set the mode of", errno);
+    }
     if (!WriteAll(fd.get(), data.data(), data.size(), err)) return fail("Cannot write", err);
     if (::fsync(fd.get()) != 0) return fail("Cannot flush", errno);
     if (::close(fd.release()) != 0) {
@@ -148,6 +152,26 @@ IoResult WriteFileAtomic(std::string_view path, std::string_view data, const Wri
 
 IoResult WriteFileAtomic(std::string_view path, const std::vector<uint8_t>& data, const WriteOptions& options) {
     return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), options);
+}
+
+std::optional<std::string> KeepCopyAside(std::string_view path, std::string* error) {
+    const auto bytes = ReadFileText(path, error);
+    if (!bytes) return std::nullopt;
+    for (int n = 1; n <= 9; ++n) {
+        std::string copy = std::string(path) + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+        bool notFound = false;
+        const auto existing = ReadFileText(copy, nullptr, &notFound);
+        if (existing && *existing == *bytes) return copy;
+        if (existing || !notFound) continue;   // another copy, or something we cannot read
+        const IoResult r = WriteFileAtomic(copy, *bytes);
+        if (!r) {
+            if (error) *error = r.error;
+            return std::nullopt;
+        }
+        return copy;
+    }
+    if (error) *error = "No free name to keep a copy of \"" + std::string(path) + "\" aside";
+    return std::nullopt;
 }
 
 }  // namespace pf

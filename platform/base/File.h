@@ -26,8 +26,10 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, std::st
 
 struct WriteOptions {
     // A file that does not exist yet is created readable and writable by its user only
-    // (0600) instead of 0666 less the umask. An existing file always keeps its mode.
-    bool privateToUser = false;
+    // (0600); false: 0666 less the umask. An existing file keeps its mode.
+    bool privateToUser = true;
+    // The file ends up 0600 whatever mode it had (it holds a secret now).
+    bool forcePrivate = false;
 };
 
 IoResult WriteFileAtomic(std::string_view path, std::string_view data, const WriteOptions& options = {});
@@ -35,5 +37,11 @@ IoResult WriteFileAtomic(std::string_view path, const std::vector<uint8_t>& data
                          const WriteOptions& options = {});
 
 bool FileExists(std::string_view path);
+
+// A copy of a file the program refused, kept beside it so nothing ever writes over the
+// user's bytes: "<path>.bad", or "<path>.bad2" .. "<path>.bad9" when an earlier copy with
+// other bytes holds the name (an identical copy is reused). The original is not touched.
+// The copy's path, or none with the reason in *error.
+std::optional<std::string> KeepCopyAside(std::string_view path, std::string* error = nullptr);
 
 }  // namespace pf

@@ -1,7 +1,12 @@
 #include "platform/base/Ini.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <mutex>
 
 #include "platform/base/File.h"
@@ -34,6 +39,12 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
+}
+
+std::string Fold(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = Lower(c);
+    return out;
 }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -139,6 +150,12 @@ std::string IniDocument::Serialize() const {
 
 std::optional<IniDocument::Span> IniDocument::FindSection(std::string_view section) const {
     section = Trim(section);
+    if (const Index* idx = index_.p.get()) {
+        if (section.empty()) return Span{0, idx->firstHeader};
+        const auto it = idx->sections.find(Fold(section));
+        if (it == idx->sections.end()) return std::nullopt;
+        return it->second;
+    }
     std::optional<Span> found;
     if (section.empty()) found = Span{0, 0};   // the lines before the first header
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -157,6 +174,18 @@ std::optional<IniDocument::Span> IniDocument::FindSection(std::string_view secti
 std::optional<size_t> IniDocument::FindKey(const Span& span, std::string_view key) const {
     key = Trim(key);
     if (key.empty()) return std::nullopt;
+    if (Index* idx = index_.p.get()) {
+        auto [at, fresh] = idx->keys.try_emplace({span.begin, span.end});
+        if (fresh) {
+            for (size_t i = span.begin; i < span.end; ++i) {
+                const Parsed p = Classify(lines_[i].text, i == 0);
+                if ((p.kind == Kind::Key || p.kind == Kind::Bare) && !p.name.empty()) at->second.try_emplace(Fold(p.name), i);
+            }
+        }
+        const auto it = at->second.find(Fold(key));
+        if (it == at->second.end()) return std::nullopt;
+        return it->second;
+    }
     for (size_t i = span.begin; i < span.end; ++i) {
         const Parsed p = Classify(lines_[i].text, i == 0);
         if ((p.kind == Kind::Key || p.kind == Kind::Bare) && EqualNoCase(p.name, key)) return i;
@@ -220,6 +249,41 @@ std::vector<std::string> IniDocument::SectionLines(std::string_view section) con
     return out;
 }
 
+namespace {
+
+bool IsSecretKey(const Parsed& p) {
+    return p.kind == Kind::Key && Fold(p.name).find("password") != std::string::npos && !Unquote(p.value).empty();
+}
+
+}  // namespace
+
+void IniDocument::BuildIndex() {
+    auto idx = std::make_unique<Index>();
+    idx->firstHeader = lines_.size();
+    std::optional<std::string> open;   // the section whose end is not known yet
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Parsed p = Classify(lines_[i].text, i == 0);
+        if (p.kind == Kind::Key) {
+            idx->secret = idx->secret || IsSecretKey(p);
+            continue;
+        }
+        if (p.kind != Kind::Section) continue;
+        if (idx->firstHeader == lines_.size()) idx->firstHeader = i;
+        if (open) idx->sections[*open].end = i;
+        open.reset();
+        std::string name = Fold(p.name);
+        if (!name.empty() && idx->sections.try_emplace(name, Span{i, lines_.size()}).second) open = std::move(name);
+    }
+    index_.p = std::move(idx);
+}
+
+bool IniDocument::HoldsSecret() const {
+    if (const Index* idx = index_.p.get()) return idx->secret;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (IsSecretKey(Classify(lines_[i].text, i == 0))) return true;
+    return false;
+}
+
 std::string IniDocument::NewLineEnding() const {
     for (const Line& l : lines_)
         if (!l.eol.empty()) return l.eol;
@@ -237,7 +301,9 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     const std::string eol = NewLineEnding();
     const std::string newLine = std::string(key) + "=" + std::string(value);
 
-    auto span = FindSection(section);
+    const auto span = FindSection(section);
+    const auto found = span ? FindKey(*span, key) : std::nullopt;
+    index_.p.reset();   // every branch below changes the lines
     if (!span) {
         EnsureEndsWithNewline();
         if (!lines_.empty() && Classify(lines_.back().text, lines_.size() == 1).kind != Kind::Blank)
@@ -246,7 +312,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         lines_.push_back({newLine, eol});
         return true;
     }
-    if (auto at = FindKey(*span, key)) {
+    if (const auto at = found) {
         Line& line = lines_[*at];
         const Parsed p = Classify(line.text, *at == 0);
         if (p.kind == Kind::Key) {
@@ -278,6 +344,7 @@ bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
     if (!span) return false;
     auto at = FindKey(*span, key);
     if (!at) return false;
+    index_.p.reset();
     if (*at == 0 && lines_[0].text.substr(0, kBom.size()) == kBom) {
         lines_[0].text = std::string(kBom);   // keep the mark, drop the key
         return true;
@@ -290,6 +357,7 @@ bool IniDocument::DeleteSection(std::string_view section) {
     if (Trim(section).empty()) return false;
     auto span = FindSection(section);
     if (!span) return false;
+    index_.p.reset();
     const bool keepBom = span->begin == 0 && lines_[0].text.substr(0, kBom.size()) == kBom;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span->begin),
                  lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
@@ -306,9 +374,107 @@ namespace {
 
 std::mutex g_iniLock;
 
-IniDocument LoadForRead(std::string_view path) {
-    auto text = ReadFileText(path);
-    return text ? IniDocument::Parse(*text) : IniDocument();
+// What a file looked like when it was read: a change on disk changes one of these.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const FileStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const struct stat& st) { return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The clock the file system stamps files with: a file written after this moment gets a time
+// at or after it.
+timespec CoarseNow() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return t;
+}
+
+size_t HashBytes(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+struct CachedFile {
+    IniDocument doc;
+    bool missing = false;
+    FileStamp stamp;
+    // The stamp alone proves the file unchanged only when its time is older than the moment
+    // it was read; otherwise a second write in the same clock tick could keep every field of
+    // it, and the bytes are compared (by their hash) before the parsed copy is used again.
+    bool settled = false;
+    size_t hash = 0;
+    uint64_t lastUse = 0;
+};
+
+constexpr size_t kMaxCachedFiles = 16;
+std::map<std::string, CachedFile, std::less<>> g_cache;
+uint64_t g_useCounter = 0;
+
+void BringToPrivate(const std::string& path, const struct stat& st, const IniDocument& doc) {
+    if ((st.st_mode & 077) != 0 && doc.HoldsSecret()) ::chmod(path.c_str(), 0600);
+}
+
+CachedFile& Remember(const std::string& path, CachedFile entry) {
+    if (g_cache.size() >= kMaxCachedFiles && g_cache.find(path) == g_cache.end()) {
+        auto oldest = g_cache.begin();
+        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        g_cache.erase(oldest);
+    }
+    CachedFile& slot = g_cache[path];
+    slot = std::move(entry);
+    return slot;
+}
+
+// The parsed file, read from disk only when it changed. Null when the file exists but cannot
+// be read. Valid while g_iniLock is held and no other call is made.
+const CachedFile* Load(std::string_view pathView) {
+    const std::string path(pathView);
+    const timespec before = CoarseNow();
+    struct stat st1;
+    const bool exists = ::stat(path.c_str(), &st1) == 0;
+    const int statErr = exists ? 0 : errno;
+    auto it = g_cache.find(path);
+    if (it != g_cache.end()) {
+        CachedFile& c = it->second;
+        c.lastUse = ++g_useCounter;
+        if (!exists && c.missing && (statErr == ENOENT || statErr == ENOTDIR)) return &c;
+        if (exists && !c.missing && c.stamp == StampOf(st1) && c.settled) return &c;
+    }
+    CachedFile fresh;
+    fresh.lastUse = ++g_useCounter;
+    bool notFound = false;
+    const auto text = ReadFileText(path, nullptr, &notFound);
+    if (!text) {
+        g_cache.erase(path);
+        if (!notFound) return nullptr;
+        fresh.missing = true;
+        fresh.settled = true;
+        return &Remember(path, std::move(fresh));
+    }
+    struct stat st2;
+    const bool same = exists && ::stat(path.c_str(), &st2) == 0 && StampOf(st1) == StampOf(st2);
+    fresh.stamp = exists ? StampOf(st1) : FileStamp{};
+    fresh.hash = HashBytes(*text);
+    fresh.settled = same && Before(st1.st_mtim, before);
+    if (it != g_cache.end() && same && !it->second.missing && it->second.stamp == fresh.stamp &&
+        it->second.hash == fresh.hash) {
+        // Only the time was too recent: the bytes are the ones parsed before.
+        it->second.settled = fresh.settled;
+        return &it->second;
+    }
+    fresh.doc = IniDocument::Parse(*text);
+    fresh.doc.BuildIndex();
+    if (exists) BringToPrivate(path, st1, fresh.doc);
+    return &Remember(path, std::move(fresh));
 }
 
 }  // namespace
@@ -316,52 +482,71 @@ IniDocument LoadForRead(std::string_view path) {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     std::string_view path) {
     std::lock_guard<std::mutex> lock(g_iniLock);
-    return LoadForRead(path).GetString(section, key, def);
+    const CachedFile* f = Load(path);
+    return f ? f->doc.GetString(section, key, def) : std::string(def);
 }
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, std::string_view path) {
     std::lock_guard<std::mutex> lock(g_iniLock);
-    return LoadForRead(path).GetInt(section, key, def);
+    const CachedFile* f = Load(path);
+    return f ? f->doc.GetInt(section, key, def) : def;
 }
 
 std::vector<std::string> GetPrivateProfileSection(std::string_view section, std::string_view path) {
     std::lock_guard<std::mutex> lock(g_iniLock);
-    return LoadForRead(path).SectionLines(section);
+    const CachedFile* f = Load(path);
+    return f ? f->doc.SectionLines(section) : std::vector<std::string>{};
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(std::string_view path) {
     std::lock_guard<std::mutex> lock(g_iniLock);
-    return LoadForRead(path).SectionNames();
+    const CachedFile* f = Load(path);
+    return f ? f->doc.SectionNames() : std::vector<std::string>{};
 }
 
 std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, std::string_view path) {
     std::lock_guard<std::mutex> lock(g_iniLock);
-    return LoadForRead(path).KeyNames(section);
+    const CachedFile* f = Load(path);
+    return f ? f->doc.KeyNames(section) : std::vector<std::string>{};
 }
 
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view path) {
     std::lock_guard<std::mutex> lock(g_iniLock);
-    bool notFound = false;
-    auto text = ReadFileText(path, nullptr, &notFound);
-    if (!text && !notFound) return false;   // never replace a file we could not read
-    IniDocument doc = text ? IniDocument::Parse(*text) : IniDocument();
-
-    bool changed;
     if (!key) {
         if (!ValidSection(Trim(section))) return false;
-        changed = doc.DeleteSection(section);
     } else if (!value) {
         if (!ValidSection(Trim(section)) || !ValidKey(Trim(*key))) return false;
-        changed = doc.DeleteKey(section, *key);
-    } else {
-        if (!doc.Set(section, *key, *value)) return false;
-        changed = true;
     }
+    const CachedFile* loaded = Load(path);
+    if (loaded == nullptr) return false;   // never replace a file we could not read
+    const std::string target(path);
+    CachedFile& entry = g_cache.at(target);
+
+    bool changed;
+    if (!key) changed = entry.doc.DeleteSection(section);
+    else if (!value) changed = entry.doc.DeleteKey(section, *key);
+    else if (!entry.doc.Set(section, *key, *value)) return false;
+    else changed = true;
     if (!changed) return true;
+
+    const std::string bytes = entry.doc.Serialize();
     WriteOptions options;
-    options.privateToUser = true;   // applies only when the file is new
-    return static_cast<bool>(WriteFileAtomic(path, doc.Serialize(), options));
+    options.privateToUser = true;   // a new file may hold a secret later
+    options.forcePrivate = entry.doc.HoldsSecret();
+    const timespec before = CoarseNow();
+    const IoResult written = WriteFileAtomic(target, bytes, options);
+    struct stat st;
+    if (!written || ::stat(target.c_str(), &st) != 0) {
+        g_cache.erase(target);   // the parsed copy no longer matches the disk
+        return static_cast<bool>(written);
+    }
+    entry.missing = false;
+    entry.stamp = StampOf(st);
+    entry.hash = HashBytes(bytes);
+    entry.settled = Before(st.st_mtim, before);
+    entry.doc.BuildIndex();
+    return true;
 }
 
 }  // namespace pf

@@ -39,8 +39,19 @@
 //    a key name with '=' or starting with '[', ';' or '#', and a CR, LF or NUL in any of
 //    section, key or value: they would not read back as written.
 //
+// Secrets
+//  - A file holds a secret when a key whose name contains "password" (any case) has a
+//    non-empty value. Such a file is brought to mode 0600 when the file functions read it
+//    or write it.
+//
+// The file functions keep each file parsed in memory and read it again only when it changed
+// on disk (device, inode, size or modification time differ, or the time is too recent to
+// tell two writes apart, then the bytes are compared); a write goes to disk at once.
+//
 // Threading: IniDocument is a plain value (one thread at a time). The file functions take
 // one process-wide lock around each read-modify-write, so concurrent writers lose nothing.
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +85,12 @@ public:
 
     size_t LineCount() const { return lines_.size(); }
 
+    // Whether a key named like a password has a value (see Secrets above).
+    bool HoldsSecret() const;
+    // Makes lookups of a large document take constant time: the sections (and, on first use,
+    // each section's keys) are indexed. Any change drops the index.
+    void BuildIndex();
+
 private:
     struct Line {
         std::string text;   // without its line ending
@@ -85,7 +102,28 @@ private:
     std::string NewLineEnding() const;
     void EnsureEndsWithNewline();
 
+    struct Index {
+        std::map<std::string, Span> sections;   // folded name -> the first section so named
+        size_t firstHeader = 0;                 // end of the lines before the first header
+        bool secret = false;
+        // Per section (begin, end): folded key name -> its first line; built on first use.
+        std::map<std::pair<size_t, size_t>, std::map<std::string, size_t>> keys;
+    };
+    // A copy starts without an index: it is rebuilt where it is wanted.
+    struct IndexSlot {
+        std::unique_ptr<Index> p;
+        IndexSlot() = default;
+        IndexSlot(const IndexSlot&) {}
+        IndexSlot& operator=(const IndexSlot&) {
+            p.reset();
+            return *this;
+        }
+        IndexSlot(IndexSlot&&) noexcept = default;
+        IndexSlot& operator=(IndexSlot&&) noexcept = default;
+    };
+
     std::vector<Line> lines_;
+    mutable IndexSlot index_;
 };
 
 // Integer parsing of GetPrivateProfileInt, on a value already trimmed and unquoted.

@@ -18,7 +18,8 @@ bool LogStream::Open(std::string_view path, Mode mode) {
     if (fd_ >= 0) ::close(fd_);
     path_.assign(path);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-    fd_ = ::open(path_.c_str(), flags, 0666);
+    // A log may hold what the user typed and did: created for its user only.
+    fd_ = ::open(path_.c_str(), flags, 0600);
     return fd_ >= 0;
 }
 

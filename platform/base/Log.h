@@ -20,7 +20,7 @@ public:
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
 
-    // Closes any file already open first. The file is created when missing.
+    // Closes any file already open first. The file is created when missing, mode 0600.
     bool Open(std::string_view path, Mode mode = Mode::Append);
     void Close();
     bool IsOpen() const;

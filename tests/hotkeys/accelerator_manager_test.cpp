@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "platform/base/File.h"
+#include "shell/controls/SessionState.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/doc/Frame.h"
@@ -250,6 +252,56 @@ TEST_F(AcceleratorManagerTest, TheStartUpCopyOfTheTemplatesIsTakenWithoutAKeyboa
     EXPECT_EQ(g_StartupHotkeyOrders.size(), g_HotkeyOrderList.size());
     ReleaseHotkeys();
     g_HotkeyOrderList.clear();
+    g_StartupHotkeyOrders.clear();
+}
+
+// A refused "KeyBoard.txt" holds the user's bindings as far as anyone knows: the exit must not
+// replace it with the empty defaults. It is kept as it was, a copy goes beside it, and the
+// user is told once. An empty file is a first start like a missing one.
+TEST_F(AcceleratorManagerTest, ARefusedKeyboardFileIsNeverWrittenOverAtExit) {
+    ClearUserNotices();
+    g_ConnectionLog.Open(dir + "/ConnectionStatus.txt", pf::LogStream::Mode::Truncate);
+    const std::string damaged("\x05\x00\xff\xff\x01\x00not a key file", 18);
+    std::ofstream(path, std::ios::binary) << damaged;
+    pf::FrameWnd frame;
+    StartHotkeys(&frame);
+    EXPECT_FALSE(LoadKeyBindings(path));
+    ReleaseHotkeys();
+    EXPECT_EQ(pf::ReadFileText(path), damaged);
+    EXPECT_EQ(pf::ReadFileText(path + ".bad"), damaged);
+    const std::string notice = TakeUserNotice();
+    EXPECT_NE(notice.find("KeyBoard.txt"), std::string::npos) << notice;
+    EXPECT_EQ(TakeUserNotice(), "");
+    g_ConnectionLog.Close();
+    const std::string log = pf::ReadFileText(dir + "/ConnectionStatus.txt").value_or("");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(notice), std::string::npos) << log;
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc).flush();   // empty
+    StartHotkeys(&frame);
+    EXPECT_FALSE(LoadKeyBindings(path));
+    ReleaseHotkeys();
+    EXPECT_EQ(TakeUserNotice(), "");
+    EXPECT_EQ(pf::ReadFileBytes(path), CAcceleratorManager::EncodeWords({0xFFFF}));   // the defaults, written
+}
+
+TEST_F(AcceleratorManagerTest, ARefusedTemplateFileIsReportedAndKeptAside) {
+    ClearUserNotices();
+    const std::string templates = dir + "/KeyBoardPara.txt";
+    const std::string damaged("\x02\x00\xff\xff\x01\x00\x04\x00XXXX", 12);
+    std::ofstream(templates, std::ios::binary) << damaged;
+    g_HotkeyOrderList.clear();
+    EXPECT_FALSE(LoadHotkeyOrders(templates));
+    EXPECT_TRUE(g_HotkeyOrderList.empty());
+    EXPECT_EQ(pf::ReadFileText(templates + ".bad"), damaged);
+    EXPECT_EQ(pf::ReadFileText(templates), damaged);
+    const std::string notice = TakeUserNotice();
+    EXPECT_NE(notice.find("KeyBoardPara.txt"), std::string::npos) << notice;
+    EXPECT_EQ(TakeUserNotice(), "");
+
+    std::filesystem::remove(templates);   // a first start says nothing
+    EXPECT_FALSE(LoadHotkeyOrders(templates));
+    EXPECT_EQ(TakeUserNotice(), "");
     g_StartupHotkeyOrders.clear();
 }
 

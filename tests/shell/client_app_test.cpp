@@ -14,6 +14,7 @@
 #include "platform/base/File.h"
 #include "platform/base/Ini.h"
 #include "shell/ClientApp.h"
+#include "shell/controls/SessionState.h"
 
 namespace {
 
@@ -24,10 +25,12 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         TakeStartupNotes();
+        ClearUserNotices();
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
         TakeStartupNotes();
+        ClearUserNotices();
         g_WireSettings = CWireSettings{};
     }
     void Write(const std::string& name, const std::string& text) {
@@ -92,7 +95,17 @@ TEST_F(ClientAppSettingsTest, DamagedValuesFallBackToTheDefaultsWithANote) {
     ASSERT_EQ(g_WireSettings.gateways.size(), 1u);
     EXPECT_EQ(g_WireSettings.gateways[0].host, "10.0.0.2");
     const auto notes = TakeStartupNotes();
-    EXPECT_EQ(notes.size(), 3u);  // ConfirmBox, FTP, gateway entry 1
+    // ConfirmBox, FTP, gateway entry 1, and one refusal line for each damaged file.
+    EXPECT_EQ(notes.size(), 5u);
+    // One notice a damaged file, however many of its settings are unreadable.
+    std::vector<std::string> notices;
+    for (std::string n = TakeUserNotice(); !n.empty(); n = TakeUserNotice()) notices.push_back(n);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[0].find(dir + "/GeneralFile.ini"), std::string::npos) << notices[0];   // read first
+    EXPECT_NE(notices[1].find(Main()), std::string::npos) << notices[1];
+    ReadOrderSettings();   // read again: said once
+    EXPECT_EQ(TakeUserNotice(), "");
+    EXPECT_EQ(TakeStartupNotes().size(), 1u);   // the setting's own line
 }
 
 TEST_F(ClientAppSettingsTest, DefaultLayoutBecomesCurrentAndIsListedOnce) {

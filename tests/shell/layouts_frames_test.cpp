@@ -26,6 +26,7 @@
 #include "shell/ClientApp.h"
 #include "shell/LayoutDlgs.h"
 #include "shell/Layouts.h"
+#include "shell/controls/SessionState.h"
 #include "shell/PersistFrames.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/WindowKinds.h"
@@ -330,6 +331,20 @@ TEST_F(LayoutsTest, RestoreSkipsUnknownKindsFullKindsAndReadsDocumentsOnlyInTheL
     EXPECT_EQ(frame_->RestoreLayout(), 2);
     EXPECT_EQ(g_opened, (std::vector<std::string>{"", "inside"}));
     EXPECT_EQ(GetWindowRegistry(WindowKind::FuturesDome).OpenCount(), 0);
+}
+
+// A window count no layout can hold is damage: nothing opens, the user is told, and the
+// restore does not walk two billion entries.
+TEST_F(LayoutsTest, RestoreRefusesAnImpossibleWindowCount) {
+    ClearUserNotices();
+    Write(LayoutIni("Mine"), "[OBRI]\nWindows=2147483647\n[Windows1]\nFileName=Stocks\nFilePath=\n");
+    SetCurrentLayoutName("Mine");
+    g_opened.clear();
+    EXPECT_EQ(frame_->RestoreLayout(), 0);
+    EXPECT_EQ(g_LayoutEntryCount.load(), 0);
+    const std::string notice = TakeUserNotice();
+    EXPECT_NE(notice.find("layout.ini"), std::string::npos) << notice;
+    EXPECT_EQ(TakeUserNotice(), "");
 }
 
 TEST_F(LayoutsTest, InitRewritesEveryFilePathIntoTheLayoutFolderOnce) {

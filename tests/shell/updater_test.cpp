@@ -87,12 +87,12 @@ protected:
 
     // Signs the installer on the server with a fresh key; `trusted` decides whether the
     // program's key file holds that key or another one.
-    void SignInstaller(bool trusted) {
+    void SignInstaller(bool trusted, const std::string& name = "KestrelvanePRO_Japanese_Update.sh") {
         const std::string b = base_.string();
         ASSERT_TRUE(Sh("openssl genpkey -algorithm ED25519 -out " + b + "/k.pem"));
         ASSERT_TRUE(Sh("openssl genpkey -algorithm ED25519 -out " + b + "/other.pem"));
         ASSERT_TRUE(Sh("openssl pkey -in " + b + (trusted ? "/k.pem" : "/other.pem") + " -pubout -out " + b + "/pub.pem"));
-        const std::string inst = remoteJp_("KestrelvanePRO_Japanese_Update.sh").string();
+        const std::string inst = "'" + remoteJp_(name).string() + "'";
         ASSERT_TRUE(Sh("openssl pkeyutl -sign -rawin -inkey " + b + "/k.pem -in " + inst + " -out " + inst + ".sig"));
     }
 
@@ -272,6 +272,19 @@ TEST_F(UpdaterTest, VerifiedInstallerStartsWithItsArguments) {
     std::string out;
     ASSERT_TRUE(InstallerRan(&out, d.m_installerPid));
     EXPECT_EQ(out, "2\n--update\na b;$HOME 'q'\n");
+}
+
+TEST_F(UpdaterTest, InstallerNameIsTakenLiterallyForItsSignature) {
+    answer_ = pf::IDYES;
+    // The server names the installer with pattern characters; a file that the name read as a
+    // pattern would match holds no signature of it.
+    const std::string name = "KestrelvanePRO_Japanese_Update.v[2]*.sh";
+    fs::rename(remoteJp_("KestrelvanePRO_Japanese_Update.sh"), remoteJp_(name));
+    Write(remoteJp_("KestrelvanePRO_Japanese_Update.v2.sh.sig"), std::string(64, 'x'));
+    SignInstaller(true, name);
+    CUpdateDownloader d(BuildUpdateList(Settings()), 10, Settings());
+    EXPECT_EQ(d.Run(), 1) << d.m_resultText;
+    EXPECT_TRUE(InstallerRan(nullptr, d.m_installerPid));
 }
 
 TEST_F(UpdaterTest, NoAnswerNoInstallerAndRefusedLogInIsNoSuccess) {

@@ -65,6 +65,40 @@ TEST_F(FileTest, ModesOfNewAndExistingFiles) {
     EXPECT_EQ(pf::ReadFileText(shared), "new");
 }
 
+TEST_F(FileTest, NewFilesAreTheUsersOnlyUnlessAskedOtherwise) {
+    const std::string p = dir / "LinkManager.txt";
+    ASSERT_TRUE(pf::WriteFileAtomic(p, std::string("a")));
+    EXPECT_EQ(Mode(p), 0600u);
+    pf::WriteOptions shared;
+    shared.privateToUser = false;
+    const std::string q = dir / "q.txt";
+    ::umask(022);
+    ASSERT_TRUE(pf::WriteFileAtomic(q, std::string("a"), shared));
+    EXPECT_EQ(Mode(q), 0644u);
+    pf::WriteOptions secret;
+    secret.forcePrivate = true;
+    ASSERT_TRUE(pf::WriteFileAtomic(q, std::string("b"), secret));
+    EXPECT_EQ(Mode(q), 0600u);
+}
+
+TEST_F(FileTest, KeepCopyAsideLeavesTheOriginalAndNeverOverwritesAnEarlierCopy) {
+    const std::string p = dir / "KeyBoard.txt";
+    std::ofstream(p) << "first";
+    ::chmod(p.c_str(), 0640);
+    EXPECT_EQ(pf::KeepCopyAside(p), p + ".bad");
+    EXPECT_EQ(pf::KeepCopyAside(p), p + ".bad");   // the same bytes: the same copy
+    std::ofstream(p) << "second";
+    EXPECT_EQ(pf::KeepCopyAside(p), p + ".bad2");
+    EXPECT_EQ(pf::ReadFileText(p + ".bad"), "first");
+    EXPECT_EQ(pf::ReadFileText(p + ".bad2"), "second");
+    EXPECT_EQ(pf::ReadFileText(p), "second");
+    EXPECT_EQ(Mode(p), 0640u);
+    EXPECT_EQ(Mode(p + ".bad"), 0600u);
+    std::string error;
+    EXPECT_FALSE(pf::KeepCopyAside(dir / "absent", &error));
+    EXPECT_NE(error.find("absent"), std::string::npos);
+}
+
 TEST_F(FileTest, FailedRenameKeepsTargetAndRemovesTemporary) {
     // A non-empty folder cannot be replaced by a file: the rename fails after the data was written.
     const std::string target = dir / "target";

@@ -221,18 +221,120 @@ TEST_F(IniFile, MissingFileGivesDefaultsAndIsNotCreatedByReadsOrDeletes) {
     EXPECT_NE(::stat(path.c_str(), &st), 0);
 }
 
-TEST_F(IniFile, WriteCreatesPrivateFileAndExistingKeepsMode) {
-    ASSERT_TRUE(pf::WritePrivateProfileString("FTP", "Password", "s3cret", path));
+unsigned ModeOf(const std::string& path) {
     struct stat st;
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(Slurp(path), "[FTP]\nPassword=s3cret\n");
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0u;
+}
 
-    ::chmod(path.c_str(), 0644);
+TEST_F(IniFile, WriteCreatesPrivateFileAndASecretIsNeverLeftReadableByOthers) {
     ASSERT_TRUE(pf::WritePrivateProfileString("FTP", "Enable", "1", path));
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(ModeOf(path), 0600u);
+
+    // Without a secret an existing file keeps the mode its user gave it.
+    ::chmod(path.c_str(), 0644);
+    ASSERT_TRUE(pf::WritePrivateProfileString("FTP", "Host", "ftp.example", path));
+    EXPECT_EQ(ModeOf(path), 0644u);
+
+    // A write that puts a secret in it, and any later write, makes it the user's only.
+    ASSERT_TRUE(pf::WritePrivateProfileString("FTP", "Password", "s3cret", path));
+    EXPECT_EQ(ModeOf(path), 0600u);
+    ::chmod(path.c_str(), 0644);
+    ASSERT_TRUE(pf::WritePrivateProfileString("FTP", "Active", "0", path));
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(Slurp(path), "[FTP]\nEnable=1\nHost=ftp.example\nPassword=s3cret\nActive=0\n");
     EXPECT_EQ(pf::GetPrivateProfileInt("ftp", "ENABLE", 0, path), 1);
+}
+
+TEST_F(IniFile, ReadingAFileThatHoldsASecretMakesItTheUsersOnly) {
+    struct Case {
+        const char* text;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {"[FTP]\nHost=h\nPassword=s3cret\n", 0600u},
+        {"[FTP]\nftp_password = 'x'\n", 0600u},
+        {"[FTP]\nHost=h\nPassword=\n", 0644u},      // an empty value is no secret
+        {"[FTP]\n;Password=old\n", 0644u},         // nor is a comment
+        {"[Web]\nQuotePermission=http://h/\n", 0644u},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir / ("c" + std::to_string(&c - cases) + ".ini");
+        Put(file, c.text);
+        ::chmod(file.c_str(), 0644);
+        (void)pf::GetPrivateProfileString("FTP", "Host", "", file);
+        EXPECT_EQ(ModeOf(file), c.mode) << c.text;
+    }
+}
+
+// The file functions keep a parsed copy: whatever changes the file on disk must be seen at
+// the next read, also a rewrite of the same size at once (within one tick of the file clock).
+TEST_F(IniFile, ChangesOnDiskAreSeenAtTheNextRead) {
+    Put(path, "[A]\nk=1\n");
+    EXPECT_EQ(pf::GetPrivateProfileInt("A", "k", 0, path), 1);
+    Put(path, "[A]\nk=2\n");   // in place, same size
+    EXPECT_EQ(pf::GetPrivateProfileInt("A", "k", 0, path), 2);
+    Put(path, "[A]\nk=33\n");
+    EXPECT_EQ(pf::GetPrivateProfileInt("A", "k", 0, path), 33);
+
+    const std::string other = dir / "other.ini";
+    Put(other, "[A]\nk=44\n");
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);   // replaced by another program
+    EXPECT_EQ(pf::GetPrivateProfileInt("A", "k", 0, path), 44);
+
+    ASSERT_TRUE(pf::WritePrivateProfileString("A", "j", "5", path));
+    Put(path, "[A]\nk=55\nj=6\n");   // our write, then someone else's of the same size
+    EXPECT_EQ(pf::GetPrivateProfileInt("A", "k", 0, path), 55);
+    EXPECT_EQ(pf::GetPrivateProfileInt("A", "j", 0, path), 6);
+    ASSERT_TRUE(pf::WritePrivateProfileString("A", "j", "7", path));
+    EXPECT_EQ(Slurp(path), "[A]\nk=55\nj=7\n");   // the write started from what was on disk
+
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_EQ(pf::GetPrivateProfileInt("A", "k", -1, path), -1);
+    EXPECT_TRUE(pf::GetPrivateProfileSectionNames(path).empty());
+    Put(path, "[B]\nk=9\n");
+    EXPECT_EQ(pf::GetPrivateProfileSectionNames(path), std::vector<std::string>{"B"});
+}
+
+// The index the file functions look up through answers exactly what a scan of the lines does.
+TEST(IniIndex, AnswersLikeTheScan) {
+    const std::string text =
+        "\xEF\xBB\xBFtop=0\r\n"
+        "bare\r\n"
+        "[ Alpha ]\r\n"
+        "Key = 1\r\n"
+        "key=2\r\n"
+        "[]\r\n"
+        "lost=3\r\n"
+        "[alpha]\r\n"
+        "key=4\r\n"
+        "[Beta]\r\n"
+        "; k=5\r\n"
+        "k\r\n"
+        "x='q'\r\n"
+        "[ beta ]\r\n"
+        "x=6";
+    const IniDocument plain = IniDocument::Parse(text);
+    IniDocument indexed = IniDocument::Parse(text);
+    indexed.BuildIndex();
+    for (const char* section : {"", " ", "alpha", "ALPHA ", "beta", "Gamma", "[]"})
+        for (const char* key : {"top", "bare", "key", "KEY", "lost", "k", "x", "; k", "", "missing"}) {
+            EXPECT_EQ(indexed.Get(section, key), plain.Get(section, key)) << "[" << section << "] " << key;
+            EXPECT_EQ(indexed.KeyNames(section), plain.KeyNames(section)) << section;
+            EXPECT_EQ(indexed.SectionLines(section), plain.SectionLines(section)) << section;
+        }
+    EXPECT_EQ(indexed.SectionNames(), plain.SectionNames());
+    // Edits through the index land where the scan would put them.
+    IniDocument edited = IniDocument::Parse(text);
+    for (IniDocument* d : {&indexed, &edited}) {
+        d->Set("ALPHA", "key", "9");
+        d->Set("beta", "new", "n");
+        d->DeleteKey("", "bare");
+        d->BuildIndex();
+        d->DeleteSection("BETA");
+        d->Set("Gamma", "g", "1");
+    }
+    EXPECT_EQ(indexed.Serialize(), edited.Serialize());
+    EXPECT_EQ(indexed.Get("gamma", "G"), "1");
 }
 
 TEST_F(IniFile, RewriteKeepsCommentsAndCrlf) {

@@ -1,6 +1,7 @@
 #include "platform/base/Log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -18,6 +19,20 @@ std::vector<std::string> Lines(const std::string& path) {
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
+}
+
+// A log holds what the user did (trades, key strokes): only its user may read it.
+TEST(LogStream, CreatesTheFileForItsUserOnly) {
+    pftest::TempDir dir;
+    for (auto mode : {pf::LogStream::Mode::Append, pf::LogStream::Mode::Truncate}) {
+        const std::string path = dir / (mode == pf::LogStream::Mode::Append ? "KeyStroke.txt" : "TradeLog.txt");
+        pf::LogStream log(path, mode);
+        ASSERT_TRUE(log.IsOpen());
+        log.WriteLine("x");
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+    }
 }
 
 TEST(LogStream, LinesFromManyThreadsComeOutWhole) {

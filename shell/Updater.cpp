@@ -93,6 +93,25 @@ std::optional<CVersionFile> ParseVersionFile(std::string_view text) {
     return v;
 }
 
+std::string SignaturePattern(std::string_view installerPath) {
+    const size_t cut = installerPath.find_last_of("/\\");
+    const size_t name = cut == std::string_view::npos ? 0 : cut + 1;
+    std::string out(installerPath.substr(0, name));
+    // The server chose the name: a '*', '?' or '[' in it must not match some other file.
+    for (char c : installerPath.substr(name)) {
+        if (c == '*' || c == '?' || c == '[') {
+            out += '[';
+            out += c;
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out + ".sig";
+}
+
+bool IsSignatureName(std::string_view name) { return name.ends_with(".sig"); }
+
 // ---- progress dialog ---------------------------------------------------------------------------
 
 void CDownloadProgressDlg::SetObserver(Observer observer) {
@@ -178,7 +197,7 @@ CUpdateDownloader::CUpdateDownloader(std::vector<std::string> list, int connectT
 std::string CUpdateDownloader::LocalPath(const std::string& name) const { return Resolve(settings_.workingDir, name); }
 
 CUpdateDownloader::Step CUpdateDownloader::Download(const std::string& remote, const std::string& local,
-                                                    std::string* foundPath) {
+                                                    std::string* foundPath, const pf::FtpNameFilter& accept) {
     if (dialog_->Cancelled()) return Step::Failed;
     const std::string& host = list_[0];
     dialog_->SetFileName(remote);
@@ -201,7 +220,7 @@ CUpdateDownloader::Step CUpdateDownloader::Download(const std::string& remote, c
 
     dialog_->SetStatus("Getting File Information " + remote);
     if (dialog_->Cancelled()) return Step::Failed;
-    const auto found = session.FindFirstFile(remote, &err);
+    const auto found = session.FindFirstFile(remote, &err, accept);
     if (err) {
         error_ = err.Text();
         return Step::Abort;
@@ -291,10 +310,12 @@ int CUpdateDownloader::Run() {
     if (pf::AfxMessageBox(question, pf::MB_YESNO | pf::MB_ICONERROR) != pf::IDYES) return finish();
 
     std::string remoteInstaller;
-    if (Download(list_[9], list_[10], &remoteInstaller) != Step::Done) return finish();
+    if (Download(list_[9], list_[10], &remoteInstaller, [](std::string_view n) { return !IsSignatureName(n); }) !=
+        Step::Done)
+        return finish();
     const std::string installer = LocalPath(list_[10]);
     const std::string signature = installer + ".sig";
-    if (Download(remoteInstaller + ".sig", list_[10] + ".sig") != Step::Done) {
+    if (Download(SignaturePattern(remoteInstaller), list_[10] + ".sig") != Step::Done) {
         if (error_.empty() && !dialog_->Cancelled()) error_ = "Installer not started: no signature on the server";
         return finish();
     }

@@ -25,6 +25,7 @@
 
 #include <sys/types.h>
 
+#include "platform/ftp/Ftp.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/dlg/Dialog.h"
 
@@ -65,6 +66,13 @@ struct CVersionFile {
     bool silentRequested = false;
 };
 std::optional<CVersionFile> ParseVersionFile(std::string_view text);
+
+// The remote pattern that finds the signature of the installer at `installerPath` (a path the
+// server listed): its name taken literally, with ".sig" after it.
+std::string SignaturePattern(std::string_view installerPath);
+// A signature's name (ending in ".sig"): the installer's pattern matches its signature too,
+// and the installer is never one.
+bool IsSignatureName(std::string_view name);
 
 // The state of the progress dialog (template 266). The transfers write it; the presenter (or a
 // test) reads it and may cancel at any time.
@@ -129,7 +137,8 @@ public:
 
 private:
     enum class Step { Done, Failed, Abort };
-    Step Download(const std::string& remote, const std::string& local, std::string* foundPath = nullptr);
+    Step Download(const std::string& remote, const std::string& local, std::string* foundPath = nullptr,
+                  const pf::FtpNameFilter& accept = {});
     std::string LocalPath(const std::string& name) const;
 
     std::vector<std::string> list_;

@@ -90,6 +90,27 @@ bool MatchFileName(std::string_view pattern, std::string_view name) {
     return ::fnmatch(std::string(pattern).c_str(), std::string(name).c_str(), 0) == 0;
 }
 
+std::optional<std::string> FirstMatchingName(std::string_view listing, std::string_view namePattern,
+                                             const FtpNameFilter& accept) {
+    size_t start = 0;
+    while (start < listing.size()) {
+        size_t end = listing.find('\n', start);
+        if (end == std::string_view::npos) end = listing.size();
+        std::string_view line = listing.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const size_t s = line.find_last_of('/');
+        if (s != std::string_view::npos) line.remove_prefix(s + 1);
+        // A backslash separates folders in our paths too: such a name could not be fetched as
+        // itself and would reach into another folder.
+        if (line.empty() || line == "." || line == ".." || HasControl(line) || line.size() > 255 ||
+            line.find('\\') != std::string_view::npos)
+            continue;
+        if (MatchFileName(namePattern, line) && (!accept || accept(line))) return std::string(line);
+    }
+    return std::nullopt;
+}
+
 struct FtpSession::Impl {
     FtpSettings settings;
     CURL* curl = nullptr;
@@ -323,7 +344,8 @@ bool FtpSession::Connect(FtpError* error) {
     return true;
 }
 
-std::optional<FtpFileInfo> FtpSession::FindFirstFile(std::string_view pattern, FtpError* error) {
+std::optional<FtpFileInfo> FtpSession::FindFirstFile(std::string_view pattern, FtpError* error,
+                                                     const FtpNameFilter& accept) {
     if (error) *error = FtpError{};
     if (!impl_->curl && !Connect(error)) return std::nullopt;
     const size_t slash = pattern.find_last_of("/\\");
@@ -359,21 +381,9 @@ std::optional<FtpFileInfo> FtpSession::FindFirstFile(std::string_view pattern, F
         return std::nullopt;
     }
 
-    std::optional<FtpFileInfo> found;
-    size_t start = 0;
-    while (start < listing.size() && !found) {
-        size_t end = listing.find('\n', start);
-        if (end == std::string::npos) end = listing.size();
-        std::string_view line(listing.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const size_t s = line.find_last_of('/');
-        if (s != std::string_view::npos) line.remove_prefix(s + 1);
-        if (line.empty() || line == "." || line == ".." || HasControl(line) || line.size() > 255) continue;
-        if (!MatchFileName(namePattern, line)) continue;
-        found = FtpFileInfo{std::string(line), std::string(folder) + std::string(line), -1};
-    }
-    if (!found) return std::nullopt;
+    const auto name = FirstMatchingName(listing, namePattern, accept);
+    if (!name) return std::nullopt;
+    std::optional<FtpFileInfo> found = FtpFileInfo{*name, std::string(folder) + *name, -1};
 
     // The size, when the server tells it; a server without SIZE still gives the file.
     if (const auto fileUrl = impl_->Url(found->path, false)) {

@@ -66,6 +66,9 @@ struct FtpFileInfo {
     int64_t size = -1;    // -1 when the server does not tell
 };
 
+// Which listed names a search may take; an empty filter takes every match.
+using FtpNameFilter = std::function<bool(std::string_view name)>;
+
 // Bytes so far and the total (-1 unknown); returning false cancels the transfer.
 using FtpProgress = std::function<bool(int64_t done, int64_t total)>;
 
@@ -84,8 +87,9 @@ public:
     // The first entry of the pattern's folder whose name matches the pattern's last part
     // ('*', '?' and [..] as in file names). Remote paths that start with '/' are absolute
     // ("//pro/x.*" is "/pro/x.*"), others relative to the log-in folder. None with an empty
-    // error when nothing matches.
-    std::optional<FtpFileInfo> FindFirstFile(std::string_view pattern, FtpError* error);
+    // error when nothing matches. Names that `accept` refuses are passed over.
+    std::optional<FtpFileInfo> FindFirstFile(std::string_view pattern, FtpError* error,
+                                             const FtpNameFilter& accept = {});
 
     // Fetches a remote file into localPath. The bytes go to a temporary file beside it that
     // is renamed only when the transfer is whole; a failed or cancelled transfer leaves the
@@ -108,5 +112,12 @@ private:
 
 // True when `name` matches the file-name pattern ('*', '?', [set]); exposed for tests.
 bool MatchFileName(std::string_view pattern, std::string_view name);
+
+// The first name of a folder listing (the server's NLST reply, one name a line) that matches
+// `namePattern` and that `accept` takes. A line's folder part is dropped; empty, ".", "..",
+// over-long names and names with control characters or a backslash are skipped. None when
+// nothing matches.
+std::optional<std::string> FirstMatchingName(std::string_view listing, std::string_view namePattern,
+                                             const FtpNameFilter& accept = {});
 
 }  // namespace pf

@@ -124,7 +124,9 @@ public:
 }  // namespace
 
 UINT RegisterClipboardFormat(std::string_view name) {
-    if (name.empty()) return 0;
+    // Names arrive with other programs' drops and stay for the process's life; the platform
+    // too refuses names past 255 characters.
+    if (name.empty() || name.size() > kMaxClipboardFormatName) return 0;
     const UINT id = RegisterWindowMessage(name);
     if (id != 0) {
         std::lock_guard<std::mutex> g(NamesLock());

@@ -17,6 +17,7 @@
 //
 // A payload carries values, never pointers (window handles are checked by the receiver).
 // Threading: formats and the clipboard from any thread; drags on the user-interface thread.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -38,6 +39,8 @@ inline constexpr DROPEFFECT DROPEFFECT_COPY = 1;
 inline constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
 inline constexpr DROPEFFECT DROPEFFECT_LINK = 4;
 
+// 0 for an empty name or one longer than kMaxClipboardFormatName.
+inline constexpr size_t kMaxClipboardFormatName = 255;
 UINT RegisterClipboardFormat(std::string_view name);
 // The name of a registered format; empty for a standard or unknown one.
 std::string GetClipboardFormatName(UINT format);

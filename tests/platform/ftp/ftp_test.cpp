@@ -33,6 +33,10 @@ protected:
         fs::create_directories(*root_ / "pro/KestrelvanePRO/Japanese");
         std::ofstream(*root_ / "pro/futuresInfo.txt") << "ES,50\n";
         std::ofstream(*root_ / "pro/currency.csv") << "USD,1\n";
+        // A listed name with a backslash would be fetched from the folder "sub".
+        fs::create_directories(*root_ / "odd/sub");
+        std::ofstream(*root_ / "odd/sub\\version.txt") << "9.9\n999\n";
+        std::ofstream(*root_ / "odd/sub/version.txt") << "9.9\n999\n";
         std::ofstream(*root_ / "pro/KestrelvanePRO/Japanese/version.txt") << "2.1\n210\n";
         std::string big;
         for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + (i * 7) % 26);
@@ -117,6 +121,7 @@ TEST_P(FtpTest, FindFirstFileMatchesThePatternInItsFolder) {
         {"//pro/FuturesInfo.*", nullptr, 0},       // names are compared as the server spells them
         {"//pro/nothing.*", nullptr, 0},
         {"//no/such/folder/version.*", nullptr, 0},
+        {"//odd/*.txt", nullptr, 0},
     };
     for (const Case& c : cases) {
         pf::FtpError err;

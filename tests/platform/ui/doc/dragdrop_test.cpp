@@ -121,6 +121,10 @@ TEST_F(DocDragDropTest, FormatsByNameAndTheClipboard) {
     EXPECT_NE(pf::RegisterClipboardFormat("Other"), format_);
     EXPECT_EQ(pf::GetClipboardFormatName(format_), "OBRIDRAGDROP");
     EXPECT_EQ(pf::GetClipboardFormatName(pf::CF_TEXT), "");
+    // Names from other programs' drops are kept for good: over-long ones are refused.
+    EXPECT_NE(pf::RegisterClipboardFormat(std::string(255, 'n')), 0u);
+    EXPECT_EQ(pf::RegisterClipboardFormat(std::string(256, 'n')), 0u);
+    EXPECT_EQ(pf::RegisterClipboardFormat(std::string(1 << 20, 'n')), 0u);
 
     pf::Clipboard::Empty();
     const uint32_t seq = pf::Clipboard::GetSequenceNumber();

@@ -10,7 +10,9 @@ macro(kv_setup_flags)
     # positive inside libstdc++).
     add_compile_options(-Wno-restrict)
   endif()
-  if(KV_SANITIZE STREQUAL "address")
+  # The fuzz build carries ASan and UBSan itself, so the sanitizer tests and the fuzz targets
+  # can share one compile of the code.
+  if(KV_SANITIZE STREQUAL "address" AND NOT KV_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
   elseif(KV_SANITIZE STREQUAL "thread")
@@ -18,7 +20,7 @@ macro(kv_setup_flags)
     add_link_options(-fsanitize=thread)
   endif()
   if(KV_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
   endif()
   # Some eighty programs (tests, fuzz replays, benchmarks) carry most of the libraries:

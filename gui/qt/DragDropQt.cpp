@@ -25,7 +25,7 @@ pf::UINT FormatForMime(const QString& mime) {
     if (mime == QLatin1String("text/plain")) return pf::CF_TEXT;
     if (!mime.startsWith(kPrefix)) return 0;
     const QString rest = mime.mid(kPrefix.size());
-    if (rest.startsWith("name=")) return pf::RegisterClipboardFormat(rest.mid(5).toStdString());
+    if (rest.startsWith("name=")) return pf::FindClipboardFormat(rest.mid(5).toStdString());
     if (rest.startsWith("id=")) return rest.mid(3).toUInt();
     return 0;
 }

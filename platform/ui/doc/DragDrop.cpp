@@ -141,6 +141,13 @@ std::string GetClipboardFormatName(UINT format) {
     return it == FormatNames().end() ? std::string() : it->second;
 }
 
+UINT FindClipboardFormat(std::string_view name) {
+    std::lock_guard<std::mutex> g(NamesLock());
+    for (const auto& [id, known] : FormatNames())
+        if (known == name) return id;
+    return 0;
+}
+
 // ---- DataObject ----
 
 void DataObject::SetData(UINT format, std::vector<uint8_t> bytes) { data_[format] = std::move(bytes); }

@@ -44,6 +44,10 @@ inline constexpr size_t kMaxClipboardFormatName = 255;
 UINT RegisterClipboardFormat(std::string_view name);
 // The name of a registered format; empty for a standard or unknown one.
 std::string GetClipboardFormatName(UINT format);
+// The number of a format already registered by name, or 0; never registers. Formats offered by
+// other programs are looked up with it: no window here accepts a format nobody registered,
+// and registering every offered name would fill the table that window messages share.
+UINT FindClipboardFormat(std::string_view name);
 
 class DataObject {
 public:

@@ -125,6 +125,10 @@ TEST_F(DocDragDropTest, FormatsByNameAndTheClipboard) {
     EXPECT_NE(pf::RegisterClipboardFormat(std::string(255, 'n')), 0u);
     EXPECT_EQ(pf::RegisterClipboardFormat(std::string(256, 'n')), 0u);
     EXPECT_EQ(pf::RegisterClipboardFormat(std::string(1 << 20, 'n')), 0u);
+    // A lookup finds only what was registered and registers nothing.
+    EXPECT_EQ(pf::FindClipboardFormat("OBRIDRAGDROP"), format_);
+    EXPECT_EQ(pf::FindClipboardFormat("Offered by another program"), 0u);
+    EXPECT_EQ(pf::FindClipboardFormat("Offered by another program"), 0u);
 
     pf::Clipboard::Empty();
     const uint32_t seq = pf::Clipboard::GetSequenceNumber();

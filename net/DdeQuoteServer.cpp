@@ -6,7 +6,6 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +16,7 @@
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
+#include "platform/base/File.h"
 #include "platform/dde/DdeServer.h"
 #include "platform/threads/Thread.h"
 
@@ -564,34 +564,21 @@ void CDdeQuoteServer::WriteChartHistory(const CDdeChartHistory& h) {
     std::error_code ec;
     std::filesystem::create_directories(impl_->exportFolder, ec);
     const std::filesystem::path target = impl_->exportFolder / c.item.fileName;
-    const std::filesystem::path temp = impl_->exportFolder / (c.item.fileName + ".part");
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out) {
-            c.result = -4;
-            return;
+    std::string text;
+    text.reserve(h.bars.size() * 64);
+    char line[256];
+    for (const CDdeChartBar& b : h.bars) {
+        if (h.period == 61) {
+            std::snprintf(line, sizeof line, "%d/%d/%d,%f,%f,%f,%f,%d\n", b.month, b.day, b.year, b.open, b.high, b.low,
+                          b.close, b.volume);
+        } else {
+            std::snprintf(line, sizeof line, "%d/%d/%d %d:%d,%f,%f,%f,%f,%d\n", b.month, b.day, b.year, b.hour,
+                          b.minute, b.open, b.high, b.low, b.close, b.volume);
         }
-        char line[256];
-        for (const CDdeChartBar& b : h.bars) {
-            if (h.period == 61) {
-                std::snprintf(line, sizeof line, "%d/%d/%d,%f,%f,%f,%f,%d\n", b.month, b.day, b.year, b.open, b.high,
-                              b.low, b.close, b.volume);
-            } else {
-                std::snprintf(line, sizeof line, "%d/%d/%d %d:%d,%f,%f,%f,%f,%d\n", b.month, b.day, b.year, b.hour,
-                              b.minute, b.open, b.high, b.low, b.close, b.volume);
-            }
-            out << line;
-        }
-        out.flush();
-        if (!out) {
-            c.result = -4;
-            std::filesystem::remove(temp, ec);
-            return;
-        }
+        text += line;
     }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    // Whole or not at all, and like every file of the working folder, the user's only.
+    if (!pf::WriteFileAtomic(target.string(), text)) {
         c.result = -4;
         return;
     }

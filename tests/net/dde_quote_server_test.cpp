@@ -346,6 +346,8 @@ TEST_F(DdeQuoteServerTest, ChartItemsWriteIntoTheExportFolderOnly) {
               "12/10/2026,10.000000,11.000000,9.500000,10.500000,1000\n"
               "12/11/2026,10.500000,12.000000,10.000000,11.750000,2000\n");
     EXPECT_EQ(read("xyz30.csv"), "12/11/2026 9:30,10.500000,10.600000,10.400000,10.550000,300\n");
+    // Files of the working folder are the user's only.
+    EXPECT_EQ(fs::status(dir_ / "data/export" / "xyz.csv").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(fs::exists(dir_ / "escape.csv"));
     EXPECT_FALSE(fs::exists("/tmp/escape.csv"));
 }

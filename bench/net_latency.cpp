@@ -1,15 +1,21 @@
 // From the simulated main server's socket to a window's worker over loopback: the client's main
-// server socket (its descrambling and framer), the receive ring, the dispatcher thread, the
-// window's ring and the worker that drains it. Each frame carries its send time; the worker
-// records the delay. Reported as p50 / p99 / max in microseconds, for sparse frames (every
-// thread idles between them) and for a steady stream.
+// server socket on its user-interface thread (descrambling, framer, batch put into the receive
+// ring), the dispatcher thread (woken by the put), the window's ring and its CRingWorker. Each
+// frame carries its send time; the window stamps the dispatcher's hand-over time on its copy and
+// the worker records both delays. Reported in microseconds: p50 / p99 / max to the worker,
+// p50 / p99 to the dispatcher's hand-over, and the worker's own part (hand-over to worker), for
+// sparse frames (every thread idles between them) and for a steady stream.
+// Sample counts are short by default (the test command's smoke run); KV_BENCH_FULL=1 takes the
+// full counts for figures.
 // link: net sim shell_controls platform_ui platform_net platform_threads platform_base
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,8 +50,15 @@ struct Samples {
 class LatencyWindow : public CFormViewUpdateWnd {
 public:
     void OnServerMessage(const char* message, short* length, int32_t) override {
-        atDispatcher->Add(NowNs() - std::strtoll(message + 10, nullptr, 10));
-        ring->Put(message, *length);
+        const int64_t now = NowNs();
+        atDispatcher->Add(now - std::strtoll(message + 10, nullptr, 10));
+        // "...,<hand-over ns>" ETX: the worker tells its own part from the rest.
+        char copy[CMessageRing::kSlotBytes];
+        const int n = *length - 1;
+        if (n <= 0 || n + 24 > CMessageRing::kSlotBytes) return;
+        std::memcpy(copy, message, static_cast<size_t>(n));
+        const int m = n + std::snprintf(copy + n, sizeof copy - static_cast<size_t>(n), ",%lld\x03", static_cast<long long>(now));
+        ring->Put(copy, m);
     }
     std::shared_ptr<Samples> atDispatcher = std::make_shared<Samples>();
     std::shared_ptr<CMessageRing> ring = std::make_shared<CMessageRing>(CMessageRing::kDefaultCapacity);
@@ -55,37 +68,21 @@ public:
 // thread, and one window with its worker.
 class Client {
 public:
-    Client(int port, bool hotPollWorker) : samples_(std::make_shared<Samples>()) {
+    explicit Client(int port) : samples_(std::make_shared<Samples>()), workerPart_(std::make_shared<Samples>()) {
         g_StopEvent.Reset();
         g_MainSubscriptions.Add("USLAT", &window_, kSubLevel1);
         auto samples = samples_;
-        auto record = [samples](const char* m, int) {
-            // "\x01" "3USLAT,Q,<sent ns>,..."
-            samples->Add(NowNs() - std::strtoll(m + 10, nullptr, 10));
+        auto part = workerPart_;
+        auto record = [samples, part](const char* m, int n) {
+            // "\x01" "3USLAT,Q,<sent ns>,...,<hand-over ns>" ETX
+            const int64_t now = NowNs();
+            samples->Add(now - std::strtoll(m + 10, nullptr, 10));
+            int last = n - 1;
+            while (last > 0 && m[last] != ',') --last;
+            if (last > 0) part->Add(now - std::strtoll(m + last + 1, nullptr, 10));
         };
-        if (hotPollWorker) {
-            // The dispatcher's idle scheme in the window's worker, for comparison.
-            hotWorker_ = std::thread([this, record] {
-                char buffer[CMessageRing::kTakeBufferSize];
-                auto last = Clock::now();
-                while (!g_StopEvent.IsSet()) {
-                    int n;
-                    bool any = false;
-                    while ((n = window_.ring->Take(buffer, sizeof buffer)) >= 0) {
-                        record(buffer, n);
-                        any = true;
-                    }
-                    if (any) last = Clock::now();
-                    if (Clock::now() - last < std::chrono::milliseconds(100))
-                        std::this_thread::sleep_for(std::chrono::microseconds(100));
-                    else
-                        g_StopEvent.Wait(1);
-                }
-            });
-        } else {
-            worker_ = std::make_unique<CRingWorker>(window_.ring, record, "latency-window");
-            worker_->Start();
-        }
+        worker_ = std::make_unique<CRingWorker>(window_.ring, record, "latency-window");
+        worker_->Start();
         dispatcher_ = StartPutDataThread(std::make_shared<CPutDataToWindowThread>());
         ui_ = std::thread([this, port] {
             pf::MessageLoop loop;
@@ -103,18 +100,18 @@ public:
         ui_.join();
         g_StopEvent.Set();
         StopPutDataThread(*dispatcher_);
-        if (worker_) worker_->Stop();
-        if (hotWorker_.joinable()) hotWorker_.join();
+        worker_->Stop();
         g_MainSubscriptions.RemoveWindow(&window_);
     }
     Samples& Got() { return *samples_; }
     Samples& AtDispatcher() { return *window_.atDispatcher; }
+    Samples& WorkerPart() { return *workerPart_; }
 
 private:
     std::shared_ptr<Samples> samples_;
+    std::shared_ptr<Samples> workerPart_;
     LatencyWindow window_;
     std::unique_ptr<CRingWorker> worker_;
-    std::thread hotWorker_;
     std::unique_ptr<pf::Thread> dispatcher_;
     std::thread ui_;
     std::thread::id uiId_;
@@ -128,8 +125,18 @@ double Percentile(std::vector<int64_t> v, double p) {
     return static_cast<double>(v[i]) / 1000.0;
 }
 
-// range(0): microseconds between frames (a steady stream below 1,000); range(1): 0 the window's
-// own worker (CRingWorker, 1 ms idle waits), 1 a worker that idles as the dispatcher does.
+std::vector<int64_t> Taken(Samples& s) {
+    const size_t n = std::min(s.count.load(), s.ns.size());
+    return {s.ns.begin(), s.ns.begin() + static_cast<long>(n)};
+}
+
+// Full sample counts only when asked (KV_BENCH_FULL=1).
+int64_t SampleCount(int64_t full) {
+    const char* e = std::getenv("KV_BENCH_FULL");
+    return e && *e && *e != '0' ? full : full / 10;
+}
+
+// range(0): microseconds between frames (a steady stream below 1,000).
 void BM_SimSocketToWindowWorker(benchmark::State& state) {
     SimConfig cfg;
     cfg.gatewayPort = 0;
@@ -140,7 +147,7 @@ void BM_SimSocketToWindowWorker(benchmark::State& state) {
         state.SkipWithError("the simulated servers did not start");
         return;
     }
-    Client client(sim.Port(ServerConnection::Main), state.range(1) != 0);
+    Client client(sim.Port(ServerConnection::Main));
     if (!sim.WaitForConnection(ServerConnection::Main, std::chrono::seconds(5))) {
         state.SkipWithError("the client did not connect");
         return;
@@ -160,23 +167,22 @@ void BM_SimSocketToWindowWorker(benchmark::State& state) {
     }
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (client.Got().count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const size_t n = std::min(client.Got().count.load(), client.Got().ns.size());
-    std::vector<int64_t> v(client.Got().ns.begin(), client.Got().ns.begin() + static_cast<long>(n));
+    const std::vector<int64_t> v = Taken(client.Got());
     state.counters["p50_us"] = Percentile(v, 0.50);
     state.counters["p99_us"] = Percentile(v, 0.99);
     state.counters["max_us"] = Percentile(v, 1.0);
-    {
-        const size_t m = std::min(client.AtDispatcher().count.load(), client.AtDispatcher().ns.size());
-        std::vector<int64_t> d(client.AtDispatcher().ns.begin(), client.AtDispatcher().ns.begin() + static_cast<long>(m));
-        state.counters["dispatcher_p50_us"] = Percentile(d, 0.50);
-        state.counters["dispatcher_p99_us"] = Percentile(d, 0.99);
-    }
-    state.counters["received"] = static_cast<double>(n);
-    state.counters["lost"] = static_cast<double>(sent - std::min(sent, n));
+    const std::vector<int64_t> d = Taken(client.AtDispatcher());
+    state.counters["dispatcher_p50_us"] = Percentile(d, 0.50);
+    state.counters["dispatcher_p99_us"] = Percentile(d, 0.99);
+    const std::vector<int64_t> w = Taken(client.WorkerPart());
+    state.counters["worker_part_p50_us"] = Percentile(w, 0.50);
+    state.counters["worker_part_p99_us"] = Percentile(w, 0.99);
+    state.counters["received"] = static_cast<double>(v.size());
+    state.counters["lost"] = static_cast<double>(sent - std::min(sent, v.size()));
+    state.SetLabel(state.range(0) >= 1000 ? "sparse: sim socket -> ui thread cut -> dispatcher -> window ring -> CRingWorker"
+                                          : "stream: sim socket -> ui thread cut -> dispatcher -> window ring -> CRingWorker");
 }
-BENCHMARK(BM_SimSocketToWindowWorker)->Args({5000, 0})->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SimSocketToWindowWorker)->Args({100, 0})->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SimSocketToWindowWorker)->Args({5000, 1})->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SimSocketToWindowWorker)->Args({100, 1})->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimSocketToWindowWorker)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimSocketToWindowWorker)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

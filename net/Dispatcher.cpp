@@ -1,7 +1,5 @@
 #include "net/Dispatcher.h"
 
-#include "platform/threads/IdlePacer.h"
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -76,24 +74,53 @@ bool Framed(const CInboundMessage& m) {
 
 }  // namespace
 
-CPutDataToWindowThread::CPutDataToWindowThread() = default;
+CPutDataToWindowThread::CPutDataToWindowThread() : batch_(std::make_unique<CInboundMessage[]>(kTakeBatch)) {}
+
+CPutDataToWindowThread::~CPutDataToWindowThread() = default;
 
 bool CPutDataToWindowThread::InitInstance() {
     g_PutDataEndedEvent.Reset();
     return true;
 }
 
-void CPutDataToWindowThread::Run() {
-    // Nothing wakes the dispatcher when a frame arrives, so how long it sleeps when the ring is
-    // empty is the latency it adds.
-    pf::IdlePacer pacer;
+bool CPutDataToWindowThread::SpinForFrames() {
+    // About 5 us: long enough to catch the next read of a busy feed without the system
+    // calls of a sleep and a wake, short enough to cost nothing when the feed is sparse.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(5);
     for (;;) {
-        if (RunOnePass()) {
-            pacer.Worked();
+        for (int i = 0; i < 64; ++i) {
+            if (g_InboundRing.Pending() > 0) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__)
+            asm volatile("yield");
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return false;
+    }
+}
+
+void CPutDataToWindowThread::Run() {
+    pf::WakeSignal stop;
+    stop.Watch(Token().StopEvent());
+    stop.Watch(g_StopEvent);
+    bool worked = false;
+    for (;;) {
+        if (RunBatchPass() > 0) {
+            // A feed that never pauses must not hold up a stop.
+            if (StopRequested() || g_StopEvent.IsSet()) break;
+            worked = true;
             continue;
         }
         if (StopRequested() || g_StopEvent.IsSet()) break;
-        if (!pacer.SleepIfHot() && g_StopEvent.Wait(1) == pf::WaitResult::Signalled) break;
+        if (worked && SpinForFrames()) continue;
+        worked = false;
+        if (!g_InboundRing.PrepareToSleep()) continue;
+        const pf::SOCKET fds[2] = {stop.Handle(), g_InboundRing.WakeHandle()};
+        bool ready[2] = {};
+        // Without descriptors (the system gave none) it can only look again on a clock.
+        if (fds[0] < 0 || fds[1] < 0 || pf::WaitAnyReadable(fds, ready, 2, pf::kInfinite) < 0) g_StopEvent.Wait(1);
+        g_InboundRing.EndSleep();
     }
     g_PutDataEndedEvent.Set();
 }
@@ -103,6 +130,16 @@ bool CPutDataToWindowThread::RunOnePass() {
     if (!TakeInboundFrame(buffer_)) return false;
     Dispatch(buffer_);
     return true;
+}
+
+int CPutDataToWindowThread::RunBatchPass() {
+    const int n = TakeInboundFrames(batch_.get(), kTakeBatch);
+    if (n > 0) DispatchTaken(batch_.get(), n);
+    return n;
+}
+
+void CPutDataToWindowThread::DispatchTaken(CInboundMessage* frames, int count) {
+    for (int i = 0; i < count; ++i) Dispatch(frames[i]);
 }
 
 bool CPutDataToWindowThread::DispatchFrame(char tag, std::string_view frame) {

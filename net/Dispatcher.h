@@ -1,6 +1,6 @@
 #pragma once
-// CPutDataToWindowThread: the dispatcher, the only reader of g_InboundRing. It takes one frame
-// per pass and hands it, by connection tag and type byte, to whoever takes it: the gateway's
+// CPutDataToWindowThread: the dispatcher, the only reader of g_InboundRing. It takes up to a
+// batch of frames per hold of the ring's lock and hands each, by connection tag and type byte, to whoever takes it: the gateway's
 // server addresses are stored and the connection state machine is told; session replies go to
 // the session handler; order, execution, account, alert, basket and bullet messages to the
 // trade engine; quotes also to the chart data service, the DDE server and the price alerts;
@@ -13,9 +13,10 @@
 //
 // Threading: Run on its own thread. A window is reached only through OnServerMessage, called
 // with one registry or subscription lock held; the window only copies into its ring. Nothing
-// here waits for the user-interface thread: the main frame is told by posted messages. The
-// loop ends when g_StopEvent is set (or the thread is asked to stop); StopPutDataThread joins
-// it for up to 10 s and never kills it.
+// here waits for the user-interface thread: the main frame is told by posted messages. With
+// nothing pending it sleeps until a put wakes it (the ring's wake descriptor) or a stop does;
+// it never looks on a clock. The loop ends when g_StopEvent is set (or the thread is asked to
+// stop); StopPutDataThread joins it for up to 10 s and never kills it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,16 +35,22 @@ extern pf::Event g_PutDataEndedEvent;
 class CPutDataToWindowThread : public pf::Worker {
 public:
     static constexpr uint32_t kJoinTimeoutMs = 10000;
+    // Frames taken per hold of the ring's lock.
+    static constexpr int kTakeBatch = 64;
 
     CPutDataToWindowThread();
+    ~CPutDataToWindowThread() override;
 
     // Resets g_PutDataEndedEvent; true.
     bool InitInstance();
-    // Passes until g_StopEvent is set or a stop is requested; idles when nothing is pending
-    // (100 us at a time while frames keep coming, else 1 ms on g_StopEvent).
+    // Passes until g_StopEvent is set or a stop is requested; sleeps while nothing is pending
+    // (after a short spin when frames were just coming) until a frame or a stop wakes it.
     void Run() override;
     // Takes one frame from g_InboundRing and dispatches it; false when nothing was pending.
     bool RunOnePass();
+    // Takes up to kTakeBatch frames from g_InboundRing under one hold of its lock and
+    // dispatches them (DispatchTaken); returns how many.
+    int RunBatchPass();
 
     // Dispatches the frame in `message` (the buffer is this object's to overwrite; tests and
     // benchmarks fill it themselves). The text must be NUL-terminated after `length` bytes.
@@ -68,7 +75,14 @@ public:
     // Whether a malformed frame calls NoteFrameLoss (the dispatcher of the running program does).
     void ReportLosses(bool on) { reportLosses_.store(on, std::memory_order_relaxed); }
 
+protected:
+    // Hands on the frames one batch pass took, in order (each to Dispatch); a benchmark that
+    // measures the take alone puts a counter here.
+    virtual void DispatchTaken(CInboundMessage* frames, int count);
+
 private:
+    // True when a frame arrived during a short spin (only after work: a burst often goes on).
+    static bool SpinForFrames();
     void DispatchGateway(CInboundMessage& m);
     void DispatchMain(CInboundMessage& m);
     void DispatchOption(CInboundMessage& m);
@@ -80,6 +94,7 @@ private:
     void Ignore() { ignored_.fetch_add(1, std::memory_order_relaxed); }
 
     CInboundMessage buffer_;
+    std::unique_ptr<CInboundMessage[]> batch_;
     std::atomic<uint64_t> dispatched_{0};
     std::atomic<uint64_t> malformed_{0};
     std::atomic<uint64_t> ignored_{0};

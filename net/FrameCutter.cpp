@@ -8,6 +8,19 @@ CFrameCutter::CFrameCutter(ServerConnection connection, const CWireScrambler& sc
       table_(scrambler.ClientTable(connection, WireDirection::Receive)) {}
 
 void CFrameCutter::FeedToRing(const void* data, size_t n, CInboundRing& ring, pf::CriticalSection& lock) {
-    pf::CsGuard guard(lock);
-    Feed(data, n, [&ring](const char* frame, int length, char tag) { ring.Put(frame, length, tag); });
+    auto flush = [&] {
+        if (batch_.Empty()) return;
+        {
+            pf::CsGuard guard(lock);
+            ring.PutBatch(batch_, tag_);
+        }
+        batch_.Clear();
+    };
+    Feed(data, n, [&](const char* frame, int length, char) {
+        if (!batch_.AddPadded(frame, length)) {
+            flush();
+            batch_.AddPadded(frame, length);  // a frame is far smaller than an empty batch
+        }
+    });
+    flush();
 }

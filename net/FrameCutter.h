@@ -34,7 +34,9 @@ public:
     template <class Sink>
     void Feed(const void* data, size_t n, Sink&& sink);
 
-    // Feeds `n` bytes and puts every frame into `ring` under `lock`, taken once for the piece.
+    // Feeds `n` bytes and puts every frame into `ring` under `lock`. The frames are cut into a
+    // batch first; the lock is held only while the batch is copied into the ring (once per
+    // piece, or per CFrameBatch-full of a very large one).
     void FeedToRing(const void* data, size_t n, CInboundRing& ring, pf::CriticalSection& lock);
     // The same into g_InboundRing under g_InboundRingLock.
     void FeedToInboundRing(const void* data, size_t n) { FeedToRing(data, n, g_InboundRing, g_InboundRingLock); }
@@ -55,6 +57,7 @@ private:
     CWireScrambler::Table table_;
     int pos_ = 0;
     char buf_[512] = {};
+    CFrameBatch batch_;
     std::atomic<uint64_t> framesCut_{0};
     std::atomic<uint64_t> overlong_{0};
     std::atomic<uint64_t> short_{0};
@@ -64,7 +67,13 @@ private:
 template <class Sink>
 void CFrameCutter::Feed(const void* data, size_t n, Sink&& sink) {
     const auto* in = static_cast<const uint8_t*>(data);
-    const CWireScrambler::Table& t = table_;
+    // Locals, not members: every byte stored into the frame buffer could alias a member and
+    // make the compiler load it again.
+    const uint8_t* const t = table_.data();
+    char* const buf = buf_;
+    const int limit = limit_;
+    const bool dropTypeL = dropTypeL_;
+    const char tag = tag_;
     // Counted locally and published once: the counters are read from other threads.
     uint64_t cut = 0, overlong = 0, shortFrames = 0, droppedL = 0;
     int pos = pos_;
@@ -72,26 +81,27 @@ void CFrameCutter::Feed(const void* data, size_t n, Sink&& sink) {
         const char c = static_cast<char>(t[in[i]]);
         if (c == kFrameSoh) {
             pos = 0;
-        }
-        buf_[pos] = c;
-        if (c == kFrameEtx) {
-            if (buf_[0] == kFrameSoh) {
+        } else if (c == kFrameEtx) {
+            buf[pos] = c;
+            if (buf[0] == kFrameSoh) {
                 const int length = pos + 1;
                 if (length < 3) {
                     ++shortFrames;
-                } else if (dropTypeL_ && buf_[1] == 'L') {
+                } else if (dropTypeL && buf[1] == 'L') {
                     ++droppedL;
                 } else {
                     ++cut;
-                    sink(static_cast<const char*>(buf_), length, tag_);
+                    sink(static_cast<const char*>(buf), length, tag);
                 }
             }
-            buf_[0] = 0;
-            pos = -1;
+            buf[0] = 0;
+            pos = 0;
+            continue;
         }
-        if (++pos == limit_) {
-            if (buf_[0] == kFrameSoh) ++overlong;
-            buf_[0] = 0;
+        buf[pos] = c;
+        if (++pos == limit) {
+            if (buf[0] == kFrameSoh) ++overlong;
+            buf[0] = 0;
             pos = 0;
         }
     }

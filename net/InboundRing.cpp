@@ -25,11 +25,6 @@ void NoteFrameLoss() {
 
 void ArmFrameLoss() { g_lossArmed.store(true, std::memory_order_release); }
 
-void CInboundRing::Lost(std::atomic<uint64_t>& counter) {
-    counter.fetch_add(1, std::memory_order_relaxed);
-    if (reportLosses_.load(std::memory_order_relaxed)) NoteFrameLoss();
-}
-
 CInboundRingCounts CInboundRing::Counts() const {
     CInboundRingCounts c;
     c.received = Received();
@@ -43,17 +38,20 @@ CInboundRingCounts CInboundRing::Counts() const {
 
 CInboundRing::CInboundRing(int slots) : slotCount_(slots > 0 ? slots : 1) {}
 
+CInboundRing::~CInboundRing() { delete wake_.load(std::memory_order_acquire); }
+
 void CInboundRing::CopyOut(CInboundMessage& out, int16_t length, char tag, const char* bytes) {
     out.length = length;
     out.tag = tag;
-    std::memcpy(out.text, bytes, static_cast<size_t>(length));
+    if (length <= static_cast<int>(sizeof out.text) - 16) CopyFrameBlocks(out.text, bytes, length);
+    else std::memcpy(out.text, bytes, static_cast<size_t>(length));
     out.text[length] = '\0';
 }
 
-RingPut CInboundRing::Put(const char* bytes, int length, char tag) {
-    Bump(received_);
+RingPut CInboundRing::PutOne(const char* bytes, int length, char tag, bool padded, Tally& t) {
+    ++t.received;
     if (!bytes || length <= 0 || length > kInboundSlotBytes) {
-        Lost(rejected_);
+        ++t.rejected;
         return RingPut::Rejected;
     }
     const auto type = static_cast<unsigned char>(length > 1 ? bytes[1] : 0);
@@ -65,53 +63,133 @@ RingPut CInboundRing::Put(const char* bytes, int length, char tag) {
         w.tag = tag;
         std::memcpy(w.bytes, bytes, static_cast<size_t>(length));
         overflowCount_.fetch_add(1, std::memory_order_relaxed);
-        deferred_.fetch_add(1, std::memory_order_relaxed);
-        pending_.fetch_add(1, std::memory_order_release);
+        ++t.deferred;
         return RingPut::Deferred;
     }
     if (inRing_ == slotCount_) {
-        if (slots_[read_].isProtected) {
-            Lost(droppedMarketData_);
-            return RingPut::Dropped;
-        }
+        ++t.dropped;
+        if (slots_[read_].isProtected) return RingPut::Dropped;
         // The oldest unread frame is market data: the fresher one takes its place.
         read_ = read_ + 1 == slotCount_ ? 0 : read_ + 1;
         --inRing_;
-        pending_.fetch_sub(1, std::memory_order_relaxed);
-        Lost(droppedMarketData_);
     }
     if (!slots_) slots_ = std::make_unique<Slot[]>(static_cast<size_t>(slotCount_));
     Slot& s = slots_[write_];
     s.length = static_cast<int16_t>(length);
     s.tag = tag;
     s.isProtected = isProtected;
-    std::memcpy(s.bytes, bytes, static_cast<size_t>(length));
+    if (padded) CopyFrameBlocks(s.bytes, bytes, length);
+    else std::memcpy(s.bytes, bytes, static_cast<size_t>(length));
     write_ = write_ + 1 == slotCount_ ? 0 : write_ + 1;
     ++inRing_;
     if (isProtected) ++protectedInRing_;
-    pending_.fetch_add(1, std::memory_order_release);
     return RingPut::Stored;
 }
 
-bool CInboundRing::Take(CInboundMessage& out) {
+void CInboundRing::Publish(const Tally& t) {
+    Add(received_, t.received);
+    Add(taken_, t.taken);
+    Add(droppedMarketData_, t.dropped);
+    Add(rejected_, t.rejected);
+    Add(deferred_, t.deferred);
+    const int pending = inRing_ + static_cast<int>(overflow_.size());
+    pending_.store(pending, std::memory_order_release);
+    if ((t.dropped || t.rejected) && reportLosses_.load(std::memory_order_relaxed)) NoteFrameLoss();
+    if (t.received && pending > 0) {
+        // Pairs with the fence in PrepareToSleep: either the reader sees the frames pending or
+        // this sees the reader asleep.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (readerSleeps_.load(std::memory_order_relaxed) && readerSleeps_.exchange(false, std::memory_order_acq_rel))
+            if (pf::WakeSignal* w = wake_.load(std::memory_order_acquire)) w->Signal();
+    }
+}
+
+RingPut CInboundRing::Put(const char* bytes, int length, char tag) {
+    Tally t;
+    const RingPut r = PutOne(bytes, length, tag, false, t);
+    Publish(t);
+    return r;
+}
+
+int CInboundRing::PutBatch(const CFrameBatch& batch, char tag) {
+    Tally t;
+    int kept = 0;
+    for (int i = 0; i < batch.Count(); ++i) {
+        const RingPut r = PutOne(batch.Frame(i), batch.Length(i), tag, true, t);
+        if (r == RingPut::Stored || r == RingPut::Deferred) ++kept;
+    }
+    Publish(t);
+    return kept;
+}
+
+bool CInboundRing::TakeOne(CInboundMessage& out) {
     if (!overflow_.empty() && protectedInRing_ == 0) {
         const Waiting& w = overflow_.front();
         CopyOut(out, w.length, w.tag, w.bytes);
         overflow_.pop_front();
         overflowCount_.fetch_sub(1, std::memory_order_relaxed);
-        Bump(taken_);
-        pending_.fetch_sub(1, std::memory_order_release);
         return true;
     }
     if (inRing_ == 0) return false;
     const Slot& s = slots_[read_];
     CopyOut(out, s.length, s.tag, s.bytes);
     if (s.isProtected) --protectedInRing_;
-    read_ = read_ + 1 == slotCount_ ? 0 : read_ + 1;
     --inRing_;
-    Bump(taken_);
-    pending_.fetch_sub(1, std::memory_order_release);
+    if (inRing_ == 0) {
+        // Empty: start again at the first slot, which is still in the cache.
+        read_ = write_ = 0;
+    } else {
+        read_ = read_ + 1 == slotCount_ ? 0 : read_ + 1;
+    }
     return true;
+}
+
+bool CInboundRing::Take(CInboundMessage& out) {
+    Tally t;
+    if (!TakeOne(out)) return false;
+    t.taken = 1;
+    Publish(t);
+    return true;
+}
+
+int CInboundRing::TakeBatch(CInboundMessage* out, int max) {
+    Tally t;
+    int n = 0;
+    while (n < max && TakeOne(out[n])) ++n;
+    if (n == 0) return 0;
+    t.taken = static_cast<uint64_t>(n);
+    Publish(t);
+    return n;
+}
+
+pf::WakeSignal* CInboundRing::Wake() {
+    pf::WakeSignal* w = wake_.load(std::memory_order_acquire);
+    if (w) return w;
+    // Only the one reader makes it.
+    w = new pf::WakeSignal;
+    wake_.store(w, std::memory_order_release);
+    return w;
+}
+
+int CInboundRing::WakeHandle() {
+    pf::WakeSignal* w = Wake();
+    return w->Valid() ? w->Handle() : -1;
+}
+
+bool CInboundRing::PrepareToSleep() {
+    Wake();
+    readerSleeps_.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (pending_.load(std::memory_order_relaxed) > 0) {
+        readerSleeps_.store(false, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+void CInboundRing::EndSleep() {
+    readerSleeps_.store(false, std::memory_order_relaxed);
+    wake_.load(std::memory_order_acquire)->Consume();
 }
 
 RingPut PutInboundFrame(const char* bytes, int length, char tag) {
@@ -128,4 +206,10 @@ bool TakeInboundFrame(CInboundMessage& out) {
     if (g_InboundRing.Pending() <= 0) return false;
     pf::CsGuard guard(g_InboundRingLock);
     return g_InboundRing.Take(out);
+}
+
+int TakeInboundFrames(CInboundMessage* out, int max) {
+    if (g_InboundRing.Pending() <= 0) return 0;
+    pf::CsGuard guard(g_InboundRingLock);
+    return g_InboundRing.TakeBatch(out, max);
 }

@@ -12,8 +12,16 @@
 // Every frame put is counted, and so is every frame taken, dropped or rejected: under the lock,
 // received = taken + dropped + rejected + pending. A ring that reports its losses tells the
 // frame-loss log (NoteFrameLoss) without a lock or an allocation.
+//
+// The lock is held for copies only: the socket cuts a whole read into a CFrameBatch first and
+// puts it with one PutBatch, the dispatcher takes up to a batch with one TakeBatch. The one
+// reader sleeps on the ring's wake descriptor (PrepareToSleep, WakeHandle, EndSleep); a put
+// writes to it only when the reader said it sleeps, so a busy feed costs no system call. A
+// ring that empties starts again at its first slot, so a reader that keeps up works in the
+// same few cache-hot slots.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -24,6 +32,14 @@ class WakeSignal;
 }
 
 inline constexpr int kInboundSlotBytes = 509;  // longest frame the ring stores
+
+// Copies `length` bytes in 16-byte blocks, which the compiler keeps as a few vector moves where
+// a copy of variable length becomes a slow string instruction. Both buffers must have room up
+// to the next multiple of 16 (kInboundBlockBytes for a whole slot).
+inline constexpr int kInboundBlockBytes = (kInboundSlotBytes + 15) / 16 * 16;
+inline void CopyFrameBlocks(char* dst, const char* src, int length) {
+    for (int i = 0; i < length; i += 16) std::memcpy(dst + i, src + i, 16);
+}
 
 // The dispatcher's copy of one frame, NUL-terminated after its last byte.
 struct CInboundMessage {
@@ -42,6 +58,44 @@ struct CInboundRingCounts {
     int pending = 0;                 // waiting now (ring and overflow list)
 };
 
+// Frames cut from one socket read, waiting to go into the ring under one short lock. Fixed
+// storage: filling it never allocates.
+class CFrameBatch {
+public:
+    static constexpr int kMaxFrames = 512;
+    static constexpr int kMaxBytes = 16384;
+
+    // False when it is full (put what it holds, Clear, then add again).
+    bool Add(const char* bytes, int length) { return Append(bytes, length, false); }
+    // The same from a buffer readable up to the next multiple of 16 past `length` (the cutter's
+    // frame buffer is): a few block moves instead of a copy of variable length.
+    bool AddPadded(const char* bytes, int length) { return Append(bytes, length, true); }
+    void Clear() { count_ = used_ = 0; }
+    int Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    const char* Frame(int i) const { return bytes_ + offset_[i]; }
+    int Length(int i) const { return length_[i]; }
+
+private:
+    bool Append(const char* bytes, int length, bool padded) {
+        if (count_ == kMaxFrames || length < 0 || (padded && length > kInboundBlockBytes) || used_ + length > kMaxBytes)
+            return false;
+        offset_[count_] = static_cast<uint16_t>(used_);
+        length_[count_] = static_cast<uint16_t>(length);
+        if (padded) CopyFrameBlocks(bytes_ + used_, bytes, length);
+        else std::memcpy(bytes_ + used_, bytes, static_cast<size_t>(length));
+        used_ += length;
+        ++count_;
+        return true;
+    }
+
+    int count_ = 0;
+    int used_ = 0;
+    uint16_t offset_[kMaxFrames];
+    uint16_t length_[kMaxFrames];
+    char bytes_[kMaxBytes + 16];  // room for the last block copy
+};
+
 enum class RingPut {
     Stored,    // in the ring (possibly after pushing out the oldest market-data frame)
     Deferred,  // protected frame waiting in the overflow list
@@ -57,10 +111,29 @@ public:
     CInboundRing(const CInboundRing&) = delete;
     CInboundRing& operator=(const CInboundRing&) = delete;
 
-    // Put and Take expect the caller to hold the ring's lock (g_InboundRingLock for the global
-    // ring). The Put never allocates unless a protected frame has to wait.
+    ~CInboundRing();
+
+    // Put, PutBatch, Take and TakeBatch expect the caller to hold the ring's lock
+    // (g_InboundRingLock for the global ring). A put never allocates unless a protected frame
+    // has to wait; it wakes the reader when the reader sleeps.
     RingPut Put(const char* bytes, int length, char tag);
+    // Every frame of `batch`, in order, as Put would; returns how many were stored or deferred.
+    int PutBatch(const CFrameBatch& batch, char tag);
     bool Take(CInboundMessage& out);
+    // Up to `max` frames, oldest first, as Take would; returns how many.
+    int TakeBatch(CInboundMessage* out, int max);
+
+    // ---- the reader's sleep (no lock) ----
+    // Says the reader is about to sleep; false (and not sleeping) when frames are pending. After
+    // true the reader waits until WakeHandle is readable (or something else wakes it) and then
+    // calls EndSleep. Never lost: a put that follows the check sees the reader asleep.
+    bool PrepareToSleep();
+    void EndSleep();
+    // The descriptor that a put makes readable for a sleeping reader; -1 when the system gave
+    // none (the reader then has to look on a clock).
+    int WakeHandle();
+    // Whether the reader said it sleeps and no put has woken it yet.
+    bool ReaderSleeps() const { return readerSleeps_.load(std::memory_order_acquire); }
 
     // Frames waiting (ring and overflow list); read without the lock to decide whether to take it.
     int Pending() const { return pending_.load(std::memory_order_acquire); }
@@ -83,19 +156,27 @@ private:
         int16_t length;
         char tag;
         bool isProtected;
-        char bytes[kInboundSlotBytes];
+        char bytes[kInboundBlockBytes];
     };
     struct Waiting {
         int16_t length;
         char tag;
         char bytes[kInboundSlotBytes];
     };
+    // Counts of one put or take, published once (the counters are written under the lock only,
+    // so a plain add is enough).
+    struct Tally {
+        uint64_t received = 0, taken = 0, dropped = 0, rejected = 0, deferred = 0;
+    };
     static void CopyOut(CInboundMessage& out, int16_t length, char tag, const char* bytes);
-    void Lost(std::atomic<uint64_t>& counter);
-    // Written under the lock only, so a plain add is enough.
-    static void Bump(std::atomic<uint64_t>& counter) {
-        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    // `padded`: the bytes are readable in whole 16-byte blocks (a CFrameBatch's are).
+    RingPut PutOne(const char* bytes, int length, char tag, bool padded, Tally& t);
+    bool TakeOne(CInboundMessage& out);
+    void Publish(const Tally& t);
+    static void Add(std::atomic<uint64_t>& counter, uint64_t n) {
+        if (n) counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
     }
+    pf::WakeSignal* Wake();
 
     int slotCount_;
     std::unique_ptr<Slot[]> slots_;  // allocated, zero-filled, on the first Put
@@ -112,6 +193,8 @@ private:
     std::atomic<uint64_t> received_{0};
     std::atomic<uint64_t> taken_{0};
     std::atomic<bool> reportLosses_{false};
+    std::atomic<bool> readerSleeps_{false};
+    std::atomic<pf::WakeSignal*> wake_{nullptr};  // made by the reader before it first sleeps
 };
 
 extern CInboundRing g_InboundRing;
@@ -120,6 +203,8 @@ extern pf::CriticalSection g_InboundRingLock;
 // Put / take on the global ring under g_InboundRingLock.
 RingPut PutInboundFrame(const char* bytes, int length, char tag);
 bool TakeInboundFrame(CInboundMessage& out);  // false at once when nothing is pending
+// Up to `max` frames under one hold of the lock; 0 at once when nothing is pending.
+int TakeInboundFrames(CInboundMessage* out, int max);
 // The global ring's counters under its lock.
 CInboundRingCounts ReadInboundRingCounts();
 

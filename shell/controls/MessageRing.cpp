@@ -1,10 +1,9 @@
 #include "shell/controls/MessageRing.h"
 
-#include "platform/threads/IdlePacer.h"
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/threads/Event.h"
 #include "platform/ui/MessageLoop.h"
@@ -12,7 +11,6 @@
 
 namespace {
 
-constexpr int kSlotSize = 2 + CMessageRing::kSlotBytes;   // 16-bit length, then the bytes
 constexpr char kSOH = 0x01;
 
 bool IsMarketDataType(unsigned char type) {
@@ -35,24 +33,135 @@ MessageClass ClassifyMessage(const char* message, int length) {
                                                                     : MessageClass::Protected;
 }
 
-CMessageRing::CMessageRing(int capacity)
-    : capacity_(std::clamp(capacity, kMinCapacity, kMaxCapacity)),
-      block_(new char[sizeof(Header) + static_cast<size_t>(capacity_ + 1) * kSlotSize]()),
-      classes_(static_cast<size_t>(capacity_ + 1), 0) {
-    header_ = reinterpret_cast<Header*>(block_.get());
-    header_->write = 0;
-    header_->read = 0;
-    header_->pending = 0;
+struct CMessageRing::Chunk {
+    Chunk* next = nullptr;
+    int32_t end = 0;   // bytes written, set when the writer moves on to the next chunk
+    char data[kChunkBytes - 16];
+};
+
+namespace {
+constexpr int kRecordHeader = 3;   // 16-bit length, class byte
+constexpr int kChunkData = CMessageRing::kChunkBytes - 16;
+static_assert(kRecordHeader + CMessageRing::kSlotBytes <= kChunkData);
+}  // namespace
+
+CMessageRing::CMessageRing(int capacity) : capacity_(std::clamp(capacity, kMinCapacity, kMaxCapacity)) {}
+
+CMessageRing::~CMessageRing() {
+    for (Chunk* c = head_; c != nullptr;) {
+        Chunk* next = c->next;
+        delete c;
+        c = next;
+    }
+    while (spare_ != nullptr) {
+        Chunk* next = spare_->next;
+        delete spare_;
+        spare_ = next;
+    }
 }
 
-CMessageRing::~CMessageRing() = default;
+CMessageRing::Chunk* CMessageRing::NewChunk() {
+    Chunk* c = spare_;
+    if (c != nullptr) {
+        spare_ = c->next;
+        --spareCount_;
+    } else {
+        c = new Chunk;   // the data is not cleared: only what is written is ever read
+        ++stats_.chunkAllocations;
+        stats_.bytesHeld += kChunkBytes;
+        stats_.bytesPeak = std::max(stats_.bytesPeak, stats_.bytesHeld);
+    }
+    c->next = nullptr;
+    c->end = 0;
+    ++chunksInUse_;
+    burstPeak_ = std::max(burstPeak_, chunksInUse_);
+    return c;
+}
 
-char* CMessageRing::SlotAt(int index) const {
-    return block_.get() + sizeof(Header) + static_cast<size_t>(index) * kSlotSize;
+void CMessageRing::ReleaseChunk(Chunk* chunk) {
+    --chunksInUse_;
+    chunk->next = spare_;
+    spare_ = chunk;
+    ++spareCount_;
+}
+
+void CMessageRing::FreeChunk(Chunk* chunk) {
+    delete chunk;
+    stats_.bytesHeld -= kChunkBytes;
+}
+
+void CMessageRing::Append(const char* message, int length, MessageClass cls) {
+    const int need = kRecordHeader + length;
+    if (tail_ == nullptr) {
+        head_ = tail_ = NewChunk();
+        readOff_ = writeOff_ = 0;
+    } else if (writeOff_ + need > kChunkData) {
+        Chunk* c = NewChunk();
+        tail_->end = writeOff_;
+        tail_->next = c;
+        tail_ = c;
+        writeOff_ = 0;
+    }
+    char* p = tail_->data + writeOff_;
+    const uint16_t len16 = static_cast<uint16_t>(length);
+    std::memcpy(p, &len16, sizeof len16);
+    p[2] = static_cast<char>(cls);
+    if (length > 0) std::memcpy(p + kRecordHeader, message, static_cast<size_t>(length));
+    writeOff_ += need;
+    ++count_;
+}
+
+const char* CMessageRing::PopOldest(int& length, MessageClass& cls) {
+    const char* p = head_->data + readOff_;
+    uint16_t len16 = 0;
+    std::memcpy(&len16, p, sizeof len16);
+    length = len16;
+    cls = static_cast<MessageClass>(p[2]);
+    readOff_ += kRecordHeader + length;
+    --count_;
+    if (head_ != tail_ && readOff_ == head_->end) {
+        // The chunk is read out; its bytes stay untouched until the next put takes it again.
+        Chunk* done = head_;
+        head_ = head_->next;
+        readOff_ = 0;
+        ReleaseChunk(done);
+    }
+    return p + kRecordHeader;
+}
+
+void CMessageRing::OnDrained() {
+    // Empty: the next message goes to the start of the one chunk left, and of the spares only
+    // as many stay as the burst just ended used.
+    readOff_ = writeOff_ = 0;
+    while (spareCount_ > 0 && spareCount_ > burstPeak_ - 1) {
+        Chunk* c = spare_;
+        spare_ = c->next;
+        --spareCount_;
+        FreeChunk(c);
+    }
+    burstPeak_ = chunksInUse_;
 }
 
 void CMessageRing::SyncRelaxed() {
-    pendingRelaxed_.store(header_->pending + static_cast<int>(overflow_.size()), std::memory_order_relaxed);
+    pendingRelaxed_.store(count_ + static_cast<int>(overflow_.size()), std::memory_order_relaxed);
+}
+
+namespace {
+void Wake(std::atomic<uint32_t>& seq, bool all) {
+    seq.fetch_add(1);
+    if (all)
+        seq.notify_all();
+    else
+        seq.notify_one();
+}
+}  // namespace
+
+void CMessageRing::WakeReader() {
+    // Looked at after the put left the lock: a reader that looked at the ring before this put
+    // had announced its sleep first, so one of the two always sees the other. The first put
+    // that sees the sleep claims the wake-up; the others leave it be.
+    if (!readerAsleep_.load() || !readerAsleep_.exchange(false)) return;
+    Wake(wakeSeq_, false);
 }
 
 CMessageRing::PutResult CMessageRing::Put(const char* message, int length) {
@@ -60,41 +169,35 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length) {
 }
 
 CMessageRing::PutResult CMessageRing::Put(const char* message, int length, MessageClass cls) {
-    pf::CsGuard guard(lock_);
-    if (length < 0 || length > kSlotBytes || (message == nullptr && length > 0)) {
-        ++stats_.refusedOversized;
-        return PutResult::Refused;
-    }
-    char* slot = SlotAt(header_->write);
-    const int16_t len16 = static_cast<int16_t>(length);
-    std::memcpy(slot, &len16, sizeof len16);
-    if (length > 0) std::memcpy(slot + 2, message, static_cast<size_t>(length));
-    classes_[static_cast<size_t>(header_->write)] = static_cast<uint8_t>(cls);
-    ++stats_.put;
-
-    header_->write = (header_->write + 1 == capacity_) ? 0 : header_->write + 1;
     PutResult result = PutResult::Stored;
-    if (header_->write == header_->read) {
-        // Full: the oldest unread message makes room. Market data is dropped; anything else
-        // keeps its place in the order by moving to the overflow list, which Take empties first.
-        const int oldest = header_->read;
-        if (static_cast<MessageClass>(classes_[static_cast<size_t>(oldest)]) == MessageClass::MarketData) {
-            ++stats_.droppedMarketData;
-            result = PutResult::StoredDropped;
-        } else {
-            const char* old = SlotAt(oldest);
-            int16_t oldLen = 0;
-            std::memcpy(&oldLen, old, sizeof oldLen);
-            overflow_.emplace_back(old + 2, static_cast<size_t>(oldLen));
-            ++stats_.overflowed;
-            stats_.overflowPeak = std::max(stats_.overflowPeak, overflow_.size());
-            result = PutResult::StoredOverflowed;
+    {
+        pf::CsGuard guard(lock_);
+        if (length < 0 || length > kSlotBytes || (message == nullptr && length > 0)) {
+            ++stats_.refusedOversized;
+            return PutResult::Refused;
         }
-        header_->read = (header_->read + 1 == capacity_) ? 0 : header_->read + 1;
-    } else {
-        ++header_->pending;
+        if (count_ == capacity_ - 1) {
+            // Full: the oldest unread message makes room. Market data is dropped; anything else
+            // keeps its place in the order by moving to the overflow list, which Take empties
+            // first.
+            int oldLen = 0;
+            MessageClass oldCls = MessageClass::MarketData;
+            const char* old = PopOldest(oldLen, oldCls);
+            if (oldCls == MessageClass::MarketData) {
+                ++stats_.droppedMarketData;
+                result = PutResult::StoredDropped;
+            } else {
+                overflow_.emplace_back(old, static_cast<size_t>(oldLen));
+                ++stats_.overflowed;
+                stats_.overflowPeak = std::max(stats_.overflowPeak, overflow_.size());
+                result = PutResult::StoredOverflowed;
+            }
+        }
+        Append(message, length, cls);
+        ++stats_.put;
+        SyncRelaxed();
     }
-    SyncRelaxed();
+    WakeReader();
     return result;
 }
 
@@ -110,16 +213,15 @@ int CMessageRing::Take(char* buffer, int bufferSize) {
         buffer[n] = '\0';
         overflow_.pop_front();
         length = n;
-    } else if (header_->pending > 0) {
-        const char* slot = SlotAt(header_->read);
-        int16_t len16 = 0;
-        std::memcpy(&len16, slot, sizeof len16);
-        const int n = std::clamp(static_cast<int>(len16), 0, std::min(kSlotBytes, bufferSize - 1));
-        std::memcpy(buffer, slot + 2, static_cast<size_t>(n));
+    } else if (count_ > 0) {
+        int len = 0;
+        MessageClass cls = MessageClass::MarketData;
+        const char* p = PopOldest(len, cls);
+        const int n = std::clamp(len, 0, std::min(kSlotBytes, bufferSize - 1));
+        std::memcpy(buffer, p, static_cast<size_t>(n));
         buffer[n] = '\0';
-        header_->read = (header_->read + 1 == capacity_) ? 0 : header_->read + 1;
-        --header_->pending;
         length = n;
+        if (count_ == 0) OnDrained();
     } else {
         return -1;
     }
@@ -138,16 +240,47 @@ bool CMessageRing::Take(std::string& out) {
 
 void CMessageRing::Reset() {
     pf::CsGuard guard(lock_);
-    header_->write = 0;
-    header_->read = 0;
-    header_->pending = 0;
+    // One chunk stays for the new symbol's messages; the old symbol's bursts tell nothing.
+    if (head_ != nullptr) {
+        while (head_ != tail_) {
+            Chunk* c = head_;
+            head_ = head_->next;
+            ReleaseChunk(c);
+        }
+        head_->next = nullptr;
+    }
+    count_ = 0;
     overflow_.clear();
+    burstPeak_ = 0;
+    OnDrained();
     SyncRelaxed();
+}
+
+void CMessageRing::Trim() {
+    pf::CsGuard guard(lock_);
+    while (spare_ != nullptr) {
+        Chunk* c = spare_;
+        spare_ = c->next;
+        FreeChunk(c);
+    }
+    spareCount_ = 0;
+    if (count_ == 0 && head_ != nullptr) {
+        FreeChunk(head_);
+        head_ = tail_ = nullptr;
+        readOff_ = writeOff_ = 0;
+        chunksInUse_ = 0;
+    }
+    burstPeak_ = chunksInUse_;
+}
+
+size_t CMessageRing::MemoryBytes() const {
+    pf::CsGuard guard(lock_);
+    return stats_.bytesHeld;
 }
 
 int CMessageRing::Pending() const {
     pf::CsGuard guard(lock_);
-    return header_->pending + static_cast<int>(overflow_.size());
+    return count_ + static_cast<int>(overflow_.size());
 }
 
 int CMessageRing::OverflowCount() const {
@@ -159,6 +292,17 @@ CMessageRing::Stats CMessageRing::GetStats() const {
     pf::CsGuard guard(lock_);
     return stats_;
 }
+
+void CMessageRing::WaitForMessage(const std::function<bool()>& stopped) {
+    // The wake count first, then the announcement, then the looks: a put or an interrupt that
+    // comes after the looks changes the count, and the wait returns at once.
+    const uint32_t seq = wakeSeq_.load();
+    readerAsleep_.store(true);
+    if (Pending() == 0 && !(stopped && stopped())) wakeSeq_.wait(seq);
+    readerAsleep_.store(false);
+}
+
+void CMessageRing::Interrupt() { Wake(wakeSeq_, true); }
 
 CMessageRing::PutResult CMessageRing::PutAndPost(pf::HWND hwnd, const char* message, int length) {
     return PutAndPost(hwnd, message, length, ClassifyMessage(message, length));
@@ -217,30 +361,46 @@ bool CRingWorker::Stop(uint32_t timeoutMs) {
     return thread_.Join(timeoutMs);
 }
 
+namespace {
+
+// Forwards a stop event to the ring's sleeping reader for as long as it is registered.
+class StopForwarder final : public pf::detail::EventObserver {
+public:
+    StopForwarder(CMessageRing& ring, pf::Event event) : ring_(ring), event_(std::move(event)) {
+        event_.AddObserver(this);
+    }
+    ~StopForwarder() { event_.RemoveObserver(this); }
+    StopForwarder(const StopForwarder&) = delete;
+    StopForwarder& operator=(const StopForwarder&) = delete;
+    void OnEventSet() override { ring_.Interrupt(); }
+
+private:
+    CMessageRing& ring_;
+    pf::Event event_;
+};
+
+}  // namespace
+
 void CRingWorker::Loop(const std::shared_ptr<State>& state, const pf::StopToken& token) {
     if (!state->ring) {
         state->stopped.store(true);
         return;
     }
-    pf::Event stopAll = g_StopEvent;   // a handle: shares the one event
-    pf::Event stopMine = token.StopEvent();
     char buffer[CMessageRing::kTakeBufferSize];
     CMessageRing& ring = *state->ring;
-    // Nothing wakes the worker either: poll briefly while messages flow, then 1 ms waits.
-    pf::IdlePacer pacer;
-    while (!token.StopRequested()) {
-        if (ring.PendingRelaxed() > 0) {
+    {
+        // Registered once for the thread's life: a sleep touches only the ring.
+        const StopForwarder stopAll(ring, g_StopEvent);
+        const StopForwarder stopMine(ring, token.StopEvent());
+        const std::function<bool()> stopped = [&token] { return token.StopRequested() || g_StopEvent.IsSet(); };
+        while (!stopped()) {
             int n;
             while (!token.StopRequested() && (n = ring.Take(buffer, CMessageRing::kTakeBufferSize)) >= 0) {
                 if (state->handler) state->handler(buffer, n);
                 state->handled.fetch_add(1, std::memory_order_relaxed);
             }
-            pacer.Worked();
-            continue;
+            ring.WaitForMessage(stopped);
         }
-        if (g_StopEvent.IsSet()) break;
-        if (pacer.SleepIfHot()) continue;
-        if (pf::Event::WaitAny({&stopAll, &stopMine}, 1) >= 0) break;
     }
     state->stopped.store(true);
 }

@@ -6,17 +6,24 @@
 // thread of its own (CRingWorker) or on the user-interface thread when WM_SERVER_DATA arrives
 // (PutAndPost / DrainOnUiThread).
 //
-// N slots of a 16-bit length and 1,024 bytes; at most N - 1 messages wait in the slots. A put
-// into a full ring evicts the oldest unread message. Market data so evicted is dropped (and
-// counted); session, order, execution, cancel, account, alert, basket and bullet messages and
-// the trade engine's internal window messages are never dropped: they move, in order, to an
-// overflow list that Take empties before the slots (everything in it is older than anything in
-// the slots, so the order of all messages is kept). A message longer than a slot is refused
-// and counted.
+// At most N - 1 messages of up to 1,024 bytes wait in the ring. A put into a full ring evicts
+// the oldest unread message. Market data so evicted is dropped (and counted); session, order,
+// execution, cancel, account, alert, basket and bullet messages and the trade engine's
+// internal window messages are never dropped: they move, in order, to an overflow list that
+// Take empties before the ring (everything in it is older than anything in the ring, so the
+// order of all messages is kept). A message longer than a slot is refused and counted.
+//
+// Memory: a ring holds nothing until its first put. Messages are stored back to back (their
+// length, not a whole slot) in chunks of kChunkBytes that the ring takes as it fills; a ring
+// that a reader keeps empty writes over the start of one chunk. When the ring drains, it keeps
+// as many spare chunks as its last burst used (so a steady flow allocates nothing) and frees
+// the rest; Trim() gives back everything a drained ring holds.
 //
 // Threading: every member may be called from any thread. The ring's lock is held only inside
 // the members; no other lock is taken under it, and a message is never handled under it. A
 // caller may hold a window-registry or subscription lock while it puts (the one nesting).
+// One reader at a time may sleep in WaitForMessage: a put wakes it (one wake-up per sleep,
+// none while it is awake).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +71,9 @@ public:
     static constexpr int kCapacityOptionOrderBox = 2000;
     static constexpr int kCapacityStockBox = 3000;   // each of the stock box's two rings
 
+    // The unit in which a ring takes and gives back memory (header included).
+    static constexpr int kChunkBytes = 8192;
+
     enum class PutResult {
         Stored,           // in a free slot
         StoredDropped,    // stored; the oldest unread market-data message was dropped
@@ -78,10 +88,12 @@ public:
         uint64_t refusedOversized = 0;
         uint64_t overflowed = 0;       // protected messages that went through the overflow list
         size_t overflowPeak = 0;
+        uint64_t chunkAllocations = 0; // chunks taken from the heap (reuse is not counted)
+        size_t bytesHeld = 0;          // chunks held now, spares included
+        size_t bytesPeak = 0;
     };
 
-    // `capacity` is bounded to kMinCapacity..kMaxCapacity. The storage is one zero-filled
-    // block owned by the ring, with room for N + 1 slots.
+    // `capacity` is bounded to kMinCapacity..kMaxCapacity. Nothing is allocated here.
     explicit CMessageRing(int capacity = kDefaultCapacity);
     ~CMessageRing();
     CMessageRing(const CMessageRing&) = delete;
@@ -101,8 +113,13 @@ public:
     // The oldest message; false when nothing is pending.
     bool Take(std::string& out);
 
-    // Forgets every unread message, the overflow list included; the counters stay.
+    // Forgets every unread message, the overflow list included; the counters stay. Keeps one
+    // chunk for what comes next.
     void Reset();
+    // Frees every chunk that holds no unread message (all of them when the ring is empty).
+    void Trim();
+    // Bytes of chunks held, spares included.
+    size_t MemoryBytes() const;
 
     // Unread messages (slots and overflow list), under the lock.
     int Pending() const;
@@ -117,6 +134,15 @@ public:
     // a reset and a change of its own state one step.
     pf::CriticalSection& Lock() const { return lock_; }
 
+    // ---- the worker form of waiting ----
+    // The one reader sleeps until a message is pending or Interrupt() is called; it returns at
+    // once when a message is pending or `stopped()` is true (looked at after the sleep is
+    // announced, so a stop that sets its flag and then calls Interrupt() is never missed).
+    // A put wakes a sleeping reader with one system call, and makes none while it is awake.
+    void WaitForMessage(const std::function<bool()>& stopped);
+    // Wakes the reader; safe from any thread and from an event observer (takes no lock).
+    void Interrupt();
+
     // ---- the user-interface form of draining ----
     // Puts, then posts WM_SERVER_DATA (0, 0) to `hwnd` unless a post is already on its way and
     // the window has not started draining since (one post per burst, not one per message).
@@ -127,29 +153,42 @@ public:
     int DrainOnUiThread(const std::function<void(const char* message, int length)>& handler);
 
 private:
-    struct Header {
-        int32_t write;
-        int32_t read;
-        int32_t pending;
-    };
-    char* SlotAt(int index) const;
+    struct Chunk;
+    Chunk* NewChunk();
+    void ReleaseChunk(Chunk* chunk);
+    void FreeChunk(Chunk* chunk);
+    void Append(const char* message, int length, MessageClass cls);
+    // The oldest message in the chunks (count_ > 0): its bytes stay valid until the next put.
+    const char* PopOldest(int& length, MessageClass& cls);
+    void OnDrained();
     void SyncRelaxed();
+    void WakeReader();
 
     const int capacity_;
     mutable pf::CriticalSection lock_;
-    std::unique_ptr<char[]> block_;   // header, then N + 1 slots of 2 + kSlotBytes bytes
-    Header* header_ = nullptr;
-    std::vector<uint8_t> classes_;   // the class of each slot's message
+    // Messages as [16-bit length][class byte][bytes], back to back, from head_ at readOff_ to
+    // tail_ at writeOff_; a message never spans two chunks.
+    Chunk* head_ = nullptr;
+    Chunk* tail_ = nullptr;
+    int readOff_ = 0;
+    int writeOff_ = 0;
+    int count_ = 0;          // messages in the chunks (the overflow list apart)
+    Chunk* spare_ = nullptr; // chunks kept for reuse
+    int spareCount_ = 0;
+    int chunksInUse_ = 0;
+    int burstPeak_ = 0;      // most chunks in use since the ring last drained
     std::deque<std::string> overflow_;
     Stats stats_;
     std::atomic<int> pendingRelaxed_{0};
     std::atomic<bool> postOutstanding_{false};
+    std::atomic<bool> readerAsleep_{false};
+    std::atomic<uint32_t> wakeSeq_{0};   // the reader sleeps on it; a wake-up changes it
 };
 
 // The worker-thread form of draining: one thread, the only reader of its ring. Created
 // suspended; Start() resumes it at normal priority. The loop takes and handles messages while
-// any is pending; when idle it waits 1 ms on g_StopEvent (and on its own stop request) and
-// ends when either is set.
+// any is pending; then it sleeps in the ring's WaitForMessage until a put wakes it, and ends
+// when g_StopEvent or its own stop request is set. Nothing wakes it on a clock.
 //
 // The thread co-owns the ring and the handler, so a thread that does not end within its
 // time-out and is detached keeps them alive; the handler must capture only what it co-owns.

@@ -1,12 +1,15 @@
-// The data windows' message ring: order, wrap, a full ring, slot size, and both ways of
-// draining it.
+// The data windows' message ring: order, wrap, a full ring, slot size, the memory it takes
+// and gives back, and both ways of draining it.
 #include "shell/controls/MessageRing.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <random>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -193,6 +196,123 @@ TEST(MessageRing, MessageAtTheSlotSizeFitsLongerIsRefused) {
     EXPECT_EQ(ring.Pending(), 0);
 }
 
+// The drop rule of the fixed-slot ring this one replaced: N - 1 wait; a put into a full ring
+// evicts the oldest, which market data leaves and anything else leaves for the overflow list.
+struct ReferenceRing {
+    explicit ReferenceRing(int n) : capacity(n) {}
+    CMessageRing::PutResult Put(const std::string& m, MessageClass cls) {
+        if (m.size() > CMessageRing::kSlotBytes) return CMessageRing::PutResult::Refused;
+        slots.emplace_back(m, cls);
+        if (static_cast<int>(slots.size()) < capacity) return CMessageRing::PutResult::Stored;
+        auto oldest = slots.front();
+        slots.pop_front();
+        if (oldest.second == MessageClass::MarketData) return CMessageRing::PutResult::StoredDropped;
+        overflow.push_back(oldest.first);
+        return CMessageRing::PutResult::StoredOverflowed;
+    }
+    bool Take(std::string& out) {
+        if (!overflow.empty()) {
+            out = overflow.front();
+            overflow.pop_front();
+            return true;
+        }
+        if (slots.empty()) return false;
+        out = slots.front().first;
+        slots.pop_front();
+        return true;
+    }
+    int capacity;
+    std::deque<std::pair<std::string, MessageClass>> slots;
+    std::deque<std::string> overflow;
+};
+
+TEST(MessageRing, KeepsAndDropsWhatTheFixedSlotRingDid) {
+    // Sizes from empty to a whole slot, so messages end exactly at and just past a chunk's end.
+    std::mt19937 rng(25);
+    for (int capacity : {50, 137, CMessageRing::kCapacityStockBox}) {
+        CMessageRing ring(capacity);
+        ReferenceRing ref(capacity);
+        int serial = 0;
+        for (int step = 0; step < 40000; ++step) {
+            const unsigned r = rng() % 100;
+            if (r < 62) {
+                const MessageClass cls = rng() % 7 == 0 ? MessageClass::Protected : MessageClass::MarketData;
+                const size_t size = rng() % 3 == 0 ? rng() % (CMessageRing::kSlotBytes + 2) : 8 + rng() % 60;
+                std::string m = std::to_string(serial++);
+                m.resize(size, static_cast<char>('a' + serial % 26));
+                ASSERT_EQ(ring.Put(m.data(), static_cast<int>(m.size()), cls), ref.Put(m, cls)) << step;
+            } else {
+                std::string a, b;
+                const bool got = ring.Take(a);
+                ASSERT_EQ(got, ref.Take(b)) << step;
+                if (got) {
+                    ASSERT_EQ(a, b) << step;
+                }
+            }
+            if (step % 997 == 0) {
+                ASSERT_EQ(ring.Pending(), static_cast<int>(ref.slots.size() + ref.overflow.size()));
+                ASSERT_EQ(ring.OverflowCount(), static_cast<int>(ref.overflow.size()));
+            }
+        }
+        std::string a, b;
+        while (ref.Take(b)) {
+            ASSERT_TRUE(ring.Take(a));
+            ASSERT_EQ(a, b);
+        }
+        EXPECT_FALSE(ring.Take(a));
+        const CMessageRing::Stats st = ring.GetStats();
+        EXPECT_EQ(st.put, st.taken + st.droppedMarketData);
+    }
+}
+
+TEST(MessageRing, HoldsNothingUntilUsedGrowsByChunksAndGivesMemoryBack) {
+    CMessageRing ring(CMessageRing::kCapacityStockBox);
+    EXPECT_EQ(ring.MemoryBytes(), 0u);
+    ring.Put(Quote(1));
+    EXPECT_EQ(ring.MemoryBytes(), static_cast<size_t>(CMessageRing::kChunkBytes));
+
+    // A full ring of quotes holds their bytes, not 3,000 whole slots.
+    for (int i = 0; i < 5000; ++i) ring.Put(Quote(i));
+    EXPECT_EQ(ring.Pending(), 2999);
+    const size_t full = ring.MemoryBytes();
+    EXPECT_GT(full, 2999 * Quote(0).size());
+    EXPECT_LT(full, 2 * 2999 * Quote(0).size() + CMessageRing::kChunkBytes);
+
+    // Drained, it keeps what that burst used: the same burst again allocates nothing.
+    TakeAll(ring);
+    EXPECT_EQ(ring.MemoryBytes(), full);
+    const uint64_t allocations = ring.GetStats().chunkAllocations;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5000; ++i) ring.Put(Quote(i));
+        TakeAll(ring);
+    }
+    EXPECT_EQ(ring.GetStats().chunkAllocations, allocations);
+    EXPECT_EQ(ring.MemoryBytes(), full);
+
+    // A reader that keeps up writes over one chunk; at its next drain the spares go.
+    for (int i = 0; i < 10000; ++i) {
+        ring.Put(Quote(i));
+        TakeAll(ring);
+    }
+    ring.Put(Quote(1));
+    TakeAll(ring);
+    EXPECT_EQ(ring.MemoryBytes(), static_cast<size_t>(CMessageRing::kChunkBytes));
+    ring.Trim();
+    EXPECT_EQ(ring.MemoryBytes(), 0u);
+    // Trim keeps what is unread; Reset forgets it and keeps one chunk.
+    for (int i = 0; i < 1000; ++i) ring.Put(Order(i));
+    ring.Trim();
+    EXPECT_EQ(ring.Pending(), 1000);
+    EXPECT_GT(ring.MemoryBytes(), 0u);
+    ring.Reset();
+    EXPECT_EQ(ring.MemoryBytes(), static_cast<size_t>(CMessageRing::kChunkBytes));
+    ring.Put(Quote(7));
+    EXPECT_EQ(TakeAll(ring), std::vector<std::string>{Quote(7)});
+    const CMessageRing::Stats st = ring.GetStats();
+    EXPECT_EQ(st.bytesHeld, ring.MemoryBytes());
+    EXPECT_GE(st.bytesPeak, full);
+}
+
 // ---- draining on the user-interface thread ----
 
 class DrainWnd : public pf::Wnd {
@@ -287,6 +407,49 @@ TEST_F(RingWorkerTest, DrainsAProducerInOrderAndStopsOnTheStopEvent) {
     EXPECT_TRUE(worker.HasEnded());
     EXPECT_TRUE(worker.IsStopped());
     EXPECT_TRUE(worker.Stop());
+}
+
+TEST_F(RingWorkerTest, ASleepingWorkerWakesOnEachPutAndOnStop) {
+    // The worker has no clock to wake it: every round below finds it asleep (or about to be)
+    // and only the put can get the message handled.
+    auto ring = std::make_shared<CMessageRing>(50);
+    struct Seen {
+        std::mutex mu;
+        std::condition_variable cv;
+        int count = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    CRingWorker worker(ring, [seen](const char*, int) {
+        std::lock_guard<std::mutex> g(seen->mu);
+        ++seen->count;
+        seen->cv.notify_all();
+    });
+    ASSERT_TRUE(worker.Start());
+    for (int i = 1; i <= 300; ++i) {
+        ring->Put(Quote(i));
+        std::unique_lock<std::mutex> lk(seen->mu);
+        ASSERT_TRUE(seen->cv.wait_for(lk, std::chrono::seconds(5), [&] { return seen->count == i; })) << i;
+    }
+    EXPECT_FALSE(worker.HasEnded());
+    EXPECT_TRUE(worker.Stop(5000));
+    EXPECT_TRUE(worker.IsStopped());
+}
+
+TEST(MessageRingWait, ReturnsAtOnceForAPendingMessageOrAStopAndWakesOnInterrupt) {
+    CMessageRing ring(50);
+    ring.Put(Quote(1));
+    ring.WaitForMessage(nullptr);   // pending: no sleep
+    TakeAll(ring);
+    std::atomic<bool> stop{true};
+    ring.WaitForMessage([&] { return stop.load(); });
+    stop.store(false);
+    std::thread stopper([&] {
+        stop.store(true);
+        ring.Interrupt();
+    });
+    ring.WaitForMessage([&] { return stop.load(); });
+    stopper.join();
+    EXPECT_EQ(ring.Pending(), 0);
 }
 
 TEST_F(RingWorkerTest, StopFlagEndsTheWorkerWithoutTheStopEvent) {

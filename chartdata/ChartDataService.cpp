@@ -74,13 +74,18 @@ void CChartDataService::Start() {
     stop_.store(false);
     worker_ = std::make_unique<pf::Thread>(
         [this](const pf::StopToken& token) {
+            pf::Event stopMine = token.StopEvent();
+            pf::Event wake = wake_;
             while (!token.StopRequested() && !stop_.load()) {
+                uint32_t wait;
                 try {
                     RunWorkerPass();
+                    wait = NextWorkerWaitMs();
                 } catch (...) {
-                    // A bad pass must not end the service; the next one starts in 1 ms.
+                    // A bad pass must not end the service; the next one starts shortly.
+                    wait = kFailedPassRetryMs;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (wait > 0 && pf::Event::WaitAny({&stopMine, &wake}, wait) == 0) break;
             }
         },
         "ChartDataService");
@@ -142,6 +147,20 @@ int CChartDataService::RunWorkerPass() {
         lastPrefetchTime_ = now;
     }
     return ran;
+}
+
+uint32_t CChartDataService::NextWorkerWaitMs() {
+    Guard q(queueLock_);
+    const uint32_t now = Now();
+    // Due strictly after `period` ms, as the pass compares.
+    auto until = [now](uint32_t since, uint32_t period) -> uint32_t {
+        const uint32_t elapsed = now - since;
+        return elapsed > period ? 0 : period + 1 - elapsed;
+    };
+    if (!prefetchClockSet_) return 0;
+    uint32_t wait = until(lastPrefetchTime_, prefetchStarted_ ? kPrefetchEveryMs : kPrefetchStartMs);
+    if (outstanding_) wait = std::min(wait, until(lastSendTime_, kRequestPaceMs));
+    return wait;
 }
 
 // ---- lookups -----------------------------------------------------------------------------------
@@ -437,6 +456,8 @@ void CChartDataService::SendRequests(const std::string& key, int kind, int perio
         outstanding_ = 1;
         lastSendTime_ = Now();
         SendChartRequest(key, kind, period, userFlag);
+        // The worker now has a reply to wait for, and its pace to keep.
+        WakeWorker();
         return;
     }
     ChartRequest r{key, kind, period, userFlag};

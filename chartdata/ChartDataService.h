@@ -62,15 +62,22 @@ public:
     static constexpr uint32_t kCompositeReloadMs = 10000;
     static constexpr uint32_t kPrefetchStartMs = 60000;
     static constexpr uint32_t kPrefetchEveryMs = 12000;
+    static constexpr uint32_t kFailedPassRetryMs = 10;
 
     explicit CChartDataService(CChartServiceOptions options = {});
     ~CChartDataService() override;  // Stop(), then every cache deleted
     CChartDataService(const CChartDataService&) = delete;
     CChartDataService& operator=(const CChartDataService&) = delete;
 
-    void Start();  // the worker thread (normal priority)
+    // The worker thread (normal priority). Between passes it sleeps until a reply is queued
+    // (OnServerReply), a request goes out, the request pace or the prefetch is due, or a stop.
+    void Start();
     void Stop();   // stop flag, join 5 s (never killed)
     int RunWorkerPass();  // one pass of the worker loop: the number of handlers run
+    // After a pass: ms until the pace or the prefetch is due (0: now), by the service's tick.
+    uint32_t NextWorkerWaitMs();
+    // Makes the worker run a pass now.
+    void WakeWorker() { wake_.Set(); }
 
     int Subscribe(const char* key, int kind, HWND window, int* period);
     int Unsubscribe(const char* key, int kind, HWND window, int* period);
@@ -159,6 +166,7 @@ private:
     uint32_t lastPrefetchTime_ = 0;
 
     std::unique_ptr<pf::Thread> worker_;
+    pf::Event wake_{pf::Event::ResetMode::Auto, false};
     std::atomic<bool> stop_{false};
     std::atomic<uint64_t> dropped_{0};
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "chartdata/ChartDataService.h"
+#include "chartdata/ChartReplyFields.h"
 #include "net/FieldHelpers.h"
 
 namespace {
@@ -18,25 +19,10 @@ using Guard = std::lock_guard<pf::CriticalSection>;
 constexpr size_t kFrameMax = 8192;      // longer than any frame of the servers
 constexpr size_t kReplyKeyMax = 20;     // the key of a minute or thirty-minute reply
 
-// The first N comma fields of `s` by the wire's splitter (cut to the width of `Field`), seen as
-// views; fields past N are ignored.
-template <size_t N, class Field>
-struct Fields {
-    explicit Fields(std::string_view s) {
-        const int len = static_cast<int>(std::min<size_t>(s.size(), INT32_MAX));
-        if constexpr (sizeof(Field) == sizeof(CommaField16))
-            n = static_cast<size_t>(SplitCommaFields16(s.data(), len, f, static_cast<int>(N)));
-        else
-            n = static_cast<size_t>(SplitCommaFields(s.data(), len, f, static_cast<int>(N)));
-    }
-    std::string_view operator[](size_t i) const { return i < n ? std::string_view(f[i]) : std::string_view{}; }
-    Field f[N];
-    size_t n = 0;
-};
 template <size_t N>
-using ShortFields = Fields<N, CommaField16>;   // bar and trade fields: 15 characters
+using ShortFields = ChartReplyFields<N, CommaField16>;   // bar and trade fields: 15 characters
 template <size_t N>
-using LongFields = Fields<N, CommaField>;      // Level I fields: 63 characters
+using LongFields = ChartReplyFields<N, CommaField>;      // Level I fields: 63 characters
 
 // A number from a bounded field, as atof/atol would read it.
 double Num(std::string_view s) {
@@ -118,6 +104,14 @@ int ClassCode(ChartClass cls) {
 // ---- the dispatcher's entry --------------------------------------------------------------------
 
 void CChartDataService::OnServerReply(const char* msg, short* len, int /*source*/, char type) {
+    // The worker sleeps until told: once the reply is in its ring (or moved the queue on).
+    struct WakeOnReturn {
+        CChartDataService& s;
+        bool armed = true;
+        ~WakeOnReturn() {
+            if (armed) s.WakeWorker();
+        }
+    } wakeOnReturn{*this};
     if (!msg || !len || *len <= 2) {
         Drop();
         return;
@@ -140,6 +134,8 @@ void CChartDataService::OnServerReply(const char* msg, short* len, int /*source*
         if (const auto cache = Lookup(*key)) {
             const size_t etx = frame.find('\x03');
             cache->PutMessage(frame.substr(1, etx), 100);
+        } else {
+            wakeOnReturn.armed = false;  // a quote no chart wants
         }
         return;
     }

@@ -52,6 +52,20 @@ TEST_F(ChartServiceTest, FirstSubscriptionSendsPreambleLiveAndHistory) {
     EXPECT_EQ(service->IsCharted("USIBM"), 0);
 }
 
+TEST_F(ChartServiceTest, WorkerSleepsUntilThePaceOrThePrefetchIsDue) {
+    using S = CChartDataService;
+    EXPECT_EQ(service->NextWorkerWaitMs(), S::kPrefetchStartMs + 1);
+    Subscribe("USAAA", kChartKindStock, kW1, 1);  // a request out: its reply, or the pace
+    EXPECT_EQ(service->NextWorkerWaitMs(), S::kRequestPaceMs + 1);
+    Advance(S::kRequestPaceMs);
+    EXPECT_EQ(service->NextWorkerWaitMs(), 1u);
+    Advance(1);
+    EXPECT_EQ(service->NextWorkerWaitMs(), 0u);
+    service->RunWorkerPass();  // paced on: nothing queued, so nothing outstanding
+    EXPECT_FALSE(service->RequestOutstanding());
+    EXPECT_EQ(service->NextWorkerWaitMs(), S::kPrefetchStartMs - S::kRequestPaceMs);
+}
+
 TEST_F(ChartServiceTest, QueueSendsUserRequestsNewestFirstAndPacesFiveSeconds) {
     Subscribe("USAAA", kChartKindStock, kW1, 1);
     Subscribe("USBBB", kChartKindStock, kW1, 1);

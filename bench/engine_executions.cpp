@@ -67,6 +67,7 @@ std::vector<std::string> Frames() {
 }
 
 void Run(benchmark::State& state, int stride) {
+    state.SetLabel("execution frame -> CTradeEngine::OnOrderServerMessage -> order, positions, account (no window)");
     const auto frames = Frames();
     auto engine = MakeBook();
     int n = 0;

@@ -85,12 +85,14 @@ void BM_CellUpdatesWhileReading(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["ui_reads"] = static_cast<double>(ui.Reads());
-    state.SetLabel(paint ? "UI thread paints" : "UI thread copies rows");
+    state.SetLabel(paint ? "SetItemText from a worker while the UI thread paints"
+                         : "SetItemText from a worker while the UI thread copies rows");
 }
 BENCHMARK(BM_CellUpdatesWhileReading)->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_RowSnapshot(benchmark::State& state) {
     // The presenter's read of 40 visible rows (texts and resolved colours).
+    state.SetLabel("GetRows(0, 40) with a custom-draw hook: the presenter's read");
     pf::MessageLoop loop;
     pf::Wnd top;
     top.Create(nullptr, pf::MakeRect(0, 0, 800, 700), 0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE);

@@ -43,6 +43,7 @@ void BM_RecomputeAccountValues(benchmark::State& state) {
     g_ExchangeRates.Reset();
     g_ExchangeRates.SetRateAt(0, 1, 1.25);
     g_ExchangeRates.SetRateAt(0, 3, 1.08);
+    state.SetLabel("RecomputeAccountValues over the six position lists, three currencies");
     Book book(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         RecomputeAccountValues(book.account, book.view);
@@ -54,6 +55,7 @@ BENCHMARK(BM_RecomputeAccountValues)->Arg(1000);
 
 // A quote for the last position of a list (the longest symbol walk) and then the recompute.
 void BM_QuoteThenRecompute(benchmark::State& state) {
+    state.SetLabel("SetLastPrice on one held symbol, then RecomputeAccountValues");
     g_ExchangeRates.Reset();
     Book book(static_cast<int>(state.range(0)));
     const std::string symbol = "US" + std::to_string(100000);

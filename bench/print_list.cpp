@@ -30,6 +30,7 @@ void AddRound(CPrintListCtrl& list) {
 }
 
 void BM_AddPrintRow(benchmark::State& state) {
+    state.SetLabel("AddPrintRow (top insert, format, colour) on this thread, nobody drawing");
     pf::MessageLoop loop;
     pf::Wnd top;
     top.Create(nullptr, pf::MakeRect(0, 0, 500, 800), 0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE);
@@ -45,6 +46,7 @@ BENCHMARK(BM_AddPrintRow);
 // The list lives on a user-interface thread that draws its 50 rows in a loop (texts and
 // colours through the list's drawing path); the benchmark thread is the worker.
 void BM_AddPrintRowWhileDrawn(benchmark::State& state) {
+    state.SetLabel("AddPrintRow from this (worker) thread while a UI thread reads the 50 rows");
     std::atomic<bool> stop{false};
     std::atomic<long> draws{0};
     std::promise<CPrintListCtrl*> ready;

@@ -1,9 +1,16 @@
-// A stock box's market-data path under a busy symbol: Level I trades and quotes, Nasdaq
-// market makers and four books (INET, ARCA, INCA, NYSE) arriving through the box's hook and
-// drained by its two workers into real controls. Throughput counts the frames handed to the
-// hook per second until both workers have handled them (book frames also make five level
-// frames each); latency runs from the hook (OnServerMessage, the dispatcher's call) to the
-// last price's control text, under a steady book load, at p50 and p99.
+// A stock box's market-data path under a busy symbol, run as the program runs it: this thread
+// is the dispatcher (it hands frames to the box's hook, OnServerMessage) and, while it waits,
+// the user-interface thread; the box's two workers drain the real quote and book rings into
+// real controls. Level I trades and quotes, Nasdaq market makers, three ECN books and the NYSE
+// book; every book frame also makes internal level frames for the quote worker.
+//
+// Throughput: a burst is handed to the hook as fast as the dispatcher can, then the workers
+// finish it. A frame is "processed" when a worker handled it; a frame evicted from a full ring
+// is "dropped" and one the box's intake table refuses is "refused", each counted apart (and
+// processed = sent - refused - dropped, checked against what the workers took). The rate is
+// processed frames per second of wall time. A burst larger than a ring shows the evictions.
+// Latency: from the hook to the last price's control text, behind a little book load, at p50
+// and p99.
 // link: stockbox
 #include <benchmark/benchmark.h>
 
@@ -23,6 +30,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::string Frame(const std::string& body) { return "\x01" + body + "\x03"; }
 
 struct Box {
@@ -32,6 +41,7 @@ struct Box {
     CMontageListCtrl bid, ask;
     CPrintListCtrl ts;
     std::unique_ptr<CStockBoxFeed> feed;
+    bool ready = false;
 
     Box() {
         parent.Create(nullptr, pf::MakeRect(0, 0, 600, 900), 0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE);
@@ -54,11 +64,10 @@ struct Box {
         feed->ResetForSymbolChange(false, "MSFT");
         feed->MarkInitialised();
         feed->Start();
+        // The Level II snapshot's end and the books' snapshot ends open the updates.
         Send(Frame("JBMSFT,@"));
-        for (const char* k : {"K", "N", "O", "H"}) {
-            Send(Frame(std::string(k) + "BMSFT,@"));
-        }
-        Drain();
+        for (const char* k : {"K", "N", "O", "H"}) Send(Frame(std::string(k) + "BMSFT,@"));
+        ready = Drain();
     }
     ~Box() {
         feed->Stop();
@@ -68,19 +77,35 @@ struct Box {
         short n = static_cast<short>(f.size());
         feed->OnServerMessage(f.data(), &n, 0);
     }
-    void Drain() {
+    // Until both rings are empty and each worker has handled what it took, pumping this
+    // thread's messages meanwhile; false after 20 s (a stuck worker, not a slow one).
+    bool Drain() {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
         for (;;) {
             const auto c = feed->GetCounters();
             if (feed->QuotePending() == 0 && feed->BookPending() == 0 && c.quoteTaken == c.quoteHandled &&
                 c.bookTaken == c.bookHandled)
-                return;
+                return true;
+            if (Clock::now() > deadline) return false;
             loop.PumpPending();
             std::this_thread::yield();
         }
     }
+    std::string Describe() const {
+        const auto c = feed->GetCounters();
+        char b[256];
+        std::snprintf(b, sizeof b,
+                      "workers did not finish: quote pending %d taken %llu handled %llu, book pending %d taken %llu "
+                      "handled %llu",
+                      feed->QuotePending(), static_cast<unsigned long long>(c.quoteTaken),
+                      static_cast<unsigned long long>(c.quoteHandled), feed->BookPending(),
+                      static_cast<unsigned long long>(c.bookTaken), static_cast<unsigned long long>(c.bookHandled));
+        return b;
+    }
 };
 
-// A mix of a busy symbol: per 20 frames 2 trades, 2 quotes, 4 market makers, 12 book changes.
+// A mix of a busy symbol: per 20 frames 2 trades, 2 quotes, 4 market makers, 9 ECN book
+// changes and 3 NYSE book changes.
 std::vector<std::string> Burst(int n, int seed) {
     static const char* kMm[] = {"NITE", "GSCO", "MLCO", "ARCA", "NYSE"};
     static const char* kBooks[] = {"ISLD", "ARCA", "INCA"};
@@ -109,22 +134,56 @@ std::vector<std::string> Burst(int n, int seed) {
 }
 
 void BM_FeedThroughput(benchmark::State& state) {
+    state.SetLabel("hook -> quote+book rings -> 2 workers -> controls; processed excludes evicted and refused");
     Box box;
-    const auto frames = Burst(2000, 0);
+    if (!box.ready) {
+        state.SkipWithError(box.Describe().c_str());
+        return;
+    }
+    const auto frames = Burst(static_cast<int>(state.range(0)), 0);
+    const auto before = box.feed->GetCounters();
+    uint64_t sent = 0;
     for (auto _ : state) {
         for (const auto& f : frames) box.Send(f);
-        box.Drain();
+        sent += frames.size();
+        if (!box.Drain()) {
+            state.SkipWithError(box.Describe().c_str());
+            return;
+        }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
-    const auto c = box.feed->GetCounters();
-    state.counters["ring_drops"] = static_cast<double>(c.quoteRingDropped + c.bookRingDropped);
+    const auto after = box.feed->GetCounters();
+    const uint64_t refused = after.dropped - before.dropped;
+    const uint64_t dropped =
+        (after.quoteRingDropped - before.quoteRingDropped) + (after.bookRingDropped - before.bookRingDropped);
+    const uint64_t handled =
+        (after.quoteHandled - before.quoteHandled) + (after.bookHandled - before.bookHandled);
+    const uint64_t processed = sent - refused - dropped;
+    // Everything not dropped or refused was handled, plus the book worker's level frames.
+    if (handled < processed) {
+        state.SkipWithError("the workers handled fewer frames than were kept");
+        return;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(processed));
+    state.counters["sent"] = static_cast<double>(sent);
+    state.counters["processed"] = static_cast<double>(processed);
+    state.counters["dropped"] = static_cast<double>(dropped);
+    state.counters["refused"] = static_cast<double>(refused);
+    state.counters["level_frames"] = static_cast<double>(handled - processed);
+    state.counters["processed_per_s"] = benchmark::Counter(static_cast<double>(processed), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FeedThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 2,000 frames fit in a ring; 20,000 outrun the workers while the hook keeps taking them.
+BENCHMARK(BM_FeedThroughput)->ArgName("burst")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HookToLastPriceLatency(benchmark::State& state) {
+    state.SetLabel("hook (OnServerMessage) -> quote ring -> quote worker -> last-price text, 20 mixed frames ahead");
     Box box;
+    if (!box.ready) {
+        state.SkipWithError(box.Describe().c_str());
+        return;
+    }
     const auto load = Burst(20, 5);
     std::vector<double> us;
+    us.reserve(1 << 16);
     int tick = 0;
     char b[96], want[32];
     for (auto _ : state) {
@@ -133,18 +192,29 @@ void BM_HookToLastPriceLatency(benchmark::State& state) {
         std::snprintf(b, sizeof b, "22MSFT,NSDQ,%.4f,100,6K2", p);
         std::snprintf(want, sizeof want, "%.4f", p);
         const std::string f = Frame(b);
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
+        const auto deadline = t0 + std::chrono::seconds(20);
         box.Send(f);
-        while (box.parent.GetDlgItemText(1069) != want) box.loop.PumpPending();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-        box.Drain();
+        while (box.parent.GetDlgItemText(1069) != want) {
+            if (Clock::now() > deadline) {
+                state.SkipWithError("the last price never reached its control");
+                return;
+            }
+            box.loop.PumpPending();
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        if (!box.Drain()) {
+            state.SkipWithError(box.Describe().c_str());
+            return;
+        }
     }
     std::sort(us.begin(), us.end());
     if (!us.empty()) {
         state.counters["p50_us"] = us[us.size() / 2];
         state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+        state.counters["samples"] = static_cast<double>(us.size());
     }
 }
-BENCHMARK(BM_HookToLastPriceLatency)->Iterations(3000)->UseRealTime();
+BENCHMARK(BM_HookToLastPriceLatency)->UseRealTime();
 
 }  // namespace

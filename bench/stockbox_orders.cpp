@@ -1,7 +1,11 @@
-// A stock box's order path: from the Buy button's click (and from a Buy hotkey with its
-// template) to the order's bytes in the main server's send queue, and on to the same bytes read
-// back from a loopback TCP socket (the sender thread's write and the server's read, done inline
-// here). Each case reports p50 and p99 in microseconds as counters; no time is asserted.
+// A stock box's order path from the user's input as the window model receives it: the Buy
+// button's click (the mouse release over the button, through the input path, the button's
+// BN_CLICKED and the box's handler) and a Buy hotkey (F5's key-down into the box's focused
+// symbol edit, through the box's PreTranslateMessage, the application's accelerator table and
+// the hotkey command with its template), to the order's bytes in the main server's send queue;
+// and on to the same bytes read back from a loopback TCP socket (the sender thread's write and
+// the server's read, done inline here). Each iteration's time is that latency (manual time);
+// p50 and p99 in microseconds are counters. No time is asserted.
 // link: stockbox
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -16,9 +20,13 @@
 #include <vector>
 
 #include "hotkeys/AccelOrderOb.h"
+#include "hotkeys/AcceleratorManager.h"
+#include "hotkeys/HotkeyStartup.h"
 #include "net/SendQueue.h"
 #include "net/FieldHelpers.h"
 #include "net/Subscriptions.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/dlg/ModalHost.h"
@@ -121,7 +129,7 @@ struct Harness {
             lastModal = r.kind == pf::ModalKind::MessageBox ? r.text : "dialog " + std::to_string(r.templateId);
             return (r.flags & pf::MB_TYPEMASK) == pf::MB_YESNO ? pf::IDYES : pf::IDOK;
         });
-        parent.Create(nullptr, pf::MakeRect(0, 0, 900, 700), 0, pf::WS_OVERLAPPEDWINDOW);
+        parent.Create(nullptr, pf::MakeRect(0, 0, 900, 700), 0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE);
         box = std::make_unique<BenchBox>();
         box->Create(&parent, pf::MakeRect(0, 0, 880, 680), 100);
         box->quote.last = 10.0;
@@ -148,9 +156,19 @@ struct Harness {
         t->SetTif('D');
         g_HotkeyOrderList.clear();
         g_HotkeyOrderList.push_back(std::move(t));
+        // F5 bound to the stock Buy hotkey in the application's table (nothing is written:
+        // the manager has no file).
+        StartHotkeys(nullptr);
+        if (CAcceleratorManager* keys = GetAppAcceleratorManager()) {
+            if (CKeyBindingList* buy = keys->FindCommand(ID_HK_STOCK_BUY))
+                buy->AddKey(CAccelsOb(pf::FVIRTKEY, static_cast<uint16_t>(pf::VK_F5), false));
+            keys->UpdateFrameTable();
+        }
+        parent.SetActiveWindow();
         DrainQueue();
     }
     ~Harness() {
+        ReleaseHotkeys();
         g_HotkeyOrderList.clear();
         if (box && box->GetSafeHwnd()) box->DestroyWindow();
         box.reset();
@@ -169,8 +187,14 @@ struct Harness {
 enum class Trigger { Button, Hotkey };
 
 void Run(benchmark::State& state, Trigger trigger, bool toSocket) {
+    state.SetLabel(std::string(trigger == Trigger::Button ? "mouse release on Buy (click via window model)"
+                                                          : "F5 key-down into the box (accelerator -> hotkey)") +
+                   (toSocket ? " -> order frame on send queue -> loopback socket read" : " -> order frame on send queue"));
     Harness h;
     Loopback net;
+    pf::InputInjector input;
+    const pf::RECT r = h.box->m_BuyButton.GetClientRect();
+    const pf::POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     std::vector<double> us;
     us.reserve(1 << 16);
     char frame[1024];
@@ -178,13 +202,16 @@ void Run(benchmark::State& state, Trigger trigger, bool toSocket) {
     for (auto _ : state) {
         // The working-order list grows with every order; keep it at a box's usual size.
         if (++sent % 500 == 0) h.engine->ResetWorkingOrders();
-        const auto t0 = Clock::now();
-        if (trigger == Trigger::Button) {
-            h.box->m_BuyButton.Click();
-        } else {
-            h.box->m_strKeyText = "F5";
-            h.box->OnHotkeyBuy();
+        // The press, or the focus the key goes to, comes before the event measured.
+        if (trigger == Trigger::Button) input.MouseDown(&h.box->m_BuyButton, centre);
+        else h.box->m_SymbolEdit.SetFocus();
+        if (PopFrame(frame, sizeof frame) > 0) {
+            state.SkipWithError("an order left before the event measured");
+            break;
         }
+        const auto t0 = Clock::now();
+        if (trigger == Trigger::Button) input.MouseUp(&h.box->m_BuyButton, centre);
+        else input.KeyDown(pf::VK_F5);
         const int n = PopFrame(frame, sizeof frame);
         if (n <= 0) {
             const std::string why = "no order reached the send queue: " + h.box->m_StatusEdit.GetWindowText() + " / " + h.lastModal +
@@ -197,13 +224,17 @@ void Run(benchmark::State& state, Trigger trigger, bool toSocket) {
             break;
         }
         const auto t1 = Clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (trigger == Trigger::Hotkey) input.KeyUp(pf::VK_F5);
+        const double seconds = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(seconds);
+        us.push_back(seconds * 1e6);
         DrainQueue();
     }
     if (us.empty()) return;
     std::sort(us.begin(), us.end());
     state.counters["p50_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    state.counters["orders"] = static_cast<double>(us.size());
 }
 
 void BM_ButtonToQueue(benchmark::State& s) { Run(s, Trigger::Button, false); }
@@ -211,9 +242,9 @@ void BM_ButtonToSocket(benchmark::State& s) { Run(s, Trigger::Button, true); }
 void BM_HotkeyToQueue(benchmark::State& s) { Run(s, Trigger::Hotkey, false); }
 void BM_HotkeyToSocket(benchmark::State& s) { Run(s, Trigger::Hotkey, true); }
 
-BENCHMARK(BM_ButtonToQueue)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ButtonToSocket)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HotkeyToQueue)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HotkeyToSocket)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonToQueue)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonToSocket)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotkeyToQueue)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotkeyToSocket)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

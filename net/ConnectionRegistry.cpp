@@ -1,5 +1,6 @@
 #include "net/ConnectionRegistry.h"
 
+#include "net/SendQueue.h"
 #include "platform/net/SocketTypes.h"
 
 pf::Mutex g_SendMutex;
@@ -18,7 +19,11 @@ size_t Index(ServerConnection c) { return static_cast<size_t>(c) & 3u; }
 
 uint64_t ConnectEpoch(ServerConnection c) { return g_epochs[Index(c)].load(std::memory_order_acquire); }
 
-void NoteServerConnected(ServerConnection c) { g_epochs[Index(c)].fetch_add(1, std::memory_order_acq_rel); }
+void NoteServerConnected(ServerConnection c) {
+    g_epochs[Index(c)].fetch_add(1, std::memory_order_acq_rel);
+    // The sender puts the session record in front once it sees the connection usable.
+    WakeSender();
+}
 
 CConnectionHooks& ConnectionHooks() {
     static CConnectionHooks hooks;

@@ -64,6 +64,8 @@ void SendSubscription(char action, const std::string& symbol, char kind) {
 }  // namespace
 
 struct CDdeQuoteServer::Impl : pf::DdeServiceHandler {
+    // Set when a quote is queued for a record: the worker sleeps on it.
+    pf::Event wake{pf::Event::ResetMode::Auto, false};
     struct QuoteRecord {
         std::string symbol;
         char kind = 'S';
@@ -401,8 +403,9 @@ int CDdeQuoteServer::Start(const std::string& serviceName, const CDdeQuoteServer
         return -3;
     }
     worker_ = std::make_unique<pf::Thread>(
-        [this](const pf::StopToken& stop) {
-            while (!stop.WaitForStop(1)) ApplyPendingQuotes();
+        [this, wake = impl_->wake](const pf::StopToken& stop) mutable {
+            pf::Event stopped = stop.StopEvent();
+            while (pf::Event::WaitAny({&stopped, &wake}) != 0) ApplyPendingQuotes();
         },
         "dde quotes");
     worker_->Start();
@@ -446,6 +449,7 @@ void CDdeQuoteServer::OnServerMessage(const char* message, short* length, int wh
     auto& pending = it->second.pending;
     if (pending.size() >= kMaxPendingPerRecord) pending.pop_front();
     pending.emplace_back(frame);
+    impl_->wake.Set();
 }
 
 bool CDdeQuoteServer::IsDdeSymbol(const char* symbol) {

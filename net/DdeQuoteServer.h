@@ -95,7 +95,7 @@ public:
     void SetChartSource(IDdeChartSource* source) { chartSource_.store(source); }
     void SetAccountFigures(IDdeAccountFigures* figures) { accountFigures_.store(figures); }
     uint32_t RefreshIntervalMs() const { return refreshMs_.load(); }
-    // Applies queued quotes now (the worker does it every millisecond).
+    // Applies queued quotes now (the worker does it as soon as a quote is queued).
     void ApplyPendingQuotes();
 
     struct Impl;

@@ -1,5 +1,6 @@
 #include "net/KeepConnectThread.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "net/ConnectionRegistry.h"
@@ -42,15 +43,53 @@ CClientKeepConnectThread::CClientKeepConnectThread(const CWireScrambler& scrambl
 bool CClientKeepConnectThread::ShouldStop() const { return g_StopEvent.IsSet() || StopRequested(); }
 
 void CClientKeepConnectThread::Run() {
-    // The user-interface thread holds it from the log-in to the main server's first connect.
-    // Waited for in slices so that a stop before that connect still ends the thread.
-    while (g_SendMutex.Wait(20) == pf::WaitResult::TimedOut)
-        if (ShouldStop()) return;
+    pf::Event stopAll = g_StopEvent;
+    pf::Event stopMine = Token().StopEvent();
+    pf::Event wake = SenderWakeEvent();
+    // The user-interface thread holds it from the log-in to the main server's first connect;
+    // a stop before that connect still ends the thread.
+    if (g_SendMutex.WaitUnless({&stopAll, &stopMine}) != pf::WaitResult::Signalled) return;
     while (!ShouldStop()) {
         RunOnePass();
-        if (g_StopEvent.Wait(1) == pf::WaitResult::Signalled) break;
+        const uint32_t wait = NextWaitMs(pf::GetTickCount());
+        if (wait == 0) continue;
+        const int hit = pf::Event::WaitAny({&stopAll, &stopMine, &wake}, wait);
+        if (hit == 0 || hit == 1) break;
     }
     g_SendMutex.Release();
+}
+
+uint32_t CClientKeepConnectThread::NextWaitMs(uint32_t now) {
+    uint32_t wait = pf::kInfinite;
+    auto atMost = [&wait](uint32_t ms) { wait = std::min(wait, ms); };
+    for (auto& lanePtr : lanes_) {
+        Lane& lane = *lanePtr;
+        const uint64_t epoch = ConnectEpoch(lane.connection);
+        if (lane.connected->load(std::memory_order_acquire) == 0) {
+            if (epoch == lane.seenEpoch) continue;  // waits for a connect, which wakes it
+            if (lane.settlingEpoch != epoch) {
+                lane.settlingEpoch = epoch;
+                lane.settlingSince = now;
+            }
+            if (static_cast<uint32_t>(now - lane.settlingSince) < kSettleLimitMs) atMost(kSettleRetryMs);
+            continue;
+        }
+        if (!MaySend(lane)) continue;
+        // The next pass puts the session record in front of the new connection.
+        if (epoch != lane.seenEpoch) return 0;
+        const bool work = !lane.rest.empty() || lane.queue->Count() > 0;
+        if (work && lane.retryMs != 0) atMost(lane.retryMs);
+        else if (work) return 0;
+        const uint32_t quiet = static_cast<uint32_t>(now - lane.lastHeartbeat);
+        if (quiet > kHeartbeatQuietMs) {
+            // Held back only by a send that did not go (the retry above covers it).
+            if (lane.retryMs == 0) return 0;
+            atMost(lane.retryMs);
+        } else {
+            atMost(kHeartbeatQuietMs + 1 - quiet);
+        }
+    }
+    return wait;
 }
 
 void CClientKeepConnectThread::RunOnePass() {
@@ -76,7 +115,11 @@ int CClientKeepConnectThread::SendLocked(Lane& lane, const char* data, int len, 
         *error = pf::WSAEWOULDBLOCK;
         return pf::SOCKET_ERROR;
     }
-    return channel_->Send(lane.connection, data, len, error);
+    const int n = channel_->Send(lane.connection, data, len, error);
+    if (n > 0) lane.retryMs = 0;
+    else if (n == 0 || *error == pf::WSAEWOULDBLOCK) lane.retryMs = kBlockedRetryMs;
+    else lane.retryMs = kFailedRetryMs;
+    return n;
 }
 
 void CClientKeepConnectThread::CheckNewConnection(Lane& lane) {

@@ -5,6 +5,10 @@
 // A failed send or heartbeat is where a lost connection is noticed (OnConnectionError): the
 // main frame is told to reconnect through the gateway.
 //
+// Between passes the thread sleeps until there is work: a request queued (SenderWakeEvent), a
+// connection made (WakeSender), the next heartbeat due, or a stop. It only looks again on a
+// short clock while a socket's buffer is full or a new connection is not yet usable.
+//
 // Threading: Run on its own pf::Thread; RunOnePass may be driven directly by a test instead.
 // Producers push on any thread under each queue's lock; the sender peeks and pops under it and
 // sends outside it. It posts to the main frame and never touches a window.
@@ -46,11 +50,25 @@ public:
     explicit CClientKeepConnectThread(const CWireScrambler& scrambler = CWireScrambler(),
                                       std::shared_ptr<ISendChannel> channel = nullptr);
 
+    // A full socket buffer is tried again after this long (nothing tells when it drains).
+    static constexpr uint32_t kBlockedRetryMs = 2;
+    // A send that failed outright (an option or chart server whose loss its next heartbeat
+    // will tell) is tried again after this long.
+    static constexpr uint32_t kFailedRetryMs = 100;
+    // A connection counted but not yet marked usable is looked at this often, for at most
+    // kSettleLimitMs (its socket marks it at its first ready-to-send, right after the connect).
+    static constexpr uint32_t kSettleRetryMs = 5;
+    static constexpr uint32_t kSettleLimitMs = 2000;
+
     // Waits for g_SendMutex (nothing is sent before the main server's first connect), then
-    // passes until g_StopEvent is set or the thread is asked to stop, idling 1 ms per pass.
+    // passes until g_StopEvent is set or the thread is asked to stop, sleeping between passes
+    // for as long as NextWaitMs says.
     void Run() override;
     // One pass: heartbeats (main, option, chart), then one request of each queue.
     void RunOnePass();
+    // After a pass: 0 when there is more to do now, else how long nothing needs doing unless
+    // something wakes the sender (pf::kInfinite: until then). `now` as pf::GetTickCount.
+    uint32_t NextWaitMs(uint32_t now);
 
     // A send or heartbeat to `server` failed with `error` (a socket error number).
     void OnConnectionError(int server, int error);
@@ -75,6 +93,12 @@ private:
         // The unsent rest of a request or heartbeat that went out in part.
         std::string rest;
         bool restIsRequest = false;
+        // 0 when the last send went out, else how long to wait before trying again (its
+        // buffer was full, or it failed).
+        uint32_t retryMs = 0;
+        // A connect counted but not yet usable: which one, and since when it is looked at.
+        uint64_t settlingEpoch = 0;
+        uint32_t settlingSince = 0;
         CSendSlot slot;   // the front request being sent
         CSendSlot check;  // the front again, looked at before it is removed
         char work[kMaxRequestLength + 1] = {};

@@ -6,6 +6,13 @@ CSendQueue g_MainSendQueue;
 CSendQueue g_OptionSendQueue;
 CSendQueue g_ChartSendQueue;
 
+pf::Event& SenderWakeEvent() {
+    static pf::Event wake(pf::Event::ResetMode::Auto, false);
+    return wake;
+}
+
+void WakeSender() { SenderWakeEvent().Set(); }
+
 void CSendQueue::EnsureSlots() {
     if (!slots_) slots_ = std::make_unique<CSendSlot[]>(kCapacity);
 }
@@ -26,6 +33,7 @@ int CSendQueue::Push(const CServerRequest& request, int target) {
     Store(slots_[tail_], request, target);
     tail_ = (tail_ + 1) % kCapacity;
     count_.store(count + 1, std::memory_order_release);
+    WakeSender();
     return 1;
 }
 
@@ -60,6 +68,7 @@ int CSendQueue::PushFront(const CServerRequest& request) {
         dropped_.fetch_add(1, std::memory_order_relaxed);  // the oldest request gives way
     }
     Store(slots_[head_], request, request.target);
+    WakeSender();
     return 1;
 }
 

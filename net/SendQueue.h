@@ -1,13 +1,15 @@
 #pragma once
 // The three bounded send queues. Any thread pushes (SendToServer); the sender thread peeks,
 // sends outside the lock and pops only after a successful send, so nothing pushed in the
-// meantime is lost. A request that finds its queue full is dropped and counted.
+// meantime is lost. A request that finds its queue full is dropped and counted. Every stored
+// request sets the sender's wake event, on which the sender sleeps while it has nothing to do.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "net/ServerFrame.h"
 #include "platform/threads/CriticalSection.h"
+#include "platform/threads/Event.h"
 
 struct CSendSlot {
     int16_t length = 0;
@@ -58,6 +60,11 @@ private:
 extern CSendQueue g_MainSendQueue;    // target 1
 extern CSendQueue g_OptionSendQueue;  // target 2
 extern CSendQueue g_ChartSendQueue;   // target 3
+
+// Auto reset; set when a request is stored in any queue and by WakeSender. The sender waits on it.
+pf::Event& SenderWakeEvent();
+// Makes the sender look at its queues and connections again (a connection became usable).
+void WakeSender();
 
 // The queue of a target (1, 2 or 3), or nullptr.
 CSendQueue* SendQueueFor(int target);

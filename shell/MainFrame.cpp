@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "net/ConnectionRegistry.h"
+#include "net/DdeQuoteServer.h"
 #include "net/DispatchRoutes.h"
 #include "net/Dispatcher.h"
 #include "net/FieldHelpers.h"
@@ -263,10 +264,16 @@ int CMainFrame::OnCreate(pf::CREATESTRUCT* cs) {
     }
 
     ShellSubsystems().StartLocalServices(g_UserName.Get());
-    SetTimer(kTimerQuoteServer, 1);
+    m_quoteServerTickMs = QuoteServerTickMs();
+    SetTimer(kTimerQuoteServer, m_quoteServerTickMs);
     SetTimer(kTimerMarketClock, 1000);
     return 0;
 }
+
+// The quote server pushes its advises once its refresh interval has passed since the last
+// round: ticking 1 ms past it finds every round due (the timer's clock counts whole ms), where
+// a faster tick would only wake the user-interface thread for nothing.
+pf::UINT CMainFrame::QuoteServerTickMs() { return g_DdeServer.RefreshIntervalMs() + 1; }
 
 void CMainFrame::StartThreads() {
     sender_ = std::make_shared<CClientKeepConnectThread>(scrambler_);
@@ -280,7 +287,14 @@ void CMainFrame::StartThreads() {
 void CMainFrame::OnTimer(pf::UINT_PTR id) {
     switch (id) {
     case kTimerGatewayRetry: OnGatewayRetryTick(); break;
-    case kTimerQuoteServer: ShellSubsystems().QuoteServerTick(); break;
+    case kTimerQuoteServer:
+        ShellSubsystems().QuoteServerTick();
+        // A client of the quote server may have set another refresh interval.
+        if (const pf::UINT ms = QuoteServerTickMs(); ms != m_quoteServerTickMs) {
+            m_quoteServerTickMs = ms;
+            SetTimer(kTimerQuoteServer, ms);
+        }
+        break;
     case kTimerMarketClock: g_MarketHours.TickClocks(); break;
     default: break;
     }

@@ -29,7 +29,7 @@ class CPutDataToWindowThread;
 
 // Timers of the main frame.
 inline constexpr pf::UINT_PTR kTimerGatewayRetry = 1;  // 10 s
-inline constexpr pf::UINT_PTR kTimerQuoteServer = 10;  // 1 ms
+inline constexpr pf::UINT_PTR kTimerQuoteServer = 10;  // just past the quote server's refresh interval
 inline constexpr pf::UINT_PTR kTimerMarketClock = 11;  // 1 s
 inline constexpr int kMaxReconnectTries = 1000;
 
@@ -113,6 +113,8 @@ public:
 
     // The gateway retry period; tests shorten it.
     pf::UINT m_gatewayRetryMs = 10000;
+    // The period the quote server's timer runs at now (QuoteServerTickMs when it was set).
+    pf::UINT m_quoteServerTickMs = 0;
     // The remembered answer to the layout question at close (IDYES at start).
     int m_saveLayoutAnswer = 0;
 
@@ -128,6 +130,7 @@ public:
     void OnClose() override;
     void OnDestroy() override;
     void OnTimer(pf::UINT_PTR id) override;
+    static pf::UINT QuoteServerTickMs();
     bool PreTranslateMessage(pf::MSG* msg) override;
     // Menu 128's first pop-up ("ファイル") at the cursor.
     void OnContextMenu(pf::Wnd* wnd, pf::POINT screenPt) override;

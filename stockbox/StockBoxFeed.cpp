@@ -190,11 +190,12 @@ void RunLoop(CStockBoxFeed::Core& core, CMessageRing& ring, pf::Event wake, cons
         }
         if (g_StopEvent.IsSet()) break;
         // Announce the sleep, then look at the count of puts again: a Put either sees the flag
-        // and sets the event, or its count is seen here and the ring is read once more. The
-        // time-out only bounds a missed stop.
+        // and sets the event, or its count is seen here and the ring is read once more. Every
+        // stop sets one of the events (Stop asks the thread to stop after raising its flag), so
+        // the wait needs no time-out.
         sleeping.store(true);
         if (posted.load() == seen) {
-            const int which = pf::Event::WaitAny({&stopAll, &stopMine, &wake}, 100);
+            const int which = pf::Event::WaitAny({&stopAll, &stopMine, &wake});
             if (which == 0 || which == 1) {
                 sleeping.store(false);
                 break;

@@ -1,14 +1,12 @@
-// The view base, the shared 16 ms ticker, fonts and colours.
+// The view base, fonts and colours.
 #include "gui/qt/ControlsCommon.h"
 
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -48,29 +46,16 @@ QColor QtColor(pf::COLORREF c) {
 
 namespace {
 
-// One timer for every view: state set on another thread shows up within a tick even when
-// nobody told the presenter. It runs only while views exist.
-struct Ticker {
+// Every view, for PollAll. Nothing ticks: a change made on any thread reaches the presenter
+// as the control's invalidation (ControlView::Shown keeps that armed).
+struct Registry {
     std::vector<ControlView*> views;
-    QTimer* timer = nullptr;
 
-    void Add(ControlView* v) {
-        views.push_back(v);
-        if (!timer && QCoreApplication::instance()) {
-            timer = new QTimer(QCoreApplication::instance());
-            timer->setInterval(16);
-            QObject::connect(timer, &QTimer::timeout, [] { ControlView::PollAll(); });
-            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { Get().timer = nullptr; });
-        }
-        if (timer && !timer->isActive()) timer->start();
-    }
-    void Remove(ControlView* v) {
-        views.erase(std::remove(views.begin(), views.end(), v), views.end());
-        if (views.empty() && timer) timer->stop();
-    }
-    static Ticker& Get() {
-        static Ticker t;
-        return t;
+    void Add(ControlView* v) { views.push_back(v); }
+    void Remove(ControlView* v) { views.erase(std::remove(views.begin(), views.end(), v), views.end()); }
+    static Registry& Get() {
+        static Registry r;
+        return r;
     }
 };
 
@@ -98,17 +83,17 @@ public:
 }  // namespace
 
 ControlView::ControlView(pf::Wnd* wnd, QWidget* widget) : widget_(widget), hwnd_(wnd->GetSafeHwnd()) {
-    Ticker::Get().Add(this);
+    Registry::Get().Add(this);
     widget->installEventFilter(FocusFilter::Get());
 }
 
-ControlView::~ControlView() { Ticker::Get().Remove(this); }
+ControlView::~ControlView() { Registry::Get().Remove(this); }
 
 void ControlView::PollAll() {
     // A poll may make or drop views (a tree rebuilt): walk a copy, skipping the dropped.
-    const std::vector<ControlView*> copy = Ticker::Get().views;
+    const std::vector<ControlView*> copy = Registry::Get().views;
     for (ControlView* v : copy) {
-        const auto& now = Ticker::Get().views;
+        const auto& now = Registry::Get().views;
         if (std::find(now.begin(), now.end(), v) != now.end()) v->Poll();
     }
 }
@@ -124,8 +109,18 @@ void ControlView::Poll() {
     if (!wnd) return;
     uint64_t changes = 0;
     if (auto* c = dynamic_cast<pf::Control*>(wnd)) changes = c->GetChangeCount();
-    if (changes == shownChanges_ && wnd->GetWindowText() == shownText_) return;
+    if (changes == shownChanges_ && wnd->GetWindowText() == shownText_) {
+        Shown(wnd);
+        return;
+    }
     Sync();
+}
+
+void ControlView::Shown(pf::Wnd* wnd) {
+    // A control tells of its changes once until it is painted: painting the model (into its
+    // recorder, not on screen) arms it again, so that a change made later on any thread
+    // reaches the presenter as an invalidation instead of waiting for somebody to look.
+    if (wnd->IsDirty()) wnd->UpdateWindow();
 }
 
 void ControlView::Sync() {
@@ -139,6 +134,7 @@ void ControlView::Sync() {
     Refresh(wnd);
     widget_->blockSignals(blocked);
     --syncing_;
+    if (Window() == wnd) Shown(wnd);
 }
 
 void ControlView::ApplyCommon(pf::Wnd* wnd) {

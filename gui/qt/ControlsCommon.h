@@ -1,6 +1,7 @@
 #pragma once
-// What the control widgets share: the view base that follows one model control, the 16 ms
-// ticker that notices state changed on any thread, fonts and colours from the model's values.
+// What the control widgets share: the view base that follows one model control (told of state
+// changed on any thread by the control's invalidation, never by a clock), fonts and colours
+// from the model's values.
 //
 // Every widget here reads the model on the Qt thread (the controls' owner thread) and gives the
 // user's input back through the control's own user paths (Click, PickItem, mouse messages...),
@@ -61,16 +62,19 @@ public:
 
     // Pulls the model's state into the widget now (signals blocked).
     void Sync();
-    // The ticker: syncs when the change counter or the text moved.
+    // Syncs when the change counter or the text moved (the control was invalidated).
     void Poll();
 
-    // Runs every view's Poll now (tests, instead of waiting for the 16 ms tick).
+    // Runs every view's Poll now (radio groups, buddies and tests).
     static void PollAll();
 
 protected:
     virtual void Refresh(pf::Wnd* wnd) = 0;
     // Geometry, visibility, enabled state and font from the model.
     void ApplyCommon(pf::Wnd* wnd);
+    // After the view showed the control's state: lets the model paint a dirty control, which
+    // re-arms its notice of the next change.
+    void Shown(pf::Wnd* wnd);
     // Adjusts the font or rectangle so that the control's one-line text shows whole.
     void FitText(pf::Wnd* wnd, QFont& f, QRect& r) const;
     // True while Sync runs: widget signals that still arrive are the program's, not the user's.

@@ -2,9 +2,10 @@
 // The report list: a QTableView over a table model that reads the ListCtrl's presenter path.
 //
 // Only the rows the view shows are read (GetRows for that window of rows: an owner-data list
-// is asked for those only), cached until the list says they changed. The view's poll (at most
-// every 16 ms) takes the list's change counter and dirty range and repaints just those rows,
-// so a worker rewriting cells at any rate costs one read of the visible rows per tick.
+// is asked for those only), cached until the list says they changed. The view's poll (when the
+// list was invalidated, gathered by the presenter at most every 16 ms) takes the list's change
+// counter and dirty range and repaints just those rows, so a worker rewriting cells at any rate
+// costs one read of the visible rows per gathering.
 // Header resize, drag and click go to the list's header as the user's mouse; a width the
 // model refused is put back.
 #include <QAbstractTableModel>

@@ -3,6 +3,7 @@
 // (a count), only the owner can release it, and it is free when the count drops to zero.
 #include <condition_variable>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +19,10 @@ public:
 
     // Takes ownership (or adds to the count when the caller already owns it).
     WaitResult Wait(uint32_t timeout_ms = kInfinite);
+    // The same, but gives up (TimedOut, not owned) as soon as one of `stops` is set: a thread
+    // that must wait for the lock and still hear its stop sleeps instead of waiting in slices.
+    // Signalled only when the caller owns it.
+    WaitResult WaitUnless(std::initializer_list<Event*> stops, uint32_t timeout_ms = kInfinite);
     // False when the caller does not own it.
     bool Release();
     bool IsOwnedByCurrentThread() const;

@@ -307,6 +307,57 @@ TEST_F(KeepConnectTest, RequestInTheWrongQueueIsDroppedInsteadOfBlockingIt) {
     EXPECT_EQ(Sent(ServerConnection::Main), (std::vector<std::string>{Req("A,next")}));
 }
 
+TEST_F(KeepConnectTest, SleepsUntilThereIsWorkOrAHeartbeatIsDue) {
+    using K = CClientKeepConnectThread;
+    auto wait = [&] { return sender->NextWaitMs(pf::GetTickCount()); };
+    // Not connected: a queued request waits for the connect, which wakes the sender.
+    conntest::Queue(Req("A,m1"), kTargetMain);
+    Pass();
+    EXPECT_EQ(wait(), pf::kInfinite);
+    g_MainConnected = 1;
+    EXPECT_EQ(wait(), 0u);
+    Pass();
+    // All sent: asleep until the main server's heartbeat is due, and no longer.
+    EXPECT_EQ(wait(), K::kHeartbeatQuietMs + 1);
+    clock.Advance(15000);
+    EXPECT_EQ(wait(), K::kHeartbeatQuietMs + 1 - 15000);
+    clock.Advance(5000);
+    EXPECT_EQ(wait(), 0u);
+    Pass();
+    EXPECT_EQ(channel->Decoded(ServerConnection::Main).Heartbeats(), 1);
+    EXPECT_EQ(wait(), K::kHeartbeatQuietMs + 1);
+
+    // A full buffer is tried again shortly: neither at once nor never.
+    conntest::Queue(Req("A,m2"), kTargetMain);
+    channel->Script(ServerConnection::Main, {{0, pf::WSAEWOULDBLOCK}});
+    Pass();
+    EXPECT_EQ(wait(), K::kBlockedRetryMs);
+    Pass();
+    EXPECT_EQ(g_MainSendQueue.Count(), 0);
+    EXPECT_EQ(wait(), K::kHeartbeatQuietMs + 1);
+
+    // A connect counted before its socket marks it usable is looked at shortly, for a while.
+    NoteServerConnected(ServerConnection::Chart);
+    EXPECT_EQ(wait(), K::kSettleRetryMs);
+    clock.Advance(K::kSettleLimitMs);
+    EXPECT_EQ(wait(), K::kHeartbeatQuietMs + 1 - K::kSettleLimitMs);
+    g_ChartConnected = 1;  // the session record goes in front at once
+    EXPECT_EQ(wait(), 0u);
+}
+
+TEST_F(KeepConnectTest, ThreadSleepsUntilARequestIsQueued) {
+    g_MainConnected = 1;
+    auto thread = StartKeepConnectThread(sender);
+    ASSERT_TRUE(thread);
+    // The clock never moves here: only the queued request can wake the sender.
+    for (const char* text : {"A,one", "A,two"}) {
+        conntest::Queue(Req(text), kTargetMain);
+        ASSERT_TRUE(conntest::PumpUntil(loop, [&] { return g_MainSendQueue.Count() == 0; })) << text;
+    }
+    EXPECT_EQ(Sent(ServerConnection::Main), (std::vector<std::string>{Req("A,one"), Req("A,two")}));
+    EXPECT_TRUE(StopKeepConnectThread(*thread));
+}
+
 TEST_F(KeepConnectTest, ThreadWaitsForTheSendMutexThenStopsOnTheStopEvent) {
     ASSERT_EQ(g_SendMutex.Wait(0), pf::WaitResult::Signalled);  // as the log-in does
     g_MainConnected = 1;

@@ -326,7 +326,7 @@ TEST_F(BasicWidgetsTest, SliderMovesReachTheParentAsScrollCodes) {
     EXPECT_EQ(parent_.Count(WM_HSCROLL, TB_ENDTRACK), 1);
 }
 
-TEST_F(BasicWidgetsTest, StateSetOnAnotherThreadShowsAfterTheTick) {
+TEST_F(BasicWidgetsTest, StateSetOnAnotherThreadShowsOnceTheControlTellsOfIt) {
     Static label;
     ProgressCtrl prog;
     auto* ql = qobject_cast<QLabel*>(Make(label, MakeRect(10, 10, 120, 18), 700, 0, "before"));
@@ -339,6 +339,12 @@ TEST_F(BasicWidgetsTest, StateSetOnAnotherThreadShowsAfterTheTick) {
     });
     worker.join();
     EXPECT_TRUE(WaitFor([&] { return ql->text() == "after" && qp->value() == 40 && ql->isHidden(); }));
+    // A control tells of every change, not only of its first since it was made.
+    for (int pos : {50, 60}) {
+        std::thread again([&] { prog.SetPos(pos); });
+        again.join();
+        EXPECT_TRUE(WaitFor([&] { return qp->value() == pos; })) << pos;
+    }
 }
 
 }  // namespace

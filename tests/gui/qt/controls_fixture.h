@@ -61,11 +61,22 @@ public:
     }
 };
 
+// Stands in for the presenter: a control's change or invalidation (on the Qt thread, where a
+// worker's arrives as a posted message) makes the views look when the loop next runs, as the
+// presenter's gathered flush does. Nothing looks on a clock.
+class ViewsFollower : public pf::WndObserver {
+public:
+    void OnWindowChanged(pf::Wnd*, unsigned) override { pending = true; }
+    void OnWindowInvalidated(pf::Wnd*) override { pending = true; }
+    bool pending = false;
+};
+
 class ControlsQtTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
         pf::ResetKeyboardState();
+        pf::SetWndObserver(&follower_);
         ASSERT_TRUE(parent_.Create(nullptr, pf::MakeRect(100, 100, 800, 600), 0,
                                    pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, "parent"));
         host_ = std::make_unique<QWidget>();
@@ -75,6 +86,7 @@ protected:
     void TearDown() override {
         host_.reset();
         parent_.DestroyWindow();
+        pf::SetWndObserver(nullptr);
         pf::ResetKeyboardState();
     }
     template <class C>
@@ -90,11 +102,16 @@ protected:
             if (t.elapsed() > ms) return false;
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             loop_.PumpPending();
+            if (follower_.pending) {
+                follower_.pending = false;
+                kvqt::ControlView::PollAll();
+            }
         }
         return true;
     }
 
     pf::MessageLoop loop_;
+    ViewsFollower follower_;
     Parent parent_;
     std::unique_ptr<QWidget> host_;
 };

@@ -221,7 +221,7 @@ TEST_F(ListWidgetTest, CellTextIsPaintedInItsColoursAtItsAlignment) {
     }
 }
 
-TEST_F(ListWidgetTest, AWorkerWritingCellsShowsUpAfterTheTick) {
+TEST_F(ListWidgetTest, AWorkerWritingCellsShowsUpOnceTheListTellsOfIt) {
     auto* v = MakeList();
     ASSERT_NE(v, nullptr);
     Fill(50);
@@ -238,7 +238,7 @@ TEST_F(ListWidgetTest, AWorkerWritingCellsShowsUpAfterTheTick) {
     });
     worker.join();
     const uint64_t redraws = v->Redraws();
-    // Nothing is read before the tick takes the change.
+    // Nothing is read before the list's invalidation reaches the view.
     EXPECT_TRUE(WaitFor([&] { return v->tableModel()->data(cell, Qt::DisplayRole).toString() == "final"; }));
     EXPECT_TRUE(WaitFor([&] { return v->Redraws() > redraws; }));
     stop = true;

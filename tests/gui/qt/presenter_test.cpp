@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QUrl>
 #include <QTimer>
 #include <atomic>
@@ -34,6 +35,7 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/Frame.h"
@@ -334,6 +336,35 @@ TEST_F(PresenterFixture, PaintedWindowShowsItsPictureAndTakesClicks) {
     QApplication::sendEvent(w, &press);
     EXPECT_TRUE(SpinUntil([&] { return box.clicks == 1; }));
     box.DestroyWindow();
+}
+
+TEST_F(PresenterFixture, ControlChangedOnAWorkerShowsEveryTimeWithoutAPoll) {
+    const int maker = kvqt::RegisterControlWidgets();
+    struct Unregister {
+        int id;
+        ~Unregister() { kvqt::RemoveWidgetMaker(id); }
+    } unregister{maker};
+    pf::Wnd top;
+    ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 200, 100}, nullptr, 0));
+    pf::ProgressCtrl bar;
+    ASSERT_TRUE(bar.Create(&top, pf::MakeRect(10, 10, 150, 16), 100, pf::WS_CHILD | pf::WS_VISIBLE, ""));
+    bar.SetRange(0, 100);
+    presenter->Flush();
+    auto* qbar = qobject_cast<QProgressBar*>(presenter->FindWidget(&bar));
+    ASSERT_NE(qbar, nullptr);
+    // Each change after the first must tell the presenter too: nothing looks on a clock.
+    for (int pos : {10, 20, 30, 40}) {
+        std::thread worker([&bar, pos] { bar.SetPos(pos); });
+        worker.join();
+        EXPECT_TRUE(SpinUntil([&] { return qbar->value() == pos; })) << "position " << pos;
+    }
+    // Idle with a control shown: no ticker wakes the loop.
+    const uint64_t pumps = presenter->Bridge().PumpCount();
+    const uint64_t flushes = presenter->FlushCount();
+    SpinUntil([] { return false; }, 300);
+    EXPECT_LE(presenter->Bridge().PumpCount() - pumps, 3u);
+    EXPECT_LE(presenter->FlushCount() - flushes, 3u);
+    top.DestroyWindow();
 }
 
 }  // namespace

@@ -126,6 +126,46 @@ TEST(MutexTest, InitiallyOwnedByItsCreator) {
     EXPECT_TRUE(m.Release());
 }
 
+TEST(MutexTest, WaitUnlessTakesItWhenFreedAndGivesUpOnAStop) {
+    pf::Mutex m(true);  // held by this thread, as the log-in holds the send lock
+    pf::Event stop(pf::Event::ResetMode::Manual);
+    pf::Event other(pf::Event::ResetMode::Auto);
+
+    // Freed by its owner: the waiter owns it, and the waiter's release frees it again.
+    pf::Event waiting(pf::Event::ResetMode::Manual);
+    std::atomic<int> got{-1};
+    std::thread taker([&] {
+        waiting.Set();
+        got = m.WaitUnless({&stop, &other}) == WaitResult::Signalled ? 1 : 0;
+        EXPECT_TRUE(m.IsOwnedByCurrentThread());
+        EXPECT_TRUE(m.Release());
+    });
+    ASSERT_EQ(waiting.Wait(5000), WaitResult::Signalled);
+    EXPECT_TRUE(m.Release());
+    taker.join();
+    EXPECT_EQ(got.load(), 1);
+
+    // Held elsewhere: a stop set while it waits, or before, ends the wait without the lock.
+    ASSERT_EQ(m.Wait(), WaitResult::Signalled);
+    for (bool before : {false, true}) {
+        if (before) stop.Set();
+        std::thread stopped([&] {
+            EXPECT_EQ(m.WaitUnless({&stop, &other}), WaitResult::TimedOut);
+            EXPECT_FALSE(m.IsOwnedByCurrentThread());
+        });
+        if (!before) stop.Set();
+        stopped.join();
+        stop.Reset();
+    }
+    // An auto-reset stop is seen too; the time-out still bounds the wait.
+    std::thread timed([&] { EXPECT_EQ(m.WaitUnless({&stop}, 20), WaitResult::TimedOut); });
+    timed.join();
+    std::thread autoStop([&] { EXPECT_EQ(m.WaitUnless({&other}), WaitResult::TimedOut); });
+    other.Set();
+    autoStop.join();
+    EXPECT_TRUE(m.Release());
+}
+
 TEST(SemaphoreTest, CountsDownAndRefusesReleasePastMaximum) {
     pf::Semaphore s(2, 3);
     EXPECT_EQ(s.Wait(0), WaitResult::Signalled);

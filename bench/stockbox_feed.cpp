@@ -5,10 +5,11 @@
 // book; every book frame also makes internal level frames for the quote worker.
 //
 // Throughput: a burst is handed to the hook as fast as the dispatcher can, then the workers
-// finish it. A frame is "processed" when a worker handled it; a frame evicted from a full ring
-// is "dropped" and one the box's intake table refuses is "refused", each counted apart (and
-// processed = sent - refused - dropped, checked against what the workers took). The rate is
-// processed frames per second of wall time. A burst larger than a ring shows the evictions.
+// finish it. A frame is "processed" when a worker handled it (the sent frames and the book
+// worker's level frames alike); a frame evicted from a full ring is "dropped" and one the box's
+// intake table refuses is "refused", each counted apart, and processed + dropped = sent -
+// refused + level frames is checked. The rate is processed frames per second of wall time. A
+// burst larger than a ring shows the evictions.
 // Latency: from the hook to the last price's control text, behind a little book load, at p50
 // and p99.
 // link: stockbox
@@ -134,7 +135,7 @@ std::vector<std::string> Burst(int n, int seed) {
 }
 
 void BM_FeedThroughput(benchmark::State& state) {
-    state.SetLabel("hook -> quote+book rings -> 2 workers -> controls; processed excludes evicted and refused");
+    state.SetLabel("hook -> quote+book rings -> 2 workers -> controls; processed = handled by the workers (sent frames and the book worker's level frames), apart from evicted and refused");
     Box box;
     if (!box.ready) {
         state.SkipWithError(box.Describe().c_str());
@@ -157,19 +158,20 @@ void BM_FeedThroughput(benchmark::State& state) {
         (after.quoteRingDropped - before.quoteRingDropped) + (after.bookRingDropped - before.bookRingDropped);
     const uint64_t handled =
         (after.quoteHandled - before.quoteHandled) + (after.bookHandled - before.bookHandled);
-    const uint64_t processed = sent - refused - dropped;
-    // Everything not dropped or refused was handled, plus the book worker's level frames.
-    if (handled < processed) {
-        state.SkipWithError("the workers handled fewer frames than were kept");
+    const uint64_t internal = after.internalFrames - before.internalFrames;
+    // Into the rings went the sent frames the intake kept and the book worker's level frames;
+    // each was either handled by a worker or evicted from a full ring.
+    if (handled + dropped != sent - refused + internal) {
+        state.SkipWithError("handled + dropped differs from what went into the rings");
         return;
     }
-    state.SetItemsProcessed(static_cast<int64_t>(processed));
+    state.SetItemsProcessed(static_cast<int64_t>(handled));
     state.counters["sent"] = static_cast<double>(sent);
-    state.counters["processed"] = static_cast<double>(processed);
+    state.counters["processed"] = static_cast<double>(handled);
     state.counters["dropped"] = static_cast<double>(dropped);
     state.counters["refused"] = static_cast<double>(refused);
-    state.counters["level_frames"] = static_cast<double>(handled - processed);
-    state.counters["processed_per_s"] = benchmark::Counter(static_cast<double>(processed), benchmark::Counter::kIsRate);
+    state.counters["level_frames"] = static_cast<double>(internal);
+    state.counters["processed_per_s"] = benchmark::Counter(static_cast<double>(handled), benchmark::Counter::kIsRate);
 }
 // 2,000 frames fit in a ring; 20,000 outrun the workers while the hook keeps taking them.
 BENCHMARK(BM_FeedThroughput)->ArgName("burst")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -158,8 +158,13 @@ void CStockBoxFeed::Core::Intake(const char* message, int length) {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    // A dropped message may have been a book level: the book worker posts its levels afresh.
-    if (ring->Put(message, length) == CMessageRing::PutResult::StoredDropped) montageEpoch.fetch_add(1);
+    // The book worker's level frames are market data like the quotes they sit between: a full
+    // ring drops the oldest of either instead of giving every slot to levels and pushing the
+    // trades out. A dropped message may have been a book level: the book worker posts its
+    // levels afresh.
+    const MessageClass cls = type == 0x05 ? MessageClass::MarketData : ClassifyMessage(message, length);
+    if (type >= 0x05 && type <= 0x08) internalFrames.fetch_add(1, std::memory_order_relaxed);
+    if (ring->Put(message, length, cls) == CMessageRing::PutResult::StoredDropped) montageEpoch.fetch_add(1);
     // Wakes the ring's worker at once rather than at its next poll, and only when it sleeps: a
     // busy worker finds the message on its next turn without a system call.
     const bool quote = ring == quoteRing.get();
@@ -490,6 +495,7 @@ void CStockBoxFeed::SetLastOrderRef(int ref) {
 CStockBoxFeed::Counters CStockBoxFeed::GetCounters() const {
     Counters c;
     c.dropped = core_->dropped.load();
+    c.internalFrames = core_->internalFrames.load();
     c.quoteHandled = core_->quoteHandled.load();
     c.bookHandled = core_->bookHandled.load();
     const auto q = core_->quoteRing->GetStats();

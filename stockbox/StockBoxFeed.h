@@ -204,6 +204,7 @@ public:
         uint64_t bookHandled = 0;
         uint64_t quoteRingDropped = 0;
         uint64_t bookRingDropped = 0;
+        uint64_t internalFrames = 0;   // the book worker's own frames into the quote ring
     };
     Counters GetCounters() const;
     int QuotePending() const;

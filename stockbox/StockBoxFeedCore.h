@@ -77,6 +77,7 @@ struct CStockBoxFeed::Core : std::enable_shared_from_this<CStockBoxFeed::Core> {
     // ---- intake ----
     void Intake(const char* message, int length);
     std::atomic<uint64_t> dropped{0};
+    std::atomic<uint64_t> internalFrames{0};
 
     std::shared_ptr<CMessageRing> quoteRing;
     std::shared_ptr<CMessageRing> bookRing;

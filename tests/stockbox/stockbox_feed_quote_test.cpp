@@ -309,6 +309,24 @@ TEST_F(FeedTest, FullQuoteRingDropsMarketDataButKeepsOrderLines) {
     EXPECT_EQ(feed_->StatusLine().serverOrderId, "T-7") << "the older order line was kept";
 }
 
+// The book worker's level frames are market data too: a ring full of them makes room for a
+// trade by dropping the oldest level, never the trade.
+TEST_F(FeedTest, AQuoteRingFullOfBookLevelsStillTakesATrade) {
+    feed_->SetOptions({});
+    feed_->ResetForSymbolChange(false, "MSFT");
+    feed_->Start();   // not initialised yet: everything waits in the rings
+    for (int i = 0; i < 3500; ++i)
+        Send(std::string("\x01\x05NITE,") + std::to_string(i % 5) + ",10.0000,100,B\x03");
+    const std::string t = std::string(1, char(45 + 9)) + char(45 + 30) + char(45 + 5);
+    Send(Frame("21MSFT,NSDQ,10.0500,1000," + t));
+    const auto c = feed_->GetCounters();
+    EXPECT_GT(c.quoteRingDropped, 0u);
+    EXPECT_EQ(c.internalFrames, 3500u);
+    feed_->MarkInitialised();
+    Drain();
+    EXPECT_EQ(Text(1069), "10.0500") << "the trade was kept";
+}
+
 TEST_F(FeedTest, HookDropsWhatTheBoxDoesNotTake) {
     Open();
     const uint64_t before = feed_->GetCounters().dropped;

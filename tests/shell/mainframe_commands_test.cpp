@@ -39,19 +39,11 @@
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "tests/support/SendQueueDrain.h"
 
 namespace {
 
-std::vector<std::string> DrainMainQueue() {
-    std::vector<std::string> out;
-    pf::CsGuard guard(g_MainSendQueue.Lock());
-    CSendSlot slot;
-    while (g_MainSendQueue.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        g_MainSendQueue.Pop();
-    }
-    return out;
-}
+using test_support::DrainMainQueue;
 
 std::string TimeText(std::time_t t) {
     std::tm tm{};

@@ -33,6 +33,7 @@
 #include "trading/OrderList.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "tests/support/SendQueueDrain.h"
 
 namespace {
 
@@ -51,16 +52,7 @@ struct Shown {
     unsigned flags = 0;
 };
 
-std::vector<std::string> DrainMainQueue() {
-    std::vector<std::string> out;
-    pf::CsGuard guard(g_MainSendQueue.Lock());
-    CSendSlot slot;
-    while (g_MainSendQueue.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        g_MainSendQueue.Pop();
-    }
-    return out;
-}
+using test_support::DrainMainQueue;
 
 // The order and cancel frames among the queued ones (the box's own data requests left out).
 std::vector<std::string> Orders() {

@@ -18,6 +18,7 @@
 #include "shell/controls/WindowRegistry.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
+#include "tests/support/SendQueueDrain.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ public:
     std::vector<std::string> received;
 };
 
-std::vector<std::string> DrainMainQueue() {
-    std::vector<std::string> out;
-    pf::CsGuard guard(g_MainSendQueue.Lock());
-    CSendSlot slot;
-    while (g_MainSendQueue.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        g_MainSendQueue.Pop();
-    }
-    return out;
-}
+using test_support::DrainMainQueue;
 
 class FakeChangeDialog : public IOrderChangeDialog {
 public:

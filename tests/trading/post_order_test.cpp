@@ -22,6 +22,7 @@
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
 #include "trading/OrderTicket.h"
+#include "tests/support/SendQueueDrain.h"
 
 namespace {
 
@@ -46,16 +47,7 @@ public:
     int flag = 0;
 };
 
-std::vector<std::string> DrainMainQueue() {
-    std::vector<std::string> out;
-    pf::CsGuard guard(g_MainSendQueue.Lock());
-    CSendSlot slot;
-    while (g_MainSendQueue.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        g_MainSendQueue.Pop();
-    }
-    return out;
-}
+using test_support::DrainMainQueue;
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -126,10 +126,10 @@ void CPutDataToWindowThread::Run() {
 }
 
 bool CPutDataToWindowThread::RunOnePass() {
-    if (g_InboundRing.Pending() <= 0) return false;
-    if (!TakeInboundFrame(buffer_)) return false;
-    Dispatch(buffer_);
-    return true;
+    // The thread's own take and dispatch, one frame at a time.
+    const int n = TakeInboundFrames(batch_.get(), 1);
+    if (n > 0) DispatchTaken(batch_.get(), n);
+    return n > 0;
 }
 
 int CPutDataToWindowThread::RunBatchPass() {

@@ -28,6 +28,7 @@
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
+#include "tests/support/AnotherUser.h"
 
 namespace {
 
@@ -320,14 +321,7 @@ TEST_F(LinkServerTest, AnIdleClientIsClosedAndItsPlaceFreed) {
 pid_t ConnectAsAnotherUser(uint16_t port, bool sendFrame) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    // Only system calls from here on: the parent has threads.
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(3);
+    const int fd = test_support::ConnectAsAnotherUserInChild(port);
     if (sendFrame) {
         const char frame[] = "\x01" "C,S,FOREIGN\x03";
         if (::send(fd, frame, sizeof frame - 1, MSG_NOSIGNAL) < 0) ::_exit(0);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/net/BlockingSocket.h"
+#include "tests/support/AnotherUser.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ TEST(PeerUser, ALoopbackPeerOfAnotherUserIsToldApart) {
     if (child == 0) {
         // System calls only: the parent has threads. Stays connected until the pipe closes.
         ::close(hold[1]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(3);
+        test_support::ConnectAsAnotherUserInChild(port);
         char c;
         [[maybe_unused]] const ssize_t n = ::read(hold[0], &c, 1);
         ::_exit(0);
@@ -60,7 +55,7 @@ TEST(PeerUser, ALoopbackPeerOfAnotherUserIsToldApart) {
     ::close(hold[0]);
     pf::BlockingSocket served;
     ASSERT_EQ(listener.Accept(served, 5000), pf::WaitStatus::Ready);
-    EXPECT_EQ(pf::PeerUserId(served.Handle()), 65534u);
+    EXPECT_EQ(pf::PeerUserId(served.Handle()), test_support::kAnotherUser);
     EXPECT_FALSE(pf::PeerIsSameUser(served.Handle()));
     ::close(hold[1]);
     int status = -1;

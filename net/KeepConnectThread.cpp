@@ -144,7 +144,7 @@ void CClientKeepConnectThread::CheckNewConnection(Lane& lane) {
     if (first.empty()) return;
     if (auto request = CServerRequest::Make(first, lane.target)) {
         pf::CsGuard guard(lane.queue->Lock());
-        lane.queue->PushFront(*request);
+        lane.queue->MoveToFront(*request);
     }
 }
 

@@ -72,6 +72,33 @@ int CSendQueue::PushFront(const CServerRequest& request) {
     return 1;
 }
 
+bool CSendQueue::Holds(const CServerRequest& request) const {
+    const int count = count_.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        const CSendSlot& s = slots_[(head_ + i) % kCapacity];
+        if (s.length == request.length && std::memcmp(s.text, request.text, static_cast<size_t>(s.length)) == 0)
+            return true;
+    }
+    return false;
+}
+
+int CSendQueue::MoveToFront(const CServerRequest& request) {
+    if (!Valid(request)) return PushFront(request);
+    const int count = count_.load(std::memory_order_relaxed);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const CSendSlot& s = slots_[(head_ + i) % kCapacity];
+        if (s.length == request.length && std::memcmp(s.text, request.text, static_cast<size_t>(s.length)) == 0) continue;
+        if (kept != i) slots_[(head_ + kept) % kCapacity] = s;
+        ++kept;
+    }
+    if (kept != count) {
+        tail_ = (head_ + kept) % kCapacity;
+        count_.store(kept, std::memory_order_release);
+    }
+    return PushFront(request);
+}
+
 CSendQueue* SendQueueFor(int target) {
     switch (target) {
     case kTargetMain: return &g_MainSendQueue;
@@ -92,4 +119,13 @@ bool SendFrameToServer(std::string_view frame, int target) {
     auto r = CServerRequest::Make(frame, target);
     if (!r) return false;
     return SendToServer(*r);
+}
+
+bool SendFrameToServerOnce(std::string_view frame, int target) {
+    auto r = CServerRequest::Make(frame, target);
+    CSendQueue* queue = SendQueueFor(target);
+    if (!r || queue == nullptr) return false;
+    pf::CsGuard guard(queue->Lock());
+    if (queue->Holds(*r)) return true;
+    return queue->Push(*r, target) == 1;
 }

@@ -39,6 +39,11 @@ public:
     // Puts a request ahead of all others. On a full queue it takes the oldest one's place,
     // which is lost (and counted). 0 only for a malformed request.
     int PushFront(const CServerRequest& request);
+    // PushFront, after taking out every queued copy of the same bytes: the one request that
+    // must lead a new connection goes once, whoever queued it first.
+    int MoveToFront(const CServerRequest& request);
+    // True when a request of the same bytes waits.
+    bool Holds(const CServerRequest& request) const;
 
     // Read without the lock (a hint for the sender's loop).
     int Count() const { return count_.load(std::memory_order_acquire); }
@@ -74,3 +79,5 @@ CSendQueue* SendQueueFor(int target);
 bool SendToServer(CServerRequest request);
 // The same for a composed frame.
 bool SendFrameToServer(std::string_view frame, int target);
+// As SendFrameToServer, unless the same bytes already wait in the target's queue (true then).
+bool SendFrameToServerOnce(std::string_view frame, int target);

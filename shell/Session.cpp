@@ -320,8 +320,10 @@ void CSessionHandler::OnSessionRecord(std::string_view frame) {
     }
     CloseConnectDialog();
     g_SessionTicket.Set(frame);
-    SendFrameToServer(frame, kTargetOption);
-    SendFrameToServer(frame, kTargetChart);
+    // The sender may already have put the new record in front for a server that just
+    // connected: it goes once.
+    SendFrameToServerOnce(frame, kTargetOption);
+    SendFrameToServerOnce(frame, kTargetChart);
     if (g_LoggedIn.load()) {
         g_MainSubscriptions.ResubscribeAll();
         ChartDataService().ResubscribeLive(0);

@@ -60,6 +60,26 @@ TEST(SendQueue, PushFrontGoesAheadAndOnAFullQueueReplacesTheOldest) {
     EXPECT_EQ(Text(s), std::string(Req(1).Frame()));  // Req(0) was lost
 }
 
+// The session record that leads a new connection may already wait behind others (queued by
+// the session while the sender saw the connect): it goes once, in front, the rest in order.
+TEST(SendQueue, MoveToFrontTakesOutTheQueuedCopiesAcrossTheWrap) {
+    auto q = std::make_unique<CSendQueue>();
+    CSendSlot s;
+    // Start near the end of the slots, so the copies straddle the wrap.
+    for (int i = 0; i < CSendQueue::kCapacity - 2; ++i) q->Push(Req(i), kTargetMain);
+    for (int i = 0; i < CSendQueue::kCapacity - 2; ++i) q->Pop();
+    for (int i : {1, 9, 2, 9, 3}) q->Push(Req(i), kTargetMain);
+    EXPECT_TRUE(q->Holds(Req(9)));
+    EXPECT_FALSE(q->Holds(Req(8)));
+    EXPECT_EQ(q->MoveToFront(Req(9)), 1);
+    std::string order;
+    while (q->Peek(s) == 1) {
+        order += Text(s).substr(8, 1);
+        q->Pop();
+    }
+    EXPECT_EQ(order, "9123");
+}
+
 TEST(SendQueue, MalformedRequestsAreRefused) {
     EXPECT_FALSE(CServerRequest::Make("", 1));
     EXPECT_FALSE(CServerRequest::Make("no frame", 1));

@@ -1,20 +1,27 @@
-// Quote frames from the dispatcher (a frame as it is taken from the receive ring) to the rings
-// of the windows that hold their symbol: 500 symbols subscribed, two windows each, every ring
-// read while the dispatcher puts, so the rings fill whenever their reader falls behind and
-// the drops are real.
+// Quote frames through the receive ring and the program's dispatcher thread to the rings of
+// the windows that hold their symbol: 500 symbols subscribed, two windows each, every ring read
+// while the dispatcher puts, so the rings fill whenever their reader falls behind and the drops
+// are real. The feeding thread puts the frames into g_InboundRing as a socket read does (a batch
+// of cut frames under one hold of the lock), holding back only while the ring is nearly full,
+// as a socket's buffer would; the dispatcher thread takes them in its own batches and wakes the
+// windows' readers as the program does.
 //
 // Readers: "workers" is the program's own, one CRingWorker per window that sleeps until a put
 // wakes it; "sweeper" is one thread that takes every pending message of every ring in turn
 // and reads the bid and ask out of it, as a window would before it draws.
 //
-// Output per run: frames dispatched and their rate; messages put into the window rings, taken
-// by the readers and dropped by full rings; check=1 when put = 2 x frames (every frame reached
-// its two windows) and put = taken + dropped (after the readers finished); heap allocations
-// per frame on the dispatching thread.
+// Output per run: frames fed, dispatched, and dispatched per second of wall time from the first
+// put until the dispatcher took the last frame; frames dropped by the receive ring; messages put
+// into the window rings, taken by the readers and dropped by full rings; check=1 when
+// received = dispatched + dropped at the receive ring, put = 2 x dispatched (every frame
+// reached its two windows) and put = taken + dropped at the window rings (after the readers
+// finished); heap allocations per frame on the dispatcher thread; wake-ups sent by the ring
+// waker thread.
 // link: net shell_controls platform_ui platform_threads platform_base
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -77,12 +84,35 @@ double ReadQuote(const char* m, int n) {
     return sum;
 }
 
+constexpr int kFeedBatch = 50;   // frames per socket read
+constexpr int kFeedHighWater = CInboundRing::kDefaultSlots - 4 * kFeedBatch;
+
+// The program's dispatcher, counting the heap allocations of its thread between the first
+// counted batch and the last.
+class CountingDispatcher : public CPutDataToWindowThread {
+public:
+    std::atomic<bool> counting{false};
+    std::atomic<uint64_t> allocations{0};
+
+protected:
+    void DispatchTaken(CInboundMessage* frames, int count) override {
+        const uint64_t now = t_allocations;
+        if (counting.load(std::memory_order_relaxed) && last_ != 0) allocations.fetch_add(now - last_, std::memory_order_relaxed);
+        last_ = counting.load(std::memory_order_relaxed) ? now : 0;
+        CPutDataToWindowThread::DispatchTaken(frames, count);
+    }
+
+private:
+    uint64_t last_ = 0;
+};
+
 struct Setup {
     std::vector<std::unique_ptr<BenchWindow>> windows;
-    std::vector<CInboundMessage> messages;
+    std::vector<CFrameBatch> batches;   // every symbol's quote, kFeedBatch to a read
 
     Setup() {
         g_StopEvent.Reset();
+        batches.emplace_back();
         for (int s = 0; s < kSymbols; ++s) {
             const std::string symbol = "USSYM" + std::to_string(s);
             for (int w = 0; w < kWindowsPerSymbol; ++w) {
@@ -91,12 +121,8 @@ struct Setup {
             }
             CBidAskMsg q{symbol, "NQ", 100.25 + s % 7, 100, 100.5, 300 + s};
             const std::string frame = *ComposeBidAsk(q);
-            CInboundMessage m;
-            m.tag = '1';
-            m.length = static_cast<int16_t>(frame.size());
-            frame.copy(m.text, frame.size());
-            m.text[frame.size()] = '\0';
-            messages.push_back(m);
+            if (batches.back().Count() == kFeedBatch) batches.emplace_back();
+            batches.back().Add(frame.data(), static_cast<int>(frame.size()));
         }
     }
     ~Setup() {
@@ -104,9 +130,54 @@ struct Setup {
     }
 };
 
-// Stops the readers, drains what is left and reports; the readers must be stopped already.
-void Report(benchmark::State& state, Setup& setup, uint64_t frames, uint64_t takenByReaders, uint64_t allocations,
-            const char* reader) {
+struct FeedResult {
+    uint64_t received = 0, dispatched = 0, dropped = 0, allocations = 0, waked = 0;
+    double seconds = 0;
+};
+
+// Feeds the receive ring from this thread while the benchmark runs; the dispatcher thread
+// hands the frames on. Returns once the dispatcher has taken every frame.
+FeedResult Feed(benchmark::State& state, Setup& setup) {
+    auto dispatcher = std::make_shared<CountingDispatcher>();
+    std::unique_ptr<pf::Thread> thread = StartPutDataThread(dispatcher);
+    auto put = [&](const CFrameBatch& b) {
+        // A socket's buffer fills while the dispatcher is behind: the feeder waits off the CPU.
+        while (g_InboundRing.Pending() > kFeedHighWater) std::this_thread::sleep_for(std::chrono::microseconds(20));
+        pf::CsGuard guard(g_InboundRingLock);
+        g_InboundRing.PutBatch(b, '1');
+    };
+    auto drained = [&] {
+        while (g_InboundRing.Pending() > 0) std::this_thread::yield();
+    };
+    // Every ring takes its first chunk before the timing starts.
+    for (const auto& b : setup.batches) put(b);
+    drained();
+    const CInboundRingCounts start = ReadInboundRingCounts();
+    const uint64_t wakedBefore = CRingWakeBatch::WakesByWaker();
+    dispatcher->counting.store(true);
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t i = 0;
+    for (auto _ : state) {
+        put(setup.batches[i]);
+        if (++i == setup.batches.size()) i = 0;
+    }
+    drained();
+    const auto t1 = std::chrono::steady_clock::now();
+    dispatcher->counting.store(false);
+    StopPutDataThread(*thread);
+    const CInboundRingCounts end = ReadInboundRingCounts();
+    FeedResult r;
+    r.received = end.received - start.received;
+    r.dispatched = end.taken - start.taken;
+    r.dropped = (end.droppedMarketData - start.droppedMarketData) + (end.rejected - start.rejected);
+    r.allocations = dispatcher->allocations.load();
+    r.waked = CRingWakeBatch::WakesByWaker() - wakedBefore;
+    r.seconds = std::chrono::duration<double>(t1 - t0).count();
+    return r;
+}
+
+// Reports; the readers must be stopped already.
+void Report(benchmark::State& state, Setup& setup, const FeedResult& feed, uint64_t takenByReaders, const char* reader) {
     uint64_t put = 0, dropped = 0, taken = 0, filled = 0, refused = 0;
     size_t bytes = 0;
     for (auto& w : setup.windows) {
@@ -118,45 +189,37 @@ void Report(benchmark::State& state, Setup& setup, uint64_t frames, uint64_t tak
         bytes += st.bytesPeak;
         if (st.droppedMarketData > 0) ++filled;
     }
-    const bool ok = put == frames * kWindowsPerSymbol && put == taken + dropped && refused == 0 &&
+    // The warm-up round is in the rings' counts, not in the feed's.
+    const uint64_t warm = static_cast<uint64_t>(kSymbols);
+    const bool ok = feed.received == feed.dispatched + feed.dropped &&
+                    put == (feed.dispatched + warm) * kWindowsPerSymbol && put == taken + dropped && refused == 0 &&
                     takenByReaders == taken;
-    state.SetItemsProcessed(static_cast<int64_t>(frames));
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["frames"] = static_cast<double>(frames);
+    const double frames = static_cast<double>(feed.dispatched);
+    state.counters["frames_per_s"] = feed.seconds > 0 ? frames / feed.seconds : 0;
+    state.counters["frames"] = frames;
+    state.counters["received"] = static_cast<double>(feed.received);
+    state.counters["inbound_dropped"] = static_cast<double>(feed.dropped);
     state.counters["put"] = static_cast<double>(put);
     state.counters["taken"] = static_cast<double>(taken);
     state.counters["dropped"] = static_cast<double>(dropped);
     state.counters["rings_filled"] = static_cast<double>(filled);
     state.counters["ring_MB_peak"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1);
+    state.counters["allocs_per_frame"] = static_cast<double>(feed.allocations) / (frames > 0 ? frames : 1);
+    state.counters["waker_wakes"] = static_cast<double>(feed.waked);
     state.counters["check"] = ok ? 1 : 0;
-    state.SetLabel(std::string("taken frame -> dispatcher -> 1000 window rings; reader: ") + reader);
-    if (!ok) state.SkipWithError("put != 2 x frames or put != taken + dropped");
+    state.SetLabel(std::string("socket batch -> receive ring -> dispatcher thread -> 1000 window rings; reader: ") + reader);
+    if (!ok) state.SkipWithError("received != dispatched + dropped, put != 2 x dispatched or put != taken + dropped");
 }
 
 void BM_DispatchToWindowWorkers(benchmark::State& state) {
     Setup setup;
-    CPutDataToWindowThread dispatcher;
     std::vector<std::unique_ptr<CRingWorker>> workers;
     for (auto& w : setup.windows) {
         workers.push_back(std::make_unique<CRingWorker>(
             w->ring, [](const char* m, int n) { benchmark::DoNotOptimize(ReadQuote(m, n)); }, "bench window"));
         workers.back()->Start();
     }
-    uint64_t frames = 0;
-    // Every ring takes its first chunk before the timing starts.
-    for (auto& m : setup.messages) {
-        dispatcher.Dispatch(m);
-        ++frames;
-    }
-    size_t i = 0;
-    const uint64_t before = t_allocations;
-    for (auto _ : state) {
-        dispatcher.Dispatch(setup.messages[i]);
-        ++frames;
-        if (++i == setup.messages.size()) i = 0;
-    }
-    const uint64_t allocations = t_allocations - before;
+    const FeedResult feed = Feed(state, setup);
     // The workers finish what is in their rings, then stop.
     for (auto& w : setup.windows)
         while (w->ring->PendingRelaxed() > 0) std::this_thread::yield();
@@ -165,13 +228,12 @@ void BM_DispatchToWindowWorkers(benchmark::State& state) {
         w->Stop();
         handled += w->Handled();
     }
-    Report(state, setup, frames, handled, allocations, "a worker per window (CRingWorker), woken by the puts");
+    Report(state, setup, feed, handled, "a worker per window (CRingWorker), woken by the dispatcher's puts");
 }
 BENCHMARK(BM_DispatchToWindowWorkers)->UseRealTime();
 
 void BM_DispatchToWindowRingsSwept(benchmark::State& state) {
     Setup setup;
-    CPutDataToWindowThread dispatcher;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> swept{0};
     std::thread sweeper([&] {
@@ -194,22 +256,10 @@ void BM_DispatchToWindowRingsSwept(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         swept.store(n);
     });
-    uint64_t frames = 0;
-    for (auto& m : setup.messages) {
-        dispatcher.Dispatch(m);
-        ++frames;
-    }
-    size_t i = 0;
-    const uint64_t before = t_allocations;
-    for (auto _ : state) {
-        dispatcher.Dispatch(setup.messages[i]);
-        ++frames;
-        if (++i == setup.messages.size()) i = 0;
-    }
-    const uint64_t allocations = t_allocations - before;
+    const FeedResult feed = Feed(state, setup);
     stop.store(true, std::memory_order_release);
     sweeper.join();
-    Report(state, setup, frames, swept.load(), allocations, "one thread sweeping every ring");
+    Report(state, setup, feed, swept.load(), "one thread sweeping every ring");
 }
 BENCHMARK(BM_DispatchToWindowRingsSwept)->UseRealTime();
 

@@ -1,10 +1,13 @@
-// From the simulated main server's socket to a window's worker over loopback: the client's main
-// server socket on its user-interface thread (descrambling, framer, batch put into the receive
-// ring), the dispatcher thread (woken by the put), the window's ring and its CRingWorker. Each
-// frame carries its send time; the window stamps the dispatcher's hand-over time on its copy and
-// the worker records both delays. Reported in microseconds: p50 / p99 / max to the worker,
-// p50 / p99 to the dispatcher's hand-over, and the worker's own part (hand-over to worker), for
-// sparse frames (every thread idles between them) and for a steady stream.
+// From a server's socket to a window's worker over loopback: the client's main server socket
+// (its bytes read, descrambled, cut and put into the receive ring on the socket reactor
+// thread), the dispatcher thread (woken by the put), the window's ring and its CRingWorker.
+// Each frame carries its send time; the window stamps the dispatcher's hand-over time on its
+// copy and the worker records both delays. Reported in microseconds: p50 / p99 / max to the
+// worker, p50 / p99 to the dispatcher's hand-over, and the worker's own part (hand-over to
+// worker), for sparse frames (every thread idles between them) and for a steady stream.
+// Two senders: "socket", where the benchmark writes each frame into the server's end of the
+// connection itself and takes the time just before (socket to worker); "sim", where the time
+// is taken before the simulated server is asked to send, so its own wake-up and write count too.
 // Sample counts are short by default (the test command's smoke run); KV_BENCH_FULL=1 takes the
 // full counts for figures.
 // link: net sim shell_controls platform_ui platform_net platform_threads platform_base
@@ -26,6 +29,8 @@
 #include "net/InboundRing.h"
 #include "net/ServerSocket.h"
 #include "net/Subscriptions.h"
+#include "net/WireScrambler.h"
+#include "platform/net/BlockingSocket.h"
 #include "platform/ui/MessageLoop.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
@@ -136,28 +141,14 @@ int64_t SampleCount(int64_t full) {
     return e && *e && *e != '0' ? full : full / 10;
 }
 
-// range(0): microseconds between frames (a steady stream below 1,000).
-void BM_SimSocketToWindowWorker(benchmark::State& state) {
-    SimConfig cfg;
-    cfg.gatewayPort = 0;
-    cfg.ratePerSecond = 0;
-    cfg.autoAnswers = false;
-    CSimServer sim(cfg);
-    if (!sim.Start()) {
-        state.SkipWithError("the simulated servers did not start");
-        return;
-    }
-    Client client(sim.Port(ServerConnection::Main));
-    if (!sim.WaitForConnection(ServerConnection::Main, std::chrono::seconds(5))) {
-        state.SkipWithError("the client did not connect");
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Sends frames at range(0) microseconds apart (a steady stream below 1,000) with `send`
+// (given the frame, it sends it) and reports what `client` received.
+template <class Send>
+void Measure(benchmark::State& state, Client& client, Send&& send, const char* path) {
     const auto gap = std::chrono::microseconds(state.range(0));
     size_t sent = 0;
     for (auto _ : state) {
-        const std::string frame = "\x01" "3USLAT,Q," + std::to_string(NowNs()) + ",1,1,1\x03";
-        sim.SendFrame(ServerConnection::Main, frame);
+        send("\x01" "3USLAT,Q," + std::to_string(NowNs()) + ",1,1,1\x03");
         ++sent;
         // Sleep to the next send time: the threads on the way idle as they would between quotes.
         const auto until = Clock::now() + gap;
@@ -179,8 +170,52 @@ void BM_SimSocketToWindowWorker(benchmark::State& state) {
     state.counters["worker_part_p99_us"] = Percentile(w, 0.99);
     state.counters["received"] = static_cast<double>(v.size());
     state.counters["lost"] = static_cast<double>(sent - std::min(sent, v.size()));
-    state.SetLabel(state.range(0) >= 1000 ? "sparse: sim socket -> ui thread cut -> dispatcher -> window ring -> CRingWorker"
-                                          : "stream: sim socket -> ui thread cut -> dispatcher -> window ring -> CRingWorker");
+    state.SetLabel(std::string(state.range(0) >= 1000 ? "sparse: " : "stream: ") + path +
+                   " -> reactor thread cut -> receive ring -> dispatcher -> window ring -> CRingWorker");
+}
+
+// range(0): microseconds between frames.
+void BM_SocketToWindowWorker(benchmark::State& state) {
+    pf::BlockingSocket listener;
+    if (!listener.Listen(0)) {
+        state.SkipWithError("no listening socket");
+        return;
+    }
+    pf::BlockingSocket peer;   // closed after the client
+    Client client(listener.LocalPort());
+    if (listener.Accept(peer, 5000) != pf::WaitStatus::Ready) {
+        state.SkipWithError("the client did not connect");
+        return;
+    }
+    peer.SetNoDelay();
+    const auto table = CWireScrambler().ServerTable(ServerConnection::Main, WireDirection::Receive);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Measure(state, client, [&](std::string frame) {
+        CWireScrambler::Apply(table, frame.data(), frame.size());
+        peer.Send(frame);
+    }, "server socket write");
+}
+BENCHMARK(BM_SocketToWindowWorker)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketToWindowWorker)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SimSocketToWindowWorker(benchmark::State& state) {
+    SimConfig cfg;
+    cfg.gatewayPort = 0;
+    cfg.ratePerSecond = 0;
+    cfg.autoAnswers = false;
+    CSimServer sim(cfg);
+    if (!sim.Start()) {
+        state.SkipWithError("the simulated servers did not start");
+        return;
+    }
+    Client client(sim.Port(ServerConnection::Main));
+    if (!sim.WaitForConnection(ServerConnection::Main, std::chrono::seconds(5))) {
+        state.SkipWithError("the client did not connect");
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Measure(state, client, [&](const std::string& frame) { sim.SendFrame(ServerConnection::Main, frame); },
+            "sim asked to send");
 }
 BENCHMARK(BM_SimSocketToWindowWorker)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimSocketToWindowWorker)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);

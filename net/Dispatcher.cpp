@@ -19,6 +19,7 @@
 #include "net/Subscriptions.h"
 #include "platform/net/SocketWait.h"
 #include "shell/controls/FormViewUpdateWnd.h"
+#include "shell/controls/MessageRing.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
 
@@ -128,13 +129,21 @@ void CPutDataToWindowThread::Run() {
 bool CPutDataToWindowThread::RunOnePass() {
     // The thread's own take and dispatch, one frame at a time.
     const int n = TakeInboundFrames(batch_.get(), 1);
-    if (n > 0) DispatchTaken(batch_.get(), n);
+    if (n > 0) {
+        const CRingWakeBatch wakes;
+        DispatchTaken(batch_.get(), n);
+    }
     return n > 0;
 }
 
 int CPutDataToWindowThread::RunBatchPass() {
     const int n = TakeInboundFrames(batch_.get(), kTakeBatch);
-    if (n > 0) DispatchTaken(batch_.get(), n);
+    if (n > 0) {
+        // The windows' workers are woken once the batch is handed on, most of them by the ring
+        // waker: a worker still asleep from an earlier put gathers this one too.
+        const CRingWakeBatch wakes;
+        DispatchTaken(batch_.get(), n);
+    }
     return n;
 }
 
@@ -283,6 +292,10 @@ void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
         case '8': case '9': case 'G': case 'H': case 'J': case 'K': case 'N': case 'O':
             if (RouteToSubscribers(msg, len, 2, g_MainSubscriptions, 0) < 0) Bad();
             return;
+        case '@':
+            // The bare frame is the server's heartbeat; with a symbol it clears that book.
+            if (len <= 3) return Ignore();
+            [[fallthrough]];
         case 'B': case 'E': case 'I': case 'P': case 'R': case 'S': case 'W': case 'X':
             if (RouteToSubscribers(msg, len, 1, g_MainSubscriptions, 0) < 0) Bad();
             return;
@@ -351,7 +364,7 @@ void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
         case ']': ChartDataService().OnServerMessage(msg, lp(), 1, ']'); return;
         case '{': engine.OnOrderEcho(msg, lp(), 1); return;
         case 0xC6: engine.OnOrderEcho(msg, lp(), 0); return;
-        default: Ignore(); return;  // '@', 'p', 'q' and everything unknown
+        default: Ignore(); return;  // 'p', 'q' and everything unknown
     }
 }
 

@@ -12,7 +12,9 @@
 // fields, a non-number where a number is read) is dropped before anybody sees it, and counted.
 //
 // Threading: Run on its own thread. A window is reached only through OnServerMessage, called
-// with one registry or subscription lock held; the window only copies into its ring. Nothing
+// with one registry or subscription lock held; the window only copies into its ring. The
+// wake-ups of the windows' workers that a batch pass owes go out when the pass ends (a
+// CRingWakeBatch): the first two from this thread, the rest from the ring waker. Nothing
 // here waits for the user-interface thread: the main frame is told by posted messages. With
 // nothing pending it sleeps until a put wakes it (the ring's wake descriptor) or a stop does;
 // it never looks on a clock. The loop ends when g_StopEvent is set (or the thread is asked to

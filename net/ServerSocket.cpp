@@ -26,7 +26,11 @@ void Notice(int notice) {
 }  // namespace
 
 CServerSocketBase::CServerSocketBase(ServerConnection connection, const CWireScrambler& scrambler)
-    : cutter_(connection, scrambler) {}
+    : cutter_(connection, scrambler) {
+    SetReader([this](const char* bytes, int length) { OnBytes(bytes, length); });
+}
+
+CServerSocketBase::~CServerSocketBase() { Close(); }
 
 bool CServerSocketBase::Reconnect(const std::string& host, unsigned port) {
     if (IsOpen()) {
@@ -37,17 +41,16 @@ bool CServerSocketBase::Reconnect(const std::string& host, unsigned port) {
     cutter_.Reset();
     if (!Create()) return false;
     if (const int size = ReceiveBufferSize(); size > 0) SetSocketReceiveBuffer(*this, size);
+    // Requests and orders are small: each goes out at once, not after the last one's ACK.
+    const int noDelay = 1;
+    SetSockOpt(TCP_NODELAY, &noDelay, sizeof noDelay, IPPROTO_TCP);
     if (Connect(host, port)) return true;
     return GetLastError() == pf::WSAEWOULDBLOCK;
 }
 
-void CServerSocketBase::OnReceive(int error) {
-    if (error != 0) return;
-    const int n = Receive(readBuf_, kSocketReadSize);
-    if (n == pf::SOCKET_ERROR || n <= 0) return;
-    lastRead_ = n;
-    readBuf_[n] = 0;
-    cutter_.FeedToInboundRing(readBuf_, static_cast<size_t>(n));
+void CServerSocketBase::OnBytes(const char* bytes, int length) {
+    lastRead_.store(length, std::memory_order_relaxed);
+    cutter_.FeedToInboundRing(bytes, static_cast<size_t>(length));
 }
 
 void CServerSocketBase::OnClose(int) { Close(); }

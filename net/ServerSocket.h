@@ -5,8 +5,11 @@
 // ('0' to '3'). The sender thread (KeepConnectThread.h) writes to them.
 //
 // Threading: created, (re)connected and notified on the user-interface thread (the thread
-// with the MessageLoop that creates them). Writes from the sender thread go through the
-// socket slots of ConnectionRegistry.h.
+// with the MessageLoop that creates them). The bytes are read, cut and put into the ring on
+// the socket reactor thread as they arrive (the ring wakes the dispatcher), so a frame never
+// waits for the user-interface thread; connect, send and close notices still come to it.
+// Writes from the sender thread go through the socket slots of ConnectionRegistry.h.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +18,6 @@
 #include "net/WireScrambler.h"
 #include "platform/net/AsyncSocket.h"
 
-inline constexpr int kSocketReadSize = 1024;
 inline constexpr int kMainReceiveBufferBytes = 65536;
 inline constexpr int kServerReceiveBufferBytes = 131072;  // option and chart servers
 
@@ -25,6 +27,8 @@ bool SetSocketReceiveBuffer(pf::AsyncSocket& socket, int size);
 class CServerSocketBase : public pf::AsyncSocket {
 public:
     CServerSocketBase(ServerConnection connection, const CWireScrambler& scrambler);
+    // Closes first: the reactor's reader uses the cutter.
+    ~CServerSocketBase() override;
 
     ServerConnection Connection() const { return cutter_.Connection(); }
     char Tag() const { return cutter_.Tag(); }
@@ -32,16 +36,16 @@ public:
     virtual int ReceiveBufferSize() const { return 0; }
 
     // The reconnect step of the connection state machine: shut down and close the socket when
-    // open, create it again, set its receive buffer and start connecting. True when the
+    // open, create it again, set its receive buffer and no delay for small sends, and start
+    // connecting. True when the
     // connect is under way (the outcome arrives as OnConnect). A half-cut frame of the old
     // connection is forgotten, so it can never be completed by bytes of the new one.
     bool Reconnect(const std::string& host, unsigned port);
 
     const CFrameCutter& Cutter() const { return cutter_; }
-    int LastReadCount() const { return lastRead_; }
+    int LastReadCount() const { return lastRead_.load(std::memory_order_relaxed); }
 
 protected:
-    void OnReceive(int error) override;
     void OnClose(int error) override;
 
     // Set by a successful connect; the first ready-to-send notification after it takes it, so
@@ -50,8 +54,10 @@ protected:
     void MarkFreshConnect();
 
 private:
-    char readBuf_[kSocketReadSize + 1] = {};
-    int lastRead_ = 0;
+    // On the reactor thread, under the socket's lock.
+    void OnBytes(const char* bytes, int length);
+
+    std::atomic<int> lastRead_{0};
     CFrameCutter cutter_;
     bool freshConnect_ = false;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/net/Reactor.h"
 #include "platform/ui/MessageLoop.h"
@@ -255,6 +256,11 @@ void AsyncSocket::Close() {
         ResetFlags(c);
     }
     Reactor::Get().Remove(token);
+}
+
+void AsyncSocket::SetReader(Reader reader) {
+    std::lock_guard<std::mutex> lk(core_->m);
+    core_->reader = std::move(reader);
 }
 
 bool AsyncSocket::SetSockOpt(int optionName, const void* value, int len, int level) {

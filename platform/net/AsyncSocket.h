@@ -2,7 +2,7 @@
 // A non-blocking TCP socket whose notifications (connect, receive, ready to send, close,
 // accept) arrive as virtual calls on the user-interface thread that created it, through that
 // thread's message queue. One reactor thread watches every socket of the process and only
-// posts; it never calls a handler.
+// posts; it never calls a handler, except a reader that the socket's owner set (SetReader).
 //
 // Threading: Create, Connect, Listen and the handlers belong to the owner thread (the one with
 // the MessageLoop that called Create first). Send, Receive, ShutDown, Close and the option
@@ -10,6 +10,7 @@
 // leaves the Send failing with WSAENOTSOCK, never writing to a freed or reused descriptor.
 // Errors are read with GetLastError() on the thread that made the failing call.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,16 @@ public:
     bool ShutDown(int how = sends);
     // Safe to call twice, from any thread; queued notifications of this connection are dropped.
     void Close();
+
+    // Received bytes go to `reader` on the reactor thread as they arrive, in place of
+    // OnReceive on the owner thread: no hop through the owner's queue for a stream that is only
+    // cut and queued. Connect, ready-to-send and close notices still come to the owner thread,
+    // a close after the reader got every byte before it. The reader runs under the socket's
+    // lock: it must not call this socket, and Close waits for a reader that is running, so a
+    // subclass whose reader uses its own members closes in its own destructor. Set it before
+    // Connect; it stays for later connections; an empty function brings OnReceive back.
+    using Reader = std::function<void(const char* bytes, int length)>;
+    void SetReader(Reader reader);
 
     // Socket options with POSIX level and names (SOL_SOCKET/SO_RCVBUF, IPPROTO_TCP/TCP_NODELAY).
     bool SetSockOpt(int optionName, const void* value, int len, int level = SOL_SOCKET);

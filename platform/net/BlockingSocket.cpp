@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -210,6 +211,13 @@ bool BlockingSocket::SetReceiveTimeout(uint32_t ms) { return SetTimeoutOption(fd
 bool BlockingSocket::SetReceiveBuffer(int bytes) {
     if (fd_ < 0) return Fail(WSAENOTSOCK);
     if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0) return FailErrno();
+    return true;
+}
+
+bool BlockingSocket::SetNoDelay(bool on) {
+    if (fd_ < 0) return Fail(WSAENOTSOCK);
+    const int value = on ? 1 : 0;
+    if (::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) != 0) return FailErrno();
     return true;
 }
 

@@ -53,6 +53,8 @@ public:
     bool SetSendTimeout(uint32_t ms);
     bool SetReceiveTimeout(uint32_t ms);
     bool SetReceiveBuffer(int bytes);
+    // TCP_NODELAY: each small send goes out at once instead of waiting for the last one's ACK.
+    bool SetNoDelay(bool on = true);
     // Half-close: the peer then reads 0 after the data already sent.
     bool ShutdownSend();
 

@@ -255,6 +255,30 @@ void Reactor::Impl::Loop() {
     }
 }
 
+namespace {
+
+// Reads what the socket holds into its reader (c.m held); the close, when the peer closed or
+// the connection failed, is noted after the last byte.
+void ReadToReader(SocketCore& c, Notes& notes) {
+    if (!c.readerBuf) c.readerBuf = std::make_unique<char[]>(kReaderReadBytes);
+    for (int i = 0; i < kReaderReadsPerEvent; ++i) {
+        const ssize_t r = ::recv(c.fd, c.readerBuf.get(), kReaderReadBytes, MSG_DONTWAIT);
+        if (r > 0) {
+            c.reader(c.readerBuf.get(), static_cast<int>(r));
+            // A short read emptied the socket; the next event says when more comes.
+            if (r < kReaderReadBytes) return;
+            continue;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        c.closeNotified = true;
+        notes.push_back(MakeNote(c, kFdClose, r == 0 ? 0 : SocketErrorFromErrno(errno)));
+        return;
+    }
+}
+
+}  // namespace
+
 void Reactor::Impl::Handle(uint64_t token, uint32_t ev) {
     std::shared_ptr<SocketCore> c;
     {
@@ -295,7 +319,10 @@ void Reactor::Impl::Handle(uint64_t token, uint32_t ev) {
             break;
         case SockState::Connected:
             if ((ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && c->readWanted && !c->readQueued &&
-                !c->closeNotified) {
+                !c->closeNotified && c->reader) {
+                ReadToReader(*c, notes);
+            } else if ((ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && c->readWanted && !c->readQueued &&
+                       !c->closeNotified) {
                 // Data still unread is reported before the close, as the platform does.
                 char b;
                 ssize_t r = ::recv(c->fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);

@@ -3,6 +3,7 @@
 // reactor itself. One epoll reactor thread serves every socket of the process; it never calls
 // a handler, it only posts notifications to the socket's message target.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,7 +47,17 @@ struct SocketCore {
     bool writeWanted = false;  // a send would block; report when writable
     bool closeNotified = false;
     bool sendShut = false;
+
+    // Set: the reactor reads the bytes itself and hands them to the reader (under m) instead
+    // of posting read notifications. Kept across Close and Create.
+    std::function<void(const char* bytes, int length)> reader;
+    std::unique_ptr<char[]> readerBuf;
 };
+
+// What one readable event reads at most for a socket with a reader, so one busy socket cannot
+// hold the reactor from the others.
+inline constexpr int kReaderReadBytes = 16384;
+inline constexpr int kReaderReadsPerEvent = 8;
 
 struct Note {
     HWND target;

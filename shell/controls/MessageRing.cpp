@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
+
 #include "platform/threads/Event.h"
+#include "platform/threads/WakeWord.h"
 #include "platform/ui/MessageLoop.h"
 #include "shell/controls/SessionState.h"
 
@@ -45,7 +50,8 @@ constexpr int kChunkData = CMessageRing::kChunkBytes - 16;
 static_assert(kRecordHeader + CMessageRing::kSlotBytes <= kChunkData);
 }  // namespace
 
-CMessageRing::CMessageRing(int capacity) : capacity_(std::clamp(capacity, kMinCapacity, kMaxCapacity)) {}
+CMessageRing::CMessageRing(int capacity)
+    : capacity_(std::clamp(capacity, kMinCapacity, kMaxCapacity)), wake_(std::make_shared<RingWakeWord>()) {}
 
 CMessageRing::~CMessageRing() {
     for (Chunk* c = head_; c != nullptr;) {
@@ -146,22 +152,133 @@ void CMessageRing::SyncRelaxed() {
     pendingRelaxed_.store(count_ + static_cast<int>(overflow_.size()), std::memory_order_relaxed);
 }
 
+struct RingWakeWord {
+    std::atomic<bool> readerAsleep{false};
+    std::atomic<uint32_t> seq{0};   // the reader sleeps on it; a wake-up changes it
+};
+
 namespace {
-void Wake(std::atomic<uint32_t>& seq, bool all) {
-    seq.fetch_add(1);
-    if (all)
-        seq.notify_all();
-    else
-        seq.notify_one();
+
+void Wake(RingWakeWord& w, bool all) {
+    w.seq.fetch_add(1);
+    pf::WakeWordWaiters(w.seq, all ? INT32_MAX : 1);
 }
+
+using WakeList = std::vector<std::shared_ptr<RingWakeWord>>;
+constexpr size_t kWakeListReserve = 4096;
+
+// The ring waker thread: sleeps until a batch hands it wake-ups, sends them, sleeps again.
+// Never destroyed (a batch may end during exit); the thread starts with the first hand-over.
+class RingWaker {
+public:
+    static RingWaker& Get() {
+        static RingWaker* waker = new RingWaker;
+        return *waker;
+    }
+
+    // Moves every entry of `list` to the waker (the list is left empty).
+    void Hand(WakeList& list) {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            if (!started_) {
+                started_ = true;
+                std::thread([this] { Loop(); }).detach();
+            }
+            for (auto& w : list) pending_.push_back(std::move(w));
+        }
+        list.clear();
+        // Pairs with the announcement in Loop: either the waker sees the entries or this sees
+        // it asleep.
+        if (asleep_.load() && asleep_.exchange(false)) {
+            seq_.fetch_add(1);
+            pf::WakeWordWaiters(seq_, 1);
+        }
+    }
+
+    uint64_t Sent() const { return sent_.load(std::memory_order_relaxed); }
+
+private:
+    RingWaker() {
+        pending_.reserve(kWakeListReserve);
+    }
+
+    void Loop() {
+        pthread_setname_np(pthread_self(), "ring waker");
+        WakeList work;
+        work.reserve(kWakeListReserve);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(m_);
+                work.swap(pending_);
+            }
+            if (work.empty()) {
+                const uint32_t seq = seq_.load();
+                asleep_.store(true);
+                bool empty;
+                {
+                    std::lock_guard<std::mutex> g(m_);
+                    empty = pending_.empty();
+                }
+                if (empty) pf::WaitOnWord(seq_, seq);
+                asleep_.store(false);
+                continue;
+            }
+            for (auto& w : work) Wake(*w, false);
+            sent_.fetch_add(work.size(), std::memory_order_relaxed);
+            work.clear();
+        }
+    }
+
+    std::mutex m_;
+    WakeList pending_;
+    bool started_ = false;
+    std::atomic<bool> asleep_{false};
+    std::atomic<uint32_t> seq_{0};
+    std::atomic<uint64_t> sent_{0};
+};
+
+// The wake-ups collected by the batches of this thread.
+struct ThreadWakeBatch {
+    int depth = 0;
+    WakeList owed;
+};
+thread_local ThreadWakeBatch t_wakeBatch;
+
 }  // namespace
+
+CRingWakeBatch::CRingWakeBatch() {
+    if (t_wakeBatch.depth++ == 0 && t_wakeBatch.owed.capacity() == 0) t_wakeBatch.owed.reserve(kWakeListReserve);
+}
+
+CRingWakeBatch::~CRingWakeBatch() {
+    ThreadWakeBatch& b = t_wakeBatch;
+    if (--b.depth > 0 || b.owed.empty()) return;
+    // The first few here and now; the waker starts on the rest meanwhile.
+    std::shared_ptr<RingWakeWord> first[kWakeOnCaller];
+    int mine = 0;
+    if (b.owed.size() <= static_cast<size_t>(kWakeOnCaller)) {
+        for (auto& w : b.owed) first[mine++] = std::move(w);
+        b.owed.clear();
+    } else {
+        for (; mine < kWakeOnCaller; ++mine) first[mine] = std::move(b.owed[static_cast<size_t>(mine)]);
+        b.owed.erase(b.owed.begin(), b.owed.begin() + kWakeOnCaller);
+        RingWaker::Get().Hand(b.owed);
+    }
+    for (int i = 0; i < mine; ++i) Wake(*first[i], false);
+}
+
+uint64_t CRingWakeBatch::WakesByWaker() { return RingWaker::Get().Sent(); }
 
 void CMessageRing::WakeReader() {
     // Looked at after the put left the lock: a reader that looked at the ring before this put
     // had announced its sleep first, so one of the two always sees the other. The first put
     // that sees the sleep claims the wake-up; the others leave it be.
-    if (!readerAsleep_.load() || !readerAsleep_.exchange(false)) return;
-    Wake(wakeSeq_, false);
+    RingWakeWord& w = *wake_;
+    if (!w.readerAsleep.load() || !w.readerAsleep.exchange(false)) return;
+    if (t_wakeBatch.depth > 0)
+        t_wakeBatch.owed.push_back(wake_);
+    else
+        Wake(w, false);
 }
 
 CMessageRing::PutResult CMessageRing::Put(const char* message, int length) {
@@ -296,13 +413,16 @@ CMessageRing::Stats CMessageRing::GetStats() const {
 void CMessageRing::WaitForMessage(const std::function<bool()>& stopped) {
     // The wake count first, then the announcement, then the looks: a put or an interrupt that
     // comes after the looks changes the count, and the wait returns at once.
-    const uint32_t seq = wakeSeq_.load();
-    readerAsleep_.store(true);
-    if (Pending() == 0 && !(stopped && stopped())) wakeSeq_.wait(seq);
-    readerAsleep_.store(false);
+    RingWakeWord& w = *wake_;
+    const uint32_t seq = w.seq.load();
+    w.readerAsleep.store(true);
+    if (Pending() == 0 && !(stopped && stopped())) pf::WaitOnWord(w.seq, seq);
+    w.readerAsleep.store(false);
 }
 
-void CMessageRing::Interrupt() { Wake(wakeSeq_, true); }
+void CMessageRing::Interrupt() { Wake(*wake_, true); }
+
+bool CMessageRing::ReaderSleeps() const { return wake_->readerAsleep.load(); }
 
 CMessageRing::PutResult CMessageRing::PutAndPost(pf::HWND hwnd, const char* message, int length) {
     return PutAndPost(hwnd, message, length, ClassifyMessage(message, length));

@@ -23,7 +23,9 @@
 // the members; no other lock is taken under it, and a message is never handled under it. A
 // caller may hold a window-registry or subscription lock while it puts (the one nesting).
 // One reader at a time may sleep in WaitForMessage: a put wakes it (one wake-up per sleep,
-// none while it is awake).
+// none while it is awake). A thread that puts into many rings in a row (the dispatcher) may
+// hold a CRingWakeBatch: the wake-ups its puts owe then go out when the batch ends, most of
+// them from the ring waker thread, so the putting thread pays almost no system call.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,9 @@
 #include "platform/threads/CriticalSection.h"
 #include "platform/threads/Thread.h"
 #include "platform/ui/Types.h"
+
+// The word a ring's reader sleeps on (MessageRing.cpp).
+struct RingWakeWord;
 
 // How a full ring treats a message when it has to make room.
 enum class MessageClass : uint8_t {
@@ -93,7 +98,8 @@ public:
         size_t bytesPeak = 0;
     };
 
-    // `capacity` is bounded to kMinCapacity..kMaxCapacity. Nothing is allocated here.
+    // `capacity` is bounded to kMinCapacity..kMaxCapacity. No message storage is allocated here
+    // (only the small word the reader sleeps on).
     explicit CMessageRing(int capacity = kDefaultCapacity);
     ~CMessageRing();
     CMessageRing(const CMessageRing&) = delete;
@@ -142,6 +148,8 @@ public:
     void WaitForMessage(const std::function<bool()>& stopped);
     // Wakes the reader; safe from any thread and from an event observer (takes no lock).
     void Interrupt();
+    // Whether the reader announced a sleep that no put has claimed a wake-up for yet.
+    bool ReaderSleeps() const;
 
     // ---- the user-interface form of draining ----
     // Puts, then posts WM_SERVER_DATA (0, 0) to `hwnd` unless a post is already on its way and
@@ -181,8 +189,29 @@ private:
     Stats stats_;
     std::atomic<int> pendingRelaxed_{0};
     std::atomic<bool> postOutstanding_{false};
-    std::atomic<bool> readerAsleep_{false};
-    std::atomic<uint32_t> wakeSeq_{0};   // the reader sleeps on it; a wake-up changes it
+    // The reader's sleep: shared with wake-ups still queued for it, which therefore never
+    // touch freed memory when the ring goes first.
+    std::shared_ptr<RingWakeWord> wake_;
+};
+
+// Collects the wake-ups that the puts of this thread owe to sleeping ring readers while it
+// lives, and sends them when it ends: the first kWakeOnCaller from this thread (a sparse feed
+// then wakes its window as soon as it would without the batch), the rest through the ring
+// waker thread, which sleeps until it is handed some. A ring is queued at most once per sleep
+// of its reader, so a reader that is slow to wake gathers every put made meanwhile behind one
+// wake-up. Batches nest on a thread; the outermost sends. No allocation once the lists have
+// grown to the largest batch seen.
+class CRingWakeBatch {
+public:
+    static constexpr int kWakeOnCaller = 2;
+
+    CRingWakeBatch();
+    ~CRingWakeBatch();
+    CRingWakeBatch(const CRingWakeBatch&) = delete;
+    CRingWakeBatch& operator=(const CRingWakeBatch&) = delete;
+
+    // Wake-ups sent by the ring waker thread since the program started (for benchmarks).
+    static uint64_t WakesByWaker();
 };
 
 // The worker-thread form of draining: one thread, the only reader of its ring. Created

@@ -243,6 +243,17 @@ TEST_F(DispatcherTest, MarketDataReachesTheSymbolsWindowsAfterTheServices) {
     EXPECT_EQ(dispatcher.Malformed(), 0u);
 }
 
+// '@' with a symbol clears that symbol's books in its windows; the bare '@' is the heartbeat.
+TEST_F(DispatcherTest, BookClearReachesTheSymbolsWindowsAndTheHeartbeatNobody) {
+    TestWindow* a = Window("a");
+    g_MainSubscriptions.Add("USMSFT", a, kSubLevel1);
+    Put('1', F("@USMSFT,ARCA"));
+    Put('1', F("@"));
+    EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(events.Take(), (V{"a/0:@USMSFT,ARCA"}));
+    EXPECT_EQ(dispatcher.Malformed(), 0u);
+}
+
 TEST_F(DispatcherTest, CompleteLevelOnePassesItsStatusToTheAlerts) {
     std::string fields = "USMSFT";
     for (int i = 1; i < 25; ++i) fields += "," + std::to_string(i);

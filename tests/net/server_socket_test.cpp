@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -124,6 +125,26 @@ TEST_F(ServerSocketTest, FramesReachTheRingWithTheConnectionTag) {
     }
 }
 
+TEST_F(ServerSocketTest, FramesReachTheRingWhileTheUserInterfaceThreadIsBusy) {
+    // Cut on the socket's reactor thread: the user-interface thread does not pump meanwhile,
+    // and a stream far larger than one read arrives whole and in order.
+    CServerSocketBase& s = Make(ServerConnection::Main);
+    pf::BlockingSocket server;
+    ConnectTo(s, listener, server);
+    std::string stream;
+    constexpr int kFrames = 3000;
+    for (int i = 0; i < kFrames; ++i) stream += "\x01" "3S" + std::to_string(i) + ",Q,1\x03";
+    ServerSends(ServerConnection::Main, server, stream);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_InboundRing.Pending() < kFrames && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto frames = TakeRing();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(frames[static_cast<size_t>(i)].first, "\x01" "3S" + std::to_string(i) + ",Q,1\x03") << i;
+    SocketSlotFor(ServerConnection::Main).Destroy();
+}
+
 TEST_F(ServerSocketTest, ReceiveBufferSizesAreSetOnEachConnect) {
     struct Case {
         ServerConnection c;
@@ -138,6 +159,10 @@ TEST_F(ServerSocketTest, ReceiveBufferSizesAreSetOnEachConnect) {
         int len = sizeof size;
         ASSERT_TRUE(s.GetSockOpt(SO_RCVBUF, &size, &len));
         EXPECT_GE(size, bytes);  // Linux doubles what it is given
+        int noDelay = 0;
+        len = sizeof noDelay;
+        ASSERT_TRUE(s.GetSockOpt(TCP_NODELAY, &noDelay, &len, IPPROTO_TCP));
+        EXPECT_NE(noDelay, 0);
         SocketSlotFor(c).Destroy();
     }
 }

@@ -5,7 +5,11 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "platform/net/BlockingSocket.h"
@@ -82,6 +86,46 @@ TEST_F(AsyncSocketTest, EchoDeliversEveryNotificationOnTheOwnerThread) {
     PumpFor(loop, 30);
     EXPECT_EQ(1, s.Count('X'));
     for (const auto& n : s.notes) EXPECT_EQ(std::this_thread::get_id(), n.thread);
+}
+
+TEST_F(AsyncSocketTest, AReaderGetsTheBytesOnTheReactorThreadAndTheCloseComesAfterThem) {
+    struct Got {
+        std::mutex m;
+        std::string bytes;
+        std::set<std::thread::id> threads;
+    };
+    auto got = std::make_shared<Got>();
+    RecSocket s;
+    s.SetReader([got](const char* b, int n) {
+        std::lock_guard<std::mutex> g(got->m);
+        got->bytes.append(b, static_cast<size_t>(n));
+        got->threads.insert(std::this_thread::get_id());
+    });
+    ConnectPair(s);
+    // The owner does not pump while the bytes come: they arrive all the same.
+    const std::string first = Pattern(200000, 3);
+    ASSERT_TRUE(peer.Send(first.data(), first.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(got->m);
+            if (got->bytes.size() >= first.size() || std::chrono::steady_clock::now() > deadline) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Sends still work, and the close reaches the owner after the last byte reached the reader.
+    ASSERT_EQ(2, s.Send("ok", 2));
+    EXPECT_EQ("ok", ReadAll(peer, 2));
+    const std::string last = Pattern(70000, 9);
+    std::thread writer([&] { EXPECT_TRUE(peer.Send(last.data(), last.size())); peer.Close(); });
+    EXPECT_TRUE(PumpUntil(loop, [&] { return s.Count('X') == 1; }, 10000));
+    writer.join();
+    std::lock_guard<std::mutex> g(got->m);
+    EXPECT_TRUE(got->bytes == first + last);
+    EXPECT_EQ(0, s.Count('R'));
+    EXPECT_EQ("SX", s.Kinds().substr(1));
+    ASSERT_EQ(1u, got->threads.size());
+    EXPECT_NE(std::this_thread::get_id(), *got->threads.begin());
 }
 
 TEST_F(AsyncSocketTest, ConnectOutcomes) {

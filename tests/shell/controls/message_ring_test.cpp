@@ -490,3 +490,97 @@ TEST_F(RingWorkerTest, AWorkerThatDoesNotEndInTimeIsLeftRunningOnWhatItOwns) {
 }
 
 }  // namespace
+
+// ---- wake-ups collected by a batch ----
+
+// Rings with a worker each, counting what they handle, and a way to wait until every worker
+// sleeps (what a batch's puts have to find to owe a wake-up).
+struct WorkerSet {
+    struct Seen {
+        std::mutex mu;
+        std::condition_variable cv;
+        int count = 0;
+    };
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+    std::vector<std::shared_ptr<CMessageRing>> rings;
+    std::vector<std::unique_ptr<CRingWorker>> workers;
+
+    explicit WorkerSet(int n) {
+        for (int i = 0; i < n; ++i) {
+            rings.push_back(std::make_shared<CMessageRing>(50));
+            auto s = seen;
+            workers.push_back(std::make_unique<CRingWorker>(rings.back(), [s](const char*, int) {
+                std::lock_guard<std::mutex> g(s->mu);
+                ++s->count;
+                s->cv.notify_all();
+            }));
+            workers.back()->Start();
+        }
+    }
+    bool AllAsleep() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (auto& r : rings) {
+            while (!r->ReaderSleeps()) {
+                if (std::chrono::steady_clock::now() > deadline) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+    bool WaitHandled(int n) {
+        std::unique_lock<std::mutex> lk(seen->mu);
+        return seen->cv.wait_for(lk, std::chrono::seconds(5), [&] { return seen->count >= n; });
+    }
+    int Handled() {
+        std::lock_guard<std::mutex> g(seen->mu);
+        return seen->count;
+    }
+};
+
+TEST_F(RingWorkerTest, ABatchSendsItsWakeUpsWhenTheOutermostEndsAndLosesNone) {
+    // More rings than the batch wakes itself: the rest go through the waker thread.
+    constexpr int kRings = 4 * CRingWakeBatch::kWakeOnCaller + 3;
+    WorkerSet set(kRings);
+    ASSERT_TRUE(set.AllAsleep());
+    const uint64_t byWaker = CRingWakeBatch::WakesByWaker();
+    {
+        const CRingWakeBatch outer;
+        {
+            const CRingWakeBatch inner;
+            for (auto& r : set.rings) r->Put(Quote(1));
+        }
+        // Claimed, not sent: every message still waits, every worker still sleeps.
+        for (auto& r : set.rings) {
+            EXPECT_EQ(r->Pending(), 1);
+            EXPECT_FALSE(r->ReaderSleeps());
+        }
+        EXPECT_EQ(set.Handled(), 0);
+    }
+    ASSERT_TRUE(set.WaitHandled(kRings));
+    EXPECT_GE(CRingWakeBatch::WakesByWaker() - byWaker, static_cast<uint64_t>(kRings - CRingWakeBatch::kWakeOnCaller));
+
+    // Rounds of batches racing the workers' sleeps: every message is handled.
+    int total = kRings;
+    for (int round = 0; round < 200; ++round) {
+        const CRingWakeBatch batch;
+        for (size_t i = 0; i < set.rings.size(); i += 1 + static_cast<size_t>(round % 3)) {
+            set.rings[i]->Put(Order(round));   // never dropped by a full ring
+            ++total;
+        }
+    }
+    ASSERT_TRUE(set.WaitHandled(total));
+    for (auto& w : set.workers) EXPECT_TRUE(w->Stop(5000));
+}
+
+TEST_F(RingWorkerTest, AWakeUpStillQueuedWhenItsRingIsGoneIsHarmless) {
+    constexpr int kRings = 3 * CRingWakeBatch::kWakeOnCaller;
+    for (int round = 0; round < 20; ++round) {
+        auto set = std::make_unique<WorkerSet>(kRings);
+        ASSERT_TRUE(set->AllAsleep());
+        const CRingWakeBatch batch;
+        for (auto& r : set->rings) r->Put(Quote(round));
+        // The workers end on their stop and the rings go while the batch still owes their wake-ups.
+        for (auto& w : set->workers) EXPECT_TRUE(w->Stop(5000));
+        set.reset();
+    }
+}

@@ -281,9 +281,8 @@ void CStockBox::OnInitialUpdate() {
     if (doc == nullptr) return;
     CStockBoxSettings& s = m_Settings;
 
-    s.alwaysOnTop = doc->GetAlwaysOnTop();
-    if (g_FloatingWindows.load() != 0)
-        if (pf::FrameWnd* frame = GetParentFrame()) SetFrameTopMost(frame, s.alwaysOnTop != 0);
+    SetAlwaysOnTop(doc->GetAlwaysOnTop(), g_FloatingWindows.load() != 0);
+    s.alwaysOnTop = GetAlwaysOnTop();
 
     m_BuyButton.SetColors(pf::RGB(1, 1, 1), pf::RGB(0, 174, 0));
     m_SellButton.SetColors(pf::RGB(1, 1, 1), pf::RGB(255, 0, 0));
@@ -375,7 +374,7 @@ void CStockBox::OnInitialUpdate() {
 
     NameDocumentFile();
     // A file that cannot be written leaves the box working on the document in memory.
-    if (!doc->GetPathName().empty()) WriteStockBoxDocument(*doc, doc->GetPathName());
+    WriteWindowDocument(*doc);
 
     for (pf::Static& total : m_LevelTotals) total.SetWindowText("0");
 
@@ -411,26 +410,8 @@ void CStockBox::SelectStoredTif() {
 
 void CStockBox::NameDocumentFile() {
     CStockBoxDoc* doc = GetStockDoc();
-    CWindowRegistry* reg = GetRegistry();
-    const int slot = GetRegistrySlot();
     if (doc == nullptr) return;
-    const std::string path = doc->GetFilePath();
-    if (!path.empty()) {
-        std::string title = doc->GetTitle();
-        const size_t dot = title.find('.');
-        if (dot != std::string::npos) title.resize(dot);
-        m_strWindowName = title;
-        if (reg != nullptr && slot >= 0) reg->SetName(slot, m_strWindowName);
-    } else {
-        int n = slot >= 0 ? slot + 1 : 1;
-        std::string name = "Stock" + std::to_string(n);
-        while (reg != nullptr && reg->IsNameUsed(name, slot)) name = "Stock" + std::to_string(++n);
-        m_strWindowName = name;
-        if (reg != nullptr && slot >= 0) reg->SetName(slot, name);
-        doc->SetPathName(GetWindowDocumentPath(name + ".sto"), false);
-        doc->SetTitle(name);
-    }
-    m_strTitle = m_strWindowName;
+    m_strTitle = NameWindowDocument(*doc, "Stock", ".sto");
 }
 
 // ---------------------------------------------------------------- hooks
@@ -591,9 +572,9 @@ void CStockBox::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {
         {ID_SB_HIDE_CLOSED_MM, s.hideClosedMarketMakers}, {ID_SB_HIDE_MARKET_DATA, s.hideMarketData},
         {ID_SB_HIDE_ORDER_ENTRY, s.hideOrderEntry},       {ID_SB_HIDE_VWAP, s.hideVwap},
         {ID_SB_HIDE_LEVEL2, s.hideLevel2},                {ID_SB_TS_HIDE, s.hideTimeSales},
-        {ID_SB_COLOR_BAND, s.hideColorBand},              {ID_SB_ALWAYS_ON_TOP, s.alwaysOnTop}};
+        {ID_SB_COLOR_BAND, s.hideColorBand}};
     for (const auto& [id, on] : checks) popup->CheckMenuItem(id, on != 0 ? pf::MF_CHECKED : pf::MF_UNCHECKED);
-    popup->EnableMenuItem(ID_SB_ALWAYS_ON_TOP, g_FloatingWindows.load() != 0 ? pf::MF_ENABLED : pf::MF_GRAYED);
+    PrepareAlwaysOnTopItem(*popup, ID_SB_ALWAYS_ON_TOP, g_FloatingWindows.load() != 0);
     const pf::UINT cmd = pf::TrackPopupMenu(*popup, pf::TPM_RIGHTBUTTON | pf::TPM_RETURNCMD, screenPt, this);
     if (cmd != 0) SendMessage(pf::WM_COMMAND, cmd, 0);
 }

@@ -73,7 +73,6 @@ public:
     // limits per route come with the order commands; here the order buttons follow whether
     // there is a route at all.
     void ApplyRouteRules(const char* route);
-    const std::string& GetWindowName() const { return m_strWindowName; }
     const std::string& GetTitleText() const { return m_strTitle; }
 
     // ---- layout and panes ----
@@ -119,7 +118,6 @@ public:
 
     // ---- state ----
     char m_szSymbol[20] = "";
-    std::string m_strWindowName;                  // the document's file name without extension
     std::string m_strTitle;                       // the title text (name " -- " position text)
     std::string m_strDescription;                 // description of the symbol
     std::atomic<int> m_bLinkBroadcastDue{0};      // pass the symbol to the link group with the first quote

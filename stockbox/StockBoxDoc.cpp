@@ -1,58 +1,12 @@
 #include "stockbox/StockBoxDoc.h"
 
 #include <cmath>
-#include <cstring>
 #include <numeric>
 #include <stdexcept>
-
-#include "platform/base/Codepage.h"
-#include "platform/base/File.h"
 
 namespace {
 
 using pf::RGB;
-
-// The face name's fixed field: code-page-932 bytes, zero-padded, terminator included.
-constexpr size_t kFaceBytes = static_cast<size_t>(pf::LF_FACESIZE);
-
-bool IsCp932LeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-void StoreFont(pf::Archive& ar, const pf::LogFont& lf) {
-    // Cut at a character boundary so the terminator always fits and no half character remains.
-    const std::string cp = pf::Utf8ToCp932(lf.faceName);
-    size_t n = 0;
-    while (n < cp.size()) {
-        const size_t len = IsCp932LeadByte(static_cast<uint8_t>(cp[n])) ? 2 : 1;
-        if (n + len > kFaceBytes - 1) break;
-        n += len;
-    }
-    char face[kFaceBytes] = {};
-    std::memcpy(face, cp.data(), n);
-
-    ar << lf.charSet << lf.clipPrecision << static_cast<int32_t>(lf.escapement);
-    ar.Write(face, kFaceBytes);
-    ar << static_cast<int32_t>(lf.height) << lf.italic << static_cast<int32_t>(lf.orientation)
-       << lf.outPrecision << lf.pitchAndFamily << lf.quality << lf.strikeOut << lf.underline
-       << static_cast<int32_t>(lf.weight) << static_cast<int32_t>(lf.width);
-}
-
-void LoadFont(pf::Archive& ar, pf::LogFont& lf) {
-    int32_t escapement = 0, height = 0, orientation = 0, weight = 0, width = 0;
-    char face[kFaceBytes] = {};
-    ar >> lf.charSet >> lf.clipPrecision >> escapement;
-    ar.Read(face, kFaceBytes);
-    ar >> height >> lf.italic >> orientation >> lf.outPrecision >> lf.pitchAndFamily >> lf.quality
-       >> lf.strikeOut >> lf.underline >> weight >> width;
-    lf.escapement = escapement;
-    lf.height = height;
-    lf.orientation = orientation;
-    lf.weight = weight;
-    lf.width = width;
-    // Up to the first terminator; a field filled to the end has none.
-    const void* nul = std::memchr(face, 0, kFaceBytes);
-    const size_t n = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - face) : kFaceBytes;
-    lf.faceName = pf::Cp932ToUtf8(std::string_view(face, n));
-}
 
 template <class T, size_t N>
 void StoreAll(pf::Archive& ar, const std::array<T, N>& a, size_t from = 0, size_t to = N) {
@@ -86,25 +40,6 @@ CStockBoxDoc::Data::Data() {
 CStockBoxDoc::CStockBoxDoc() = default;
 CStockBoxDoc::~CStockBoxDoc() = default;
 
-pf::LogFont CStockBoxDoc::DefaultFont() {
-    pf::LogFont lf;
-    lf.height = -12;
-    lf.width = 0;
-    lf.escapement = 0;
-    lf.orientation = 0;
-    lf.weight = 400;
-    lf.italic = 0;
-    lf.underline = 0;
-    lf.strikeOut = 0;
-    lf.charSet = 128;
-    lf.outPrecision = 3;
-    lf.clipPrecision = 2;
-    lf.quality = 1;
-    lf.pitchAndFamily = 50;
-    lf.faceName = "ＭＳ Ｐゴシック";
-    return lf;
-}
-
 size_t CStockBoxDoc::Index(int i, int n) {
     if (i < 0 || i >= n) throw std::out_of_range("CStockBoxDoc: index " + std::to_string(i));
     return static_cast<size_t>(i);
@@ -136,7 +71,7 @@ void CStockBoxDoc::Store(const Data& d, pf::Archive& ar) {
        << static_cast<int32_t>(d.quantityStep) << d.priceStep;
     ar << d.tif;
     ar << static_cast<int32_t>(d.hideClosedMM) << static_cast<int32_t>(d.reserved);
-    for (const pf::LogFont& lf : d.fonts) StoreFont(ar, lf);
+    for (const pf::LogFont& lf : d.fonts) StoreDocFont(ar, lf);
     ar << static_cast<int32_t>(d.hideOrderEntry) << static_cast<int32_t>(d.hideVwapLine)
        << static_cast<int32_t>(d.hideMarketData) << static_cast<int32_t>(d.hideLevel2);
     ar << static_cast<int32_t>(d.linkId);
@@ -182,7 +117,7 @@ void CStockBoxDoc::Load(Data& d, pf::Archive& ar) {
     ar >> d.quantityMode >> d.quantity >> d.quantityStep >> d.priceStep;
     ar >> d.tif;
     ar >> d.hideClosedMM >> d.reserved;
-    for (pf::LogFont& lf : d.fonts) LoadFont(ar, lf);
+    for (pf::LogFont& lf : d.fonts) LoadDocFont(ar, lf);
     ar >> d.hideOrderEntry >> d.hideVwapLine >> d.hideMarketData >> d.hideLevel2;
     ar >> d.linkId;
     ar >> d.qualifier >> d.orderType;
@@ -225,10 +160,8 @@ void CStockBoxDoc::Serialize(pf::Archive& ar) {
         Store(d_, ar);
         return;
     }
-    // Read into a copy: a file that fails half-way changes nothing. The file path is not in
-    // the file and survives a load.
+    // Read into a copy: a file that fails half-way changes nothing.
     Data loaded;
-    loaded.filePath = d_.filePath;
     Load(loaded, ar);
     d_ = std::move(loaded);
 }
@@ -245,7 +178,6 @@ bool CStockBoxDoc::LoadFromBytes(std::span<const uint8_t> bytes, std::string* er
     try {
         pf::Archive ar = pf::Archive::ForLoading(bytes);
         Data loaded;
-        loaded.filePath = d_.filePath;
         Load(loaded, ar);
         // The file holds the document and nothing else: anything after it is another format.
         if (!ar.AtEnd())
@@ -259,31 +191,6 @@ bool CStockBoxDoc::LoadFromBytes(std::span<const uint8_t> bytes, std::string* er
     }
 }
 
-bool CStockBoxDoc::OnOpenDocument(const std::string& path) {
-    m_strLastError.clear();
-    std::string err;
-    auto bytes = pf::ReadFileBytes(path, &err);
-    if (!bytes) {
-        m_strLastError = err.empty() ? "cannot read " + path : err;
-        DeleteContents();
-        SetModifiedFlag(false);
-        ReportSaveLoadException(path, nullptr, false);
-        return false;
-    }
-    DeleteContents();
-    if (!LoadFromBytes(*bytes, &err)) {
-        // Refused as a whole: the box starts from its defaults.
-        m_strLastError = err;
-        DeleteContents();
-        SetModifiedFlag(false);
-        ReportSaveLoadException(path, nullptr, false);
-        return false;
-    }
-    d_.filePath = path;
-    SetModifiedFlag(false);
-    return true;
-}
-
 bool WriteStockBoxDocument(const CStockBoxDoc& doc, const std::string& path) {
-    return static_cast<bool>(pf::WriteFileAtomic(path, doc.StoreToBytes()));
+    return doc.WriteToFile(path);
 }

@@ -21,8 +21,9 @@
 #include "platform/gdi/Objects.h"
 #include "platform/gdi/Types.h"
 #include "platform/ui/doc/Document.h"
+#include "shell/controls/DataWindowDoc.h"
 
-class CStockBoxDoc : public pf::Document {
+class CStockBoxDoc : public CDataWindowDoc {
 public:
     // Book source switches, by index.
     enum BookSwitch : int { INET = 0, ARCA, NasdaqL1, NasdaqL2, NYSE, INCA, BookSwitchCount };
@@ -52,15 +53,14 @@ public:
     void Serialize(pf::Archive& ar) override;
     // Back to the defaults (a new box, or a refused file).
     void DeleteContents() override;
-    // Reads the whole file; on success the file path becomes `path`. A refused file leaves
-    // the defaults, m_strLastError says why and a message box reports it.
-    bool OnOpenDocument(const std::string& path) override;
+    // OnOpenDocument (the base's) reads the whole file; a refused file leaves the defaults,
+    // m_strLastError says why and a message box reports it.
 
     // The file's bytes for the current settings.
-    std::vector<uint8_t> StoreToBytes() const;
+    std::vector<uint8_t> StoreToBytes() const override;
     // The settings from a whole file's bytes. False (with the reason in *error, and the
     // document unchanged) when the bytes are not a complete stock box document.
-    bool LoadFromBytes(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    bool LoadFromBytes(std::span<const uint8_t> bytes, std::string* error = nullptr) override;
 
     // ---- fields (one getter/setter pair each; texts are set from a C string, read as a copy) ----
     int GetTsColumnOrder(int i) const { return d_.tsColumnOrder.at(Index(i, kTsOrderEntries)); }
@@ -86,10 +86,6 @@ public:
     std::vector<std::string>& GetMmidFilter() { return d_.mmidFilter; }
     const std::vector<std::string>& GetMmidFilter() const { return d_.mmidFilter; }
     void SetMmidFilter(std::vector<std::string> v) { d_.mmidFilter = std::move(v); }
-
-    // The path the document was opened from; empty for a new box.
-    std::string GetFilePath() const { return d_.filePath; }
-    void SetFilePath(const char* v) { d_.filePath = Str(v); }
 
     // False (and *out untouched) for an index outside 0..2.
     bool GetFont(int i, pf::LogFont* out) const;
@@ -219,7 +215,7 @@ public:
     void SetAlwaysOnTop(int v) { d_.alwaysOnTop = v; }
 
     // The default font of all three panes.
-    static pf::LogFont DefaultFont();
+    static pf::LogFont DefaultFont() { return DefaultDataWindowFont(); }
 
 private:
     struct Data {
@@ -230,7 +226,6 @@ private:
         std::array<int, kLevel2OrderEntries> askOrder{};
         std::array<int, BookSwitchCount> books{0, 0, 1, 1, 0, 0};
         std::vector<std::string> mmidFilter;
-        std::string filePath;
         std::array<pf::LogFont, FontCount> fonts{};
         std::string symbol;
         std::string priceSource = "Null";

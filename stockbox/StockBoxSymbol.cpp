@@ -72,7 +72,7 @@ void CStockBox::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentTyp
     GiveUpSymbol(m_strEditKey);
     m_strEditKey.clear();
     ChangeSymbol(key.c_str(), false);
-    m_SymbolEdit.SetWindowText(key.substr(2));
+    m_SymbolEdit.SetWindowText(DisplayLinkedSymbol(key));
     m_strEditKey = key;
     // A symbol that came from the group is not sent back to it.
     UpdateLinkSymbol(this, key.c_str());
@@ -122,11 +122,7 @@ void CStockBox::ChangeSymbol(const char* symbolKey, bool userEntered) {
 void CStockBox::StartSymbolAtOpening() {
     const std::string key = m_szSymbol;
     m_Feed.ResetForSymbolChange(false, key);
-    std::string shown;
-    if (key.size() <= 2) shown = key;
-    else if (IsUsMarket(key)) shown = key.substr(2);
-    else shown = key.substr(0, 2) + ":" + key.substr(2);
-    m_SymbolEdit.SetWindowText(shown);
+    m_SymbolEdit.SetWindowText(DisplaySymbol(key));
     g_MainSubscriptions.Add(key, this, SubscriptionMask());
     SendSymbolRequests(true);
 }

@@ -30,11 +30,9 @@ void CStockBox::OnToggleColourBand() {
 void CStockBox::OnUpdateToggleColourBand(pf::CmdUI* ui) { ui->SetCheck(m_Settings.hideColorBand != 0); }
 
 void CStockBox::OnToggleAlwaysOnTop() {
-    m_Settings.alwaysOnTop = m_Settings.alwaysOnTop != 0 ? 0 : 1;
-    if (CStockBoxDoc* doc = GetStockDoc()) doc->SetAlwaysOnTop(m_Settings.alwaysOnTop);
     // An MDI child keeps only the setting; it applies when the box next opens floating.
-    if (g_FloatingWindows.load() != 0)
-        if (pf::FrameWnd* frame = GetParentFrame()) SetFrameTopMost(frame, m_Settings.alwaysOnTop != 0);
+    m_Settings.alwaysOnTop = ToggleAlwaysOnTop(g_FloatingWindows.load() != 0);
+    if (CStockBoxDoc* doc = GetStockDoc()) doc->SetAlwaysOnTop(m_Settings.alwaysOnTop);
 }
 
 void CStockBox::OnUpdateToggleAlwaysOnTop(pf::CmdUI* ui) { ui->SetCheck(m_Settings.alwaysOnTop != 0); }

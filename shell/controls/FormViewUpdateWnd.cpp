@@ -6,6 +6,8 @@
 
 #include "platform/ui/Resource.h"
 #include "platform/ui/doc/Frame.h"
+#include "shell/controls/DataWindowDoc.h"
+#include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
 
 void RegisterFormViewUpdateWndTemplate() {
@@ -127,4 +129,62 @@ void CFormViewUpdateWnd::UnregisterFromKind() {
 void CFormViewUpdateWnd::OnDestroy() {
     UnregisterFromKind();
     pf::FormView::OnDestroy();
+}
+
+std::string CFormViewUpdateWnd::NameWindowDocument(CDataWindowDoc& doc, std::string_view baseName,
+                                                   std::string_view extension) {
+    CWindowRegistry* reg = m_pRegistry;
+    const int slot = m_nRegistrySlot;
+    if (!doc.GetFilePath().empty()) {
+        std::string title = doc.GetTitle();
+        const size_t dot = title.find('.');
+        if (dot != std::string::npos) title.resize(dot);
+        m_strWindowName = title;
+    } else {
+        int n = slot >= 0 ? slot + 1 : 1;
+        std::string name = std::string(baseName) + std::to_string(n);
+        while (reg != nullptr && reg->IsNameUsed(name, slot)) name = std::string(baseName) + std::to_string(++n);
+        m_strWindowName = name;
+        doc.SetPathName(GetWindowDocumentPath(name + std::string(extension)), false);
+        doc.SetTitle(name);
+    }
+    if (reg != nullptr && slot >= 0) reg->SetName(slot, m_strWindowName);
+    return m_strWindowName;
+}
+
+bool CFormViewUpdateWnd::WriteWindowDocument(const CDataWindowDoc& doc) {
+    const std::string& path = doc.GetPathName();
+    if (path.empty()) return false;
+    if (doc.WriteToFile(path)) return true;
+    WriteConnectionLog("window document not written: " + path);
+    return false;
+}
+
+void CFormViewUpdateWnd::SetAlwaysOnTop(int on, bool floatingFrames) {
+    m_nAlwaysOnTop = on != 0 ? 1 : 0;
+    if (!floatingFrames) return;
+    pf::FrameWnd* frame = GetParentFrame();
+    if (frame == nullptr || !frame->IsWindow()) return;
+    frame->SetWindowPos(m_nAlwaysOnTop != 0 ? pf::HWND_TOPMOST : pf::HWND_NOTOPMOST, 0, 0, 0, 0,
+                        pf::SWP_NOMOVE | pf::SWP_NOSIZE | pf::SWP_NOACTIVATE);
+}
+
+int CFormViewUpdateWnd::ToggleAlwaysOnTop(bool floatingFrames) {
+    SetAlwaysOnTop(m_nAlwaysOnTop != 0 ? 0 : 1, floatingFrames);
+    return m_nAlwaysOnTop;
+}
+
+void CFormViewUpdateWnd::PrepareAlwaysOnTopItem(pf::Menu& popup, pf::UINT commandId, bool floatingFrames) const {
+    popup.CheckMenuItem(commandId, m_nAlwaysOnTop != 0 ? pf::MF_CHECKED : pf::MF_UNCHECKED);
+    popup.EnableMenuItem(commandId, floatingFrames ? pf::MF_ENABLED : pf::MF_GRAYED);
+}
+
+std::string CFormViewUpdateWnd::DisplaySymbol(std::string_view key) {
+    if (key.size() < 3) return std::string(key);
+    if (key.substr(0, 2) == "US") return std::string(key.substr(2));
+    return std::string(key.substr(0, 2)) + ":" + std::string(key.substr(2));
+}
+
+std::string CFormViewUpdateWnd::DisplayLinkedSymbol(std::string_view key) {
+    return key.size() < 3 ? std::string(key) : std::string(key.substr(2));
 }

@@ -15,12 +15,16 @@
 // on the producer's thread (dispatcher, trade engine) with a registry or subscription lock held
 // and must only copy the message into the window's ring.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/ui/Types.h"
 #include "platform/ui/doc/View.h"
 
+class CDataWindowDoc;
 class COrderTicket;
 class CWindowRegistry;
+namespace pf { class Menu; }
 enum class WindowKind : int;
 
 // The placeholder form (one static text) of the base's default constructor.
@@ -94,10 +98,46 @@ public:
     // user-interface thread, where windows are destroyed.
     static CFormViewUpdateWnd* FromLinkId(int32_t linkId);
 
+    // ---- the window's document file ----
+    // Names the window and its document once the window holds its registry slot (in
+    // OnInitialUpdate). A document opened from a file keeps its path, and the name is its
+    // title up to the first '.'. A new one is named `baseName` and the first number n, from
+    // the slot + 1 up, that no other window of the kind uses; its path becomes
+    // "<data folder>/<name><extension>" and its title the name. Either way the name goes into
+    // the registry slot. Returns the name (also GetWindowName()).
+    std::string NameWindowDocument(CDataWindowDoc& doc, std::string_view baseName, std::string_view extension);
+    // The name NameWindowDocument gave ("ARCA1", "Stock2"); empty before.
+    const std::string& GetWindowName() const { return m_strWindowName; }
+    // Writes the document to its path (create or truncate, through a temporary file). A
+    // document without a path is not written; a failed write is logged and the window goes
+    // on with the document in memory. True when written.
+    bool WriteWindowDocument(const CDataWindowDoc& doc);
+
+    // ---- always on top ("常に上部に") ----
+    // The flag lives in the window's document; the window keeps a copy here. It reaches the
+    // frame only while the windows use floating frames; an MDI child keeps just the value.
+    int GetAlwaysOnTop() const { return m_nAlwaysOnTop; }
+    // Takes the flag (from the document at opening) and applies it when `floatingFrames`.
+    void SetAlwaysOnTop(int on, bool floatingFrames);
+    // Inverts the flag, applies it when `floatingFrames`, returns the new value (the caller
+    // stores it in its document).
+    int ToggleAlwaysOnTop(bool floatingFrames);
+    // The context menu's item: checked when set, greyed without floating frames.
+    void PrepareAlwaysOnTopItem(pf::Menu& popup, pf::UINT commandId, bool floatingFrames) const;
+
+    // ---- the symbol as the symbol entry shows it ----
+    // "USMSFT" -> "MSFT", "FRABC" -> "FR:ABC"; a key of fewer than three characters whole.
+    static std::string DisplaySymbol(std::string_view symbolKey);
+    // A linked symbol shown as its key without the first two characters (whole when shorter
+    // than three).
+    static std::string DisplayLinkedSymbol(std::string_view symbolKey);
+
 private:
     void TakeLinkId();
 
     int32_t m_nLinkId = -1;
     CWindowRegistry* m_pRegistry = nullptr;
     int m_nRegistrySlot = -1;
+    std::string m_strWindowName;
+    int m_nAlwaysOnTop = 0;
 };

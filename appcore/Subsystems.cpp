@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appcore/HotkeyDialogs.h"
+#include "books/BookKinds.h"
 #include "chartdata/ChartDataService.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "net/ConnectionRegistry.h"
@@ -74,6 +75,7 @@ void CAppSubsystems::Install() {
     });
     // The window kinds built so far; their templates are added when the application starts.
     RegisterStockBoxKind();
+    RegisterBookKinds();
 }
 
 void CAppSubsystems::Uninstall() {

@@ -15,7 +15,7 @@ namespace books {
 template <std::size_t N>
 inline void CopyCell(char (&dst)[N], std::string_view src) {
     const std::size_t n = src.size() < N - 1 ? src.size() : N - 1;
-    std::memcpy(dst, src.data(), n);
+    if (n != 0) std::memcpy(dst, src.data(), n);  // an empty view may hold no pointer
     dst[n] = '\0';
 }
 

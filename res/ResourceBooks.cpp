@@ -1,5 +1,7 @@
 // Resource table: Books.
 #include "platform/ui/Resource.h"
+#include "platform/ui/WndTypes.h"
+#include "platform/ui/doc/DocIds.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
@@ -101,6 +103,77 @@ pf::DialogTemplate BookColorDialog() {
   return d;
 }
 
+// The ADAP book: the grid under the symbol entry, which the window creates itself.
+pf::DialogTemplate AdapForm() {
+  pf::DialogTemplate d;
+  d.id = IDD_ADAP;
+  d.isForm = true;
+  d.style = 0x40000000;   // WS_CHILD
+  d.fontFace = "MS Sans Serif";
+  d.pointSize = 8;
+  d.rect = {0, 0, 240, 110};
+  d.controls = {{IDC_ADAP_GRID, ControlKind::ListControl, "", {0, 11, 240, 99},
+                 0x10000000 | kBorder | 0x0001 | 0x2000, 0, {}}};   // WS_VISIBLE, LVS_REPORT, LVS_NOSCROLL
+  return d;
+}
+
+// The two-list form of the ECN book windows: captions over a bid list (left) and an ask list
+// (right), report lists without header or scroll bars; the window lays them out itself.
+pf::DialogTemplate EcnBookForm(uint32_t id, bool hiddenEdit) {
+  constexpr uint32_t kVisible = 0x10000000;   // WS_VISIBLE
+  constexpr uint32_t kCenter = 0x0001;        // SS_CENTER
+  constexpr uint32_t kReportNoHeader = 0x0001 | 0x2000 | 0x4000;   // LVS_REPORT | LVS_NOSCROLL | LVS_NOCOLUMNHEADER
+  pf::DialogTemplate d;
+  d.id = id;
+  d.isForm = true;
+  d.style = 0x40000000;   // WS_CHILD
+  d.fontFace = "MS Sans Serif";
+  d.pointSize = 8;
+  d.rect = {0, 0, 200, 160};
+  if (hiddenEdit) d.controls.push_back({IDC_BOOK_HIDDEN_EDIT, ControlKind::Edit, "", {150, 0, 40, 12}, 0, 0, {}});
+  d.controls.push_back({IDC_BOOK_BID_CAPTION, ControlKind::Static, "買い     注文", {0, 14, 100, 12}, kVisible | kCenter, 0, {}});
+  d.controls.push_back({IDC_BOOK_ASK_CAPTION, ControlKind::Static, "売り    注文", {100, 14, 100, 12}, kVisible | kCenter, 0, {}});
+  d.controls.push_back({IDC_BOOK_BID_LIST, ControlKind::ListControl, "", {0, 27, 100, 133}, kVisible | kReportNoHeader, 0, {}});
+  d.controls.push_back({IDC_BOOK_ASK_LIST, ControlKind::ListControl, "", {100, 27, 100, 133}, kVisible | kReportNoHeader, 0, {}});
+  return d;
+}
+
+std::vector<pf::MenuItemTemplate> EcnBookCommands(uint32_t font, uint32_t colors, uint32_t onTop) {
+  return {pf::MenuItem(font, "フォント"), pf::MenuItem(colors, "色..."), pf::MenuItem(onTop, "常に上部に"),
+          pf::MenuSeparator(), pf::MenuItem(0xE104, "名前をつけて 保存...")};
+}
+
+void RegisterEcnBookForms() {
+  pf::RegisterDialog(EcnBookForm(IDD_ARCA, true));
+  pf::RegisterDialog(EcnBookForm(IDD_ISLD, true));
+  pf::RegisterMenu({IDR_ARCA_CONTEXT, {pf::MenuPopup("ARCA", EcnBookCommands(ID_ARCA_FONT, ID_ARCA_COLORS, ID_ARCA_ALWAYS_ON_TOP))}});
+  pf::RegisterMenu({IDR_ISLD_CONTEXT, {pf::MenuPopup("INET", EcnBookCommands(ID_ISLD_FONT, ID_ISLD_COLORS, ID_ISLD_ALWAYS_ON_TOP))}});
+  // NYSE: no hidden edit; its menu has no separator and its own "save as" text.
+  pf::RegisterDialog(EcnBookForm(IDD_NYSE, false));
+  pf::RegisterMenu({IDR_NYSE_CONTEXT, {pf::MenuPopup("NYSE", {pf::MenuItem(ID_NYSE_FONT, "フォント"), pf::MenuItem(ID_NYSE_COLORS, "色..."),
+                                                              pf::MenuItem(ID_NYSE_ALWAYS_ON_TOP, "常に上部に"),
+                                                              pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前を付けて保存...")})}});
+}
+
+// The INCA book: the two-list form with captions of its own. The form's unused hidden edit is
+// left out: its id is the one of the symbol entry that the window creates.
+void RegisterIncaForm() {
+  pf::DialogTemplate d = EcnBookForm(IDD_INCA, false);
+  for (pf::ControlTemplate& c : d.controls) {
+    if (c.id == IDC_BOOK_BID_CAPTION) {
+      c.id = IDC_INCA_BID_CAPTION;
+      c.text = "買い      注文";
+    } else if (c.id == IDC_BOOK_ASK_CAPTION) {
+      c.id = IDC_INCA_ASK_CAPTION;
+      c.text = "売り       注文";
+    }
+  }
+  pf::RegisterDialog(d);
+  pf::RegisterMenu({IDR_INCA_CONTEXT, {pf::MenuPopup("REDI", {pf::MenuItem(ID_INCA_FONT, "フォント"), pf::MenuItem(ID_INCA_COLORS, "色"),
+                                                              pf::MenuItem(ID_INCA_ALWAYS_ON_TOP, "常に上部に"), pf::MenuSeparator(),
+                                                              pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて 保存...")})}});
+}
+
 }  // namespace
 
 void RegisterBooks() {
@@ -112,6 +185,13 @@ void RegisterBooks() {
                                   IDC_MMID_EXCLUDED, "除く MMID(s)",
                                   {IDC_MMID_ADD, IDC_MMID_ADD_ALL, IDC_MMID_REMOVE, IDC_MMID_REMOVE_ALL}));
   pf::RegisterDialog(BookColorDialog());
+  RegisterEcnBookForms();
+  RegisterIncaForm();
+  pf::RegisterDialog(AdapForm());
+  pf::RegisterMenu({IDR_ADAP_CONTEXT,
+                    {pf::MenuPopup("ADAP", {pf::MenuItem(ID_ADAP_FONT, "フォント"), pf::MenuItem(ID_ADAP_COLORS, "色..."),
+                                            pf::MenuItem(ID_ADAP_ALWAYS_ON_TOP, "常に上部に"), pf::MenuSeparator(),
+                                            pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて 保存...")})}});
 }
 
 }  // namespace res

@@ -226,6 +226,8 @@ constexpr WindowCommand kWindowCommands[] = {
     {ID_MF_OPEN_TOP_LIST, WindowKind::TopList},
     {ID_MF_OPEN_ARCA, WindowKind::ARCA},
     {ID_MF_OPEN_INET, WindowKind::ISLD},
+    {ID_MF_OPEN_NYSE, WindowKind::NYSE},
+    {ID_MF_OPEN_ADAP, WindowKind::ADAP},
     {ID_MF_OPEN_POSITION_MONITOR, WindowKind::Position},
     {ID_MF_OPEN_VWAP, WindowKind::VWAPCalculation},
     {ID_MF_OPEN_INFO_BAR, WindowKind::InfoBarView},
@@ -279,6 +281,10 @@ PF_BEGIN_MESSAGE_MAP(CClientApp, pf::DocWinApp)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_ARCA, OnUpdateWindowCommand)
     ON_COMMAND_EX(ID_MF_OPEN_INET, OnWindowCommand)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_INET, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_NYSE, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_NYSE, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_ADAP, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_ADAP, OnUpdateWindowCommand)
     ON_COMMAND_EX(ID_MF_OPEN_POSITION_MONITOR, OnWindowCommand)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_POSITION_MONITOR, OnUpdateWindowCommand)
     ON_COMMAND_EX(ID_MF_OPEN_VWAP, OnWindowCommand)

@@ -1,6 +1,7 @@
 #include "sim/MarketFeed.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +15,35 @@ constexpr int kMarketMakerCount = static_cast<int>(sizeof(kMarketMakers) / sizeo
 constexpr int kBookSnapshotOrders = 7;
 
 double Cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+// INCA size codes, '0' standing for none: each has a threshold below which the client shows
+// "(f)" in place of the code.
+constexpr char kIncaSizeCodes[] = "123456789abcdeF0";
+constexpr const char* kOpeningPrice = "OPNG";
+
+std::string PriceText(double v) {
+    char buf[64];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return ec == std::errc{} ? std::string(buf, p) : std::string{};
+}
+
+// INCA's book messages carry flags the other ECNs' lack: 'B' and 'S' in field 6 (routed mark,
+// size code), 'R' in field 7 after the side (the same, plus an opening order's placement code).
+std::string ComposeIncaBook(char action, const std::string& symbol, const std::string& price, int64_t shares,
+                            const std::string& reference, char side, const std::string& flags) {
+    std::string f;
+    f += '\x01';
+    f += action;
+    f += symbol + ",INCA," + price + "," + std::to_string(shares) + ",," + reference + ",";
+    if (action == 'B' || action == 'S') {
+        f += flags;
+    } else {
+        f += side;
+        if (action == 'R') f += "," + flags;
+    }
+    f += '\x03';
+    return f;
+}
 
 // Stable across runs and compilers, unlike std::hash.
 uint64_t Fnv1a(const std::string& s) {
@@ -52,6 +82,20 @@ char EcnSnapshotType(FeedKind k) {
 }
 
 }  // namespace
+
+// A book side as a client shows it, best first and opening orders above every price: what a
+// snapshot sends, so the rows a client appends stand in order.
+template <class Order>
+std::vector<const Order*> SortedSide(const std::vector<Order>& book, bool bid) {
+    std::vector<const Order*> side;
+    for (const Order& o : book)
+        if (o.bid == bid) side.push_back(&o);
+    std::stable_sort(side.begin(), side.end(), [bid](const Order* a, const Order* b) {
+        if (a->opening != b->opening) return a->opening;
+        return bid ? a->price > b->price : a->price < b->price;
+    });
+    return side;
+}
 
 std::optional<FeedKind> FeedKindOf(ServerConnection server, char d) {
     if (server == ServerConnection::Main) {
@@ -321,21 +365,30 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
     case FeedKind::ArcaBook:
     case FeedKind::IncaBook: {
         auto& book = s.books[kind];
-        if (book.empty())
-            for (bool bid : {true, false})
-                for (int level = 0; level < kBookSnapshotOrders; ++level)
-                    book.push_back({std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)});
+        const bool inca = kind == FeedKind::IncaBook;
+        if (book.empty()) {
+            for (bool bid : {true, false}) {
+                if (inca) book.push_back(NewIncaOrder(s, bid, true));
+                for (int level = 0; level < kBookSnapshotOrders; ++level) {
+                    if (inca) {
+                        book.push_back(NewIncaOrder(s, bid, false));
+                        book.back().price = bid ? Bid(s, level) : Ask(s, level);
+                    } else {
+                        book.push_back({std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)});
+                    }
+                }
+            }
+        }
         for (bool bid : {true, false}) {
-            for (const Order& o : book) {
-                if (o.bid != bid) continue;
+            for (const Order* o : SortedSide(book, bid)) {
                 CEcnBookSnapshotMsg m;
                 m.book = EcnSnapshotType(kind);
                 m.side = bid ? 'B' : 'A';
                 m.symbol = symbol;
-                m.reference = o.reference;
-                m.price = o.price;
-                m.shares = o.shares;
-                if (m.book == 'O') m.f4 = "0";
+                m.reference = o->reference;
+                m.price = o->price;
+                m.shares = o->shares;
+                if (inca) m.f4 = {o->routed, o->opening ? 'O' : '0', o->sizeCode};
                 Add(out, ComposeEcnBookSnapshot(m));
             }
         }
@@ -376,14 +429,26 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
                 for (int level = 0; level < kBookSnapshotOrders; ++level)
                     book.push_back({"N" + std::to_string(s.nextReference++), bid, bid ? Bid(s, level) : Ask(s, level), Size(s, 1, 10)});
         for (bool bid : {true, false}) {
-            for (const Order& o : book) {
-                if (o.bid != bid) continue;
+            const auto side = SortedSide(book, bid);
+            // Each side opens with its marker entry ("-1"): the price a later marker entry of
+            // price 0 stands for. Until one was sent it is the side's best order, which removes
+            // nothing.
+            double& marker = s.nyseMarker[bid ? 0 : 1];
+            if (marker == 0) marker = side.empty() ? (bid ? Bid(s, 0) : Ask(s, 0)) : side.front()->price;
+            CNyseBookSnapshotMsg mark;
+            mark.side = bid ? 'B' : 'A';
+            mark.symbol = symbol;
+            mark.reference = "-1";
+            mark.price = marker;
+            mark.shares = 0;
+            Add(out, ComposeNyseBookSnapshot(mark));
+            for (const Order* o : side) {
                 CNyseBookSnapshotMsg m;
                 m.side = bid ? 'B' : 'A';
                 m.symbol = symbol;
-                m.reference = o.reference;
-                m.price = o.price;
-                m.shares = o.shares;
+                m.reference = o->reference;
+                m.price = o->price;
+                m.shares = o->shares;
                 Add(out, ComposeNyseBookSnapshot(m));
             }
         }
@@ -417,25 +482,47 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
     return out;
 }
 
+CMarketFeed::Order CMarketFeed::NewIncaOrder(Symbol& s, bool bid, bool opening) {
+    Order o;
+    o.reference = std::to_string(s.nextReference++);
+    o.bid = bid;
+    o.opening = opening;
+    if (!opening) o.price = bid ? Bid(s, static_cast<int>(s.rng() % 3)) : Ask(s, static_cast<int>(s.rng() % 3));
+    // Up to 10,000 shares, so a size code's threshold (1,000 to 100,000) falls either side.
+    o.shares = Size(s, 1, 100);
+    o.routed = s.rng() % 4 == 0 ? 'T' : '0';
+    o.sizeCode = kIncaSizeCodes[s.rng() % (sizeof kIncaSizeCodes - 1)];
+    return o;
+}
+
 std::string CMarketFeed::EcnUpdate(FeedKind kind, const std::string& symbol, Symbol& s, uint64_t step) {
     auto& book = s.books[kind];
+    const bool inca = kind == FeedKind::IncaBook;
     CEcnBookMsg m;
     m.symbol = symbol;
     m.book = EcnName(kind);
+    std::string flags;  // INCA
     int action = static_cast<int>(step % 4);
     if (action >= 2 && book.empty()) action = 0;
-    if (action < 2 && book.size() >= 12) action = 3;
+    // Opening orders stand aside from the priced book and its limit.
+    if (action < 2 && std::count_if(book.begin(), book.end(), [](const Order& o) { return !o.opening; }) >= 12) action = 3;
     // An order the price has reached moves first, so the walk is not held there for long.
-    const auto held = std::find_if(book.begin(), book.end(), [&](const Order& o) { return o.price == s.last; });
+    const auto held = std::find_if(book.begin(), book.end(), [&](const Order& o) { return !o.opening && o.price == s.last; });
     if (held != book.end()) action = 2;
     if (action < 2) {
         const bool bid = action == 0;
-        Order o{std::to_string(s.nextReference++), bid, bid ? Bid(s, static_cast<int>(s.rng() % 3)) : Ask(s, static_cast<int>(s.rng() % 3)),
-                Size(s, 1, 10)};
+        // Now and then an INCA opening order, at most one a side.
+        const bool opening = inca && step % 16 == 8 &&
+                             std::none_of(book.begin(), book.end(), [&](const Order& o) { return o.opening && o.bid == bid; });
+        Order o = inca ? NewIncaOrder(s, bid, opening)
+                       : Order{std::to_string(s.nextReference++), bid,
+                               bid ? Bid(s, static_cast<int>(s.rng() % 3)) : Ask(s, static_cast<int>(s.rng() % 3)), Size(s, 1, 10)};
         m.action = bid ? 'B' : 'S';
         m.price = o.price;
+        m.priceIsO = o.opening;
         m.shares = o.shares;
         m.reference = o.reference;
+        flags = {o.routed, o.sizeCode};
         book.push_back(std::move(o));
     } else {
         size_t i = static_cast<size_t>(s.rng() % book.size());
@@ -443,12 +530,23 @@ std::string CMarketFeed::EcnUpdate(FeedKind kind, const std::string& symbol, Sym
         Order& o = book[i];
         m.reference = o.reference;
         m.side = o.bid ? 'B' : 'S';
+        m.priceIsO = o.opening;
         if (action == 2) {
             m.action = 'R';
-            o.price = o.bid ? Bid(s, static_cast<int>(s.rng() % 3)) : Ask(s, static_cast<int>(s.rng() % 3));
-            o.shares = Size(s, 1, 10);
+            if (!o.opening) o.price = o.bid ? Bid(s, static_cast<int>(s.rng() % 3)) : Ask(s, static_cast<int>(s.rng() % 3));
+            o.shares = Size(s, 1, inca ? 100 : 10);
             m.price = o.price;
             m.shares = o.shares;
+            flags = {o.routed, o.sizeCode};
+            // An opening order says where among the other opening orders it goes: 'F' first.
+            if (o.opening) flags += s.rng() % 2 ? 'F' : 'L';
+        } else if (inca && o.shares >= 200 && s.rng() % 2) {
+            // INCA reduces an order by negative shares.
+            m.action = 'X';
+            const int64_t by = 100 * (1 + static_cast<int64_t>(s.rng() % static_cast<uint64_t>(o.shares / 100 - 1)));
+            o.shares -= by;
+            m.price = o.price;
+            m.shares = -by;
         } else {
             m.action = 'X';
             m.price = o.price;
@@ -456,7 +554,91 @@ std::string CMarketFeed::EcnUpdate(FeedKind kind, const std::string& symbol, Sym
             book.erase(book.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
+    if (inca)
+        return ComposeIncaBook(m.action, symbol, m.priceIsO ? std::string(kOpeningPrice) : PriceText(m.price.value_or(0)),
+                               m.shares.value_or(0), m.reference, m.side, flags);
     auto f = ComposeEcnBook(m);
+    return f ? *f : std::string{};
+}
+
+std::string CMarketFeed::ForeignEcnUpdate(const std::string& symbol, const std::string& code) {
+    Symbol& s = State(symbol);
+    // No draw from the walk's generator: the subscribed kinds' frames stay as they were.
+    const uint64_t n = s.nextForeign++;
+    const bool bid = n % 2 == 1;
+    CEcnBookMsg m;
+    m.action = bid ? 'B' : 'S';
+    m.symbol = symbol;
+    m.book = code;
+    m.price = bid ? Bid(s, 1) : Ask(s, 1);
+    m.shares = 100 * static_cast<int64_t>(1 + n % 10);
+    m.reference = "F" + std::to_string(n);
+    auto f = ComposeEcnBook(m);
+    return f ? *f : std::string{};
+}
+
+std::string CMarketFeed::NyseUpdate(const std::string& symbol, Symbol& s, uint64_t step) {
+    auto& book = s.books[FeedKind::NyseBook];
+    CNyseBookMsg m;
+    m.symbol = symbol;
+    m.unread = "0";
+    const auto held = std::find_if(book.begin(), book.end(), [&](const Order& o) { return o.price == s.last; });
+    // Orders of a side the marker price passes: a client's book removes them on a marker entry.
+    auto passed = [&](bool bid, double marker) {
+        return [bid, marker](const Order& o) { return o.bid == bid && (bid ? o.price > marker : o.price < marker); };
+    };
+    if (held != book.end() && step % 2 == 0) {
+        // The price has come to an order: a marker entry a cent inside retires it and every
+        // order of its side at the price, as the exchange does when the price moves.
+        const bool bid = held->bid;
+        const double marker = bid ? Cents(s.last - 0.01) : Cents(s.last + 0.01);
+        std::erase_if(book, passed(bid, marker));
+        s.nyseMarker[bid ? 0 : 1] = marker;
+        m.side = bid ? '1' : '2';
+        m.price = marker;
+        m.shares = 0;
+        m.reference = "-1";
+    } else if (held != book.end()) {
+        // Or it is re-placed under its own reference.
+        held->price = held->bid ? Bid(s, 1) : Ask(s, 1);
+        held->shares = Size(s, 1, 10);
+        m.side = held->bid ? '1' : '2';
+        m.price = held->price;
+        m.shares = held->shares;
+        m.reference = held->reference;
+    } else if (const bool bid = step % 2 == 1;
+               step % 7 == 3 && s.nyseMarker[bid ? 0 : 1] > 0 && std::none_of(book.begin(), book.end(), passed(bid, s.nyseMarker[bid ? 0 : 1]))) {
+        // A marker entry of price 0 stands for the side's last marker price; sent only while no
+        // order passes it, so a client that ignores such entries keeps the same book.
+        m.side = bid ? '1' : '2';
+        m.price = 0.0;
+        m.shares = 0;
+        m.reference = "-1";
+    } else if (book.size() >= 12 && step % 3 == 0) {
+        // The oldest order goes, and the client is told, so its book holds what this one does.
+        const Order o = book.front();
+        book.erase(book.begin());
+        m.side = o.bid ? '1' : '2';
+        m.price = o.price;
+        m.shares = 0;
+        m.reference = o.reference;
+    } else if (book.empty() || step % 3 == 0) {
+        const bool bid = step % 2 == 0;
+        Order o{"N" + std::to_string(s.nextReference++), bid, bid ? Bid(s, 1) : Ask(s, 1), Size(s, 1, 10)};
+        m.side = bid ? '1' : '2';
+        m.price = o.price;
+        m.shares = o.shares;
+        m.reference = o.reference;
+        book.push_back(std::move(o));
+    } else {
+        Order& o = book[static_cast<size_t>(s.rng() % book.size())];
+        o.shares = Size(s, 1, 10);
+        m.side = o.bid ? '1' : '2';
+        m.price = o.price;
+        m.shares = o.shares;
+        m.reference = o.reference;
+    }
+    auto f = ComposeNyseBook(m);
     return f ? *f : std::string{};
 }
 
@@ -559,47 +741,8 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         f = ComposeBookLevel(m);
         break;
     }
-    case FeedKind::NyseBook: {
-        auto& book = s.books[kind];
-        CNyseBookMsg m;
-        m.symbol = symbol;
-        m.unread = "0";
-        const auto held = std::find_if(book.begin(), book.end(), [&](const Order& o) { return o.price == s.last; });
-        if (held != book.end()) {
-            // An order the price has reached moves first: re-placed under its own reference.
-            held->price = held->bid ? Bid(s, 1) : Ask(s, 1);
-            held->shares = Size(s, 1, 10);
-            m.side = held->bid ? '1' : '2';
-            m.price = held->price;
-            m.shares = held->shares;
-            m.reference = held->reference;
-        } else if (book.size() >= 12 && step % 3 == 0) {
-            // The oldest order goes, and the client is told, so its book holds what this one does.
-            const Order o = book.front();
-            book.erase(book.begin());
-            m.side = o.bid ? '1' : '2';
-            m.price = o.price;
-            m.shares = 0;
-            m.reference = o.reference;
-        } else if (book.empty() || step % 3 == 0) {
-            const bool bid = step % 2 == 0;
-            Order o{"N" + std::to_string(s.nextReference++), bid, bid ? Bid(s, 1) : Ask(s, 1), Size(s, 1, 10)};
-            m.side = bid ? '1' : '2';
-            m.price = o.price;
-            m.shares = o.shares;
-            m.reference = o.reference;
-            book.push_back(std::move(o));
-        } else {
-            Order& o = book[static_cast<size_t>(s.rng() % book.size())];
-            o.shares = Size(s, 1, 10);
-            m.side = o.bid ? '1' : '2';
-            m.price = o.price;
-            m.shares = o.shares;
-            m.reference = o.reference;
-        }
-        f = ComposeNyseBook(m);
-        break;
-    }
+    case FeedKind::NyseBook:
+        return NyseUpdate(symbol, s, step);
     case FeedKind::FuturesDepth: {
         Levels& l = LevelsOf(s, kind);
         CFuturesDepthMsg m;

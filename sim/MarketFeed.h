@@ -54,6 +54,11 @@ public:
     // The last subscription of `kind` to `symbol` is gone: its makers, orders or levels no
     // longer hold the walk.
     void Unsubscribed(FeedKind kind, const std::string& symbol);
+    // A book message of another ECN (`code`, e.g. "ISLD" on an ARCA subscription) for the same
+    // symbol: an add of an order (reference "F<n>") that no book of the subscribed ECN holds,
+    // which its book windows must not show. The caller sends it only where no book of `code` is
+    // fed, so no window that takes `code` sees it.
+    std::string ForeignEcnUpdate(const std::string& symbol, const std::string& code);
     // The day of a symbol so far: previous close, open and last price (the chart history ends here).
     struct DayQuote {
         double previousClose = 0, open = 0, last = 0;
@@ -64,8 +69,11 @@ private:
     struct Order {
         std::string reference;
         bool bid = true;
-        double price = 0;
+        double price = 0;  // 0 for an INCA opening order, which has no price yet
         int64_t shares = 0;
+        bool opening = false;  // INCA: an opening order, sent with the price text "OPNG"
+        char routed = '0';     // INCA: 'T' routed away
+        char sizeCode = '0';   // INCA: '1'-'9', 'a'-'e', 'F'; '0' none
     };
     static constexpr int kLevels = 5;
     struct Levels {  // ADAP book and futures depth: rows 0..4 as last sent
@@ -85,6 +93,10 @@ private:
         std::map<FeedKind, std::map<std::string, std::pair<double, double>>> makers;  // MMID: bid, ask
         std::map<FeedKind, Levels> levels;
         std::map<FeedKind, std::pair<double, double>> level1;  // bid, ask last sent
+        // NYSE: the last non-zero price of a "-1" marker entry per side (0 bid, 1 ask), which a
+        // marker entry of price 0 stands for.
+        double nyseMarker[2] = {0, 0};
+        uint64_t nextForeign = 1;
     };
 
     Symbol& State(const std::string& symbol);
@@ -103,6 +115,8 @@ private:
     std::vector<std::string> Refusal(FeedKind kind, const std::string& symbol, char marker);
     std::string Level1Record(const std::string& symbol, Symbol& s, bool complete, FeedKind kind);
     std::string EcnUpdate(FeedKind kind, const std::string& symbol, Symbol& s, uint64_t step);
+    std::string NyseUpdate(const std::string& symbol, Symbol& s, uint64_t step);
+    Order NewIncaOrder(Symbol& s, bool bid, bool opening);
 
     uint64_t seed_;
     std::map<std::string, Symbol> symbols_;

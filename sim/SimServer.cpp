@@ -16,6 +16,7 @@
 #include <ctime>
 #include <deque>
 #include <future>
+#include <iterator>
 #include <optional>
 
 #include "net/MarketData.h"
@@ -791,6 +792,30 @@ struct CSimServer::Impl {
 
     // ---- feed ----
 
+    // Every eighth update of an ECN book comes with a book message of another ECN for the same
+    // symbol, as the real feed interleaves them: only where the connection is fed no book of
+    // that ECN for the symbol, so a window that filters by ECN never shows it and none that
+    // takes that ECN is there to take it.
+    static constexpr uint64_t kForeignEvery = 8;
+    std::optional<std::string> ForeignEcn(const Conn& c, const Subscription& sub) {
+        struct Ecn {
+            FeedKind kind;
+            char digit;
+            const char* code;
+        };
+        static constexpr Ecn kEcns[] = {{FeedKind::IsldBook, '3', "ISLD"}, {FeedKind::ArcaBook, '4', "ARCA"}, {FeedKind::IncaBook, '5', "INCA"}};
+        if (sub.step % kForeignEvery != 0) return std::nullopt;
+        if (std::none_of(std::begin(kEcns), std::end(kEcns), [&](const Ecn& e) { return e.kind == sub.kind; })) return std::nullopt;
+        const size_t start = static_cast<size_t>(sub.step / kForeignEvery);
+        for (size_t i = 0; i < std::size(kEcns); ++i) {
+            const Ecn& e = kEcns[(start + i) % std::size(kEcns)];
+            if (e.kind == sub.kind || c.subs.count({e.digit, sub.symbol})) continue;
+            std::string f = feed.ForeignEcnUpdate(sub.symbol, e.code);
+            if (!f.empty()) return f;
+        }
+        return std::nullopt;
+    }
+
     void Tick(Clock::time_point now) {
         if (!(cfg.ratePerSecond > 0) || !autoAnswers.load()) return;
         const milliseconds period = Period();
@@ -801,6 +826,7 @@ struct CSimServer::Impl {
                 int n = 0;
                 while (sub.next <= now && n++ < kMaxCatchUp) {
                     Enqueue(*c, feed.Update(sub.kind, sub.symbol, sub.step++), true, now);
+                    if (const auto foreign = ForeignEcn(*c, sub)) Enqueue(*c, *foreign, true, now);
                     sub.next += period;
                     moved.insert(sub.symbol);
                 }

@@ -4,7 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -19,6 +26,7 @@
 #include "gui/qt/Presenter.h"
 #include "gui/qt/WidgetFactory.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "shell/AccountSelectDlg.h"
@@ -26,6 +34,7 @@
 #include "shell/LayoutDlgs.h"
 #include "shell/LoginDlg.h"
 #include "shell/PersistFrames.h"
+#include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
@@ -634,6 +643,310 @@ void LayoutSaveAndOpen(Driver& d) {
     ui.End();
 }
 
+// ---- the book windows ----------------------------------------------------------------------
+
+// A book window as the scenarios know it: by its registry kind and its controls' ids, so that
+// the script reads what the user sees without the window's own class.
+struct BookWindowKind {
+    const char* name;
+    WindowKind kind;
+    std::vector<QString> menu;  // empty: opened from its document ("ファイル > 開く")
+    bool grid;                  // one five-level grid (ADAP) rather than bid and ask lists
+};
+
+constexpr uint32_t kBookBidList = 1089, kBookAskList = 1090, kBookGrid = 1754, kBookSymbolEdit = 1043;
+
+const BookWindowKind* FindBookKind(const std::string& name) {
+    static const BookWindowKind kKinds[] = {
+        {"ARCA", WindowKind::ARCA, {"トレードツール", "ブック", "ARCA"}, false},
+        {"NYSE", WindowKind::NYSE, {"トレードツール", "NYSE"}, false},
+        {"ADAP", WindowKind::ADAP, {"トレードツール", "Nasdaq ADAP"}, true},
+        {"INCA", WindowKind::INCA, {}, false},
+    };
+    for (const BookWindowKind& k : kKinds)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+CFormViewUpdateWnd* FirstWindowOf(WindowKind kind) {
+    CWindowRegistry& reg = GetWindowRegistry(kind);
+    pf::CsGuard g(reg.Lock());
+    for (int i = 0; i < 100; ++i)
+        if (CFormViewUpdateWnd* w = reg.WindowAtLocked(i)) return w;
+    return nullptr;
+}
+
+pf::ListCtrl* ListOf(pf::Wnd* wnd, uint32_t id) { return wnd != nullptr ? dynamic_cast<pf::ListCtrl*>(wnd->GetDlgItem(id)) : nullptr; }
+
+// Rows of `rows` (all when negative) whose column shows a text.
+int ShownRows(pf::ListCtrl* list, int column, int rows = -1) {
+    if (list == nullptr) return 0;
+    const int n = rows < 0 ? list->GetItemCount() : std::min(rows, list->GetItemCount());
+    int shown = 0;
+    for (int i = 0; i < n; ++i)
+        if (!list->GetItemText(i, column).empty()) ++shown;
+    return shown;
+}
+
+// Bid and ask rows with a price, as on screen.
+std::pair<int, int> BookRows(const BookWindowKind& k) {
+    CFormViewUpdateWnd* w = FirstWindowOf(k.kind);
+    if (k.grid) {
+        pf::ListCtrl* grid = ListOf(w, kBookGrid);
+        return {ShownRows(grid, 2, 5), ShownRows(grid, 4, 5)};
+    }
+    return {ShownRows(ListOf(w, kBookBidList), 1), ShownRows(ListOf(w, kBookAskList), 1)};
+}
+
+std::string BookArg(const std::string& key) {
+    const std::string a = Arg();
+    const auto at = a.find(key + "=");
+    if (at == std::string::npos) return "";
+    const auto end = a.find(' ', at);
+    return a.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+}
+
+struct BookUi {
+    Ui& ui;
+    const BookWindowKind& k;
+    Driver& d() { return ui.d; }
+    CFormViewUpdateWnd* Window() { return FirstWindowOf(k.kind); }
+    QWidget* Widget() { return ui.W(Window()); }
+    QWidget* Item(uint32_t id) {
+        CFormViewUpdateWnd* w = Window();
+        return w != nullptr ? ui.W(w->GetDlgItem(id)) : nullptr;
+    }
+
+    void Open() {
+        if (!k.menu.empty()) {
+            ui.Menu(std::string("menu_") + k.name, k.menu);
+        } else {
+            // The window kind without a menu item opens from its document.
+            const std::string path = BookArg("document");
+            ui.Menu("menu_file_open", {"ファイル", "開く"});
+            d().SetStep("file_dialog");
+            d().Until("the open-file dialog is shown and active", [] {
+                auto* f = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return f != nullptr && f->isVisible() && QApplication::activeWindow() == f;
+            }, 10000);
+            d().Ok("file_dialog");
+            auto dlg = [] { return QApplication::activeModalWidget(); };
+            d().Type(dlg, path);
+            d().Key(dlg, Qt::Key_Return);
+            d().Until("Enter takes the typed file and closes the dialog",
+                      [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) == nullptr; }, 10000);
+            d().Ok("file_chosen");
+        }
+        d().SetStep("book_open");
+        d().Until(std::string("a ") + k.name + " window is shown", [&] {
+            QWidget* w = Widget();
+            return w != nullptr && w->isVisible() && Item(kBookSymbolEdit) != nullptr && Item(k.grid ? kBookGrid : kBookBidList) != nullptr;
+        });
+        d().Ok("book_open");
+    }
+
+    void EnterSymbol(const std::string& symbol) {
+        d().SetStep("book_symbol_typed");
+        auto edit = [this] { return Item(kBookSymbolEdit); };
+        d().Click(edit);
+        d().Until("the symbol entry has the focus after a click", [&] { return QApplication::focusWidget() == edit(); }, 5000);
+        size_t old = 0;
+        d().OnUi([&] { old = Window()->GetDlgItem(kBookSymbolEdit)->GetWindowText().size(); });
+        d().Key(edit, Qt::Key_End);
+        for (size_t i = 0; i < old; ++i) d().Key(edit, Qt::Key_Backspace);
+        d().Type(edit, symbol);
+        d().Until("the symbol entry holds " + symbol,
+                  [&] { return Window() != nullptr && Window()->GetDlgItem(kBookSymbolEdit)->GetWindowText() == symbol; }, 10000);
+        d().Ok("book_symbol_typed");
+        d().Key(edit, Qt::Key_Return);
+    }
+
+    // Rows of the list on screen (the table the presenter shows) with a text in `column`.
+    int RowsOnScreen(uint32_t id, int column, int rows) {
+        auto* v = qobject_cast<QAbstractItemView*>(Item(id));
+        if (v == nullptr) return 0;
+        const int n = rows < 0 ? v->model()->rowCount() : std::min(rows, v->model()->rowCount());
+        int shown = 0;
+        for (int i = 0; i < n; ++i)
+            if (!v->model()->index(i, column).data().toString().isEmpty()) ++shown;
+        return shown;
+    }
+
+    // Both sides show live rows, in the model and on screen, with drawing on (a snapshot's rows
+    // are drawn once at its end).
+    void WaitFilled(const std::string& step) {
+        d().SetStep(step);
+        d().Until("bids and asks are shown", [&] {
+            CFormViewUpdateWnd* w = Window();
+            if (w == nullptr || !w->IsRedrawEnabled()) return false;
+            const auto [bids, asks] = BookRows(k);
+            if (bids == 0 || asks == 0) return false;
+            if (k.grid) return RowsOnScreen(kBookGrid, 2, 5) > 0 && RowsOnScreen(kBookGrid, 4, 5) > 0;
+            pf::ListCtrl* bidList = ListOf(w, kBookBidList);
+            pf::ListCtrl* askList = ListOf(w, kBookAskList);
+            return bidList->IsRedrawEnabled() && askList->IsRedrawEnabled() && RowsOnScreen(kBookBidList, 1, -1) > 0 &&
+                   RowsOnScreen(kBookAskList, 1, -1) > 0;
+        }, 30000);
+        // The picture of this step shows what the tables hold now.
+        d().OnUi([&] {
+            for (uint32_t id : {kBookBidList, kBookAskList, kBookGrid})
+                if (auto* v = qobject_cast<QAbstractItemView*>(Item(id))) v->viewport()->repaint();
+        });
+        d().Ok(step);
+    }
+
+    // The context menu of a right click on the first bid row.
+    void OpenContextMenu(const std::string& step) {
+        d().SetStep(step);
+        auto list = [this] { return Item(k.grid ? kBookGrid : kBookBidList); };
+        QPoint at;
+        QPointer<QWidget> viewport;
+        d().Until("the first row is on screen", [&] {
+            auto* v = qobject_cast<QAbstractItemView*>(list());
+            if (v == nullptr || v->model()->rowCount() == 0) return false;
+            at = v->visualRect(v->model()->index(0, 1)).center();
+            viewport = v->viewport();
+            return viewport != nullptr;
+        }, 10000);
+        d().Click([&viewport] { return viewport.data(); }, at, Qt::RightButton);
+        d().Until("a right click opens the context menu", [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr && ActionNamed(menu->actions(), "フォント") != nullptr;
+        }, 10000);
+        d().Ok(step);
+    }
+
+    void ClickMenuItem(const std::string& step, const QString& item) {
+        d().SetStep(step);
+        QPoint at;
+        bool enabled = false;
+        d().OnUi([&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* a = menu != nullptr ? ActionNamed(menu->actions(), item) : nullptr;
+            if (a == nullptr) return;
+            enabled = a->isEnabled();
+            at = menu->actionGeometry(a).center();
+        });
+        if (!enabled) d().Fail(step, "\"" + item.toStdString() + "\" is missing or disabled in the context menu");
+        d().Click([] { return QApplication::activePopupWidget(); }, at);
+        d().Until("the menu closes after the choice", [] { return QApplication::activePopupWidget() == nullptr; }, 10000);
+        d().Ok(step);
+    }
+
+    QFontDialog* FontDialog() { return qobject_cast<QFontDialog*>(QApplication::activeModalWidget()); }
+
+    void WaitFontDialog(const std::string& step) {
+        d().SetStep(step);
+        d().Until("the font dialog is shown and active", [&] {
+            QFontDialog* f = FontDialog();
+            return f != nullptr && f->isVisible() && f->isEnabled() && QApplication::activeWindow() == f;
+        }, 10000);
+        d().Ok(step);
+    }
+};
+
+void ContextMenuCommands(Driver& d, BookUi& book);
+
+// A book from the menu (or its document), MSFT typed, both sides live, with its context menu's
+// commands when asked ("menu=1"); closed by its close button, it leaves no subscription.
+void BookWindow(Driver& d) {
+    Ui ui(d);
+    const BookWindowKind* kind = FindBookKind(BookArg("kind"));
+    if (kind == nullptr) d.Fail("start", "no book kind in \"" + Arg() + "\"");
+    BookUi book{ui, *kind};
+    d.describeModel = [kind] {
+        CFormViewUpdateWnd* w = FirstWindowOf(kind->kind);
+        if (w == nullptr) return std::string("no ") + kind->name + " window";
+        const auto [bids, asks] = BookRows(*kind);
+        return std::string(kind->name) + " symbol entry=\"" + w->GetDlgItem(kBookSymbolEdit)->GetWindowText() + "\" bids=" +
+               std::to_string(bids) + " asks=" + std::to_string(asks);
+    };
+    ui.LogInConnected();
+    book.Open();
+    if (!kind->menu.empty()) book.EnterSymbol("MSFT");
+    d.Sync(std::string("subscribed symbol=USMSFT kind=") + kind->name);
+    book.WaitFilled("book_filled");
+    if (BookArg("menu") == "1") ContextMenuCommands(d, book);
+
+    // Closed by a click on the close button of its window's title bar.
+    d.SetStep("close_button");
+    QPoint at;
+    QPointer<QWidget> sub;
+    d.Until("the book's window shows its title bar", [&] {
+        auto* s = qobject_cast<QMdiSubWindow*>(book.Widget() != nullptr ? book.Widget()->parentWidget() : nullptr);
+        for (QWidget* w = book.Widget(); s == nullptr && w != nullptr; w = w->parentWidget()) s = qobject_cast<QMdiSubWindow*>(w);
+        if (s == nullptr || !s->isVisible()) return false;
+        QStyleOptionTitleBar opt;
+        opt.initFrom(s);
+        opt.text = s->windowTitle();
+        opt.titleBarFlags = s->windowFlags();
+        opt.titleBarState = static_cast<int>(s->windowState());
+        opt.subControls = QStyle::SC_TitleBarCloseButton;
+        opt.rect = QRect(0, 0, s->width(), s->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, s));
+        const QRect r = s->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, s);
+        if (!r.isValid()) return false;
+        at = r.center();
+        sub = s;
+        return true;
+    }, 10000);
+    d.Ok("close_button");
+    d.Click([&sub] { return sub.data(); }, at);
+    d.SetStep("book_closed");
+    d.Until(std::string("no ") + kind->name + " window is left", [&] { return FirstWindowOf(kind->kind) == nullptr; });
+    d.Ok("book_closed");
+    d.Sync("unsubscribed symbol=USMSFT");
+    ui.End();
+}
+
+// The context menu, with "常に上部に" greyed in the main frame's child windows, chooses "フォント" by
+// the keys (the dialog left with Esc) and by a click (the dialog's OK clicked).
+void ContextMenuCommands(Driver& d, BookUi& book) {
+    book.OpenContextMenu("context_menu");
+    d.SetStep("on_top_greyed");
+    bool greyed = false;
+    d.OnUi([&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* a = menu != nullptr ? ActionNamed(menu->actions(), "常に上部に") : nullptr;
+        greyed = a != nullptr && !a->isEnabled();
+    });
+    d.Check("on_top_greyed", greyed, "\"常に上部に\" is missing or enabled while the windows are the main frame's children");
+    bool fontEnabled = false;
+    d.OnUi([&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* a = menu != nullptr ? ActionNamed(menu->actions(), "フォント") : nullptr;
+        fontEnabled = a != nullptr && a->isEnabled();
+    });
+    d.Check("font_enabled", fontEnabled, "\"フォント\" is missing or greyed in the context menu");
+    // "フォント" by the keys: the first item, Enter.
+    auto popup = [] { return QApplication::activePopupWidget(); };
+    d.Key(popup, Qt::Key_Down);
+    d.SetStep("font_keyed");
+    d.Until("Down reaches \"フォント\"", [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr && menu->activeAction() != nullptr && Readable(menu->activeAction()->text()) == "フォント";
+    }, 10000);
+    d.Key(popup, Qt::Key_Return);
+    d.Ok("font_keyed");
+    book.WaitFontDialog("font_dialog");
+    d.Key([&book] { return static_cast<QWidget*>(book.FontDialog()); }, Qt::Key_Escape);
+    d.SetStep("font_escaped");
+    d.Until("Esc closes the font dialog", [&] { return book.FontDialog() == nullptr; }, 10000);
+    d.Ok("font_escaped");
+    // "フォント" by a click, and the dialog's OK clicked.
+    book.OpenContextMenu("context_menu_again");
+    book.ClickMenuItem("font_clicked", "フォント");
+    book.WaitFontDialog("font_dialog_again");
+    d.Click([&book] {
+        QFontDialog* f = book.FontDialog();
+        auto* buttons = f != nullptr ? f->findChild<QDialogButtonBox*>() : nullptr;
+        return buttons != nullptr ? static_cast<QWidget*>(buttons->button(QDialogButtonBox::Ok)) : nullptr;
+    });
+    d.SetStep("font_taken");
+    d.Until("OK closes the font dialog", [&] { return book.FontDialog() == nullptr; }, 10000);
+    d.Ok("font_taken");
+    book.WaitFilled("book_still_live");
+}
+
 }  // namespace
 
 std::function<void(Driver&)> FindScenario(const std::string& name) {
@@ -648,6 +961,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"quit", Quit},
         {"reconnect", Reconnect},
         {"layout", LayoutSaveAndOpen},
+        {"book", BookWindow},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

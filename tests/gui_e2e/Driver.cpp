@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QPointer>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -189,19 +190,30 @@ void Driver::Key(const Finder& target, Qt::Key key, Qt::KeyboardModifiers mods) 
         Qt::QueuedConnection);
 }
 
-void Driver::Click(const Finder& target, std::optional<QPoint> at) {
+void Driver::Click(const Finder& target, std::optional<QPoint> at, Qt::MouseButton button) {
     std::lock_guard<std::mutex> g(m_);
     if (!uiAlive_) return;
     QMetaObject::invokeMethod(
         qApp,
-        [target, at] {
+        [target, at, button] {
             QWidget* w = target();
             QWindow* win = WindowOf(w);
             if (win == nullptr) return;
             const QPoint local = at ? *at : w->rect().center();
             const QPoint p = w->mapTo(w->window(), local);
             QTest::mouseMove(win, p);
-            QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, p);
+            if (button == Qt::LeftButton) {
+                QTest::mouseClick(win, button, Qt::NoModifier, p);
+                return;
+            }
+            // A press that opens a context menu runs the menu (and what it opens) before it
+            // returns: the release comes as its own event, as a hand lifts the button while the
+            // menu is up, so the press is not left held down for the windows opened meanwhile.
+            QPointer<QWindow> target = win;
+            QMetaObject::invokeMethod(
+                qApp, [target, button, p] { if (target) QTest::mouseRelease(target, button, Qt::NoModifier, p); },
+                Qt::QueuedConnection);
+            QTest::mousePress(win, button, Qt::NoModifier, p);
         },
         Qt::QueuedConnection);
 }

@@ -69,8 +69,9 @@ public:
     // gets them).
     void Type(const Finder& target, const std::string& text);
     void Key(const Finder& target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    // A left click at the centre of the widget (or at `at`, in the widget's coordinates).
-    void Click(const Finder& target, std::optional<QPoint> at = std::nullopt);
+    // A left click (or of `button`) at the centre of the widget (or at `at`, in the widget's
+    // coordinates).
+    void Click(const Finder& target, std::optional<QPoint> at = std::nullopt, Qt::MouseButton button = Qt::LeftButton);
 
     // ---- steps ----
     // Records a passed step and saves the screenshot.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "hotkeys/AccelOrderOb.h"
@@ -289,6 +290,104 @@ TEST_F(GuiE2e, ReconnectResubscribesWhileTheNoticeIsOpen) {
     });
     EXPECT_TRUE(run.Passed()) << Report(run);
 }
+
+// ---- (k) the book windows on MSFT, live ---------------------------------------------------------
+
+// The subscription digit of each book kind's request.
+char BookDigit(const std::string& kind) {
+    return kind == "ARCA" ? '4' : kind == "INCA" ? '5' : kind == "ADAP" ? '6' : kind == "NYSE" ? '7' : '?';
+}
+
+// An INCA window's document for `symbolKey` with the default font and colours, as the window
+// archives it: the symbol, the font member by member, seven level colours, link id, always on top.
+std::string IncaDocument(const std::string& symbolKey) {
+    std::string b;
+    auto i32 = [&b](int32_t v) {
+        for (int i = 0; i < 4; ++i) b += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    };
+    b += static_cast<char>(symbolKey.size());
+    b += symbolKey;
+    b += static_cast<char>(128);  // character set
+    b += static_cast<char>(2);    // clip precision
+    i32(0);                       // escapement
+    std::string face = "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";  // the default face, code page 932
+    face.resize(32, '\0');
+    b += face;
+    i32(-12);                     // height
+    b += '\0';                    // italic
+    i32(0);                       // orientation
+    b += static_cast<char>(3);    // output precision
+    b += static_cast<char>(50);   // pitch and family
+    b += static_cast<char>(1);    // quality
+    b += '\0';                    // strike-out
+    b += '\0';                    // underline
+    i32(400);                     // weight
+    i32(0);                       // width
+    for (uint32_t c : {0xC0C081u, 0xDFE1BFu, 0xDFBFBFu, 0xD2FFA6u, 0xA6D2D2u, 0x9F9FFFu, 0xC0C0C0u}) i32(static_cast<int32_t>(c));
+    i32(-1);                      // link id
+    i32(0);                       // always on top
+    return b;
+}
+
+struct BookRun {
+    std::string kind;
+    bool menu = false;  // the context menu's commands too
+};
+
+class BookWindows : public GuiE2e, public ::testing::WithParamInterface<BookRun> {};
+
+// Opened as a person opens it (ARCA from "ブック", NYSE and ADAP from "トレードツール", INCA from its
+// ".inc" document by "ファイル > 開く"), MSFT shown live on both sides; the screenshot of that step
+// is the book's picture (scripts/screenshot_books.sh). ARCA's context menu is answered by keys
+// and clicks. Closed by its close button, each leaves no subscription.
+TEST_P(BookWindows, ShowMsftLiveFromWhereAPersonOpensThem) {
+    const BookRun& b = GetParam();
+    SimConfig c = BaseConfig();
+    c.ratePerSecond = 20;
+    StartSim(c);
+    WriteIni();
+    ChildOptions o;
+    o.arg = "kind=" + b.kind + (b.menu ? " menu=1" : "");
+    if (b.kind == "INCA") {
+        std::filesystem::create_directories(dir + "/data");
+        std::ofstream(dir + "/data/INCA1.inc", std::ios::binary) << IncaDocument("USMSFT");
+        o.arg += " document=" + dir + "/data/INCA1.inc";
+    }
+    o.shots = "book_" + b.kind;
+    uint64_t closedAt = 0;
+    const std::string request = std::string(",") + BookDigit(b.kind) + ",1,USMSFT";
+    const ChildRun run = RunChild("book", [&](const std::string& sync) -> std::string {
+        if (sync.rfind("subscribed", 0) == 0) {
+            if (!sim->WaitForRequest(ServerConnection::Main,
+                                     [&](const SimRequest& r) { return r.Type() == 'A' && r.frame.find(request) != std::string::npos; }, 10s))
+                return "fail the server got no A" + request;
+            return "go";
+        }
+        if (sync.rfind("unsubscribed", 0) == 0) {
+            SimRequest r;
+            if (!sim->WaitForRequest(ServerConnection::Main,
+                                     [&](const SimRequest& q) { return q.Type() == 'D' && q.frame.find(request) != std::string::npos; }, 10s,
+                                     0, &r))
+                return "fail the closed book left its subscription (no D" + request + ")";
+            closedAt = r.seq;
+            return "go";
+        }
+        return "fail unexpected sync " + sync;
+    }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+    if (run.Passed()) {
+        // Nothing subscribed the book again after its close, up to the program's end.
+        for (const SimRequest& r : sim->Requests())
+            EXPECT_FALSE(r.seq > closedAt && r.Type() == 'A' && r.frame.find(request) != std::string::npos) << r.frame;
+    }
+    if (b.kind == "ARCA") {
+        EXPECT_TRUE(std::filesystem::exists(dir + "/data/ARCA1.arc")) << "the window's document";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BookWindows,
+                         ::testing::Values(BookRun{"ARCA", true}, BookRun{"NYSE"}, BookRun{"ADAP"}, BookRun{"INCA"}),
+                         [](const ::testing::TestParamInfo<BookRun>& i) { return i.param.kind; });
 
 }  // namespace
 }  // namespace gui_e2e

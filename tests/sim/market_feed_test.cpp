@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "sim/MarketFeed.h"
 
 namespace {
+
+// The comma fields of a frame from byte `from` to the byte before ETX.
+std::vector<std::string> SplitFields(const std::string& f, size_t from) {
+    std::vector<std::string> out(1);
+    for (size_t i = from; i + 1 < f.size(); ++i) {
+        if (f[i] == ',') out.emplace_back();
+        else out.back() += f[i];
+    }
+    return out;
+}
 
 struct Read {
     bool ok = false;
@@ -26,7 +38,17 @@ Read ReadFrame(FeedKind kind, const std::string& f) {
     case '4': { CFieldUpdateMsg m; r.ok = ReadFieldUpdate(f, m); r.symbol = m.symbol; break; }
     case '6': { CLevel1Msg m; r.ok = ReadLevel1(f, m); r.marker = m.Marker(); r.symbol = m.symbol; break; }
     case 'P': { CMmQuoteMsg m; r.ok = ReadMmQuote(f, m); r.symbol = m.symbol; break; }
-    case 'B': case 'S': case 'R': case 'X': { CEcnBookMsg m; r.ok = ReadEcnBook(f, m); r.symbol = m.symbol; break; }
+    case 'B': case 'S': case 'R': case 'X':
+        if (kind == FeedKind::IncaBook) {
+            const auto e = SplitFields(f, 2);
+            r.ok = e.size() >= 7 && e[1] == "INCA";
+            if (r.ok) r.symbol = e[0];
+        } else {
+            CEcnBookMsg m;
+            r.ok = ReadEcnBook(f, m);
+            r.symbol = m.symbol;
+        }
+        break;
     case 'K': case 'N': case 'O': { CEcnBookSnapshotMsg m; r.ok = ReadEcnBookSnapshot(f, m); r.marker = m.Marker(); r.symbol = m.symbol; break; }
     case '9': { CNyseBookMsg m; r.ok = ReadNyseBook(f, m); r.symbol = m.symbol; break; }
     case 'G': { CBookLevelMsg m; r.ok = ReadBookLevel(f, m); r.marker = m.marker; r.symbol = m.symbol; break; }
@@ -81,7 +103,7 @@ TEST(MarketFeed, EveryKindsSnapshotAndUpdatesReadBackWithTheWireCoresReaders) {
             EXPECT_TRUE(l1.last && l1.bid && l1.ask && *l1.bid < *l1.ask);
         }
         std::set<char> seen;
-        for (uint64_t step = 0; step < 40; ++step) {
+        for (uint64_t step = 0; step < 80; ++step) {
             const std::string f = feed.Update(k.kind, "MSFT", step);
             ASSERT_FALSE(f.empty());
             EXPECT_TRUE(ReadFrame(k.kind, f).ok) << f;
@@ -177,12 +199,23 @@ TEST(MarketFeed, KindsFollowTheServerTheRequestCameOn) {
 
 namespace {
 
-// What a client holds of one symbol from the frames of every main-server kind.
+// What a client holds of one symbol from the frames of every main-server kind, applied as the
+// book windows apply them: INCA opening orders and reductions, NYSE marker entries.
+struct BookOrder {
+    bool bid = true;
+    double price = 0;
+    int64_t shares = 0;
+    bool opening = false;
+    bool operator==(const BookOrder&) const = default;
+};
+using Book = std::map<std::string, BookOrder>;
+
 struct ClientViews {
     double l1Bid = 0, l1Ask = 0;
     std::map<std::string, std::pair<double, double>> makers;
-    std::map<FeedKind, std::map<std::string, std::pair<bool, double>>> books;  // reference: bid?, price
+    std::map<FeedKind, Book> books;
     double adapBid[5] = {}, adapAsk[5] = {};
+    double nyseMarker[2] = {};  // bid, ask
 
     void Apply(FeedKind kind, const std::string& f) {
         switch (f[1]) {
@@ -198,16 +231,38 @@ struct ClientViews {
         case 'K': case 'N': case 'O': {
             CEcnBookSnapshotMsg m;
             ASSERT_TRUE(ReadEcnBookSnapshot(f, m));
-            if (!m.Marker()) books[kind][m.reference] = {m.side == 'B', *m.price};
+            if (!m.Marker())
+                books[kind][m.reference] = {m.side == 'B', *m.price, *m.shares, m.f4.size() > 1 && m.f4[1] == 'O'};
             break;
         }
         case 'B': case 'S': case 'R': case 'X': {
-            CEcnBookMsg m;
-            ASSERT_TRUE(ReadEcnBook(f, m));
-            auto& book = books[kind];
-            if (m.action == 'X') book.erase(m.reference);
-            else if (m.action == 'R') book.at(m.reference).second = *m.price;
-            else book[m.reference] = {m.action == 'B', *m.price};
+            const auto e = SplitFields(f, 2);
+            ASSERT_GE(e.size(), f[1] == 'B' || f[1] == 'S' ? 6u : 7u) << f;
+            ASSERT_EQ(e[1], EcnCode(kind)) << f;
+            Book& book = books[kind];
+            const bool opening = !e[2].empty() && e[2][0] == 'O';
+            const double price = opening ? 0 : std::stod(e[2]);
+            const int64_t shares = std::stoll(e[3]);
+            const std::string& ref = e[5];
+            if (f[1] == 'B' || f[1] == 'S') {
+                ASSERT_FALSE(book.count(ref)) << f;
+                book[ref] = {f[1] == 'B', price, shares, opening};
+                break;
+            }
+            ASSERT_TRUE(book.count(ref)) << "unknown reference in " << f;
+            BookOrder& o = book[ref];
+            ASSERT_EQ(e[6], o.bid ? "B" : "S") << f;
+            ASSERT_EQ(opening, o.opening) << f;
+            if (f[1] == 'R') {
+                o.price = price;
+                o.shares = shares;
+            } else if (shares < 0) {
+                o.shares += shares;
+                ASSERT_GT(o.shares, 0) << "a reduction past the order's shares: " << f;
+            } else {
+                ASSERT_EQ(shares, 0) << f;
+                book.erase(ref);
+            }
             break;
         }
         case 'G': case '8': {
@@ -219,19 +274,36 @@ struct ClientViews {
         case 'H': {
             CNyseBookSnapshotMsg m;
             ASSERT_TRUE(ReadNyseBookSnapshot(f, m));
-            if (!m.Marker()) books[kind][m.reference] = {m.side == 'B', *m.price};
+            if (m.reference == "-1") {
+                if (*m.price != 0) nyseMarker[m.side == 'B' ? 0 : 1] = *m.price;
+            } else if (!m.Marker()) {
+                books[kind][m.reference] = {m.side == 'B', *m.price, *m.shares, false};
+            }
             break;
         }
         case '9': {
             CNyseBookMsg m;
             ASSERT_TRUE(ReadNyseBook(f, m));
-            if (m.shares.value_or(1) == 0) books[kind].erase(m.reference);
-            else books[kind][m.reference] = {m.side == '1', *m.price};
+            const bool bid = m.side == '1';
+            Book& book = books[kind];
+            if (m.reference == "-1") {
+                // A marker entry removes the side's orders past its price; price 0 stands for the last.
+                double& marker = nyseMarker[bid ? 0 : 1];
+                if (*m.price != 0) marker = *m.price;
+                std::erase_if(book, [&](const auto& e) {
+                    return e.second.bid == bid && (bid ? e.second.price > marker : e.second.price < marker);
+                });
+            } else if (m.shares.value_or(1) == 0) {
+                book.erase(m.reference);
+            } else {
+                book[m.reference] = {bid, *m.price, *m.shares, false};
+            }
             break;
         }
         default: break;
         }
     }
+    static std::string EcnCode(FeedKind k) { return k == FeedKind::IsldBook ? "ISLD" : k == FeedKind::ArcaBook ? "ARCA" : "INCA"; }
 };
 
 struct Best {
@@ -262,7 +334,8 @@ TEST(MarketFeed, NoQuoteCrossesAnotherOrTheInsideAtAnyUpdate) {
                 }
                 for (const auto& [kind, book] : v.books) {
                     Best b;
-                    for (const auto& [ref, o] : book) b.Take(o.first, o.second), all.Take(o.first, o.second);
+                    for (const auto& [ref, o] : book)
+                        if (!o.opening) b.Take(o.bid, o.price), all.Take(o.bid, o.price);
                     ASSERT_LT(b.bid, b.ask) << FeedKindName(kind) << " after " << f;
                 }
                 Best adap;
@@ -297,6 +370,125 @@ TEST(MarketFeed, QuotesOfAKindNoLongerFedStopHoldingTheWalk) {
         high = std::max(high, ask);
     }
     EXPECT_GT(high - low, 0.5);  // held by the book, it would stay within a cent of where it began
+}
+
+// A client that applies every update as the book windows do holds what a second subscriber's
+// snapshot shows: no reduction, marker entry or opening order lets the two drift apart.
+TEST(MarketFeed, BooksAppliedUpdateByUpdateMatchAFreshSnapshot) {
+    for (FeedKind kind : {FeedKind::ArcaBook, FeedKind::IncaBook, FeedKind::NyseBook}) {
+        SCOPED_TRACE(FeedKindName(kind));
+        CMarketFeed feed(21);
+        ClientViews live;
+        for (const auto& f : feed.Subscribed(kind, "MSFT", SymbolStatus::Known)) live.Apply(kind, f);
+        for (uint64_t step = 0; step < 1500; ++step) {
+            live.Apply(kind, feed.Update(kind, "MSFT", step));
+            if (HasFatalFailure()) return;
+            if (step % 300 != 299) continue;
+            ClientViews fresh;
+            for (const auto& f : feed.Subscribed(kind, "MSFT", SymbolStatus::Known)) fresh.Apply(kind, f);
+            ASSERT_EQ(live.books[kind], fresh.books[kind]) << "at step " << step;
+            if (kind == FeedKind::NyseBook) {
+                EXPECT_EQ(live.nyseMarker[0], fresh.nyseMarker[0]);
+                EXPECT_EQ(live.nyseMarker[1], fresh.nyseMarker[1]);
+            }
+        }
+    }
+}
+
+TEST(MarketFeed, IncaFramesCarryRoutedMarksSizeCodesAndOpeningOrders) {
+    CMarketFeed feed(4);
+    const std::string codes = "123456789abcdeF0";
+    // Snapshot: three-character flags, each side's opening order first, then prices best first.
+    for (char side : {'B', 'A'}) {
+        std::vector<std::vector<std::string>> rows;
+        for (const auto& f : feed.Subscribed(FeedKind::IncaBook, "MSFT", SymbolStatus::Known))
+            if (f[2] == side && f.find(",@") == std::string::npos) rows.push_back(SplitFields(f, 3));
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[0][4][1], 'O') << "opening order first";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i][4].size(), 3u);
+            EXPECT_TRUE(rows[i][4][0] == 'T' || rows[i][4][0] == '0');
+            EXPECT_NE(codes.find(rows[i][4][2]), std::string::npos);
+            if (i > 1) {
+                const double a = std::stod(rows[i - 1][2]), b = std::stod(rows[i][2]);
+                EXPECT_TRUE(side == 'B' ? a >= b : a <= b) << "row " << i;
+            }
+        }
+    }
+    std::set<char> sizeCodes, routed, placements;
+    bool openingAdd = false, reduction = false;
+    for (uint64_t step = 0; step < 800; ++step) {
+        const std::string f = feed.Update(FeedKind::IncaBook, "MSFT", step);
+        const auto e = SplitFields(f, 2);
+        ASSERT_EQ(e[1], "INCA") << f;
+        switch (f[1]) {
+        case 'B': case 'S':
+            ASSERT_EQ(e.size(), 7u) << f;
+            ASSERT_EQ(e[6].size(), 2u) << f;
+            routed.insert(e[6][0]);
+            sizeCodes.insert(e[6][1]);
+            openingAdd |= e[2] == "OPNG";
+            break;
+        case 'R':
+            ASSERT_EQ(e.size(), 8u) << f;
+            ASSERT_EQ(e[7].size(), e[2] == "OPNG" ? 3u : 2u) << "placement code only on opening orders: " << f;
+            if (e[7].size() == 3) placements.insert(e[7][2]);
+            break;
+        case 'X':
+            ASSERT_EQ(e.size(), 7u) << f;
+            reduction |= std::stoll(e[3]) < 0;
+            break;
+        default: FAIL() << f;
+        }
+    }
+    EXPECT_EQ(routed, (std::set<char>{'0', 'T'}));
+    EXPECT_GE(sizeCodes.size(), 8u);
+    for (char c : sizeCodes) EXPECT_NE(codes.find(c), std::string::npos) << c;
+    EXPECT_TRUE(openingAdd);
+    EXPECT_EQ(placements, (std::set<char>{'F', 'L'}));
+    EXPECT_TRUE(reduction);
+}
+
+TEST(MarketFeed, NyseMarkerEntriesOpenEachSnapshotSideAndFollowThePrice) {
+    CMarketFeed feed(8);
+    const auto snap = feed.Subscribed(FeedKind::NyseBook, "IBM", SymbolStatus::Known);
+    char lastSide = 0;
+    for (const auto& f : snap) {
+        if (f[2] == lastSide) continue;
+        lastSide = f[2];
+        CNyseBookSnapshotMsg m;
+        ASSERT_TRUE(ReadNyseBookSnapshot(f, m));
+        if (!m.Marker()) {
+            EXPECT_EQ(m.reference, "-1") << "side " << f[2] << " opens with its marker";
+        }
+    }
+    int priced = 0, zero = 0;
+    for (uint64_t step = 0; step < 3000; ++step) {
+        CNyseBookMsg m;
+        ASSERT_TRUE(ReadNyseBook(feed.Update(FeedKind::NyseBook, "IBM", step), m));
+        if (m.reference != "-1") continue;
+        (*m.price == 0 ? zero : priced)++;
+    }
+    EXPECT_GT(priced, 5);
+    EXPECT_GT(zero, 5);
+}
+
+// Another ECN's message for the symbol: an add on the right side of the walk, under a reference
+// no book of the subscribed ECN holds, and without a draw from the walk's generator.
+TEST(MarketFeed, ForeignEcnMessagesLeaveTheSubscribedFramesAsTheyWere) {
+    CMarketFeed plain(3), mixed(3);
+    plain.Subscribed(FeedKind::ArcaBook, "AAPL", SymbolStatus::Known);
+    mixed.Subscribed(FeedKind::ArcaBook, "AAPL", SymbolStatus::Known);
+    for (uint64_t step = 0; step < 50; ++step) {
+        const std::string foreign = mixed.ForeignEcnUpdate("AAPL", step % 2 ? "ISLD" : "INCA");
+        CEcnBookMsg m;
+        ASSERT_TRUE(ReadEcnBook(foreign, m)) << foreign;
+        EXPECT_EQ(m.book, step % 2 ? "ISLD" : "INCA");
+        EXPECT_EQ(m.reference[0], 'F');
+        const auto [bid, ask] = mixed.Inside("AAPL");
+        EXPECT_TRUE(m.action == 'B' ? *m.price <= bid : *m.price >= ask) << foreign;
+        ASSERT_EQ(plain.Update(FeedKind::ArcaBook, "AAPL", step), mixed.Update(FeedKind::ArcaBook, "AAPL", step));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "SimTestClient.h"
@@ -187,6 +188,33 @@ TEST_F(SimServerTest, SubscriptionsFeedEveryMainServerKindUntilUnsubscribed) {
     }
     EXPECT_FALSE(main.Next(150ms)) << "the feed went on after the unsubscriptions";
     EXPECT_TRUE(Eventually([&] { return server_->SubscriptionsHeld(ServerConnection::Main) == 0u; }));
+}
+
+// An ECN book subscription now and then carries another ECN's message for the symbol, but never
+// of an ECN whose book the connection is fed: a window of that ECN would take it.
+TEST_F(SimServerTest, EcnBooksCarryOtherEcnsMessagesOnlyWhereThoseBooksAreNotFed) {
+    SimTestClient main(ServerConnection::Main);
+    LogIn(main);
+    // Field 1 of the foreign adds ('B'/'S' with a reference "F<n>") seen within `d`.
+    auto foreignCodes = [&](std::chrono::milliseconds d) {
+        std::set<std::string> codes;
+        const auto until = std::chrono::steady_clock::now() + d;
+        while (std::chrono::steady_clock::now() < until) {
+            const auto f = main.Next(50ms);
+            CEcnBookMsg m;
+            if (f && (Type(*f, 'B') || Type(*f, 'S')) && ReadEcnBook(*f, m) && m.reference[0] == 'F') {
+                EXPECT_EQ(m.symbol, "MSFT");
+                codes.insert(m.book);
+            }
+        }
+        return codes;
+    };
+    ASSERT_TRUE(main.Send(*ComposeSubscribeRequest(0x08, "MSFT")));  // ARCA
+    EXPECT_EQ(foreignCodes(600ms), (std::set<std::string>{"INCA", "ISLD"}));
+    ASSERT_TRUE(main.Send(*ComposeSubscribeRequest(0x04, "MSFT")));  // and ISLD
+    // What was queued before the ISLD snapshot's end may still name ISLD.
+    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'K') && f.find(",@") != std::string::npos; }));
+    EXPECT_EQ(foreignCodes(600ms), (std::set<std::string>{"INCA"}));
 }
 
 TEST_F(SimServerTest, OptionServerFeedsItsKindsAfterTheSessionRecord) {

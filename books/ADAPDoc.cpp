@@ -1,7 +1,6 @@
 #include "books/ADAPDoc.h"
 
 #include <numeric>
-#include <stdexcept>
 
 CADAPDoc::Data::Data() {
     font = DefaultDataWindowFont();
@@ -48,38 +47,12 @@ void CADAPDoc::Load(Data& d, pf::Archive& ar) {
     for (int32_t& o : d.order) ar >> o;
 }
 
-void CADAPDoc::Serialize(pf::Archive& ar) {
-    if (ar.IsStoring()) {
-        Store(d_, ar);
-        return;
-    }
-    // Into a copy: a file that fails half-way changes nothing.
-    Data loaded;
-    Load(loaded, ar);
-    d_ = std::move(loaded);
-}
+void CADAPDoc::Serialize(pf::Archive& ar) { SerializeDocRecord(ar, d_, &Store, &Load); }
 
 void CADAPDoc::DeleteContents() { d_ = Data(); }
 
-std::vector<uint8_t> CADAPDoc::StoreToBytes() const {
-    pf::Archive ar = pf::Archive::ForStoring();
-    Store(d_, ar);
-    return ar.Bytes();
-}
+std::vector<uint8_t> CADAPDoc::StoreToBytes() const { return StoreDocRecord(d_, &Store); }
 
 bool CADAPDoc::LoadFromBytes(std::span<const uint8_t> bytes, std::string* error) {
-    try {
-        pf::Archive ar = pf::Archive::ForLoading(bytes);
-        Data loaded;
-        Load(loaded, ar);
-        if (!ar.AtEnd())
-            throw pf::ArchiveError("not an ADAP document: data after the settings (" + std::to_string(ar.Remaining()) +
-                                   " bytes)");
-        d_ = std::move(loaded);
-        return true;
-    } catch (const std::exception& e) {
-        if (error != nullptr) *error = e.what();
-        return false;
-    }
+    return LoadDocRecord(bytes, "an ADAP", d_, &Load, error);
 }
-

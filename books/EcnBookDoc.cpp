@@ -1,7 +1,5 @@
 #include "books/EcnBookDoc.h"
 
-#include <exception>
-
 #include "books/BookListCtrl.h"
 
 CEcnBookDoc::Data::Data() : font(DefaultDataWindowFont()) {
@@ -38,37 +36,12 @@ void CEcnBookDoc::Load(Data& d, pf::Archive& ar) {
     ar >> d.linkId >> d.alwaysOnTop;
 }
 
-void CEcnBookDoc::Serialize(pf::Archive& ar) {
-    if (ar.IsStoring()) {
-        Store(d_, ar);
-        return;
-    }
-    // Into a copy: a file that fails half-way changes nothing.
-    Data loaded;
-    Load(loaded, ar);
-    d_ = std::move(loaded);
-}
+void CEcnBookDoc::Serialize(pf::Archive& ar) { SerializeDocRecord(ar, d_, &Store, &Load); }
 
 void CEcnBookDoc::DeleteContents() { d_ = Data(); }
 
-std::vector<uint8_t> CEcnBookDoc::StoreToBytes() const {
-    pf::Archive ar = pf::Archive::ForStoring();
-    Store(d_, ar);
-    return ar.Bytes();
-}
+std::vector<uint8_t> CEcnBookDoc::StoreToBytes() const { return StoreDocRecord(d_, &Store); }
 
 bool CEcnBookDoc::LoadFromBytes(std::span<const uint8_t> bytes, std::string* error) {
-    try {
-        pf::Archive ar = pf::Archive::ForLoading(bytes);
-        Data loaded;
-        Load(loaded, ar);
-        if (!ar.AtEnd())
-            throw pf::ArchiveError("not a book document: data after the settings (" +
-                                   std::to_string(ar.Remaining()) + " bytes)");
-        d_ = std::move(loaded);
-        return true;
-    } catch (const std::exception& e) {
-        if (error != nullptr) *error = e.what();
-        return false;
-    }
+    return LoadDocRecord(bytes, "a book", d_, &Load, error);
 }

@@ -1,31 +1,15 @@
 #include "books/INCABook.h"
 
-#include <cstring>
-
+#include "books/BookFrame.h"
 #include "books/RediBookListCtrl.h"
-#include "net/FieldHelpers.h"
 #include "platform/ui/Resource.h"
 #include "res/ids/StockFeed.h"
 
+using books::BodyLength;
+using books::Fields;
+using books::kSoh;
+
 namespace {
-
-constexpr char kSoh = 0x01;
-constexpr char kEtx = 0x03;
-
-// Bytes from `from` up to the ETX (or the end).
-int BodyLength(const char* m, int n, int from) {
-    if (n <= from) return 0;
-    const void* etx = std::memchr(m + from, kEtx, static_cast<size_t>(n - from));
-    const int end = etx != nullptr ? static_cast<int>(static_cast<const char*>(etx) - m) : n;
-    return end - from;
-}
-
-template <int N>
-struct Fields {
-    CommaField f[N];
-    Fields(const char* body, int length) { SplitCommaFields(length > 0 ? body : "", length > 0 ? length : 0, f, N); }
-    std::string_view operator[](int i) const { return f[i]; }
-};
 
 char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
 

@@ -155,40 +155,14 @@ void CStockBoxDoc::Load(Data& d, pf::Archive& ar) {
     Finite(ar, d.splitter[1], "a splitter position");
 }
 
-void CStockBoxDoc::Serialize(pf::Archive& ar) {
-    if (ar.IsStoring()) {
-        Store(d_, ar);
-        return;
-    }
-    // Read into a copy: a file that fails half-way changes nothing.
-    Data loaded;
-    Load(loaded, ar);
-    d_ = std::move(loaded);
-}
+void CStockBoxDoc::Serialize(pf::Archive& ar) { SerializeDocRecord(ar, d_, &Store, &Load); }
 
 void CStockBoxDoc::DeleteContents() { d_ = Data(); }
 
-std::vector<uint8_t> CStockBoxDoc::StoreToBytes() const {
-    pf::Archive ar = pf::Archive::ForStoring();
-    Store(d_, ar);
-    return ar.Bytes();
-}
+std::vector<uint8_t> CStockBoxDoc::StoreToBytes() const { return StoreDocRecord(d_, &Store); }
 
 bool CStockBoxDoc::LoadFromBytes(std::span<const uint8_t> bytes, std::string* error) {
-    try {
-        pf::Archive ar = pf::Archive::ForLoading(bytes);
-        Data loaded;
-        Load(loaded, ar);
-        // The file holds the document and nothing else: anything after it is another format.
-        if (!ar.AtEnd())
-            throw pf::ArchiveError("not a stock box document: data after the settings (" +
-                                   std::to_string(ar.Remaining()) + " bytes)");
-        d_ = std::move(loaded);
-        return true;
-    } catch (const std::exception& e) {   // ArchiveError, or an allocation the file asked for
-        if (error != nullptr) *error = e.what();
-        return false;
-    }
+    return LoadDocRecord(bytes, "a stock box", d_, &Load, error);
 }
 
 bool WriteStockBoxDocument(const CStockBoxDoc& doc, const std::string& path) {

@@ -68,6 +68,21 @@ void LoadDocFont(pf::Archive& ar, pf::LogFont& lf) {
     lf.faceName = pf::Cp932ToUtf8(std::string_view(face, n));
 }
 
+bool ReadWholeDocument(std::span<const uint8_t> bytes, std::string_view kind,
+                       const std::function<void(pf::Archive&)>& read, std::string* error) {
+    try {
+        pf::Archive ar = pf::Archive::ForLoading(bytes);
+        read(ar);
+        if (!ar.AtEnd())
+            throw pf::ArchiveError("not " + std::string(kind) + " document: data after the settings (" +
+                                   std::to_string(ar.Remaining()) + " bytes)");
+        return true;
+    } catch (const std::exception& e) {   // ArchiveError, or an allocation the file asked for
+        if (error != nullptr) *error = e.what();
+        return false;
+    }
+}
+
 bool CDataWindowDoc::OnOpenDocument(const std::string& path) {
     m_strLastError.clear();
     std::string err;

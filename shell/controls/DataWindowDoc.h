@@ -12,8 +12,11 @@
 // Threading: the user-interface thread only.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/archive/Archive.h"
@@ -34,6 +37,48 @@ pf::LogFont DefaultDataWindowFont();
 void StoreDocFont(pf::Archive& ar, const pf::LogFont& lf);
 // Throws pf::ArchiveError when the bytes run out.
 void LoadDocFont(pf::Archive& ar, pf::LogFont& lf);
+
+// ---- a document's settings record ----
+// A document keeps its settings in one record whose Store and Load functions give the file's
+// layout; these take the record to and from the file the same way for every document.
+
+// The file's bytes for `d`.
+template <class Data>
+std::vector<uint8_t> StoreDocRecord(const Data& d, void (*store)(const Data&, pf::Archive&)) {
+    pf::Archive ar = pf::Archive::ForStoring();
+    store(d, ar);
+    return ar.Bytes();
+}
+
+// The document's Serialize: loading reads into a copy, so a file that fails half-way changes
+// nothing.
+template <class Data>
+void SerializeDocRecord(pf::Archive& ar, Data& d, void (*store)(const Data&, pf::Archive&),
+                        void (*load)(Data&, pf::Archive&)) {
+    if (ar.IsStoring()) {
+        store(d, ar);
+        return;
+    }
+    Data loaded;
+    load(loaded, ar);
+    d = std::move(loaded);
+}
+
+// Runs `read` over the whole of `bytes`, which must end where it stops; anything left over
+// is another format ("not <kind> document: data after the settings (n bytes)"). False, with
+// the reason in *error, when the bytes are refused.
+bool ReadWholeDocument(std::span<const uint8_t> bytes, std::string_view kind,
+                       const std::function<void(pf::Archive&)>& read, std::string* error);
+
+// A whole file's bytes into `d`; `d` is unchanged when they are refused.
+template <class Data>
+bool LoadDocRecord(std::span<const uint8_t> bytes, std::string_view kind, Data& d,
+                   void (*load)(Data&, pf::Archive&), std::string* error) {
+    Data loaded;
+    if (!ReadWholeDocument(bytes, kind, [&](pf::Archive& ar) { load(loaded, ar); }, error)) return false;
+    d = std::move(loaded);
+    return true;
+}
 
 class CDataWindowDoc : public pf::Document {
 public:

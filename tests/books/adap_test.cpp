@@ -1,14 +1,11 @@
 // The ADAP book: the five-level grid, the level and snapshot messages, the window's symbol
 // changes and subscriptions with frames through the dispatcher, and its ".ada" document.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "books/ADAP.h"
@@ -18,39 +15,25 @@
 #include "books/AdapListCtrl.h"
 #include "books/BookColorDlg.h"
 #include "net/Dispatcher.h"
-#include "net/SendQueue.h"
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
 #include "platform/base/File.h"
-#include "platform/base/Profile.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/dlg/ModalHost.h"
-#include "platform/ui/doc/DocTemplate.h"
-#include "platform/ui/doc/MDI.h"
 #include "res/Resources.h"
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 #include "tests/books/ListTestUtil.h"
+#include "tests/support/DataWindowTest.h"
+#include "tests/support/SendQueueDrain.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string F(const std::string& body) { return "\x01" + body + "\x03"; }
-
-// Every frame waiting in the main server's queue, oldest first; the queue is left empty.
-std::vector<std::string> DrainMain() {
-    std::vector<std::string> out;
-    pf::CsGuard g(g_MainSendQueue.Lock());
-    CSendSlot slot;
-    while (g_MainSendQueue.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        g_MainSendQueue.Pop();
-    }
-    return out;
-}
 
 // The level cells of one row: bid price, bid depth, ask price, ask depth.
 std::vector<std::string> Row(const CAdapListCtrl& grid, int row) {
@@ -323,57 +306,12 @@ TEST(AdapDocTest, TruncatedOrOverlongFilesAreRefusedAsAWhole) {
 
 // ---------------------------------------------------------------- the window
 
-class AdapWindowTest : public ::testing::Test {
+class AdapWindowTest : public test_support::DataWindowTest {
 protected:
-    static constexpr pf::UINT kMainId = 31730;
-
-    void SetUp() override {
-        static int counter = 0;
-        res::RegisterAll();
-        oldDir_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("kv_adap_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(dir_ / "data");
-        fs::current_path(dir_);
-        pf::SetRegistryKey("AdapTest", dir_.string());
-        static const pf::StringEntry title[] = {{kMainId, "Adap"}};
-        static bool once = false;
-        if (!once) {
-            once = true;
-            pf::RegisterStrings(title);
-        }
-        app_ = std::make_unique<pf::DocWinApp>("AdapTest");
-        main_ = std::make_unique<pf::MDIFrameWnd>();
-        ASSERT_TRUE(main_->LoadFrame(kMainId, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr,
-                                     pf::RECT{0, 0, 1000, 800}));
-        app_->m_pMainWnd = main_.get();
-        responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) {
-            if (r.kind == pf::ModalKind::MessageBox) boxes_.push_back(r.text);
-            return pf::ModalDefaultResult(r);
-        });
-        ClearWindowKindFactories();
-        ResetWindowRegistries((dir_ / "GeneralFile.ini").string());
+    AdapWindowTest() : DataWindowTest(31730, "AdapTest") {}
+    void RegisterKinds() override {
         SetWindowKindFactories(WindowKind::ADAP, AdapKindFactories());
-        RegisterWindowKindTemplates(false);
         ResetServiceHooks();
-        g_MainSubscriptions.Clear();
-        DrainMain();
-    }
-
-    void TearDown() override {
-        if (pf::GetDocManager() != nullptr) pf::GetDocManager()->CloseAllDocuments(true);
-        loop_.PumpPending();
-        if (main_ && main_->IsWindow()) main_->DestroyWindow();
-        app_->m_pMainWnd = nullptr;
-        main_.reset();
-        responder_.reset();
-        app_.reset();
-        ClearWindowKindFactories();
-        g_MainSubscriptions.Clear();
-        DrainMain();
-        pf::SetRegistryKey({});
-        fs::current_path(oldDir_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     static CADAP* InSlot(int slot) {
@@ -401,29 +339,12 @@ protected:
     void Dispatch(const std::vector<std::string>& frames) {
         for (const std::string& f : frames) ASSERT_TRUE(dispatcher_.DispatchFrame('1', f)) << f;
     }
-    // Pumps the user-interface thread until `done` holds; bounded for a loaded machine.
-    bool PumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            loop_.PumpPending();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        loop_.PumpPending();
-        return done();
-    }
     static uint32_t MaskOf(const char* symbol, const CFormViewUpdateWnd* w) {
         pf::CsGuard g(g_MainSubscriptions.Lock());
         const CSubscriberList* list = g_MainSubscriptions.Find(symbol);
         return list != nullptr ? list->MaskOf(w) : 0;
     }
 
-    pf::MessageLoop loop_;
-    fs::path oldDir_, dir_;
-    std::unique_ptr<pf::DocWinApp> app_;
-    std::unique_ptr<pf::MDIFrameWnd> main_;
-    std::unique_ptr<pf::ScopedModalResponder> responder_;
-    std::vector<std::string> boxes_;
     CPutDataToWindowThread dispatcher_;
 };
 
@@ -431,7 +352,7 @@ TEST_F(AdapWindowTest, FramesThroughTheDispatcherFillTheGrid) {
     CADAP* w = Open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->SetSymbol("USMSFT", 0), 1);
-    EXPECT_EQ(DrainMain(), std::vector<std::string>{F("A,6,1,USMSFT")});
+    EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{F("A,6,1,USMSFT")});
     EXPECT_EQ(MaskOf("USMSFT", w), kSubAdapBook);
 
     Dispatch({F("GBUSMSFT,\x05,10.5,100"), F("GAUSMSFT,\x05,10.6,200"), F("GBUSMSFT,\x09,10.1,500"),
@@ -450,20 +371,20 @@ TEST_F(AdapWindowTest, ASymbolChangeLeavesTheOldSymbolEmptiesTheRingAndAsksForTh
     CADAP* w = Open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->SetSymbol("USMSFT", 0), 1);
-    DrainMain();
+    test_support::DrainMainQueue();
     // Messages that wait in the ring when the symbol changes are forgotten.
     w->m_Feed.Stop();
     Dispatch({F("8BUSMSFT,x\x05,1,1"), F("8BUSMSFT,x\x06,1,1")});
     EXPECT_EQ(w->m_Feed.Pending(), 2);
     ASSERT_EQ(w->SetSymbol("USIBM", 0), 1);
     EXPECT_EQ(w->m_Feed.Pending(), 0);
-    EXPECT_EQ(DrainMain(), (std::vector<std::string>{F("D,6,1,USMSFT"), F("A,6,1,USIBM")}));
+    EXPECT_EQ(test_support::DrainMainQueue(), (std::vector<std::string>{F("D,6,1,USMSFT"), F("A,6,1,USIBM")}));
     EXPECT_EQ(MaskOf("USMSFT", w), 0u);
     EXPECT_EQ(MaskOf("USIBM", w), kSubAdapBook);
     EXPECT_EQ(w->GetAdapDoc()->GetSymbol(), "USIBM");
     // A frame-breaking key is refused before anything changes.
     EXPECT_EQ(w->SetSymbol("US,X", 0), 0);
-    EXPECT_TRUE(DrainMain().empty());
+    EXPECT_TRUE(test_support::DrainMainQueue().empty());
 }
 
 TEST_F(AdapWindowTest, ASecondWindowOfTheSameSymbolSendsItsOwnRequestAndClosingLeavesNoSubscription) {
@@ -475,12 +396,12 @@ TEST_F(AdapWindowTest, ASecondWindowOfTheSameSymbolSendsItsOwnRequestAndClosingL
     EXPECT_NE(a->GetWindowName(), b->GetWindowName());
     a->SetSymbol("USMSFT", 0);
     b->SetSymbol("USMSFT", 0);
-    EXPECT_EQ(DrainMain(), (std::vector<std::string>{F("A,6,1,USMSFT"), F("A,6,1,USMSFT")}));
+    EXPECT_EQ(test_support::DrainMainQueue(), (std::vector<std::string>{F("A,6,1,USMSFT"), F("A,6,1,USMSFT")}));
     Close(a);
-    EXPECT_TRUE(DrainMain().empty());   // the other window still uses the symbol
+    EXPECT_TRUE(test_support::DrainMainQueue().empty());   // the other window still uses the symbol
     Close(b);
     loop_.PumpPending();
-    EXPECT_EQ(DrainMain(), std::vector<std::string>{F("D,6,1,USMSFT")});
+    EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{F("D,6,1,USMSFT")});
     pf::CsGuard g(g_MainSubscriptions.Lock());
     EXPECT_EQ(g_MainSubscriptions.Find("USMSFT"), nullptr);
 }
@@ -489,25 +410,26 @@ TEST_F(AdapWindowTest, AnUnknownSymbolIsReportedOnTheUserInterfaceThreadAndUnsub
     CADAP* w = Open();
     ASSERT_NE(w, nullptr);
     w->SetSymbol("USXYZ", 0);
-    DrainMain();
+    test_support::DrainMainQueue();
     Dispatch({F("GBUSXYZ,*,,")});
-    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
-    EXPECT_EQ(boxes_, std::vector<std::string>{"'USXYZ' シンボルが見つかりません..(ADAP)"});
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "'USXYZ' シンボルが見つかりません..(ADAP)");
     EXPECT_EQ(MaskOf("USXYZ", w), 0u);
-    EXPECT_EQ(DrainMain(), std::vector<std::string>{F("D,6,1,USXYZ")});
+    EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{F("D,6,1,USXYZ")});
 }
 
 TEST_F(AdapWindowTest, ALinkedSymbolIsTakenQuietlyAndNeverBroadcastBack) {
     CADAP* w = Open();
     ASSERT_NE(w, nullptr);
     w->ReceiveLinkedSymbol(".MSFQA", 1);   // an option changes nothing
-    EXPECT_TRUE(DrainMain().empty());
+    EXPECT_TRUE(test_support::DrainMainQueue().empty());
     w->ReceiveLinkedSymbol("USMSFT", 0);
-    EXPECT_EQ(DrainMain(), std::vector<std::string>{F("A,6,1,USMSFT")});
+    EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{F("A,6,1,USMSFT")});
     EXPECT_EQ(w->m_SymbolEdit.GetWindowText(), "MSFT");
     EXPECT_FALSE(w->m_Feed.BroadcastPending());
     w->ReceiveLinkedSymbol("USMSFT", 0);   // the same symbol again: nothing
-    EXPECT_TRUE(DrainMain().empty());
+    EXPECT_TRUE(test_support::DrainMainQueue().empty());
     // A typed symbol waits for its snapshot to be broadcast.
     w->SetSymbol("USIBM", 0);
     EXPECT_TRUE(w->m_Feed.BroadcastPending());
@@ -526,7 +448,7 @@ TEST_F(AdapWindowTest, OpeningAStoredDocumentRestoresItAndADamagedOneStartsFromD
     EXPECT_EQ(w->m_SymbolEdit.GetWindowText(), "MSFT");
     EXPECT_EQ(w->m_Grid.GetLevelColor(0), pf::RGB(1, 1, 1));
     EXPECT_EQ(w->m_Grid.GetColumnWidth(2), 99);
-    EXPECT_EQ(DrainMain(), std::vector<std::string>{F("A,6,1,USMSFT")});
+    EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{F("A,6,1,USMSFT")});
     EXPECT_EQ(MaskOf("USMSFT", w), kSubAdapBook);
 
     std::vector<uint8_t> cut = stored.StoreToBytes();
@@ -535,8 +457,8 @@ TEST_F(AdapWindowTest, OpeningAStoredDocumentRestoresItAndADamagedOneStartsFromD
     ASSERT_TRUE(pf::WriteFileAtomic(bad, cut));
     OpenWindowFile("ADAP", bad);
     loop_.PumpPending();
-    EXPECT_FALSE(boxes_.empty());   // the refusal is reported
-    EXPECT_TRUE(DrainMain().empty());
+    EXPECT_FALSE(Boxes().empty());   // the refusal is reported
+    EXPECT_TRUE(test_support::DrainMainQueue().empty());
 }
 
 TEST_F(AdapWindowTest, FontAndAlwaysOnTopCommandsReachTheGridAndTheDocument) {

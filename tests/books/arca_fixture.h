@@ -1,13 +1,10 @@
 #pragma once
-// Opens ARCA and INET book windows headless: their kinds registered, a main frame, the
-// resources, a data folder of its own as the working directory, a dispatcher that frames go
-// through, the main send queue read back, and every message box recorded (answered OK).
+// Opens the ECN book windows (ARCA, INET, NYSE, INCA) headless on the shared data-window test
+// host, with a dispatcher that frames go through.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,18 +12,10 @@
 #include "books/BookKinds.h"
 #include "books/INET.h"
 #include "net/Dispatcher.h"
-#include "net/Subscriptions.h"
-#include "platform/base/Profile.h"
-#include "platform/ui/MessageLoop.h"
 #include "platform/ui/dlg/MessageBox.h"
-#include "platform/ui/dlg/ModalHost.h"
-#include "platform/ui/doc/DocTemplate.h"
-#include "platform/ui/doc/MDI.h"
-#include "res/Resources.h"
-#include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
-#include "tests/support/Pump.h"
+#include "tests/support/DataWindowTest.h"
 #include "tests/support/SendQueueDrain.h"
 #include "tests/support/WaitUntil.h"
 
@@ -36,66 +25,10 @@ namespace fs = std::filesystem;
 
 inline std::string F(const std::string& body) { return "\x01" + body + "\x03"; }
 
-struct Box {
-    std::string text;
-    unsigned flags;
-};
-
-class BookWindowTest : public ::testing::Test {
+class BookWindowTest : public test_support::DataWindowTest {
 protected:
-    static constexpr pf::UINT kMainId = 31710;
-
-    void SetUp() override {
-        static int counter = 0;
-        res::RegisterAll();
-        oldDir_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("kv_book_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(dir_ / "data");
-        fs::current_path(dir_);
-        pf::SetRegistryKey("BookTest", dir_.string());
-        static const pf::StringEntry title[] = {{kMainId, "Book"}};
-        static bool once = false;
-        if (!once) {
-            once = true;
-            pf::RegisterStrings(title);
-        }
-        app_ = std::make_unique<pf::DocWinApp>("BookTest");
-        main_ = std::make_unique<pf::MDIFrameWnd>();
-        ASSERT_TRUE(main_->LoadFrame(kMainId, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr,
-                                     pf::RECT{0, 0, 1000, 800}));
-        app_->m_pMainWnd = main_.get();
-        responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
-            if (r.kind == pf::ModalKind::MessageBox) {
-                std::lock_guard<std::mutex> g(boxLock_);
-                boxes_.push_back({r.text, r.flags});
-            }
-            return pf::ModalDefaultResult(r);
-        });
-        ClearWindowKindFactories();
-        ResetWindowRegistries((dir_ / "GeneralFile.ini").string());
-        RegisterBookKinds();
-        RegisterWindowKindTemplates(false);
-        g_MainSubscriptions.Clear();
-        g_StopEvent.Reset();
-        test_support::DrainMainQueue();
-    }
-
-    void TearDown() override {
-        if (pf::GetDocManager() != nullptr) pf::GetDocManager()->CloseAllDocuments(true);
-        loop_.PumpPending();
-        if (main_ && main_->IsWindow()) main_->DestroyWindow();
-        app_->m_pMainWnd = nullptr;
-        main_.reset();
-        responder_.reset();
-        app_.reset();
-        ClearWindowKindFactories();
-        g_MainSubscriptions.Clear();
-        test_support::DrainMainQueue();
-        pf::SetRegistryKey({});
-        fs::current_path(oldDir_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    BookWindowTest() : DataWindowTest(31710, "BookTest") {}
+    void RegisterKinds() override { RegisterBookKinds(); }
 
     template <class View>
     static View* InSlot(WindowKind kind, int slot) {
@@ -133,11 +66,34 @@ protected:
             [&] { return v->Ring()->Pending() == 0 && v->Applied() == v->Ring()->GetStats().taken; }));
     }
 
-    std::vector<Box> Boxes() {
-        std::lock_guard<std::mutex> g(boxLock_);
-        return boxes_;
+    // A window of the kind on USMSFT whose opening snapshot has ended (`endFrame`) after the
+    // given rows; the requests it sent are taken out of the queue.
+    template <class View>
+    View* OpenWithSnapshot(WindowKind kind, const std::string& endFrame, const std::vector<std::string>& snapshotRows) {
+        View* v = Open<View>(kind);
+        EXPECT_NE(v, nullptr);
+        if (v == nullptr) return nullptr;
+        EXPECT_EQ(v->SetSymbol("USMSFT", 0), 1);
+        std::vector<std::string> frames = snapshotRows;
+        frames.push_back(endFrame);
+        Feed(v, frames);
+        test_support::DrainMainQueue();
+        return v;
     }
-    bool PumpUntil(const std::function<bool()>& done) { return test_support::PumpUntil(loop_, done); }
+
+    // Closes a window on USMSFT: its worker ends and lets go of the ring, the symbol's
+    // unsubscribe request `leave` goes out, and no window of the kind is counted open.
+    void CloseAndExpectNothingLeft(CEcnBookView* v, WindowKind kind, const std::string& leave) {
+        ASSERT_TRUE(v->WorkerRunning());
+        const std::weak_ptr<CMessageRing> ring = v->Ring();
+        Close(v);
+        loop_.PumpPending();
+        EXPECT_TRUE(ring.expired()) << "the worker thread has ended and let go of the ring";
+        EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{leave});
+        pf::CsGuard g(g_MainSubscriptions.Lock());
+        EXPECT_EQ(g_MainSubscriptions.Find("USMSFT"), nullptr);
+        EXPECT_EQ(GetWindowRegistry(kind).OpenCount(), 0);
+    }
 
     static std::vector<std::string> Rows(const CBookListCtrl& list) {
         std::vector<std::string> out;
@@ -146,15 +102,7 @@ protected:
         return out;
     }
 
-    pf::MessageLoop loop_;
     CPutDataToWindowThread dispatcher_;
-    fs::path oldDir_;
-    fs::path dir_;
-    std::unique_ptr<pf::DocWinApp> app_;
-    std::unique_ptr<pf::MDIFrameWnd> main_;
-    std::unique_ptr<pf::ScopedModalResponder> responder_;
-    std::mutex boxLock_;
-    std::vector<Box> boxes_;
 };
 
 }  // namespace booktest

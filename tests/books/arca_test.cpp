@@ -14,15 +14,7 @@ class ArcaTest : public BookWindowTest {
 protected:
     // An ARCA window on USMSFT whose opening snapshot has ended with the given rows.
     CARCA* OpenOnMsft(const std::vector<std::string>& snapshotRows = {}) {
-        CARCA* v = OpenArca();
-        EXPECT_NE(v, nullptr);
-        if (v == nullptr) return nullptr;
-        EXPECT_EQ(v->SetSymbol("USMSFT", 0), 1);
-        std::vector<std::string> frames = snapshotRows;
-        frames.push_back(F("NBUSMSFT,@"));
-        Feed(v, frames);
-        test_support::DrainMainQueue();
-        return v;
+        return OpenWithSnapshot<CARCA>(WindowKind::ARCA, F("NBUSMSFT,@"), snapshotRows);
     }
 };
 
@@ -41,6 +33,35 @@ TEST_F(ArcaTest, TypedSymbolSendsItsRequestAndAChangeLeavesTheOldOne) {
     pf::CsGuard g(g_MainSubscriptions.Lock());
     EXPECT_EQ(g_MainSubscriptions.Find("USMSFT"), nullptr);
     EXPECT_NE(g_MainSubscriptions.Find("USIBM"), nullptr);
+}
+
+TEST_F(ArcaTest, ASymbolChangeEmptiesTheRingOfTheOldSymbolsMessages) {
+    CARCA* v = OpenArca();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->SetSymbol("USMSFT", 0), 1);
+    uint64_t taken = 0;
+    {
+        // Held here, the subscriptions stop the worker inside its refusal of USMSFT (where it
+        // leaves them), so the frames behind the refusal wait in the ring. The lock is the
+        // holder's to re-enter: the dispatch and the symbol change below still run.
+        pf::CsGuard hold(g_MainSubscriptions.Lock());
+        ASSERT_TRUE(dispatcher_.DispatchFrame('1', F("NBUSMSFT,*")));
+        ASSERT_TRUE(test_support::WaitUntil([&] { return v->Ring()->Pending() == 0; }));
+        for (const char* body : {"BUSMSFT,ARCA,10.00,100,,o1,", "SUSMSFT,ARCA,10.10,200,,o2,", "@USMSFT"})
+            ASSERT_TRUE(dispatcher_.DispatchFrame('1', F(body)));
+        EXPECT_EQ(v->Ring()->Pending(), 3);
+        taken = v->Ring()->GetStats().taken;
+
+        ASSERT_EQ(v->SetSymbol("USIBM", 0), 1);
+        EXPECT_EQ(v->Ring()->Pending(), 0);
+    }
+    // The worker ends the refusal and finds nothing more of the old symbol.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return v->Applied() == taken; }));
+    EXPECT_EQ(v->Ring()->GetStats().taken, taken);
+    EXPECT_EQ(v->BidList().GetCount() + v->AskList().GetCount(), 0);
+    EXPECT_TRUE(v->IsSnapshotAwaited()) << "the new symbol's snapshot is still awaited";
+    Feed(v, {F("NBUSIBM,b1,20.00,100"), F("NBUSIBM,@")});
+    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b1 20.00 100"});
 }
 
 TEST_F(ArcaTest, RefusedSymbolsAreNotTaken) {
@@ -147,7 +168,7 @@ TEST_F(ArcaTest, UnknownAndRefusedSymbolsEndTheSubscriptionWithABoxAndTheWorkerG
         SCOPED_TRACE(c.marker);
         CARCA* v = OpenOnMsft({F("NBUSMSFT,b1,10.00,100")});
         ASSERT_NE(v, nullptr);
-        boxes_.clear();
+        ClearBoxes();
         ASSERT_EQ(v->SetSymbol("USZZZZ", 0), 1);
         test_support::DrainMainQueue();
         Feed(v, {F(std::string("NBUSZZZZ,") + c.marker)});
@@ -192,15 +213,7 @@ TEST_F(ArcaTest, LinkedSymbols) {
 TEST_F(ArcaTest, ClosingStopsTheWorkerAndLeavesNoSubscription) {
     CARCA* v = OpenOnMsft({F("NBUSMSFT,b1,10.00,100")});
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(v->WorkerRunning());
-    const std::weak_ptr<CMessageRing> ring = v->Ring();
-    Close(v);
-    loop_.PumpPending();
-    EXPECT_TRUE(ring.expired()) << "the worker thread has ended and let go of the ring";
-    EXPECT_EQ(test_support::DrainMainQueue(), Rows_t{F("D,4,1,USMSFT")});
-    pf::CsGuard g(g_MainSubscriptions.Lock());
-    EXPECT_EQ(g_MainSubscriptions.Find("USMSFT"), nullptr);
-    EXPECT_EQ(GetWindowRegistry(WindowKind::ARCA).OpenCount(), 0);
+    CloseAndExpectNothingLeft(v, WindowKind::ARCA, F("D,4,1,USMSFT"));
 }
 
 TEST_F(ArcaTest, MessagesBeforeTheInitialUpdateWaitInTheRing) {

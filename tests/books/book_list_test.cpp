@@ -31,31 +31,8 @@ void AddAll(Book& b, const std::vector<const char*>& prices, char side) {
     for (const char* p : prices) b.AddOrder(p, "100", "o" + std::to_string(n++), side);
 }
 
-// The invariant every operation keeps: filled rows sorted; row 0 level 0; equal prices share a
-// level, a new price is the next level mod 7; colours follow levels; blank rows blank.
 void ExpectConsistent(const Book& b, char side) {
-    const int n = b.GetCount();
-    ASSERT_GE(n, 0);
-    ASSERT_LE(n, Book::kCapacity);
-    for (int i = 0; i < n; ++i) {
-        SCOPED_TRACE(i);
-        const int level = b.GetRowLevel(i);
-        ASSERT_GE(level, 0);
-        EXPECT_EQ(b.GetRowColor(i), b.GetLevelColor(level));
-        if (i == 0) {
-            EXPECT_EQ(level, 0);
-            continue;
-        }
-        const double above = std::stod(b.GetRowText(i - 1, 1)), here = std::stod(b.GetRowText(i, 1));
-        if (side == 'B') EXPECT_GE(above, here);
-        else EXPECT_LE(above, here);
-        EXPECT_EQ(level, above == here ? b.GetRowLevel(i - 1) : (b.GetRowLevel(i - 1) + 1) % 7);
-    }
-    for (int i = n; i < Book::kCapacity; ++i) {
-        EXPECT_EQ(b.GetRowLevel(i), -1);
-        EXPECT_EQ(b.GetRowColor(i), pf::CLR_DEFAULT);
-        EXPECT_EQ(b.GetRowText(i, 0), "");
-    }
+    bookstest::ExpectLevelsConsistent(b, side, [&](int i) { return std::stod(b.GetRowText(i, 1)); });
 }
 
 TEST(ECNRow, StartsEmptyAndStoresNothing) {

@@ -8,6 +8,7 @@
 #include "books/INCABook.h"
 #include "books/RediBookListCtrl.h"
 #include "res/Resources.h"
+#include "tests/books/ListTestUtil.h"
 
 namespace {
 
@@ -29,34 +30,13 @@ void AddAll(Book& b, const std::vector<const char*>& prices, char side) {
     for (const char* p : prices) b.AddOrder(p, "100", "o" + std::to_string(n++), side, "", 0);
 }
 
-// Sorted (opening orders first), row 0 at level 0, equal prices share a level and a new price
-// takes the next one, colours follow levels, blank rows blank.
+// The level invariant, with opening orders ranked above every price.
 void ExpectConsistent(const Book& b, char side) {
-    auto value = [&](int i) {
+    bookstest::ExpectLevelsConsistent(b, side, [&](int i) {
         const std::string p = b.GetRowText(i, 1);
         if (p == "OPNG") return side == 'B' ? Book::kOpeningBidRank : Book::kOpeningAskRank;
         return std::stod(p);
-    };
-    const int n = b.GetCount();
-    ASSERT_LE(n, Book::kCapacity);
-    for (int i = 0; i < n; ++i) {
-        SCOPED_TRACE(i);
-        const int level = b.GetRowLevel(i);
-        ASSERT_GE(level, 0);
-        EXPECT_EQ(b.GetRowColor(i), b.GetLevelColor(level));
-        if (i == 0) {
-            EXPECT_EQ(level, 0);
-            continue;
-        }
-        if (side == 'B') EXPECT_GE(value(i - 1), value(i));
-        else EXPECT_LE(value(i - 1), value(i));
-        EXPECT_EQ(level, value(i - 1) == value(i) ? b.GetRowLevel(i - 1) : (b.GetRowLevel(i - 1) + 1) % 7);
-    }
-    for (int i = n; i < Book::kCapacity; ++i) {
-        EXPECT_EQ(b.GetRowLevel(i), -1);
-        EXPECT_EQ(b.GetRowText(i, 0), "");
-        EXPECT_EQ(b.GetRowText(i, 3), "");
-    }
+    });
 }
 
 TEST(RediBookList, ANewOrderGoesBelowTheOrdersOfItsPrice) {

@@ -81,15 +81,7 @@ protected:
     CREDI* OpenInca() { return Open<CREDI>(WindowKind::INCA); }
     // An INCA window on USMSFT whose opening snapshot has ended with the given rows.
     CREDI* OpenOnMsft(const std::vector<std::string>& snapshotRows = {}) {
-        CREDI* v = OpenInca();
-        EXPECT_NE(v, nullptr);
-        if (v == nullptr) return nullptr;
-        EXPECT_EQ(v->SetSymbol("USMSFT", 0), 1);
-        std::vector<std::string> frames = snapshotRows;
-        frames.push_back(F("OBUSMSFT,@"));
-        Feed(v, frames);
-        test_support::DrainMainQueue();
-        return v;
+        return OpenWithSnapshot<CREDI>(WindowKind::INCA, F("OBUSMSFT,@"), snapshotRows);
     }
     static Rows_t Rows(const CRediBookListCtrl& list) {
         Rows_t out;
@@ -163,7 +155,7 @@ TEST_F(IncaTest, RefusalsEndTheSubscriptionWithAPlainBoxAndKeepTheLists) {
         SCOPED_TRACE(c.marker);
         CREDI* v = OpenOnMsft();
         ASSERT_NE(v, nullptr);
-        boxes_.clear();
+        ClearBoxes();
         ASSERT_EQ(v->SetSymbol("USZZZZ", 0), 1);
         test_support::DrainMainQueue();
         Feed(v, {F("BUSZZZZ,INCA,5.00,100,,k1,"), F("OBUSZZZZ,r1,5.00,100,"), F(std::string("OBUSZZZZ,") + c.marker)});
@@ -210,12 +202,7 @@ TEST_F(IncaTest, AShortFileIsReportedAndTheWindowStartsFromDefaults) {
 TEST_F(IncaTest, ClosingStopsTheWorkerAndLeavesNoSubscription) {
     CREDI* v = OpenOnMsft({F("OBUSMSFT,b1,10.00,100,")});
     ASSERT_NE(v, nullptr);
-    const std::weak_ptr<CMessageRing> ring = v->Ring();
-    Close(v);
-    loop_.PumpPending();
-    EXPECT_TRUE(ring.expired());
-    EXPECT_EQ(test_support::DrainMainQueue(), Rows_t{F("D,5,1,USMSFT")});
-    EXPECT_EQ(GetWindowRegistry(WindowKind::INCA).OpenCount(), 0);
+    CloseAndExpectNothingLeft(v, WindowKind::INCA, F("D,5,1,USMSFT"));
 }
 
 }  // namespace

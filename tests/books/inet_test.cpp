@@ -52,7 +52,7 @@ TEST_F(InetTest, RefusedSnapshotBoxes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.marker);
-        boxes_.clear();
+        ClearBoxes();
         CECNBooksISLDView* v = OpenOnMsft();
         ASSERT_NE(v, nullptr);
         test_support::DrainMainQueue();

@@ -18,15 +18,7 @@ protected:
     CNYSE* OpenNyse() { return Open<CNYSE>(WindowKind::NYSE); }
     // A NYSE window on USMSFT whose opening snapshot has ended with the given rows.
     CNYSE* OpenOnMsft(const std::vector<std::string>& snapshotRows = {}) {
-        CNYSE* v = OpenNyse();
-        EXPECT_NE(v, nullptr);
-        if (v == nullptr) return nullptr;
-        EXPECT_EQ(v->SetSymbol("USMSFT", 0), 1);
-        std::vector<std::string> frames = snapshotRows;
-        frames.push_back(F("HBUSMSFT,@"));
-        Feed(v, frames);
-        test_support::DrainMainQueue();
-        return v;
+        return OpenWithSnapshot<CNYSE>(WindowKind::NYSE, F("HBUSMSFT,@"), snapshotRows);
     }
 };
 
@@ -132,7 +124,7 @@ TEST_F(NyseWindowTest, UnknownAndRefusedSymbolsEndTheSubscriptionWithABox) {
         SCOPED_TRACE(c.marker);
         CNYSE* v = OpenOnMsft({F("HBUSMSFT,b1,10.00,100")});
         ASSERT_NE(v, nullptr);
-        boxes_.clear();
+        ClearBoxes();
         ASSERT_EQ(v->SetSymbol("USZZZZ", 0), 1);
         test_support::DrainMainQueue();
         Feed(v, {F(std::string("HBUSZZZZ,") + c.marker)});
@@ -188,15 +180,7 @@ TEST_F(NyseWindowTest, DamagedFileOpensTheWindowFromDefaultsAndLeavesTheFile) {
 TEST_F(NyseWindowTest, ClosingStopsTheWorkerAndLeavesNoSubscription) {
     CNYSE* v = OpenOnMsft({F("HBUSMSFT,b1,10.00,100")});
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(v->WorkerRunning());
-    const std::weak_ptr<CMessageRing> ring = v->Ring();
-    Close(v);
-    loop_.PumpPending();
-    EXPECT_TRUE(ring.expired()) << "the worker thread has ended and let go of the ring";
-    EXPECT_EQ(test_support::DrainMainQueue(), Rows_t{F("D,7,1,USMSFT")});
-    pf::CsGuard g(g_MainSubscriptions.Lock());
-    EXPECT_EQ(g_MainSubscriptions.Find("USMSFT"), nullptr);
-    EXPECT_EQ(GetWindowRegistry(WindowKind::NYSE).OpenCount(), 0);
+    CloseAndExpectNothingLeft(v, WindowKind::NYSE, F("D,7,1,USMSFT"));
 }
 
 }  // namespace

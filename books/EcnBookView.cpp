@@ -224,9 +224,13 @@ void CEcnBookView::ApplyFont() {
 void CEcnBookView::SubscribeSymbol(const std::string& key) {
     if (key.empty()) return;
     // The flags first: the snapshot may be on its way before Subscribe returns.
-    m_bSnapshotAwaited.store(1);
-    m_bClearOnFirstRow.store(1);
-    SetSymbolValue(key);
+    {
+        // One step with the symbol, so a refusal of the old symbol cannot clear them.
+        std::lock_guard<std::mutex> g(m_SymbolLock);
+        m_bSnapshotAwaited.store(1);
+        m_bClearOnFirstRow.store(1);
+        m_strSymbol = key;
+    }
     // The request goes out even when the symbol was subscribed already: this window needs its
     // own snapshot.
     g_MainSubscriptions.Subscribe(key, this, m_Traits.mask);
@@ -295,9 +299,14 @@ void CEcnBookView::EndSnapshot(const std::string& symbol) {
 }
 
 void CEcnBookView::RefuseSnapshot(const std::string& symbol, bool notPermitted) {
-    m_bSnapshotAwaited.store(0);
-    // Rows may have frozen the drawing: it comes back with the empty book.
-    if (m_bClearOnFirstRow.exchange(0) == 0) pf::PostMessage(GetSafeHwnd(), kWorkerMessage, kRedrawOn, 0);
+    {
+        // A reply to a symbol the user has just left changes nothing of the new one's.
+        std::lock_guard<std::mutex> g(m_SymbolLock);
+        if (m_strSymbol != symbol) return;
+        m_bSnapshotAwaited.store(0);
+        // Rows may have frozen the drawing: it comes back with the empty book.
+        if (m_bClearOnFirstRow.exchange(0) == 0) pf::PostMessage(GetSafeHwnd(), kWorkerMessage, kRedrawOn, 0);
+    }
     g_MainSubscriptions.Remove(symbol, this, m_Traits.mask);
     ClearBooks();
     if (notPermitted) ReportNotPermitted(symbol);

@@ -12,6 +12,7 @@
 #include "net/ConnectionRegistry.h"
 #include "net/DdeQuoteServer.h"
 #include "net/LocalLinkServer.h"
+#include "quotes/QuoteKinds.h"
 #include "platform/shell/Shell.h"
 #include "shell/AccountSwitch.h"
 #include "shell/ClientApp.h"
@@ -76,6 +77,7 @@ void CAppSubsystems::Install() {
     // The window kinds built so far; their templates are added when the application starts.
     RegisterStockBoxKind();
     RegisterBookKinds();
+    RegisterQuoteKinds();
 }
 
 void CAppSubsystems::Uninstall() {

@@ -21,6 +21,8 @@
 #include "res/ids/StockFeed.h"
 #include "res/ids/StockOrders.h"
 #include "res/ids/StockHotkeys.h"
+#include "res/ids/MarketView.h"
+#include "res/ids/MarketViewDialogs.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

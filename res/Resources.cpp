@@ -26,6 +26,8 @@ void RegisterAll() {
     RegisterStockFeed();
     RegisterStockOrders();
     RegisterStockHotkeys();
+    RegisterMarketViewDialogs();
+    RegisterMarketView();
     LocateImageFolder();
   });
 }

@@ -49,5 +49,7 @@ void RegisterStockBox();
 void RegisterStockFeed();
 void RegisterStockOrders();
 void RegisterStockHotkeys();
+void RegisterMarketViewDialogs();
+void RegisterMarketView();
 
 }  // namespace res

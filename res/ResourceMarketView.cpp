@@ -1,0 +1,81 @@
+// Resource table: MarketView.
+#include "platform/ui/Resource.h"
+#include "platform/ui/WndTypes.h"
+#include "platform/ui/doc/DocIds.h"
+#include "res/ResourceIds.h"
+#include "res/Resources.h"
+
+namespace res {
+namespace {
+
+using pf::ControlKind;
+
+constexpr pf::ImageEntry kBitmaps[] = {{IDB_MARKET_VIEW_ARROWS, "bitmaps/market_view_arrows.bmp"}};
+
+constexpr pf::StringEntry kStrings[] = {
+    {IDS_MV_PRINT_NOT_AVAILABLE, "このシステムでは印刷は利用できません."},
+};
+
+// The grid fills the form; the window sizes it to its client area.
+pf::DialogTemplate MarketViewForm() {
+  constexpr uint32_t kVisible = 0x10000000;    // WS_VISIBLE
+  constexpr uint32_t kBorder = 0x00800000;     // WS_BORDER
+  constexpr uint32_t kTabStop = 0x00010000;    // WS_TABSTOP
+  constexpr uint32_t kReport = 0x0001;         // LVS_REPORT
+  constexpr uint32_t kShowSelAlways = 0x0008;  // LVS_SHOWSELALWAYS
+  pf::DialogTemplate d;
+  d.id = IDD_MARKET_VIEW;
+  d.isForm = true;
+  d.style = 0x40000000;   // WS_CHILD
+  d.fontFace = "MS Sans Serif";
+  d.pointSize = 8;
+  d.rect = {0, 0, 400, 200};
+  d.controls = {{IDC_MARKET_VIEW_GRID, ControlKind::ListControl, "", {0, 0, 400, 200},
+                 kVisible | kBorder | kTabStop | kReport | kShowSelAlways, 0, {}}};
+  return d;
+}
+
+std::vector<pf::MenuItemTemplate> ViewCommands(const char* deleteText, bool contextMenu) {
+  std::vector<pf::MenuItemTemplate> items = {
+      pf::MenuItem(ID_MV_COLUMNS, "欄"),        pf::MenuItem(ID_MV_DELETE_ROW, deleteText),
+      pf::MenuItem(ID_MV_FONT, "フォント"),     pf::MenuItem(ID_MV_COLORS, "色..."),
+      pf::MenuItem(ID_MV_GRID_LINES, "グリッド"), pf::MenuItem(ID_MV_ADD_SYMBOL, "シンボル追加")};
+  if (contextMenu) {
+    items.push_back(pf::MenuItem(ID_MV_ALWAYS_ON_TOP, "常に上部に"));
+    items.push_back(pf::MenuSeparator());
+    items.push_back(pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて 保存..."));
+  }
+  return items;
+}
+
+}  // namespace
+
+void RegisterMarketView() {
+  pf::RegisterDialog(MarketViewForm());
+  pf::RegisterBitmaps(kBitmaps);
+  pf::RegisterStrings(kStrings);
+
+  std::vector<pf::MenuItemTemplate> file = {pf::MenuItem(pf::ID_FILE_SAVE, "保存"),
+                                            pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて保存..."), pf::MenuSeparator()};
+  for (auto& item : LayoutFileItems()) file.push_back(std::move(item));
+  file.push_back(pf::MenuSeparator());
+  file.push_back(pf::MenuItem(ID_MV_PRINT, "印刷..."));
+  file.push_back(pf::MenuItem(ID_MV_PRINT_PREVIEW, "印刷プレビュー"));
+  file.push_back(pf::MenuSeparator());
+  file.push_back(pf::MenuItem(pf::ID_FILE_CLOSE, "閉じる"));
+  file.push_back(pf::MenuItem(ID_MF_APP_EXIT, "終了"));
+  pf::MenuTemplate menu{IDR_MARKET_VIEW_MENU,
+                        {pf::MenuPopup("ファイル(&F)", std::move(file)),
+                         pf::MenuPopup("マーケットビュー", ViewCommands("列を削除", false))}};
+  for (auto& popup : SharedMenuPopups()) {
+    if (popup.text == "ウィンドウ") {
+      popup.items.push_back(pf::MenuSeparator());
+      popup.items.push_back(pf::MenuItem(ID_CLOSE_ALL_WINDOWS, "全ての窓を閉じる"));
+    }
+    menu.items.push_back(std::move(popup));
+  }
+  pf::RegisterMenu(menu);
+  pf::RegisterMenu({IDR_MARKET_VIEW_CONTEXT, {pf::MenuPopup("マーケットビュー", ViewCommands("行を削除", true))}});
+}
+
+}  // namespace res

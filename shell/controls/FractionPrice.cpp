@@ -1,0 +1,138 @@
+#include "shell/controls/FractionPrice.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Two-digit codes count in 8ths, 16ths, 32nds; three-digit codes in 320ths.
+int Denominator(char code) {
+    switch (code) {
+    case 'a': return 8;
+    case 'b': return 16;
+    case 'c': return 32;
+    default: return 320;
+    }
+}
+
+bool IsThreeDigitCode(char code) { return code == 'd' || code == 'e' || code == 'f'; }
+
+// atoi's reading, held at the int range instead of overflowing.
+int32_t ReadWhole(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t n = 0;
+    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10 + (text[i] - '0');
+        if (n > kLimit) n = kLimit;
+    }
+    if (negative) return static_cast<int32_t>(-n);
+    return static_cast<int32_t>(n >= kLimit ? kLimit - 1 : n);
+}
+
+double ReadDecimal(std::string_view text) {
+    // strtod wants a terminated text.
+    const std::string copy(text.substr(0, text.find('\0')));
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+int TruncToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+std::string Format(double value, int sign, char code, bool compact) {
+    char buf[512];
+    if (!IsFractionCode(code)) {
+        const int n = std::snprintf(buf, sizeof buf, "%.7f", value);
+        if (n >= 0 && static_cast<size_t>(n) >= sizeof buf) {
+            std::string big(static_cast<size_t>(n) + 1, '\0');
+            std::snprintf(big.data(), big.size(), "%.7f", value);
+            big.resize(static_cast<size_t>(n));
+            return big;
+        }
+        return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    // The count comes from the value's own fraction, so a value held at the int range still
+    // shows a sane count.
+    const double truncated = std::trunc(value);
+    const int whole = TruncToInt(truncated);
+    const int count = TruncToInt((value - truncated) * Denominator(code));
+    // The product only overflows when the whole part sits at the edge of the range.
+    const int64_t shown = int64_t{whole} * sign;
+    const char* fmt = IsThreeDigitCode(code) ? (compact ? "%lld%03d" : "%lld %03d") : (compact ? "%lld%02d" : "%lld %02d");
+    const int n = std::snprintf(buf, sizeof buf, fmt, static_cast<long long>(shown), count);
+    return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+size_t CopyOut(const std::string& s, char* buffer, size_t size) {
+    if (buffer == nullptr || size == 0) return 0;
+    const size_t n = s.size() < size ? s.size() : size - 1;
+    s.copy(buffer, n);
+    buffer[n] = '\0';
+    return n;
+}
+
+}  // namespace
+
+bool IsFractionCode(char code) { return code >= 'a' && code <= 'f'; }
+
+void ParseFractionPrice(std::string_view text, double& result, char code) {
+    if (!IsFractionCode(code)) {
+        result = ReadDecimal(text);
+        return;
+    }
+    const int32_t n = ReadWhole(text);
+    if (!IsThreeDigitCode(code)) {
+        result = n / 100 + (n % 100) * (1.0 / Denominator(code));
+        return;
+    }
+    const int32_t rest = n % 1000;
+    // Quarter 32nds: the digits 2 and 7 stand for .25 and .75, half a tenth short.
+    if (code == 'e' && (n % 10 == 2 || n % 10 == 7))
+        result = n / 1000 + (rest * 0.1 + 0.05) * 0.03125;
+    else
+        result = n / 1000 + rest * 0.003125;
+}
+
+double ParseFractionPrice(std::string_view text, char code) {
+    double v = 0.0;
+    ParseFractionPrice(text, v, code);
+    return v;
+}
+
+std::string FormatFractionPrice(double value, int sign, char code) { return Format(value, sign, code, false); }
+
+size_t FormatFractionPrice(double value, char* buffer, size_t size, int sign, char code) {
+    return CopyOut(Format(value, sign, code, false), buffer, size);
+}
+
+std::string FormatFractionPriceCompact(double value, int sign, char code) { return Format(value, sign, code, true); }
+
+size_t FormatFractionPriceCompact(double value, char* buffer, size_t size, int sign, char code) {
+    return CopyOut(Format(value, sign, code, true), buffer, size);
+}
+
+void InsertFractionBlank(std::string& text, char code) {
+    if (!IsFractionCode(code)) return;
+    const size_t digits = IsThreeDigitCode(code) ? 3 : 2;
+    if (text.size() < digits + 1) return;
+    text.insert(text.size() - digits, 1, ' ');
+}
+
+std::string& TrimDecimals(std::string& text, int digits) {
+    if (digits > 7) return text;
+    if (digits < 0) digits = 0;
+    const long long at = static_cast<long long>(text.size()) + digits - 7;
+    if (at >= 0 && static_cast<size_t>(at) < text.size()) text.resize(static_cast<size_t>(at));
+    return text;
+}

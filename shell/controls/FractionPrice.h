@@ -1,0 +1,47 @@
+#pragma once
+// Prices of interest-rate and grain futures, quoted in fractions of a point.
+//
+// Three forms: compact text ("10516": the whole part directly followed by the fraction count
+// in 2 or 3 digits), display text ("105 16", one blank before the count) and doubles. The
+// fraction code of the symbol's quote picks the notation:
+//   'a' 1/8, 'b' 1/16, 'c' 1/32 (2 digits); 'd' and 'f' 1/320, 'e' quarter 32nds whose last
+//   digit is 0, 2, 5 or 7 (3 digits); any other code means plain decimal prices ("%.7f").
+// Conversions truncate toward zero and never round (0.999 under 'a' shows as "0 07").
+//
+// Threading: free functions without state; any thread.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// True for the codes 'a' to 'f'.
+bool IsFractionCode(char code);
+
+// The value that `text` denotes. Under a fraction code the text is read as a whole number the
+// way atoi reads it (leading blanks, a sign, digits up to the first other character; no digits
+// is 0), so "105 16" and "105.5" under 'c' both mean 1 and 5/32; under any other code it is
+// read as a decimal number the way strtod reads it (no number is 0).
+void ParseFractionPrice(std::string_view text, double& result, char code);
+double ParseFractionPrice(std::string_view text, char code);
+
+// Display text: whole part x sign, a blank, the count ("%d %02d" / "%d %03d"); any other code
+// gives "%.7f" of the value and ignores `sign`. Callers showing a signed amount pass its
+// magnitude and its sign, so only the whole part carries the minus. A value beyond the int
+// range is held at its edge and a NaN counts as 0.
+std::string FormatFractionPrice(double value, int sign, char code);
+// The same into a caller's buffer of `size` bytes (cut to fit, always terminated); returns the
+// length written.
+size_t FormatFractionPrice(double value, char* buffer, size_t size, int sign, char code);
+
+// Compact text ("%d%02d" / "%d%03d"), otherwise as FormatFractionPrice.
+std::string FormatFractionPriceCompact(double value, int sign, char code);
+size_t FormatFractionPriceCompact(double value, char* buffer, size_t size, int sign, char code);
+
+// Turns compact text into display text in place: a blank before the last 2 characters ('a'
+// to 'c', text of 3 characters or more) or the last 3 ('d' to 'f', 4 or more). Shorter texts
+// and other codes stay as they are.
+void InsertFractionBlank(std::string& text, char code);
+
+// Shortens a "%.7f" text in place so that `digits` decimals remain (0 keeps the point:
+// "105.0000000" -> "105."); more than 7 digits, or a text too short to cut, stays unchanged;
+// a negative count is taken as 0. Returns `text`.
+std::string& TrimDecimals(std::string& text, int digits);

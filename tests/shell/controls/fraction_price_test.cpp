@@ -1,0 +1,128 @@
+// Futures prices in fraction notation: compact text, display text and doubles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "shell/controls/FractionPrice.h"
+
+namespace {
+
+TEST(FractionPriceTest, Parse) {
+    const struct {
+        const char* text;
+        char code;
+        double value;
+    } cases[] = {
+        {"10516", 'c', 105.5},
+        {"1", 'c', 0.03125},              // shorter than the count: the whole part is 0
+        {"105 16", 'c', 1.15625},         // only the digits before the blank are read
+        {"105.5", 'c', 1.15625},
+        {"  +10516", 'c', 105.5},
+        {"-10516", 'c', -105.5},          // negative whole part and remainder
+        {"", 'c', 0.0},
+        {"x1", 'c', 0.0},
+        {"9907", 'a', 99.875},
+        {"9915", 'b', 99.9375},
+        {"112", 'e', 0.3515625},          // 11.25/32
+        {"115", 'e', 0.359375},
+        {"117", 'e', 0.3671875},          // 11.75/32
+        {"105112", 'e', 105.3515625},
+        {"112", 'd', 0.35},
+        {"112", 'f', 0.35},
+        {"99999999999", 'c', 21474837.46875},   // held at the int range
+        {"105.5", ' ', 105.5},
+        {"105.5", 'g', 105.5},
+        {" -0.25x", '7', -0.25},
+        {"abc", ' ', 0.0},
+    };
+    for (const auto& c : cases) {
+        double v = -1.0;
+        ParseFractionPrice(c.text, v, c.code);
+        EXPECT_NEAR(v, c.value, 1e-12) << '"' << c.text << "\" code " << c.code;
+        EXPECT_NEAR(ParseFractionPrice(c.text, c.code), c.value, 1e-12) << c.text;
+    }
+}
+
+TEST(FractionPriceTest, FormatDisplayAndCompact) {
+    const struct {
+        double value;
+        int sign;
+        char code;
+        const char* display;
+        const char* compact;
+    } cases[] = {
+        {105.5, 1, 'c', "105 16", "10516"},
+        {0.3515625, 1, 'e', "0 112", "0112"},
+        {0.3671875, 1, 'e', "0 117", "0117"},
+        {0.999, 1, 'a', "0 07", "007"},          // truncated, never rounded
+        {1.125, -1, 'a', "-1 01", "-101"},       // the sign goes on the whole part only
+        {99.9375, 1, 'b', "99 15", "9915"},
+        {105.5, 1, 'd', "105 160", "105160"},
+        {2.0, 1, 'f', "2 000", "2000"},
+        {105.25, 1, ' ', "105.2500000", "105.2500000"},
+        {-3.5, -1, 'g', "-3.5000000", "-3.5000000"},   // decimal: the sign is not used
+        {std::nan(""), 1, 'c', "0 00", "000"},
+        {1e12, 1, 'c', "2147483647 00", "214748364700"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatFractionPrice(c.value, c.sign, c.code), c.display) << c.value << ' ' << c.code;
+        EXPECT_EQ(FormatFractionPriceCompact(c.value, c.sign, c.code), c.compact) << c.value << ' ' << c.code;
+    }
+}
+
+TEST(FractionPriceTest, ParsedTextFormatsBackToItsDigits) {
+    for (const char* text : {"10516", "10531", "10500", "9907"})
+        EXPECT_EQ(FormatFractionPriceCompact(ParseFractionPrice(text, 'c'), 1, 'c'), text);
+    for (const char* text : {"105000", "105112", "105115", "105117", "105317"})
+        EXPECT_EQ(FormatFractionPriceCompact(ParseFractionPrice(text, 'e'), 1, 'e'), text);
+}
+
+TEST(FractionPriceTest, BufferFormsStayInsideTheBuffer) {
+    char buf[5];
+    std::memset(buf, 'Z', sizeof buf);
+    EXPECT_EQ(FormatFractionPrice(105.5, buf, sizeof buf, 1, 'c'), 4u);
+    EXPECT_STREQ(buf, "105 ");
+    EXPECT_EQ(FormatFractionPriceCompact(105.5, buf, sizeof buf, 1, 'c'), 4u);
+    EXPECT_STREQ(buf, "1051");
+    char big[32];
+    EXPECT_EQ(FormatFractionPrice(1e300, big, sizeof big, 1, ' '), 31u);   // "%.7f" of 1e300 is 309 chars
+    EXPECT_EQ(std::strlen(big), 31u);
+    EXPECT_EQ(FormatFractionPrice(1.0, big, 0, 1, 'c'), 0u);
+}
+
+TEST(FractionPriceTest, InsertFractionBlank) {
+    const struct {
+        const char* in;
+        char code;
+        const char* out;
+    } cases[] = {
+        {"10516", 'c', "105 16"}, {"16", 'c', "16"},      {"116", 'a', "1 16"},
+        {"105112", 'e', "105 112"}, {"112", 'e', "112"},  {"1112", 'd', "1 112"},
+        {"10516", ' ', "10516"},  {"10516", 'g', "10516"}, {"", 'c', ""},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        InsertFractionBlank(s, c.code);
+        EXPECT_EQ(s, c.out) << c.in << ' ' << c.code;
+    }
+}
+
+TEST(FractionPriceTest, TrimDecimals) {
+    const struct {
+        const char* in;
+        int digits;
+        const char* out;
+    } cases[] = {
+        {"105.2500000", 2, "105.25"}, {"105.2500000", 0, "105."}, {"105.2500000", 7, "105.2500000"},
+        {"105.2500000", 8, "105.2500000"}, {"105.2500000", -3, "105."}, {"0.5", 0, "0.5"},
+        {"", 2, ""},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        EXPECT_EQ(TrimDecimals(s, c.digits), c.out) << c.in << ' ' << c.digits;
+    }
+}
+
+}  // namespace

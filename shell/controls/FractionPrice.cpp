@@ -62,6 +62,11 @@ std::string Format(double value, int sign, char code, bool compact) {
         }
         return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
     }
+    // A negative value is its size with the sign turned, so the count never prints a minus.
+    if (value < 0) {
+        value = -value;
+        sign = -sign;
+    }
     // The count comes from the value's own fraction, so a value held at the int range still
     // shows a sane count.
     const double truncated = std::trunc(value);
@@ -71,7 +76,10 @@ std::string Format(double value, int sign, char code, bool compact) {
     const int64_t shown = int64_t{whole} * sign;
     const char* fmt = IsThreeDigitCode(code) ? (compact ? "%lld%03d" : "%lld %03d") : (compact ? "%lld%02d" : "%lld %02d");
     const int n = std::snprintf(buf, sizeof buf, fmt, static_cast<long long>(shown), count);
-    return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    std::string text(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    // Below one point the whole part is 0, which carries no sign: a loss must still read as one.
+    if (sign < 0 && whole == 0 && count != 0) text.insert(0, 1, '-');
+    return text;
 }
 
 size_t CopyOut(const std::string& s, char* buffer, size_t size) {

@@ -65,6 +65,11 @@ TEST(FractionPriceTest, FormatDisplayAndCompact) {
         {-3.5, -1, 'g', "-3.5000000", "-3.5000000"},   // decimal: the sign is not used
         {std::nan(""), 1, 'c', "0 00", "000"},
         {1e12, 1, 'c', "2147483647 00", "214748364700"},
+        // Under one point a loss keeps its minus; nothing at all stays unsigned.
+        {0.0375, -1, 'c', "-0 01", "-001"},
+        {-0.0375, 1, 'c', "-0 01", "-001"},
+        {-1.125, 1, 'a', "-1 01", "-101"},
+        {0.0, -1, 'c', "0 00", "000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatFractionPrice(c.value, c.sign, c.code), c.display) << c.value << ' ' << c.code;

@@ -148,13 +148,74 @@ CTradeTime TradeTimeNow() {
 
 CMarketFeed::CMarketFeed(uint64_t seed) : seed_(seed) {}
 
+namespace {
+
+std::string_view Bare(const std::string& symbol) {
+    std::string_view v(symbol);
+    if (v.size() > 2 && v.substr(0, 2) == "US") v.remove_prefix(2);
+    return v;
+}
+
+// The grid step of a fraction code's prices.
+double FractionTick(char code) {
+    switch (code) {
+    case 'b': return 1.0 / 16;
+    case 'c': return 1.0 / 32;
+    case 'd': return 1.0 / 64;
+    case 'e': return 1.0 / 128;
+    default: return 0.01;
+    }
+}
+
+}  // namespace
+
+char CMarketFeed::FractionCodeOf(const std::string& symbol) {
+    const std::string_view b = Bare(symbol);
+    if (b.starts_with("ZB")) return 'c';
+    if (b.starts_with("ZN")) return 'e';
+    if (b.starts_with("ZF")) return 'd';
+    return 0;
+}
+
+bool CMarketFeed::IsSubDollar(const std::string& symbol) {
+    const std::string_view b = Bare(symbol);
+    return b == "PENY" || b == "CENT" || b == "DIME";
+}
+
+double CMarketFeed::CompactPrice(double value, char code) {
+    const bool threeDigits = code == 'd' || code == 'e' || code == 'f';
+    const double denominator = code == 'a' ? 8 : code == 'b' ? 16 : code == 'c' ? 32 : 320;
+    const double whole = std::trunc(value);
+    // Grid prices are exact binary fractions, so the count comes out whole; the nudge only
+    // keeps a value a hair below a step from losing it.
+    const double count = std::trunc((value - whole) * denominator + 1e-7);
+    return whole * (threeDigits ? 1000 : 100) + count;
+}
+
+double CMarketFeed::Snap(const Symbol& s, double v) {
+    return s.fractionCode ? std::round(v / s.tick) * s.tick : Cents(v);
+}
+
 CMarketFeed::Symbol& CMarketFeed::State(const std::string& symbol) {
     auto it = symbols_.find(symbol);
     if (it != symbols_.end()) return it->second;
     Symbol s;
     s.rng.seed(seed_ ^ Fnv1a(symbol));
-    s.previousClose = Cents(10.0 + static_cast<double>(s.rng() % 19000) / 100.0);
-    s.open = Cents(s.previousClose + (static_cast<double>(s.rng() % 101) - 50.0) / 100.0);
+    if (const char code = FractionCodeOf(symbol)) {
+        s.fractionCode = code;
+        s.tick = FractionTick(code);
+        s.previousClose = 105.0 + static_cast<double>(s.rng() % 640) * s.tick / 4;
+        s.previousClose = Snap(s, s.previousClose);
+        s.open = Snap(s, s.previousClose + (static_cast<double>(s.rng() % 33) - 16.0) * s.tick);
+    } else if (IsSubDollar(symbol)) {
+        s.lowest = 0.01;
+        s.highest = 0.98;  // the ask a cent above stays below a dollar
+        s.previousClose = Cents(0.10 + static_cast<double>(s.rng() % 80) / 100.0);
+        s.open = Cents(s.previousClose + (static_cast<double>(s.rng() % 11) - 5.0) / 100.0);
+    } else {
+        s.previousClose = Cents(10.0 + static_cast<double>(s.rng() % 19000) / 100.0);
+        s.open = Cents(s.previousClose + (static_cast<double>(s.rng() % 101) - 50.0) / 100.0);
+    }
     s.last = s.high = s.low = s.open;
     s.volume = static_cast<int64_t>(100 * (1000 + s.rng() % 9000));
     s.turnover = s.last * static_cast<double>(s.volume);
@@ -181,13 +242,15 @@ std::pair<double, double> CMarketFeed::Standing(const Symbol& s, bool withLevel1
 std::pair<double, double> CMarketFeed::InsideOf(const Symbol& s) {
     // A standing quote at the price itself is the inside; no bid and ask can both stand there.
     const auto [bid, ask] = Standing(s, false);
-    return {std::max(std::max(0.01, Cents(s.last - 0.01)), bid), std::min(Cents(s.last + 0.01), ask)};
+    return {std::max(std::max(s.tick, Snap(s, s.last - s.tick)), bid), std::min(Snap(s, s.last + s.tick), ask)};
 }
 
 void CMarketFeed::Walk(Symbol& s) {
-    const int move = static_cast<int>(s.rng() % 7) - 3;  // -3..3 cents
+    const int move = static_cast<int>(s.rng() % 7) - 3;  // -3..3 ticks
     const auto [bid, ask] = Standing(s, true);
-    s.last = std::max(1.0, std::clamp(Cents(s.last + move / 100.0), std::min(bid, s.last), std::max(ask, s.last)));
+    const double step = s.fractionCode ? move * s.tick : move / 100.0;
+    const double moved = std::clamp(Snap(s, s.last + step), std::min(bid, s.last), std::max(ask, s.last));
+    s.last = std::clamp(moved, s.lowest, s.highest);
     s.high = std::max(s.high, s.last);
     s.low = std::min(s.low, s.last);
 }
@@ -196,8 +259,8 @@ int64_t CMarketFeed::Size(Symbol& s, int lo, int hi) {
     return 100 * static_cast<int64_t>(lo + static_cast<int>(s.rng() % static_cast<uint64_t>(hi - lo + 1)));
 }
 
-double CMarketFeed::Bid(const Symbol& s, int level) const { return std::max(0.01, Cents(s.last - 0.01 * (level + 1))); }
-double CMarketFeed::Ask(const Symbol& s, int level) const { return Cents(s.last + 0.01 * (level + 1)); }
+double CMarketFeed::Bid(const Symbol& s, int level) const { return std::max(s.tick, Snap(s, s.last - s.tick * (level + 1))); }
+double CMarketFeed::Ask(const Symbol& s, int level) const { return Snap(s, s.last + s.tick * (level + 1)); }
 
 std::pair<double, double> CMarketFeed::Inside(const std::string& symbol) { return InsideOf(State(symbol)); }
 
@@ -238,36 +301,52 @@ CMarketFeed::DayQuote CMarketFeed::Day(const std::string& symbol) {
     return {s.previousClose, s.open, s.last};
 }
 
+char CMarketFeed::CompactCode(const Symbol& s, FeedKind kind) {
+    return kind == FeedKind::FuturesLevel1 ? s.fractionCode : 0;
+}
+
+std::optional<double> CMarketFeed::Wire(const Symbol& s, FeedKind kind, double price) {
+    const char code = CompactCode(s, kind);
+    return code ? CompactPrice(price, code) : price;
+}
+
+std::string CMarketFeed::InstrumentCode(const Symbol& s, FeedKind kind) {
+    if (kind == FeedKind::Level1) return "Q";
+    if (kind == FeedKind::OptionLevel1) return "O";
+    // Futures: the fraction code, or 'g' for decimal prices, and the futures class 'F', which
+    // the chart service reads to know how the contract's prices are written.
+    return std::string("C") + (s.fractionCode ? s.fractionCode : 'g') + "F";
+}
+
 std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool complete, FeedKind kind) {
     CLevel1Msg m;
     m.complete = complete;
     m.symbol = symbol;
-    // Futures: decimal prices ('g') and the futures class 'F', which the chart service needs to
-    // know the contract's prices are plain decimals.
-    m.exchange = kind == FeedKind::Level1 ? "Q" : kind == FeedKind::OptionLevel1 ? "O" : "CgF";
-    m.last = s.last;
+    m.exchange = InstrumentCode(s, kind);
+    m.last = Wire(s, kind, s.last);
     const auto [bid, ask] = InsideOf(s);
-    m.bid = bid;
-    m.ask = ask;
+    m.bid = Wire(s, kind, bid);
+    m.ask = Wire(s, kind, ask);
     s.level1[kind] = {bid, ask};
     m.bidSize = Size(s, 1, 20);
     m.askSize = Size(s, 1, 20);
     m.volume = s.volume;
     if (complete) {
-        m.open = s.open;
-        m.high = s.high;
-        m.low = s.low;
-        m.previousClose = s.previousClose;
-        m.yearHigh = Cents(s.previousClose * 1.4);
-        m.yearLow = Cents(s.previousClose * 0.6);
+        m.open = Wire(s, kind, s.open);
+        m.high = Wire(s, kind, s.high);
+        m.low = Wire(s, kind, s.low);
+        m.previousClose = Wire(s, kind, s.previousClose);
+        m.yearHigh = Wire(s, kind, Snap(s, s.previousClose * 1.4));
+        m.yearLow = Wire(s, kind, Snap(s, s.previousClose * 0.6));
         m.peRatio = 18.5;
         m.yield = 1.2;
-        m.eps = kind == FeedKind::FuturesLevel1 ? 0.25 : 2.4;
+        // Futures: the tick size.
+        m.eps = kind == FeedKind::FuturesLevel1 ? (s.fractionCode ? s.tick : 0.25) : 2.4;
         m.dividend = 0.5;
-        if (kind == FeedKind::FuturesLevel1) m.tickValue = 12.5;
+        if (kind == FeedKind::FuturesLevel1) m.tickValue = s.fractionCode ? 1000 * s.tick : 12.5;
         m.companyName = "SIM " + symbol;
         m.shortSaleCode = 'T';
-        m.vwap = Cents(s.turnover / static_cast<double>(std::max<int64_t>(s.volume, 1)));
+        m.vwap = Wire(s, kind, Vwap(s));
         m.status = "TUSD";
         if (kind == FeedKind::FuturesLevel1) {  // the trade date, as the chart service reads it
             const std::time_t t = std::time(nullptr);
@@ -653,43 +732,54 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         switch (step % 4) {
         case 0: {
             CTradeMsg m;
-            m.subKind = '2';
+            const int64_t size = Size(s, 1, 10);
+            s.volume += size;
+            s.turnover += s.last * static_cast<double>(size);
+            // Every other trade is of sub-kind '1', which carries the day's volume in place of
+            // the trade's size.
+            m.subKind = (step / 4) % 2 ? '1' : '2';
             m.symbol = symbol;
-            m.marketCentre = kind == FeedKind::Level1 ? "Q" : "O";
-            m.price = s.last;
-            m.size = Size(s, 1, 10);
-            s.volume += *m.size;
-            s.turnover += s.last * static_cast<double>(*m.size);
+            m.marketCentre = kind == FeedKind::FuturesLevel1 ? InstrumentCode(s, kind) : kind == FeedKind::Level1 ? "Q" : "O";
+            m.price = Wire(s, kind, s.last);
             m.time = TradeTimeNow();
-            m.cumulativeVolume = s.volume;
+            if (m.subKind == '1') {
+                m.size = s.volume;
+            } else {
+                m.size = size;
+                m.cumulativeVolume = s.volume;
+            }
             f = ComposeTrade(m);
             break;
         }
         case 1: {
             CBidAskMsg m;
             m.symbol = symbol;
-            m.condition = "RQ";
+            m.condition = kind == FeedKind::FuturesLevel1 ? InstrumentCode(s, kind) : "RQ";
             const auto [bid, ask] = InsideOf(s);
-            m.bid = bid;
+            m.bid = Wire(s, kind, bid);
             m.bidSize = Size(s, 1, 20);
-            m.ask = ask;
+            m.ask = Wire(s, kind, ask);
             s.level1[kind] = {bid, ask};
             m.askSize = Size(s, 1, 20);
             f = ComposeBidAsk(m);
             break;
         }
         case 2: {
-            static constexpr char kCodes[] = {'A', 'E', 'F', 'V', 'W'};
+            // Every code a Level I window reads: last ('A', 'J'), high, low, open, previous
+            // close, volume and VWAP.
+            static constexpr char kCodes[] = {'A', 'E', 'F', 'V', 'W', 'J', 'G', 'I'};
             CFieldUpdateMsg m;
-            m.code = kCodes[(step / 4) % 5];
+            m.code = kCodes[(step / 4) % 8];
             m.symbol = symbol;
-            m.unread = "0";
+            m.unread = kind == FeedKind::FuturesLevel1 ? InstrumentCode(s, kind) : "0";
             switch (m.code) {
-            case 'A': m.value = s.last; break;
-            case 'E': m.value = s.high; break;
-            case 'F': m.value = s.low; break;
+            case 'A': case 'J': m.value = Wire(s, kind, s.last); break;
+            case 'E': m.value = Wire(s, kind, s.high); break;
+            case 'F': m.value = Wire(s, kind, s.low); break;
+            case 'G': m.value = Wire(s, kind, s.open); break;
+            case 'I': m.value = Wire(s, kind, s.previousClose); break;
             case 'V': m.value = static_cast<double>(s.volume); break;
-            default: m.value = Cents(s.turnover / static_cast<double>(std::max<int64_t>(s.volume, 1))); break;
+            default: m.value = Wire(s, kind, Vwap(s)); break;
             }
             f = ComposeFieldUpdate(m);
             break;

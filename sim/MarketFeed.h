@@ -5,6 +5,7 @@
 // composers, so they read back with its readers.
 //
 // Not thread-safe: one feed belongs to the simulator's network thread.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -65,6 +66,15 @@ public:
     };
     DayQuote Day(const std::string& symbol);
 
+    // Futures whose symbol (after a "US" market code) begins "ZB", "ZN" or "ZF" are priced in
+    // fractions: 32nds ('c'), quarter 32nds ('e') and half 32nds ('d'). 0 for any other symbol.
+    static char FractionCodeOf(const std::string& symbol);
+    // PENY, CENT and DIME trade below one dollar.
+    static bool IsSubDollar(const std::string& symbol);
+    // A price on a fraction grid in the compact notation the server sends (105.5 under 'c' is
+    // 10516), as a number the composers print without decimals.
+    static double CompactPrice(double value, char code);
+
 private:
     struct Order {
         std::string reference;
@@ -85,6 +95,11 @@ private:
     // is made a cent or more away from the price, so no two quotes of a symbol ever cross.
     struct Symbol {
         std::mt19937_64 rng;
+        // Fraction-priced futures ('b'..'e') walk on their fraction grid and send compact
+        // prices on futures Level I; 0 for decimal prices.
+        char fractionCode = 0;
+        double tick = 0.01;
+        double lowest = 1.0, highest = 1e9;  // where the walk stays (sub-dollar symbols: 0.01..0.98)
         double previousClose = 0, open = 0, high = 0, low = 0, last = 0;
         int64_t volume = 0;
         double turnover = 0;  // sum of price * size, for the VWAP
@@ -100,6 +115,7 @@ private:
     };
 
     Symbol& State(const std::string& symbol);
+    static double Snap(const Symbol& s, double v);  // onto the symbol's price grid
     void Walk(Symbol& s);                    // one step of the last price, within the standing quotes
     // Best standing bid (0 when none) and ask (a large number when none). Level I's own quote
     // holds the walk too, but not the next Level I quote.
@@ -113,6 +129,11 @@ private:
 
     std::vector<std::string> Snapshot(FeedKind kind, const std::string& symbol);
     std::vector<std::string> Refusal(FeedKind kind, const std::string& symbol, char marker);
+    double Vwap(const Symbol& s) const { return Snap(s, s.turnover / static_cast<double>(std::max<int64_t>(s.volume, 1))); }
+    // Level I prices as sent: compact fraction text for a fraction-priced future, else decimal.
+    static char CompactCode(const Symbol& s, FeedKind kind);
+    static std::optional<double> Wire(const Symbol& s, FeedKind kind, double price);
+    static std::string InstrumentCode(const Symbol& s, FeedKind kind);  // field 1 of Level I frames
     std::string Level1Record(const std::string& symbol, Symbol& s, bool complete, FeedKind kind);
     std::string EcnUpdate(FeedKind kind, const std::string& symbol, Symbol& s, uint64_t step);
     std::string NyseUpdate(const std::string& symbol, Symbol& s, uint64_t step);

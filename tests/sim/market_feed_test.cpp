@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sim/MarketFeed.h"
@@ -492,3 +495,156 @@ TEST(MarketFeed, ForeignEcnMessagesLeaveTheSubscribedFramesAsTheyWere) {
 }
 
 }  // namespace
+
+// ---- Level I content a quote grid reads: fraction-priced futures, sub-dollar stocks, every
+// '4' code and both trade sub-kinds -------------------------------------------------------
+
+namespace {
+
+// The compact notation read back as a client does (integer text, whole part and count).
+double FromCompact(const std::string& text, char code) {
+    const long n = std::stol(text);
+    const bool three = code == 'd' || code == 'e' || code == 'f';
+    const long whole = three ? n / 1000 : n / 100;
+    const long count = three ? n % 1000 : n % 100;
+    switch (code) {
+    case 'b': return static_cast<double>(whole) + static_cast<double>(count) * 0.0625;
+    case 'c': return static_cast<double>(whole) + static_cast<double>(count) * 0.03125;
+    case 'e':
+        if (n % 10 == 2 || n % 10 == 7) return static_cast<double>(whole) + (static_cast<double>(count) * 0.1 + 0.05) * 0.03125;
+        [[fallthrough]];
+    default: return static_cast<double>(whole) + static_cast<double>(count) * 0.003125;
+    }
+}
+
+// The price fields a Level I frame carries, by type: trade price, bid and ask, the '4' value
+// (not 'V'), and the '6' prices.
+std::vector<std::string> PriceFields(const std::string& f) {
+    const auto v = SplitFields(f, f[1] == '2' || f[1] == '4' ? 3 : 2);
+    switch (f[1]) {
+    case '2': return {v[2]};
+    case '3': return {v[2], v[4]};
+    case '4': return f[2] == 'V' ? std::vector<std::string>{} : std::vector<std::string>{v[2]};
+    default: {
+        std::vector<std::string> out;
+        for (int i : {2, 3, 4, 5, 6, 7, 8, 12, 13, 24})
+            if (static_cast<size_t>(i) < v.size() && !v[static_cast<size_t>(i)].empty()) out.push_back(v[static_cast<size_t>(i)]);
+        return out;
+    }
+    }
+}
+
+}  // namespace
+
+TEST(MarketFeed, CompactPricesFollowTheFractionTable) {
+    const struct { double value; char code; double compact; } cases[] = {
+        {105.5, 'c', 10516},  {105.75, 'b', 10512},   {0.3515625, 'e', 112},
+        {0.3671875, 'e', 117}, {105.078125, 'd', 105025}, {118.0, 'c', 11800},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CMarketFeed::CompactPrice(c.value, c.code), c.compact) << c.value << ' ' << c.code;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", c.compact);
+        EXPECT_DOUBLE_EQ(FromCompact(text, c.code), c.value) << text;
+    }
+}
+
+// A fraction-priced future says its code in field 1 of every Level I frame and sends every
+// price compact, on its grid; the same contract on a stock's Level I stays decimal.
+TEST(MarketFeed, FractionPricedFuturesSendCompactPricesOnTheirGrid) {
+    for (auto [symbol, code, tick] : {std::tuple{"USZBZ6", 'c', 1.0 / 32}, std::tuple{"USZNH7", 'e', 1.0 / 128},
+                                      std::tuple{"USZFM7", 'd', 1.0 / 64}}) {
+        SCOPED_TRACE(symbol);
+        EXPECT_EQ(CMarketFeed::FractionCodeOf(symbol), code);
+        CMarketFeed feed(5);
+        const auto snap = feed.Subscribed(FeedKind::FuturesLevel1, symbol, SymbolStatus::Known);
+        ASSERT_EQ(snap.size(), 1u);
+        CLevel1Msg l1;
+        ASSERT_TRUE(ReadLevel1(snap[0], l1));
+        EXPECT_EQ(l1.FractionCode(), code);
+        EXPECT_EQ(l1.exchange, std::string("C") + code + "F");
+        // The snapshot's last is where the feed's day stands.
+        EXPECT_DOUBLE_EQ(FromCompact(SplitFields(snap[0], 2)[6], code), feed.Day(symbol).last);
+        std::vector<std::string> frames = snap;
+        for (uint64_t step = 0; step < 400; ++step) frames.push_back(feed.Update(FeedKind::FuturesLevel1, symbol, step));
+        int prices = 0;
+        for (const auto& f : frames) {
+            ASSERT_TRUE(ReadFrame(FeedKind::FuturesLevel1, f).ok) << f;
+            const auto fields = SplitFields(f, f[1] == '2' || f[1] == '4' ? 3 : 2);
+            EXPECT_EQ(fields[1], std::string("C") + code + "F") << f;
+            for (const std::string& p : PriceFields(f)) {
+                ASSERT_EQ(p.find('.'), std::string::npos) << f;  // compact: whole numbers only
+                const double v = FromCompact(p, code);
+                EXPECT_GT(v, 50.0) << f;
+                EXPECT_DOUBLE_EQ(std::round(v / tick) * tick, v) << f;
+                ++prices;
+            }
+        }
+        EXPECT_GT(prices, 400);
+        CLevel1Msg stock;
+        ASSERT_TRUE(ReadLevel1(feed.Subscribed(FeedKind::Level1, symbol, SymbolStatus::Known)[0], stock));
+        EXPECT_EQ(stock.FractionCode(), 0);
+        EXPECT_DOUBLE_EQ(*stock.last, feed.Day(symbol).last);
+    }
+    EXPECT_EQ(CMarketFeed::FractionCodeOf("USESZ6"), 0);  // other futures stay decimal
+}
+
+TEST(MarketFeed, SubDollarSymbolsStayBelowOneDollarInEveryPrice) {
+    for (const char* symbol : {"USPENY", "USCENT", "USDIME"}) {
+        SCOPED_TRACE(symbol);
+        CMarketFeed feed(3);
+        std::vector<std::string> frames = feed.Subscribed(FeedKind::Level1, symbol, SymbolStatus::Known);
+        for (uint64_t step = 0; step < 2000; ++step) frames.push_back(feed.Update(FeedKind::Level1, symbol, step));
+        bool zeroLeadingUpdate = false;
+        for (const auto& f : frames) {
+            ASSERT_TRUE(ReadFrame(FeedKind::Level1, f).ok) << f;
+            for (const std::string& p : PriceFields(f)) {
+                const double v = std::stod(p);
+                EXPECT_GT(v, 0.0) << f;
+                EXPECT_LT(v, 1.0) << f;
+                if (f[1] == '4' && p.starts_with("0.")) zeroLeadingUpdate = true;
+            }
+        }
+        EXPECT_TRUE(zeroLeadingUpdate);  // '4' values such as 0.95 reach the client
+    }
+    EXPECT_FALSE(CMarketFeed::IsSubDollar("USMSFT"));
+}
+
+// Every '4' code goes out, trades of sub-kind '1' carry the day's volume, and a client that
+// follows the trades' volumes holds the volume the next 'V' update states.
+TEST(MarketFeed, LevelOneUpdatesCarryEveryFieldCodeAndBothTradeSubKinds) {
+    CMarketFeed feed(11);
+    CLevel1Msg snap;
+    ASSERT_TRUE(ReadLevel1(feed.Subscribed(FeedKind::Level1, "USIBM", SymbolStatus::Known)[0], snap));
+    int64_t volume = *snap.volume;
+    std::set<char> codes, subKinds;
+    int volumeChecks = 0;
+    for (uint64_t step = 0; step < 200; ++step) {
+        const std::string f = feed.Update(FeedKind::Level1, "USIBM", step);
+        if (f[1] == '2') {
+            CTradeMsg t;
+            ASSERT_TRUE(ReadTrade(f, t)) << f;
+            subKinds.insert(t.subKind);
+            const int64_t next = t.Volume(volume);
+            EXPECT_GT(next, volume) << f;
+            volume = next;
+        } else if (f[1] == '4') {
+            CFieldUpdateMsg u;
+            ASSERT_TRUE(ReadFieldUpdate(f, u)) << f;
+            codes.insert(u.code);
+            if (u.code == 'V') {
+                EXPECT_EQ(static_cast<int64_t>(*u.value), volume);
+                ++volumeChecks;
+            }
+            if (u.code == 'G') {
+                EXPECT_DOUBLE_EQ(*u.value, *snap.open);
+            }
+            if (u.code == 'I') {
+                EXPECT_DOUBLE_EQ(*u.value, *snap.previousClose);
+            }
+        }
+    }
+    EXPECT_EQ(codes, (std::set<char>{'A', 'J', 'E', 'F', 'G', 'I', 'V', 'W'}));
+    EXPECT_EQ(subKinds, (std::set<char>{'1', '2'}));
+    EXPECT_GT(volumeChecks, 3);
+}

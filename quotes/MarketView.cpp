@@ -212,7 +212,8 @@ void CMarketView::WriteRowLocked(const CMarketViewRow& row) {
     auto price = [&](double v) { return CMarketViewQuotes::FormatPrice(row, v); };
     if (m_Position[kMvSymbol] >= 0) {
         cell(kMvSymbol, DisplaySymbol(row.m_strSymbol));
-        m_Grid.SetItem(item, m_Position[kMvSymbol], pf::LVIF_IMAGE, {}, row.m_dChangeClose >= 0 ? kArrowUp : kArrowDown, 0, 0, 0);
+        m_Grid.SetItem(item, m_Position[kMvSymbol], pf::LVIF_IMAGE, {}, row.m_dChangeClose >= 0 ? kArrowUp : kArrowDown,
+                       0, 0, 0);
     }
     cell(kMvName, row.m_strName);
     cell(kMvLast, price(row.m_dLast));

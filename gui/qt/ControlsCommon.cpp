@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gui/qt/Presenter.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndTypes.h"
 #include "platform/ui/controls/Control.h"
@@ -138,12 +139,9 @@ void ControlView::Sync() {
 }
 
 void ControlView::ApplyCommon(pf::Wnd* wnd) {
-    // Parent client coordinates, placed inside the parent's non-client border as the
-    // presenter places every child.
-    const pf::RECT rc = wnd->GetRectInParent();
-    pf::RECT in{};
-    if (pf::Wnd* p = wnd->GetParent()) in = p->GetNonClientInsets();
-    QRect r(rc.left + in.left, rc.top + in.top, rc.right - rc.left, rc.bottom - rc.top);
+    // Where the presenter places every child (inside the parent's non-client border, or on a
+    // list's rows).
+    QRect r = Presenter::ChildGeometry(wnd, widget_);
     QFont f = QtFontFor(wnd->GetFont());
     FitText(wnd, f, r);
     if (widget_->geometry() != r && !PlacedByLayout(widget_)) widget_->setGeometry(r);

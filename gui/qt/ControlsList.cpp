@@ -123,7 +123,8 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
         return selected ? QGuiApplication::palette().brush(QPalette::Highlight) : QBrush(QtColor(c.bkColor));
     case Qt::FontRole: return c.font ? QVariant(QtFontFor(*c.font)) : QVariant();
     case Qt::DecorationRole: {
-        if (index.column() != 0 || c.image < 0 || !images_) return {};
+        // The list leaves a sub-item's image in its cell only when the list shows them.
+        if (c.image < 0 || !images_) return {};
         const QPixmap pm = ImageListPixmap(images_, c.image);
         return pm.isNull() ? QVariant() : QVariant(pm);
     }
@@ -356,9 +357,10 @@ private:
     QPointF positions_[kMaxRun];
 };
 
-// Paints one cell straight from the row the list gave: the colour fill, the row's picture in
-// the first column, one line of text. The style's item painting costs several times more per
-// cell, and a data window repaints every visible cell at feed rate.
+// Paints one cell straight from the row the list gave: the colour fill, the cell's picture
+// (the row's in the first column, a sub-item's own elsewhere), one line of text. The style's
+// item painting costs several times more per cell, and a data window repaints every visible
+// cell at feed rate.
 void PaintListCell(QPainter& p, const QRect& rect, const QPalette& pal, AsciiGlyphs& glyphs,
                    const ListTableModel& model, const pf::ListRow& r, int col) {
     const pf::ListCell& c = r.cells[static_cast<size_t>(col)];
@@ -370,8 +372,8 @@ void PaintListCell(QPainter& p, const QRect& rect, const QPalette& pal, AsciiGly
     const QColor pen = fg.isValid() ? fg : pal.color(QPalette::Text);
     if (p.pen().color() != pen) p.setPen(pen);
     QRect tr = rect.adjusted(pf::ListCtrl::kCellPadding, 0, -pf::ListCtrl::kCellPadding, 0);
-    if (col == 0 && c.image >= 0 && model.Images()) {
-        // The row's picture before its text, as the list draws it.
+    if (c.image >= 0 && model.Images()) {
+        // The picture before the text, as the list draws it.
         const QPixmap pm = ImageListPixmap(model.Images(), c.image);
         if (!pm.isNull()) {
             p.drawPixmap(tr.left(), rect.top() + (rect.height() - pm.height()) / 2, pm);

@@ -39,7 +39,7 @@ public:
     // The row as last read (read now when not cached); null past the end. For the delegate.
     const pf::ListRow* RowAt(int row) const { return Row(row); }
     bool HasCheckBoxes() const { return checkBoxes_; }
-    // The small image list the rows' first cells take their pictures from (null: none).
+    // The small image list the cells take their pictures from (null: none).
     const pf::ImageList* Images() const { return images_; }
     int FormatOf(int col) const {
         return static_cast<size_t>(col) < formats_.size() ? formats_[static_cast<size_t>(col)] : pf::LVCFMT_LEFT;

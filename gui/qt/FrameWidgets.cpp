@@ -211,6 +211,22 @@ MdiSubWindow::MdiSubWindow(pf::Wnd* child, MdiAreaView* area, Presenter& present
     setWindowTitle(QString::fromStdString(child->GetWindowText()));
     setObjectName(QStringLiteral("mdichild"));
     area->addSubWindow(this);
+    // The user's maximise, minimise or restore (title-bar buttons, the system menu) is the
+    // model's system command: the model sizes the frame and its views follow.
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+        pf::Wnd* w = Window();
+        if (applying_ || !w) return;
+        unsigned command = 0;
+        if (now & Qt::WindowMinimized) command = w->IsIconic() ? 0 : pf::SC_MINIMIZE;
+        else if (now & Qt::WindowMaximized) command = w->IsZoomed() ? 0 : pf::SC_MAXIMIZE;
+        else if (w->IsIconic() || w->IsZoomed()) command = pf::SC_RESTORE;
+        if (command) presenter_.Post(w, pf::WM_SYSCOMMAND, command, 0);
+    });
+}
+
+MdiSubWindow::~MdiSubWindow() {
+    // The base's destructor still reports a state change, after this part is gone.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
 }
 
 pf::Wnd* MdiSubWindow::Window() const { return pf::Wnd::FromHandle(hwnd_); }

@@ -83,6 +83,7 @@ class MdiSubWindow : public QMdiSubWindow, public WndView {
     Q_OBJECT
 public:
     MdiSubWindow(pf::Wnd* child, MdiAreaView* area, Presenter& presenter);
+    ~MdiSubWindow() override;
     pf::Wnd* Window() const override;
     void WindowChanged(unsigned changes) override;
     void WindowInvalidated() override;

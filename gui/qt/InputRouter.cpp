@@ -18,8 +18,15 @@ InputRouter::InputRouter(Presenter& presenter) : QObject(&presenter), presenter_
 
 pf::Wnd* InputRouter::KeyWindowOf(QWidget* w) {
     for (QWidget* p = w; p != nullptr; p = p->parentWidget()) {
-        if (qobject_cast<QMenu*>(p) || qobject_cast<QMenuBar*>(p) || p->property(kOwnKeysProperty).toBool())
-            return nullptr;
+        if (qobject_cast<QMenu*>(p) || qobject_cast<QMenuBar*>(p)) return nullptr;
+        if (p->property(kOwnKeysProperty).toBool()) {
+            // The model moved its focus into a window of the control's own (a list's in-place
+            // entry) before Qt's focus followed: the keys are that window's, as the model's.
+            auto* view = dynamic_cast<WndView*>(p);
+            pf::Wnd* own = view ? view->Window() : nullptr;
+            pf::Wnd* focus = pf::Wnd::GetFocus();
+            return own && focus && own->IsChild(focus) ? focus : nullptr;
+        }
         if (auto* view = dynamic_cast<WndView*>(p)) return view->Window();
         if (p->isWindow()) return nullptr;
     }

@@ -41,7 +41,8 @@ void PaintedWidget::WindowChanged(unsigned changes) {
 
 QPoint PaintedWidget::ClientOrigin() const {
     pf::Wnd* w = Window();
-    if (!w) return {};
+    // A maximised child frame's border lies outside its parent, off screen.
+    if (!w || w->IsZoomed()) return {};
     const pf::RECT in = w->GetNonClientInsets();
     return QPoint(in.left, in.top);
 }
@@ -53,8 +54,8 @@ void PaintedWidget::paintEvent(QPaintEvent*) {
     pf::Wnd* w = Window();
     if (!w) return;
     if (w->IsDirty()) w->UpdateWindow();
-    const pf::RECT in = w->GetNonClientInsets();
-    if (in.left > 0 || in.top > 0) {
+    const QPoint in = ClientOrigin();
+    if (in.x() > 0 || in.y() > 0) {
         p.setPen(QColor(128, 128, 128));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
@@ -63,8 +64,8 @@ void PaintedWidget::paintEvent(QPaintEvent*) {
         // painted" fill; on screen such a window shows the platform's face colour instead.
         const pf::RECT cr = w->GetClientRect();
         const size_t from = SkipUnpaintedFill(*pic, QSize(cr.right - cr.left, cr.bottom - cr.top));
-        if (from > 0) p.fillRect(QRect(in.left, in.top, cr.right - cr.left, cr.bottom - cr.top), ToQColor(pf::GetSysColor(pf::COLOR_BTNFACE)));
-        p.translate(in.left, in.top);
+        if (from > 0) p.fillRect(QRect(in.x(), in.y(), cr.right - cr.left, cr.bottom - cr.top), ToQColor(pf::GetSysColor(pf::COLOR_BTNFACE)));
+        p.translate(in.x(), in.y());
         ReplayDisplayList(p, *pic, from);
     }
 }

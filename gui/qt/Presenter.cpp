@@ -1,6 +1,9 @@
 #include "gui/qt/Presenter.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QWidget>
 #include <algorithm>
 
@@ -12,6 +15,7 @@
 #include "gui/qt/ModalHostQt.h"
 #include "gui/qt/PaintReplayWidget.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/ModalHost.h"
 #include "platform/ui/doc/ControlBar.h"
@@ -109,13 +113,23 @@ QWidget* Presenter::ContainerFor(pf::Wnd* wnd) {
     if (auto* fw = dynamic_cast<FrameWindow*>(w)) return fw->Client();
     if (auto* sub = dynamic_cast<MdiSubWindow*>(w)) return sub->Client();
     if (auto* area = dynamic_cast<MdiAreaView*>(w)) return area->viewport();
+    // A list's own windows (an in-place entry) go over its rows.
+    if (auto* table = qobject_cast<QAbstractScrollArea*>(w); table && dynamic_cast<pf::ListCtrl*>(wnd)) return table->viewport();
     return w;
 }
 
-QRect Presenter::ChildGeometry(pf::Wnd* wnd) {
+QRect Presenter::ChildGeometry(pf::Wnd* wnd, const QWidget* widget) {
     const pf::RECT r = wnd->GetRectInParent();
     QPoint off;
-    if (pf::Wnd* p = wnd->GetParent()) {
+    if (auto* list = dynamic_cast<pf::ListCtrl*>(wnd->GetParent())) {
+        // On the rows' viewport, below the table's own header: the model's rows start under
+        // its header and scroll by its top item and offset, the table's by its own.
+        off = QPoint(list->GetScrollPosX(), list->GetTopIndex() * pf::ListCtrl::kRowHeight - list->GetHeaderRect().bottom);
+        const QWidget* port = widget ? widget->parentWidget() : nullptr;
+        if (auto* table = qobject_cast<const QTableView*>(port ? port->parentWidget() : nullptr); table && table->viewport() == port)
+            off -= QPoint(table->horizontalHeader()->offset(), table->verticalHeader()->offset());
+    } else if (pf::Wnd* p = wnd->GetParent(); p && !p->IsZoomed()) {
+        // A maximised child frame's border lies outside its parent: its widget is the client.
         const pf::RECT in = p->GetNonClientInsets();
         off = QPoint(in.left, in.top);
     }
@@ -137,6 +151,19 @@ QWidget* Presenter::Make(pf::Wnd* wnd) {
     }
     pf::Wnd* parent = wnd->GetParent();
     if (!parent) return nullptr;
+    if (makerMade_.count(parent)) {
+        // A window a list control opens over its rows (an in-place entry) is shown there, on
+        // the rows' viewport; other parts of a control are the control's widget's own.
+        auto* table = qobject_cast<QAbstractScrollArea*>(FindWidget(parent));
+        if (table && dynamic_cast<pf::ListCtrl*>(parent)) {
+            QWidget* rows = ContainerFor(parent);
+            if (QWidget* w = MakeRegisteredWidget(wnd, rows, *this)) {
+                makerMade_.insert(wnd);
+                return w;
+            }
+            return MakePaintedWidget(wnd, rows, *this);
+        }
+    }
     if (makerMade_.count(parent) || ignored_.count(parent)) {
         ignored_.insert(wnd);
         return nullptr;
@@ -208,7 +235,7 @@ void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
                 changes |= pf::WCH_RECT | pf::WCH_VISIBLE;
             }
         }
-        if ((changes & pf::WCH_RECT) && !PlacedByLayout(w)) w->setGeometry(ChildGeometry(wnd));
+        if ((changes & pf::WCH_RECT) && !PlacedByLayout(w)) w->setGeometry(ChildGeometry(wnd, w));
         if (changes & pf::WCH_VISIBLE) w->setVisible(visible);
     }
     // A disabled top-level only refuses input (InputRouter): in Qt its owned windows, a modal

@@ -76,8 +76,9 @@ public:
     void OnControlBarsChanged(pf::FrameWnd* frame) override;
 
     // A model rectangle of a child in its parent's client area, as the widget's geometry in
-    // its Qt parent (the parent's non-client border added).
-    static QRect ChildGeometry(pf::Wnd* wnd);
+    // its Qt parent (the parent's non-client border added). A list control's child sits on
+    // the table's rows viewport: `widget` (the child's own, when made) gives the table's scroll.
+    static QRect ChildGeometry(pf::Wnd* wnd, const QWidget* widget = nullptr);
 
 private:
     QWidget* Make(pf::Wnd* wnd);

@@ -94,6 +94,13 @@ LRESULT Control::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    if (message == WM_SETREDRAW && wParam != 0) {
+        const LRESULT r = Wnd::WindowProc(message, wParam, lParam);
+        // A change made while drawing was off found nothing to invalidate; without this its
+        // pending mark would silence every later change.
+        if (repaintPending_.load(std::memory_order_acquire)) Invalidate(false);
+        return r;
+    }
     return Wnd::WindowProc(message, wParam, lParam);
 }
 

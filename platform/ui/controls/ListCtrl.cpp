@@ -76,9 +76,11 @@ int ListCtrl::InsertColumn(int col, const LVCOLUMN& column) {
     {
         std::lock_guard g(mu_);
         // Later sub-items move one column to the right with their columns.
-        for (Item& it : items_)
-            if (static_cast<int>(it.sub.size()) > index && index > 0)
-                it.sub.insert(it.sub.begin() + index, std::string());
+        for (Item& it : items_) {
+            if (index <= 0) continue;
+            if (static_cast<int>(it.sub.size()) > index) it.sub.insert(it.sub.begin() + index, std::string());
+            if (static_cast<int>(it.subImages.size()) > index) it.subImages.insert(it.subImages.begin() + index, -1);
+        }
         MarkAllDirtyLocked();
     }
     Changed();
@@ -102,6 +104,7 @@ bool ListCtrl::DeleteColumn(int col) {
     {
         std::lock_guard g(mu_);
         for (Item& it : items_) {
+            if (col > 0 && static_cast<int>(it.subImages.size()) > col) it.subImages.erase(it.subImages.begin() + col);
             if (static_cast<int>(it.sub.size()) <= col) continue;
             if (col == 0) it.sub[0].clear();    // the label stays the item's; column 0 keeps no text
             else it.sub.erase(it.sub.begin() + col);
@@ -164,9 +167,14 @@ int ListCtrl::AutoWidth(int col, bool useHeader) {
         for (int i = first; i < last; ++i) w = std::max(w, TextExtent(font, TextOf(i, col, IsOwnerThread())).cx);
     } else {
         std::lock_guard g(mu_);
-        for (const Item& it : items_)
+        bool image = false;
+        for (const Item& it : items_) {
             if (static_cast<int>(it.sub.size()) > col)
                 w = std::max(w, TextExtent(font, it.sub[static_cast<size_t>(col)]).cx);
+            if (col > 0 && static_cast<int>(it.subImages.size()) > col && it.subImages[static_cast<size_t>(col)] >= 0)
+                image = true;
+        }
+        if (image && (exStyle_ & LVS_EX_SUBITEMIMAGES) && smallImages_ != nullptr) w += kIconWidth;
     }
     w += 2 * kCellPadding;
     if (col == 0 && GetImageList(LVSIL_SMALL) != nullptr) w += kIconWidth;
@@ -415,9 +423,24 @@ bool ListCtrl::SetItem(const LVITEM& lv) {
     if (lv.mask & LVIF_PARAM)
         if (!SetItemData(lv.iItem, lv.lParam)) return false;
     if (lv.mask & LVIF_IMAGE)
-        if (!SetItemImage(lv.iItem, lv.iImage)) return false;
+        if (!(lv.iSubItem > 0 ? SetSubItemImage(lv.iItem, lv.iSubItem, lv.iImage) : SetItemImage(lv.iItem, lv.iImage)))
+            return false;
     if (lv.mask & LVIF_STATE) return SetItemState(lv.iItem, lv.state, lv.stateMask);
     return true;
+}
+
+bool ListCtrl::SetItem(int item, int subItem, UINT mask, std::string_view text, int image, UINT state,
+                       UINT stateMask, LPARAM data) {
+    LVITEM lv;
+    lv.mask = mask;
+    lv.iItem = item;
+    lv.iSubItem = subItem;
+    if (mask & LVIF_TEXT) lv.text = std::string(text);
+    lv.iImage = image;
+    lv.state = state;
+    lv.stateMask = stateMask;
+    lv.lParam = data;
+    return SetItem(lv);
 }
 
 bool ListCtrl::GetItem(LVITEM* lv) const {
@@ -427,8 +450,12 @@ bool ListCtrl::GetItem(LVITEM* lv) const {
     if (lv->iItem < 0 || lv->iItem >= CountLocked()) return false;
     if (lv->mask & LVIF_PARAM) lv->lParam = DataLocked(lv->iItem);
     if (lv->mask & LVIF_STATE) lv->state = StateLocked(lv->iItem) & lv->stateMask;
-    if ((lv->mask & LVIF_IMAGE) && lv->iItem < static_cast<int>(items_.size()))
-        lv->iImage = items_[static_cast<size_t>(lv->iItem)].image;
+    if ((lv->mask & LVIF_IMAGE) && lv->iItem < static_cast<int>(items_.size())) {
+        const Item& it = items_[static_cast<size_t>(lv->iItem)];
+        if (lv->iSubItem <= 0) lv->iImage = it.image;
+        else if (lv->iSubItem < static_cast<int>(it.subImages.size())) lv->iImage = it.subImages[static_cast<size_t>(lv->iSubItem)];
+        else lv->iImage = -1;
+    }
     if ((lv->mask & LVIF_INDENT) && lv->iItem < static_cast<int>(items_.size()))
         lv->iIndent = items_[static_cast<size_t>(lv->iItem)].indent;
     return true;
@@ -439,6 +466,25 @@ bool ListCtrl::SetItemImage(int item, int image) {
         std::lock_guard g(mu_);
         if (item < 0 || item >= static_cast<int>(items_.size())) return false;
         items_[static_cast<size_t>(item)].image = image;
+        MarkDirtyLocked(item, item);
+    }
+    Changed();
+    return true;
+}
+
+bool ListCtrl::SetSubItemImage(int item, int subItem, int image) {
+    if (subItem <= 0 || subItem >= header_.GetItemCount()) return false;
+    {
+        std::lock_guard g(mu_);
+        if (item < 0 || item >= static_cast<int>(items_.size())) return false;
+        auto& images = items_[static_cast<size_t>(item)].subImages;
+        if (static_cast<int>(images.size()) <= subItem) {
+            if (image < 0) return true;
+            images.resize(static_cast<size_t>(subItem) + 1, -1);
+        }
+        int& cell = images[static_cast<size_t>(subItem)];
+        if (cell == image) return true;
+        cell = image;
         MarkDirtyLocked(item, item);
     }
     Changed();
@@ -886,6 +932,7 @@ void ListCtrl::BuildRows(DC& dc, int first, int count, bool allowMessages, std::
     bool notify;
     {
         std::lock_guard g(mu_);
+        const bool subImages = (exStyle_ & LVS_EX_SUBITEMIMAGES) != 0;
         const int n = CountLocked();
         first = std::max(0, first);
         const int last = std::min(n, first + std::max(0, count));
@@ -900,6 +947,9 @@ void ListCtrl::BuildRows(DC& dc, int first, int count, bool allowMessages, std::
                 const Item& it = items_[static_cast<size_t>(i)];
                 for (size_t c = 0; c < it.sub.size() && c < r.cells.size(); ++c) r.cells[c].text = it.sub[c];
                 r.cells[0].image = it.image;
+                if (subImages)
+                    for (size_t c = 1; c < it.subImages.size() && c < r.cells.size(); ++c)
+                        r.cells[c].image = it.subImages[c];
             }
         }
         hook = cdHook_;
@@ -1226,6 +1276,7 @@ void ListCtrl::Paint(DC& dc) {
     if (!GetSafeHwnd()) return;
     const DWORD ex = GetExtendedStyle();
     const bool showSel = (GetStyle() & LVS_SHOWSELALWAYS) || GetFocus() == this;
+    ImageList* const images = GetImageList(LVSIL_SMALL);
     const std::vector<int> order = header_.GetOrderArray();
     std::vector<LVCOLUMN> cols(order.size());
     for (size_t c = 0; c < cols.size(); ++c) GetColumn(static_cast<int>(c), &cols[c]);
@@ -1242,6 +1293,14 @@ void ListCtrl::Paint(DC& dc) {
             dc.SetTextColor(hi ? GetSysColor(COLOR_HIGHLIGHTTEXT) : cell.textColor);
             if (cell.font) dc.SelectObject(*cell.font);
             RECT t = r.Inflated(-kCellPadding, 0);
+            if (c > 0 && cell.image >= 0 && images != nullptr) {
+                // A cell's own picture at its left, its text after it (BuildRows left it only
+                // under LVS_EX_SUBITEMIMAGES).
+                RECT icon;
+                GetSubItemRect(row.item, c, LVIR_ICON, &icon);
+                images->Draw(&dc, cell.image, icon.TopLeft(), ILD_TRANSPARENT);
+                t.left = std::max(t.left, icon.right + kCellPadding);
+            }
             const int fmt = cols[static_cast<size_t>(c)].fmt & LVCFMT_JUSTIFYMASK;
             const unsigned align = fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
             dc.DrawText(cell.text, &t, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -1260,10 +1319,10 @@ void ListCtrl::Paint(DC& dc) {
             dc.FrameRect(box, Brush(GetSysColor(COLOR_WINDOWTEXT)));
             if ((row.state >> 12) == 2) dc.FillSolidRect(box.Inflated(-2, -2), GetSysColor(COLOR_WINDOWTEXT));
         }
-        if (ImageList* il = GetImageList(LVSIL_SMALL); il != nullptr && row.cells[0].image >= 0) {
+        if (images != nullptr && row.cells[0].image >= 0) {
             RECT icon;
             GetItemRect(row.item, &icon, LVIR_ICON);
-            il->Draw(&dc, row.cells[0].image, icon.TopLeft(), ILD_TRANSPARENT);
+            images->Draw(&dc, row.cells[0].image, icon.TopLeft(), ILD_TRANSPARENT);
         }
     }
 }

@@ -38,7 +38,7 @@ struct ListCell {
     COLORREF textColor = 0;
     COLORREF bkColor = 0;
     std::optional<Font> font;      // set when custom draw selected another font
-    int image = -1;
+    int image = -1;                // small image list index; sub-items only with LVS_EX_SUBITEMIMAGES
 };
 struct ListRow {
     int item = -1;
@@ -112,7 +112,11 @@ public:
     int GetItemText(int item, int subItem, char* buf, int size) const;
     bool SetItemData(int item, LPARAM data);
     LPARAM GetItemData(int item) const;
+    // With LVIF_IMAGE and iSubItem > 0 these set and read that cell's own image, kept
+    // whatever the extended style; cells show it only under LVS_EX_SUBITEMIMAGES.
     bool SetItem(const LVITEM& item);
+    bool SetItem(int item, int subItem, UINT mask, std::string_view text, int image, UINT state, UINT stateMask,
+                 LPARAM data);
     bool GetItem(LVITEM* item) const;
     bool SetItemState(int item, UINT state, UINT mask);   // item -1: every item
     UINT GetItemState(int item, UINT mask) const;
@@ -193,6 +197,7 @@ private:
         LPARAM data = 0;
         UINT state = 0;
         int image = -1;
+        std::vector<int> subImages;      // by sub-item, [0] unused; empty until one is set
         int indent = 0;
     };
     struct Change {
@@ -211,6 +216,7 @@ private:
     COLORREF SwapColor(COLORREF& field, COLORREF c);
     // Applies (state & mask) to item (or all with -1), collecting the changes.
     void ApplyStateLocked(int item, UINT state, UINT mask, std::vector<Change>& changes);
+    bool SetSubItemImage(int item, int subItem, int image);
     void SendItemChanged(const std::vector<Change>& changes);
     void SendItemNotify(UINT code, int item, int subItem, POINT pt, UINT keyFlags = 0);
     std::string TextOf(int item, int subItem, bool allowMessages);

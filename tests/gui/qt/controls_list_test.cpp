@@ -1,5 +1,6 @@
 // The report list's table: visible rows only, custom-draw colours, header input going back
-// to the model (and refused widths snapping back), selection both ways, worker updates.
+// to the model (and refused widths snapping back), selection both ways, cell images, worker
+// updates.
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 
 #include "controls_fixture.h"
 #include "gui/qt/ControlsList.h"
+#include "platform/ui/controls/ImageList.h"
 
 using namespace pf;
 using qtctl::ControlsQtTest;
@@ -219,6 +221,38 @@ TEST_F(ListWidgetTest, CellTextIsPaintedInItsColoursAtItsAlignment) {
         EXPECT_GE(nf, ListCtrl::kCellPadding);   // left-aligned, inside the padding
         EXPECT_LT(nl, name.width() - 2 * ListCtrl::kCellPadding);
     }
+}
+
+TEST_F(ListWidgetTest, ASubItemImageShowsInItsOwnCellOnlyUnderTheStyle) {
+    auto* v = MakeList();
+    ASSERT_NE(v, nullptr);
+    Fill(3);
+    ImageList images;
+    ASSERT_TRUE(images.Create(16, 16));
+    std::vector<COLORREF> strip(32 * 16, RGB(0, 0, 255));   // two blue pictures
+    images.Add(Bitmap(32, 16, std::move(strip)));
+    list_.SetImageList(&images, LVSIL_SMALL);
+    ASSERT_TRUE(list_.SetItem(1, 1, LVIF_IMAGE, {}, 1, 0, 0, 0));
+    auto* model = v->tableModel();
+    auto blueAtLeft = [&](int row, int col) {
+        const QRect r = v->visualRect(model->index(row, col));
+        const QColor c = v->viewport()->grab().toImage().pixelColor(r.left() + ListCtrl::kCellPadding + 8, r.center().y());
+        return c.blue() > 200 && c.red() < 60 && c.green() < 60;
+    };
+
+    Settle(v);
+    EXPECT_FALSE(model->data(model->index(1, 1), Qt::DecorationRole).isValid());
+    EXPECT_FALSE(blueAtLeft(1, 1));
+
+    list_.SetExtendedStyle(LVS_EX_SUBITEMIMAGES);
+    Settle(v);
+    EXPECT_TRUE(model->data(model->index(1, 1), Qt::DecorationRole).canConvert<QPixmap>());
+    EXPECT_TRUE(blueAtLeft(1, 1));
+    for (const auto& [row, col] : {std::pair{1, 0}, std::pair{1, 2}, std::pair{0, 1}}) {
+        EXPECT_FALSE(model->data(model->index(row, col), Qt::DecorationRole).isValid()) << row << "," << col;
+        EXPECT_FALSE(blueAtLeft(row, col)) << row << "," << col;
+    }
+    list_.SetImageList(nullptr, LVSIL_SMALL);
 }
 
 TEST_F(ListWidgetTest, AWorkerWritingCellsShowsUpOnceTheListTellsOfIt) {

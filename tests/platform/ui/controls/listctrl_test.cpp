@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ControlsTestUtil.h"
@@ -40,6 +41,23 @@ protected:
         return out;
     }
 };
+
+// Changes made while drawing is off must not leave the list silent once drawing is back on.
+TEST_F(ListTest, ChangesWhileDrawingIsOffRepaintWhenItComesBack) {
+    ListCtrl l;
+    ASSERT_TRUE(MakeList(l));
+    l.ShowWindow(SW_SHOW);
+    l.UpdateWindow();
+    ASSERT_FALSE(l.GetUpdateRect(nullptr));
+    l.SetRedraw(false);
+    l.SetItemText(1, 1, "999");
+    EXPECT_FALSE(l.GetUpdateRect(nullptr));
+    l.SetRedraw(true);
+    EXPECT_TRUE(l.GetUpdateRect(nullptr));
+    l.UpdateWindow();
+    l.SetItemText(2, 1, "998");   // the next change is heard again
+    EXPECT_TRUE(l.GetUpdateRect(nullptr));
+}
 
 TEST_F(ListTest, ColumnsItemsAndSubItems) {
     ListCtrl l;
@@ -440,6 +458,104 @@ TEST_F(ListTest, SmallImagesAreDrawnAndOffsetTheLabel) {
     UINT flags;
     EXPECT_EQ(l.HitTest(RowPt(0, 5), &flags), 0);
     EXPECT_EQ(flags, LVHT_ONITEMICON);
+    l.SetImageList(nullptr, LVSIL_SMALL);
+}
+
+TEST_F(ListTest, SubItemImagesAreKeptPerCellAndDrawnOnlyWithTheStyle) {
+    ListCtrl l;
+    ASSERT_TRUE(MakeList(l));
+    ImageList images;
+    ASSERT_TRUE(images.Create(16, 16));
+    images.Add(Bitmap(32, 16, std::vector<COLORREF>(32 * 16, RGB(0, 128, 0))));   // a strip of two
+    l.SetImageList(&images, LVSIL_SMALL);
+    LVCOLUMN left;
+    left.mask = LVCF_FMT;
+    left.fmt = LVCFMT_LEFT;
+    l.SetColumn(1, left);   // the text's left edge then shows where the picture ends
+    auto imageOf = [&](int item, int sub) {
+        LVITEM it;
+        it.mask = LVIF_IMAGE;
+        it.iItem = item;
+        it.iSubItem = sub;
+        return l.GetItem(&it) ? it.iImage : -99;
+    };
+
+    // The cell keeps its own image, apart from the item's and the other cells'.
+    l.SetItemImage(1, 0);
+    l.TakeDirtyRange();
+    LVITEM set;
+    set.mask = LVIF_IMAGE;
+    set.iItem = 1;
+    set.iSubItem = 1;
+    set.iImage = 1;
+    ASSERT_TRUE(l.SetItem(set));
+    const ListDirty d = l.TakeDirtyRange();
+    EXPECT_EQ(d.first, 1);
+    EXPECT_EQ(d.last, 1);
+    EXPECT_EQ(imageOf(1, 1), 1);
+    EXPECT_EQ(imageOf(1, 0), 0);
+    EXPECT_EQ(imageOf(1, 2), -1);
+    EXPECT_EQ(imageOf(2, 1), -1);
+    set.iSubItem = 3;   // no such column
+    EXPECT_FALSE(l.SetItem(set));
+    EXPECT_TRUE(l.SetItem(3, 2, LVIF_IMAGE, {}, 0, 0, 0, 0));
+    EXPECT_EQ(imageOf(3, 2), 0);
+
+    // Kept without the style, but neither handed to the presenter nor painted.
+    auto paint = [&] {
+        l.Invalidate();
+        l.UpdateWindow();
+        return l.GetPicture();
+    };
+    // A picture of the strip is the whole strip placed so that the wanted one falls in the
+    // clip: the clip is where it shows, dst.left tells which one.
+    auto imageCmds = [](const DisplayList& pic) {
+        std::vector<ImageCmd> out;
+        for (const Command& c : pic.commands)
+            if (const auto* img = std::get_if<ImageCmd>(&c)) out.push_back(*img);
+        return out;
+    };
+    RECT cell;
+    ASSERT_TRUE(l.GetSubItemRect(1, 1, LVIR_BOUNDS, &cell));
+    EXPECT_EQ(l.GetRows(1, 1)[0].cells[1].image, -1);
+    auto pic = paint();
+    ASSERT_EQ(imageCmds(*pic).size(), 1u);   // the item's own picture in column 0 only
+    EXPECT_LE(imageCmds(*pic)[0].clip.Box().right, cell.left);
+    ASSERT_EQ(FindText(*pic, "101").size(), 1u);
+    EXPECT_EQ(FindText(*pic, "101")[0]->box.left, cell.left + ListCtrl::kCellPadding);
+
+    // With the style: at the cell's left, the text after it.
+    l.SetExtendedStyle(LVS_EX_SUBITEMIMAGES);
+    EXPECT_TRUE(l.TakeDirtyRange().all);
+    const auto rows = l.GetRows(1, 3);
+    EXPECT_EQ(rows[0].cells[1].image, 1);
+    EXPECT_EQ(rows[0].cells[0].image, 0);
+    EXPECT_EQ(rows[0].cells[2].image, -1);
+    EXPECT_EQ(rows[2].cells[2].image, 0);
+    pic = paint();
+    std::vector<ImageCmd> drawn = imageCmds(*pic);
+    ASSERT_EQ(drawn.size(), 3u);
+    const auto inCell = std::find_if(drawn.begin(), drawn.end(), [&](const ImageCmd& c) {
+        return c.clip.Box().left == cell.left && c.clip.Box().top == cell.top;
+    });
+    ASSERT_NE(inCell, drawn.end());
+    EXPECT_EQ(inCell->clip.Box().Width(), 16);
+    EXPECT_EQ(inCell->dst.left, cell.left - 16);   // the second picture of the strip
+    EXPECT_EQ(FindText(*pic, "101")[0]->box.left, cell.left + ListCtrl::kIconWidth + ListCtrl::kCellPadding);
+    // Auto width makes room for the picture.
+    l.SetColumnWidth(1, LVSCW_AUTOSIZE);
+    EXPECT_EQ(l.GetColumnWidth(1), TextExtent(StockFont(DEFAULT_GUI_FONT), "101").cx + 2 * ListCtrl::kCellPadding +
+                                       ListCtrl::kIconWidth);
+
+    // Cell images move with their columns.
+    ASSERT_EQ(l.InsertColumn(1, "新", LVCFMT_LEFT, 40), 1);
+    EXPECT_EQ(imageOf(1, 2), 1);
+    EXPECT_EQ(imageOf(1, 1), -1);
+    EXPECT_EQ(imageOf(3, 3), 0);
+    ASSERT_TRUE(l.DeleteColumn(2));
+    EXPECT_EQ(imageOf(1, 1), -1);
+    EXPECT_EQ(imageOf(1, 2), -1);
+    EXPECT_EQ(imageOf(3, 2), 0);
     l.SetImageList(nullptr, LVSIL_SMALL);
 }
 

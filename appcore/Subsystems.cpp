@@ -12,6 +12,7 @@
 #include "net/ConnectionRegistry.h"
 #include "net/DdeQuoteServer.h"
 #include "net/LocalLinkServer.h"
+#include "quotes/PositionMonitorView.h"
 #include "quotes/QuoteKinds.h"
 #include "platform/shell/Shell.h"
 #include "shell/AccountSwitch.h"
@@ -100,6 +101,12 @@ void CAppSubsystems::CreateTradeEngine() {
     auto* engine = new CTradeEngine;
     CTradeEngineHooks hooks;
     hooks.confirmOrders = [] { return g_ConfirmOrders.load() != 0; };
+    hooks.positionMonitorAdd = [](CFormViewUpdateWnd* w, std::string_view symbol, int kind) {
+        if (auto* monitor = dynamic_cast<CPositionMonitorView*>(w)) monitor->AddSymbol(symbol, kind);
+    };
+    hooks.positionMonitorRemove = [](CFormViewUpdateWnd* w, std::string_view symbol, int kind) {
+        if (auto* monitor = dynamic_cast<CPositionMonitorView*>(w)) monitor->RemoveSymbol(symbol, kind);
+    };
     engine->SetHooks(std::move(hooks));
     // The counter wraps to 1 at its next use: the session's first order gets reference 1.
     SetOrderRefIdCounter(kMaxOrderRefId);

@@ -1,59 +1,31 @@
 #include "quotes/PrintListCtrl.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace {
 
-// Copies a text into a fixed field, cut to fit at a whole character.
-template <size_t N>
-void CopyField(char (&dst)[N], std::string_view src) {
-    size_t n = std::min(src.size(), N - 1);
-    while (n > 0 && n < src.size() && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(dst, src.data(), n);
-    dst[n] = '\0';
-}
+using prints::CopyField;
 
 // "<letter><text>" or "<letter><price with four decimals>" into a field.
 template <size_t N>
 void WritePriceField(char (&dst)[N], char letter, std::string_view text, double price, bool formatted) {
-    char buf[N + 64];
-    int len;
-    const char* prefix = letter != 0 ? &letter : "";
-    const int prefixLen = letter != 0 ? 1 : 0;
     if (formatted) {
-        len = std::snprintf(buf, sizeof buf, "%.*s%.4f", prefixLen, prefix, price);
-    } else {
-        len = std::snprintf(buf, sizeof buf, "%.*s%.*s", prefixLen, prefix,
-                            static_cast<int>(std::min(text.size(), sizeof buf)), text.data());
+        CopyField(dst, prints::PriceText(letter, price));
+        return;
     }
-    if (len < 0) len = 0;
-    CopyField(dst, std::string_view(buf, std::min(static_cast<size_t>(len), sizeof buf - 1)));
+    std::string s;
+    s.reserve(std::min(text.size(), N) + 1);
+    if (letter != 0) s.push_back(letter);
+    s.append(text.substr(0, N));
+    CopyField(dst, s);
 }
 
 inline double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 }  // namespace
 
-double CPrintListCtrl::ReadPrice(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\v' || text[i] == '\f'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // Only a decimal number: "inf", "nan" and hexadecimal forms count as no number.
-    if (i >= text.size() || !((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) return 0.0;
-    double v = 0.0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || !std::isfinite(v)) return 0.0;
-    return negative ? -v : v;
-}
-
 CPrintListCtrl::CPrintListCtrl() {
-    m_rowColors.fill(kGreen);
     SetDisplayInfoHook([this](pf::LVITEM& item) { OnGetDispInfo(item); });
 }
 
@@ -75,44 +47,15 @@ int CPrintListCtrl::OnCreate(pf::CREATESTRUCT* cs) {
 // ---------------------------------------------------------------- rows
 
 bool CPrintListCtrl::PassesPriceStepLocked(double price) const {
-    if (m_priceStep <= 1) return true;
-    const double hundredfold = std::trunc(price * 100.0);
-    if (!std::isfinite(hundredfold)) return true;
-    const int cents = static_cast<int>(std::fmod(hundredfold, 100.0));
-    if (cents % m_priceStep == 0) return true;
-    return !(static_cast<double>(m_priceStep) > std::fabs(m_lastPrice - price));
-}
-
-pf::COLORREF CPrintListCtrl::TradeColourLocked(double p) const {
-    // Each rule that holds overrides the one before; a trade equal to a best bid that equals
-    // the best ask is therefore at the ask.
-    pf::COLORREF c = m_between;
-    if (p < m_bestBid) c = m_belowBid;
-    if (p == m_bestBid) c = m_atBid;
-    if (p == m_bestAsk) c = m_atAsk;
-    if (p > m_bestAsk) c = m_aboveAsk;
-    if (p > m_bestBid && p < m_bestAsk) c = m_between;
-    return c;
+    return prints::PassesPriceStep(price, m_lastPrice, m_priceStep);
 }
 
 void CPrintListCtrl::InsertTopLocked(std::string_view priceText, double price, std::string_view volumeText,
                                      std::string_view timeText, std::string_view exchangeText,
                                      std::string_view mmidText, int formatPrice, char kind) {
-    std::memmove(&m_rows[1], &m_rows[0], sizeof(PrintRow) * (kRowCount - 1));
-    std::memmove(&m_rowColors[1], &m_rowColors[0], sizeof(pf::COLORREF) * (kRowCount - 1));
-    PrintRow& row = m_rows[0];
-    char letter = 0;
-    pf::COLORREF colour = kGreen;
-    switch (kind) {
-        case 'A': letter = 'A'; colour = m_level1Ask; break;
-        case 'B': letter = 'B'; colour = m_level1Bid; break;
-        case 'C': letter = 'A'; colour = m_level2Ask; break;
-        case 'D': letter = 'B'; colour = m_level2Bid; break;
-        case 'L': letter = 'T'; colour = TradeColourLocked(price); break;
-        default: break;
-    }
-    m_rowColors[0] = colour;
-    WritePriceField(row.price, letter, priceText, price, formatPrice == 1);
+    const prints::RowStyle style = prints::StyleForKind(m_colours, kind, price, m_bestBid, m_bestAsk, true);
+    PrintRow& row = m_rows.PushTop(style.colour);
+    WritePriceField(row.price, style.letter, priceText, price, formatPrice == 1);
     CopyField(row.volume, volumeText);
     CopyField(row.time, timeText);
     CopyField(row.exchange, exchangeText);
@@ -147,10 +90,10 @@ bool CPrintListCtrl::AppendLocked(std::string_view priceText, double price, std:
                                   std::string_view timeText, std::string_view exchangeText) {
     if (m_historyCount >= kRowCount) return false;
     if (!PassesPriceStepLocked(price)) return false;
-    const size_t i = static_cast<size_t>(m_historyCount);
-    m_rowColors[i] = price > m_lastPrice ? kGreen : price == m_lastPrice ? kYellow : kRed;
+    const int i = m_historyCount;
+    m_rows.SetColourAt(i, price > m_lastPrice ? kGreen : price == m_lastPrice ? kYellow : kRed);
     m_lastPrice = price;
-    PrintRow& row = m_rows[i];
+    PrintRow& row = m_rows.At(i);
     CopyField(row.price, priceText);
     CopyField(row.volume, volumeText);
     CopyField(row.time, timeText);
@@ -179,7 +122,7 @@ void CPrintListCtrl::ClearRows() {
         std::lock_guard g(m_lock);
         m_lastPrice = 0.0;
         m_historyCount = 0;
-        m_rows.fill(PrintRow{});
+        m_rows.ClearTexts();
     }
     SetItemCount(kRowCount);
 }
@@ -211,20 +154,20 @@ void CPrintListCtrl::SetBestAsk(double price) {
     m_bestAsk = Finite(price);
 }
 
-void CPrintListCtrl::SetColour(pf::COLORREF& field, pf::COLORREF c) {
+void CPrintListCtrl::SetColour(pf::COLORREF prints::PrintColours::*field, pf::COLORREF c) {
     std::lock_guard g(m_lock);
-    field = c;
+    m_colours.*field = c;
 }
 
-void CPrintListCtrl::SetBelowBidColor(pf::COLORREF c) { SetColour(m_belowBid, c); }
-void CPrintListCtrl::SetAtBidColor(pf::COLORREF c) { SetColour(m_atBid, c); }
-void CPrintListCtrl::SetAtAskColor(pf::COLORREF c) { SetColour(m_atAsk, c); }
-void CPrintListCtrl::SetAboveAskColor(pf::COLORREF c) { SetColour(m_aboveAsk, c); }
-void CPrintListCtrl::SetBetweenColor(pf::COLORREF c) { SetColour(m_between, c); }
-void CPrintListCtrl::SetLevel1BidColor(pf::COLORREF c) { SetColour(m_level1Bid, c); }
-void CPrintListCtrl::SetLevel1AskColor(pf::COLORREF c) { SetColour(m_level1Ask, c); }
-void CPrintListCtrl::SetLevel2BidColor(pf::COLORREF c) { SetColour(m_level2Bid, c); }
-void CPrintListCtrl::SetLevel2AskColor(pf::COLORREF c) { SetColour(m_level2Ask, c); }
+void CPrintListCtrl::SetBelowBidColor(pf::COLORREF c) { SetColour(&prints::PrintColours::belowBid, c); }
+void CPrintListCtrl::SetAtBidColor(pf::COLORREF c) { SetColour(&prints::PrintColours::atBid, c); }
+void CPrintListCtrl::SetAtAskColor(pf::COLORREF c) { SetColour(&prints::PrintColours::atAsk, c); }
+void CPrintListCtrl::SetAboveAskColor(pf::COLORREF c) { SetColour(&prints::PrintColours::aboveAsk, c); }
+void CPrintListCtrl::SetBetweenColor(pf::COLORREF c) { SetColour(&prints::PrintColours::between, c); }
+void CPrintListCtrl::SetLevel1BidColor(pf::COLORREF c) { SetColour(&prints::PrintColours::level1Bid, c); }
+void CPrintListCtrl::SetLevel1AskColor(pf::COLORREF c) { SetColour(&prints::PrintColours::level1Ask, c); }
+void CPrintListCtrl::SetLevel2BidColor(pf::COLORREF c) { SetColour(&prints::PrintColours::level2Bid, c); }
+void CPrintListCtrl::SetLevel2AskColor(pf::COLORREF c) { SetColour(&prints::PrintColours::level2Ask, c); }
 
 void CPrintListCtrl::ShowFlag(int column, int flag) {
     std::lock_guard g(m_lock);
@@ -239,7 +182,7 @@ void CPrintListCtrl::SetShowExchange(int flag) { ShowFlag(kColExchange, flag); }
 
 void CPrintListCtrl::SetPriceStep(int cents) {
     std::lock_guard g(m_lock);
-    m_priceStep = cents;
+    m_priceStep = prints::ClampPriceStep(cents);
 }
 
 // ---------------------------------------------------------------- reads
@@ -247,7 +190,7 @@ void CPrintListCtrl::SetPriceStep(int cents) {
 CPrintListCtrl::PrintRow CPrintListCtrl::GetRow(int index) const {
     std::lock_guard g(m_lock);
     if (index < 0 || index >= kRowCount) return PrintRow{};
-    return m_rows[static_cast<size_t>(index)];
+    return m_rows.At(index);
 }
 
 pf::COLORREF CPrintListCtrl::GetRowColor(int index) const {
@@ -291,7 +234,7 @@ void CPrintListCtrl::OnGetDispInfo(pf::LVITEM& item) {
         item.text.clear();
         return;
     }
-    const PrintRow& row = m_rows[static_cast<size_t>(item.iItem)];
+    const PrintRow& row = m_rows.At(item.iItem);
     switch (item.iSubItem) {
         case kColPrice: item.text.assign(row.price); break;
         case kColVolume: item.text.assign(row.volume); break;
@@ -307,7 +250,7 @@ void CPrintListCtrl::OnGetDispInfo(pf::LVITEM& item) {
 pf::COLORREF CPrintListCtrl::RowColourOf(int item) const {
     std::lock_guard g(m_lock);
     if (item < 0 || item >= kRowCount) return pf::CLR_DEFAULT;
-    return m_rowColors[static_cast<size_t>(item)];
+    return m_rows.ColourAt(item);
 }
 
 pf::COLORREF CPrintListCtrl::TextColorForItem(int item, pf::UINT, pf::LPARAM) {

@@ -19,15 +19,16 @@
 #include <string>
 #include <string_view>
 
+#include "quotes/PrintFilters.h"
 #include "shell/controls/ColorListCtrl.h"
 
 class CPrintListCtrl : public CColorListCtrl {
 public:
     static constexpr int kRowCount = 50;
-    static constexpr pf::COLORREF kGreen = pf::RGB(0, 255, 0);
-    static constexpr pf::COLORREF kRed = pf::RGB(255, 0, 0);
-    static constexpr pf::COLORREF kWhite = pf::RGB(255, 255, 255);
-    static constexpr pf::COLORREF kYellow = pf::RGB(255, 255, 0);
+    static constexpr pf::COLORREF kGreen = prints::kGreen;
+    static constexpr pf::COLORREF kRed = prints::kRed;
+    static constexpr pf::COLORREF kWhite = prints::kWhite;
+    static constexpr pf::COLORREF kYellow = prints::kYellow;
 
     // Columns by index; their display order is the user's.
     enum Column { kColRef = 0, kColPrice, kColVolume, kColTime, kColMmid, kColExchange, kColumnCount };
@@ -87,8 +88,9 @@ public:
     void SetShowTime(int flag);
     void SetShowMmid(int flag);
     void SetShowExchange(int flag);
-    // Prints whose cents are not a multiple of the step are dropped unless they moved at least
-    // the step away from the last price. A step below 1 filters nothing.
+    // Prints whose cents (rounded) are not a multiple of the step are dropped unless they lie
+    // at least the step away from the last price (prints::PassesPriceStep). Kept between 1 and
+    // 99 cents; a step of 1 filters nothing.
     void SetPriceStep(int cents);
 
     // The text of a cell (the list's display-info request): column 0 empty, 1 to 5 their row
@@ -104,10 +106,8 @@ public:
     double GetBestAsk() const;
     int GetPriceStep() const;
 
-    // The number a price text reads as: leading blanks, an optional sign, digits with an
-    // optional point and exponent, anything after ignored; 0 when the text does not start
-    // with a number or the number is not finite.
-    static double ReadPrice(std::string_view text);
+    // The number a price text reads as (prints::ReadPrice).
+    static double ReadPrice(std::string_view text) { return prints::ReadPrice(text); }
 
 protected:
     bool PreCreateWindow(pf::CREATESTRUCT& cs) override;
@@ -131,28 +131,18 @@ private:
                          int formatPrice, char kind);
     bool AppendLocked(std::string_view priceText, double price, std::string_view volumeText,
                       std::string_view timeText, std::string_view exchangeText);
-    pf::COLORREF TradeColourLocked(double price) const;
     pf::COLORREF RowColourOf(int item) const;
-    void SetColour(pf::COLORREF& field, pf::COLORREF c);
+    void SetColour(pf::COLORREF prints::PrintColours::*field, pf::COLORREF c);
     void ShowFlag(int column, int flag);
 
     mutable std::mutex m_lock;
-    std::array<PrintRow, kRowCount> m_rows{};
-    std::array<pf::COLORREF, kRowCount> m_rowColors{};
+    prints::PrintRowRing<PrintRow, kRowCount> m_rows;
     int m_historyCount = 0;
     pf::COLORREF m_backColor = pf::RGB(0, 0, 0);
     double m_lastPrice = 0.0;
     double m_bestBid = 0.0;
     double m_bestAsk = 0.0;
-    pf::COLORREF m_belowBid = kRed;
-    pf::COLORREF m_atBid = kRed;
-    pf::COLORREF m_atAsk = kGreen;
-    pf::COLORREF m_aboveAsk = kGreen;
-    pf::COLORREF m_between = kWhite;
-    pf::COLORREF m_level1Bid = kGreen;
-    pf::COLORREF m_level1Ask = kRed;
-    pf::COLORREF m_level2Bid = kGreen;
-    pf::COLORREF m_level2Ask = kRed;
+    prints::PrintColours m_colours;
     std::array<int, 5> m_showColumn{1, 1, 1, 1, 1};   // columns 1 to 5
     int m_priceStep = 1;
 };

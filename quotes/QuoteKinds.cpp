@@ -4,6 +4,12 @@
 
 #include "quotes/MarketView.h"
 #include "quotes/MarketViewDoc.h"
+#include "quotes/PositionMonitorDoc.h"
+#include "quotes/PositionMonitorView.h"
+#include "quotes/Ticker.h"
+#include "quotes/TickerViewDoc.h"
+#include "quotes/TimeAndSale.h"
+#include "quotes/TimeAndSaleDoc.h"
 #include "shell/PersistFrames.h"
 #include "shell/controls/WindowKinds.h"
 
@@ -14,5 +20,26 @@ void RegisterQuoteKinds() {
                                [] { return new CChildFrame; },
                                [] { return new CChildFrame1; },
                                [] { return new CMarketView; },
+                           });
+    SetWindowKindFactories(WindowKind::Ticker,
+                           WindowKindFactories{
+                               []() -> std::unique_ptr<pf::Document> { return std::make_unique<CTickerViewDoc>(); },
+                               [] { return new CChildFrame; },
+                               [] { return new CChildFrame1; },
+                               [] { return new CTicker; },
+                           });
+    SetWindowKindFactories(WindowKind::TimeOfSale,
+                           WindowKindFactories{
+                               []() -> std::unique_ptr<pf::Document> { return std::make_unique<CTimeAndSaleViewDoc>(); },
+                               [] { return new CChildFrame; },
+                               [] { return new CChildFrame1; },
+                               [] { return new CTimeAndSaleView; },
+                           });
+    SetWindowKindFactories(WindowKind::Position,
+                           WindowKindFactories{
+                               []() -> std::unique_ptr<pf::Document> { return std::make_unique<CPositionMonitorViewDoc>(); },
+                               [] { return new CChildFrame; },
+                               [] { return new CChildFrame1; },
+                               [] { return new CPositionMonitorView; },
                            });
 }

@@ -23,6 +23,9 @@
 #include "res/ids/StockHotkeys.h"
 #include "res/ids/MarketView.h"
 #include "res/ids/MarketViewDialogs.h"
+#include "res/ids/PositionMonitor.h"
+#include "res/ids/TimeAndSale.h"
+#include "res/ids/Ticker.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

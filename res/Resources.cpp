@@ -28,6 +28,9 @@ void RegisterAll() {
     RegisterStockHotkeys();
     RegisterMarketViewDialogs();
     RegisterMarketView();
+    RegisterPositionMonitor();
+    RegisterTimeAndSale();
+    RegisterTicker();
     LocateImageFolder();
   });
 }

@@ -51,5 +51,8 @@ void RegisterStockOrders();
 void RegisterStockHotkeys();
 void RegisterMarketViewDialogs();
 void RegisterMarketView();
+void RegisterPositionMonitor();
+void RegisterTimeAndSale();
+void RegisterTicker();
 
 }  // namespace res

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "net/Subscriptions.h"
+#include "shell/controls/WindowRegistry.h"
 #include "trading/AccountRecord.h"
 #include "trading/ExchangeRates.h"
 #include "trading/ServerQuantity.h"
@@ -363,6 +364,15 @@ void CPositionList::UnsubscribeWindow(CFormViewUpdateWnd* window, int kind) cons
             default: return;
         }
     }
+}
+
+void CPositionList::AddToPositionMonitors(int kind, const MonitorTableAdd& addToTable) const {
+    if (!addToTable) return;
+    const std::vector<std::string> symbols = Symbols();
+    if (symbols.empty()) return;
+    GetWindowRegistry(WindowKind::Position).ForEachWindow([&](int, CFormViewUpdateWnd* w) {
+        for (const std::string& symbol : symbols) addToTable(w, symbol, kind);
+    });
 }
 
 // ---- account values ----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // rates are read inside the lock (their lock is a leaf). Subscriptions are made after the
 // list lock is released, from a copy of the symbols.
 #include <deque>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -172,6 +173,13 @@ public:
     // Removes the same registrations; sends nothing itself (the registry cancels what nobody
     // else holds).
     void UnsubscribeWindow(CFormViewUpdateWnd* window, int kind) const;
+
+    // Puts every position's symbol into the symbol table of every open position monitor, with
+    // `kind` (0 stock, 1 option, 2 futures), without subscribing: `addToTable` is the monitor's
+    // own table entry. The symbols are copied under the list's lock and handed over after it,
+    // under the monitors' registry lock.
+    using MonitorTableAdd = std::function<void(CFormViewUpdateWnd* monitor, std::string_view symbol, int kind)>;
+    void AddToPositionMonitors(int kind, const MonitorTableAdd& addToTable) const;
 
     pf::CriticalSection& Lock() const { return lock_; }
 

@@ -225,15 +225,17 @@ TEST_F(PrintListTest, PriceStepDropsOffStepPricesNearTheLastPrice) {
         bool shown;
     };
     const Case cases[] = {
-        {10, "20.25", false},  // 25 cents is off the step and 0.25 is closer than 10
+        {10, "20.05", false},  // 5 cents is off the step and nearer than 10 cents
+        {10, "19.97", false},
+        {10, "20.25", true},   // off the step but 25 cents away
         {10, "20.50", true},   // 50 cents is on the step
-        {10, "20.40", false},  // 2039.9999999999998 hundredths: 39 cents
-        {10, "30.25", true},   // off the step but 10.25 away
+        {10, "20.40", true},   // 2039.9999999999998 hundredths round to 40 cents
         {10, "-20.25", true},  // 40.25 away
-        {1, "20.25", true},
-        {1, "20.40", true},
-        {0, "20.25", true},    // below 1: no filter
-        {-5, "20.25", true},
+        {1, "20.03", true},
+        {0, "20.03", true},    // clamped to 1: no filter
+        {-5, "20.03", true},
+        {150, "20.50", false}, // clamped to 99
+        {150, "21.00", true},
     };
     // Each form of adding starts from a list whose last price is 20.00.
     auto startAt20 = [&](int step) {

@@ -1,0 +1,35 @@
+// A time and sales document (".tim") from disk or a layout: arbitrary bytes are either refused
+// whole (the document keeps its defaults) or read completely, with a price step the list can
+// use, and what was read writes bytes that read back to the same bytes.
+// link: quotes
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "quotes/TimeAndSaleDoc.h"
+
+#include "FuzzCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::vector<uint8_t> defaults = CTimeAndSaleViewDoc().StoreToBytes();
+    CTimeAndSaleViewDoc doc;
+    std::string err;
+    if (!doc.LoadFromBytes(std::span<const uint8_t>(data, size), &err)) {
+        FUZZ_CHECK(!err.empty());
+        FUZZ_CHECK(doc.StoreToBytes() == defaults);
+        return 0;
+    }
+    const CTimeAndSaleDocData& d = doc.Data();
+    FUZZ_CHECK(d.priceStep >= 1 && d.priceStep <= 99);
+    for (int n = 1; n <= CTimeAndSaleDocData::kOrderEntries; ++n) {
+        const std::vector<int> order = doc.HeaderOrder(n);
+        FUZZ_CHECK(order.empty() || order.size() == static_cast<size_t>(n));
+        for (int o : order) FUZZ_CHECK(o >= 0 && o < n);
+    }
+    const std::vector<uint8_t> once = doc.StoreToBytes();
+    CTimeAndSaleViewDoc again;
+    FUZZ_CHECK(again.LoadFromBytes(once, &err));
+    FUZZ_CHECK(again.StoreToBytes() == once);
+    return 0;
+}

@@ -54,7 +54,7 @@ for b in build/asan/bench/bench_*; do
 done
 
 stage "screenshots (build/artifacts; a failure here is reported, not a test failure)"
-for shot in screenshot.sh screenshot_stockbox.sh screenshot_books.sh; do
+for shot in screenshot.sh screenshot_stockbox.sh screenshot_books.sh screenshot_market_view.sh screenshot_tape.sh; do
   ASAN_OPTIONS=detect_leaks=0 "$here/scripts/$shot" build/asan || echo "$shot did not produce its picture"
 done
 

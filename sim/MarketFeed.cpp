@@ -139,8 +139,10 @@ const char* FeedKindName(FeedKind k) {
     return "?";
 }
 
-CTradeTime TradeTimeNow() {
-    const std::time_t t = std::time(nullptr);
+CTradeTime TradeTimeNow() { return TradeTimeAgo(0); }
+
+CTradeTime TradeTimeAgo(int seconds) {
+    const std::time_t t = std::time(nullptr) - seconds;
     std::tm tm{};
     localtime_r(&t, &tm);
     return {static_cast<uint8_t>(tm.tm_hour), static_cast<uint8_t>(tm.tm_min), static_cast<uint8_t>(std::min(tm.tm_sec, 59))};
@@ -257,6 +259,14 @@ void CMarketFeed::Walk(Symbol& s) {
 
 int64_t CMarketFeed::Size(Symbol& s, int lo, int hi) {
     return 100 * static_cast<int64_t>(lo + static_cast<int>(s.rng() % static_cast<uint64_t>(hi - lo + 1)));
+}
+
+int64_t CMarketFeed::StockPrintSize(Symbol& s) {
+    const uint64_t draw = s.rng();
+    const uint64_t kind = (draw >> 32) % 16;
+    if (kind < 2) return 1 + static_cast<int64_t>(draw % 99);                  // odd lot
+    if (kind == 2) return 100 * (100 + static_cast<int64_t>(draw % 401));      // block
+    return 100 * (1 + static_cast<int64_t>(draw % 10));                        // round lot
 }
 
 double CMarketFeed::Bid(const Symbol& s, int level) const { return std::max(s.tick, Snap(s, s.last - s.tick * (level + 1))); }
@@ -732,7 +742,7 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         switch (step % 4) {
         case 0: {
             CTradeMsg m;
-            const int64_t size = Size(s, 1, 10);
+            const int64_t size = kind == FeedKind::Level1 ? StockPrintSize(s) : Size(s, 1, 10);
             s.volume += size;
             s.turnover += s.last * static_cast<double>(size);
             // Every other trade is of sub-kind '1', which carries the day's volume in place of
@@ -869,13 +879,15 @@ std::vector<std::string> CMarketFeed::PrintsHistory(char kind, const std::string
         return out;
     }
     Symbol& s = State(symbol);
-    const CTradeTime now = TradeTimeNow();
-    for (int i = 0; i < std::clamp(count, 0, 1000); ++i) {
+    const int prints = std::clamp(count, 0, 1000);
+    for (int i = 0; i < prints; ++i) {
         Walk(s);
         m.exchange = futures ? "Cg" : "Q";
-        m.time = now;
+        // The day's last prints, newest first, some seconds apart: a window appends each below
+        // the one before, so the history reads newest on top, as the live prints that follow.
+        m.time = TradeTimeAgo(7 * (i + 1));
         m.price = s.last;
-        m.size = futures ? Size(s, 1, 5) / 100 : Size(s, 1, 10);
+        m.size = futures ? Size(s, 1, 5) / 100 : StockPrintSize(s);
         Add(out, compose(m));
     }
     m = CPrintMsg{};

@@ -124,6 +124,10 @@ private:
     std::map<std::string, std::pair<double, double>>& Makers(Symbol& s, FeedKind kind);
     Levels& LevelsOf(Symbol& s, FeedKind kind);
     int64_t Size(Symbol& s, int lo, int hi);  // a random round lot count
+    // A stock print's size: mostly round lots of 100 to 1,000, one in eight an odd lot (1 to 99
+    // shares), one in sixteen a block (10,000 to 50,000), so a minimum-size filter has work.
+    // One draw, as Size takes, so the walk's sequence stays what it was.
+    int64_t StockPrintSize(Symbol& s);
     double Bid(const Symbol& s, int level) const;
     double Ask(const Symbol& s, int level) const;
 
@@ -143,5 +147,6 @@ private:
     std::map<std::string, Symbol> symbols_;
 };
 
-// A trade time from the local clock now.
+// A trade time from the local clock now, and `seconds` before now.
 CTradeTime TradeTimeNow();
+CTradeTime TradeTimeAgo(int seconds);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QFileDialog>
@@ -18,9 +20,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 #include "gui/qt/Presenter.h"
@@ -28,6 +32,13 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/MessageBox.h"
+#include "quotes/AddSymbolDlg.h"
+#include "quotes/MarketView.h"
+#include "quotes/PositionMonitorView.h"
+#include "quotes/SymbolEditDlg.h"
+#include "quotes/Ticker.h"
+#include "quotes/TimeAndSale.h"
+#include "platform/ui/controls/ListBox.h"
 #include "res/ResourceIds.h"
 #include "shell/AccountSelectDlg.h"
 #include "shell/ClientApp.h"
@@ -947,6 +958,362 @@ void ContextMenuCommands(Driver& d, BookUi& book) {
     book.WaitFilled("book_still_live");
 }
 
+
+// ---- the market view ----------------------------------------------------------------------
+
+constexpr uint32_t kMarketGrid = 2175, kGridEntry = 182;
+
+CMarketView* FirstMarketView() { return dynamic_cast<CMarketView*>(FirstWindowOf(WindowKind::MarketView)); }
+
+// The grid item of a row; -1 when the key has no row.
+int MarketRowItem(const std::string& key) {
+    CMarketView* v = FirstMarketView();
+    CMarketViewDoc* doc = v != nullptr ? v->GetMarketViewDoc() : nullptr;
+    if (doc == nullptr) return -1;
+    pf::CsGuard g(doc->MapLock());
+    const CMarketViewRow* row = doc->GetSymbolMap().Lookup(key);
+    return row != nullptr ? row->m_nListRow : -1;
+}
+
+size_t MarketRowCount() {
+    CMarketView* v = FirstMarketView();
+    CMarketViewDoc* doc = v != nullptr ? v->GetMarketViewDoc() : nullptr;
+    if (doc == nullptr) return 0;
+    pf::CsGuard g(doc->MapLock());
+    return doc->GetSymbolMap().GetCount();
+}
+
+struct MarketUi {
+    Ui& ui;
+    Driver& d() { return ui.d; }
+    QWidget* Widget() { return ui.W(FirstMarketView()); }
+    QAbstractItemView* Table() {
+        CMarketView* v = FirstMarketView();
+        return v != nullptr ? qobject_cast<QAbstractItemView*>(ui.W(v->GetDlgItem(kMarketGrid))) : nullptr;
+    }
+    // The grid's in-place entry in the model while it is open; its widget, when the presenter
+    // shows one.
+    pf::Wnd* EntryWnd() {
+        CMarketView* v = FirstMarketView();
+        pf::Wnd* e = v != nullptr ? v->Grid().GetDlgItem(kGridEntry) : nullptr;
+        return e != nullptr && e->IsWindowVisible() ? e : nullptr;
+    }
+    QWidget* EntryWidget() {
+        pf::Wnd* e = EntryWnd();
+        return e != nullptr ? ui.W(e) : nullptr;
+    }
+    // Open, with the keyboard's focus (keys reach the model's focus window).
+    bool EntryTakesKeys() { return EntryWnd() != nullptr && pf::GetFocus() == EntryWnd(); }
+    int Column(int column) {
+        CMarketView* v = FirstMarketView();
+        return v != nullptr ? v->ColumnPosition(column) : -1;
+    }
+    // The text the table on screen shows in a cell.
+    QString OnScreen(int item, int column) {
+        QAbstractItemView* t = Table();
+        return t != nullptr && item >= 0 && column >= 0 ? t->model()->index(item, column).data().toString() : QString();
+    }
+    // Rows shown live: Last and Volume on screen for every key.
+    bool Live(const std::vector<std::string>& keys) {
+        for (const std::string& k : keys) {
+            const int item = MarketRowItem(k);
+            if (item < 0 || OnScreen(item, Column(kMvLast)).isEmpty() || OnScreen(item, Column(kMvVolume)).isEmpty()) return false;
+        }
+        return true;
+    }
+    // The Last column of the filled rows, top to bottom, as numbers.
+    std::vector<double> LastColumn() {
+        std::vector<double> out;
+        const size_t n = MarketRowCount();
+        // As the grid's numeric sort reads a cell: the number at its start ("118 16" is 118).
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(std::strtod(OnScreen(static_cast<int>(i), Column(kMvLast)).toStdString().c_str(), nullptr));
+        return out;
+    }
+
+    // A double click on the first empty row's Symbol cell opens the entry.
+    void OpenEntry(const std::string& step) {
+        d().SetStep(step);
+        QPoint at;
+        QPointer<QWidget> viewport;
+        d().Until("the first empty row is on screen", [&] {
+            QAbstractItemView* t = Table();
+            const int row = static_cast<int>(MarketRowCount());
+            if (t == nullptr || t->model()->rowCount() <= row || Column(kMvSymbol) < 0) return false;
+            at = t->visualRect(t->model()->index(row, Column(kMvSymbol))).center();
+            viewport = t->viewport();
+            return viewport != nullptr && t->viewport()->rect().contains(at);
+        }, 10000);
+        d().DoubleClick([&viewport] { return viewport.data(); }, at);
+        d().Until("a double click opens the symbol entry with the focus", [&] { return EntryTakesKeys(); }, 10000);
+        bool shown = false;
+        d().OnUi([&] {
+            QWidget* e = EntryWidget();
+            shown = e != nullptr && e->isVisible();
+        });
+        d().Check(step + "_on_screen", shown, "the open symbol entry has no widget on screen: a person cannot see or type into it");
+        d().Ok(step);
+    }
+
+    // Types a symbol into the open entry and presses Enter; the next entry opens by itself.
+    void TypeRow(const std::string& typed, const std::string& key) {
+        const std::string step = "typed_" + key;
+        d().SetStep(step);
+        auto grid = [this] { return static_cast<QWidget*>(Table()); };
+        d().Type(grid, typed);
+        d().Until("the entry holds " + typed, [&] { return EntryWnd() != nullptr && EntryWnd()->GetWindowText() == typed; }, 10000);
+        d().Key(grid, Qt::Key_Return);
+        d().Until("Enter makes a row of " + key, [&] { return MarketRowItem(key) >= 0; }, 10000);
+        d().Until("the next entry opens", [&] { return EntryTakesKeys(); }, 10000);
+        d().Ok(step);
+    }
+
+    void CloseEntry() {
+        d().SetStep("entry_escaped");
+        d().Key([this] { return static_cast<QWidget*>(Table()); }, Qt::Key_Escape);
+        d().Until("Esc closes the entry", [&] { return EntryWnd() == nullptr; }, 10000);
+        d().Ok("entry_escaped");
+    }
+
+    CAddSymbolDlg* AddDialog() { return ModelWindowShown<CAddSymbolDlg>(); }
+    QWidget* AddItem(uint32_t id) {
+        CAddSymbolDlg* dlg = AddDialog();
+        return dlg != nullptr ? ui.W(dlg->GetDlgItem(id)) : nullptr;
+    }
+    // Clicks the dialog's symbol edit and replaces its text.
+    void RetypeSymbol(const std::string& text) {
+        auto edit = [this] { return AddItem(IDC_AS_SYMBOL); };
+        d().Click(edit);
+        d().Until("the symbol edit has the focus after a click", [&] { return QApplication::focusWidget() == edit(); }, 5000);
+        size_t old = 0;
+        d().OnUi([&] { old = AddDialog()->GetDlgItemText(IDC_AS_SYMBOL).size(); });
+        d().Key(edit, Qt::Key_End);
+        for (size_t i = 0; i < old; ++i) d().Key(edit, Qt::Key_Backspace);
+        d().Type(edit, text);
+        d().Until("the symbol edit holds " + text, [&] { return AddDialog() != nullptr && AddDialog()->GetDlgItemText(IDC_AS_SYMBOL) == text; },
+                  10000);
+    }
+
+    // A click on the header of a data column.
+    void ClickHeader(const std::string& step, int column) {
+        d().SetStep(step);
+        QPoint at;
+        QPointer<QWidget> header;
+        d().Until("the column's header is on screen", [&] {
+            auto* t = qobject_cast<QTableView*>(Table());
+            if (t == nullptr || Column(column) < 0) return false;
+            QHeaderView* h = t->horizontalHeader();
+            at = QPoint(h->sectionViewportPosition(Column(column)) + h->sectionSize(Column(column)) / 2, h->height() / 2);
+            header = h->viewport();
+            return header != nullptr && h->sectionSize(Column(column)) > 0;
+        }, 10000);
+        d().Click([&header] { return header.data(); }, at);
+        d().Ok(step + "_clicked");
+    }
+
+    // After a click on Last's header: waits until the grid took the sort in that direction,
+    // then until the screen shows rows in that order. Quotes keep moving the Last values after
+    // the sort, so the order is held to values far apart only: a dollar and more between two
+    // rows is far more than the walk moves them meanwhile, and the sub-dollar stocks (always
+    // below one) end up at the top (ascending) or the bottom.
+    void WaitSorted(const std::string& step, bool ascending) {
+        d().SetStep(step);
+        d().Until(std::string("the grid sorts by Last ") + (ascending ? "ascending" : "descending"), [&] {
+            CMarketView* v = FirstMarketView();
+            return v != nullptr && v->Grid().GetLastSortColumn() == Column(kMvLast) && v->Grid().IsLastSortDescending() != ascending;
+        }, 10000);
+        d().Until(std::string("the Last column reads ") + (ascending ? "ascending" : "descending"), [&] {
+            const auto v = LastColumn();
+            const int n = static_cast<int>(v.size());
+            if (n < 4) return false;
+            for (int i = 0; i < n; ++i)
+                for (int j = i + 1; j < n; ++j) {
+                    const double up = v[static_cast<size_t>(j)] - v[static_cast<size_t>(i)];
+                    if ((ascending ? -up : up) > 1.0) return false;
+                }
+            const int end = ascending ? 0 : n - 2;
+            for (const char* key : {"USPENY", "USDIME"}) {
+                const int item = MarketRowItem(key);
+                if (item < end || item > end + 1) return false;
+            }
+            return true;
+        }, 10000);
+        d().Ok(step);
+    }
+};
+
+// From "トレードツール > マーケットビュー". With "entry=1": MSFT and IBM typed into the grid's
+// first empty row after a double click (the entry must be on screen and take the keys).
+// Otherwise: "シンボル追加" answered by the keys (msft, ibm and more typed, Enter) and by clicks
+// (a 32nds future, "追加" clicked), a too-long symbol refused with a box answered by Enter, a
+// dozen rows (stocks, sub-dollar stocks, an option and two fraction-priced futures); a click on
+// "Last" sorts ascending and a second one descending; the step "market_view_live" is the
+// picture of scripts/screenshot_market_view.sh.
+void MarketViewWindow(Driver& d) {
+    Ui ui(d);
+    MarketUi mv{ui};
+    d.describeModel = [&ui, &mv] {
+        CMarketView* v = FirstMarketView();
+        if (v == nullptr) return std::string("no market view");
+        std::string last, cells;
+        for (double x : mv.LastColumn()) last += " " + std::to_string(x);
+        for (int i = 0; i < static_cast<int>(MarketRowCount()); ++i) cells += " " + v->Grid().GetItemText(i, mv.Column(kMvLast));
+        pf::Wnd* e = v->Grid().GetDlgItem(kGridEntry);
+        QWidget* ew = e != nullptr ? ui.W(e) : nullptr;
+        pf::Wnd* focus = pf::GetFocus();
+        return "market view rows=" + std::to_string(MarketRowCount()) + " applied=" + std::to_string(v->Applied()) +
+               " entry=" + (e == nullptr ? std::string("none") : std::string(e->IsWindowVisible() ? "shown" : "hidden")) +
+               (e != nullptr ? " entry text=\"" + e->GetWindowText() + "\"" : std::string()) +
+               " entry widget=" + (ew == nullptr ? std::string("none") : std::string(ew->isVisible() ? "visible" : "not visible")) +
+               " model focus=" + (focus == nullptr ? std::string("none") : std::to_string(focus->GetDlgCtrlID())) +
+               " sorted by column " + std::to_string(v->Grid().GetLastSortColumn()) +
+               (v->Grid().IsLastSortDescending() ? " descending" : " ascending") + ", Last on screen:" + last + ", in the grid:" + cells +
+               (v->Grid().IsDirty() ? " (grid dirty)" : " (grid not dirty)") + " grid changes=" + std::to_string(v->Grid().GetChangeCount());
+    };
+    ui.LogInConnected();
+    ui.Menu("menu_market_view", {"トレードツール", "マーケットビュー"});
+    d.SetStep("market_view_open");
+    d.Until("a market view is shown with its grid", [&] {
+        CMarketView* v = FirstMarketView();
+        QWidget* w = mv.Widget();
+        return v != nullptr && v->IsInitialised() && w != nullptr && w->isVisible() && mv.Table() != nullptr;
+    });
+    d.Ok("market_view_open");
+
+    if (BookArg("entry") == "1") {
+        mv.OpenEntry("entry_open");
+        mv.TypeRow("MSFT", "USMSFT");
+        mv.TypeRow("IBM", "USIBM");
+        mv.CloseEntry();
+        d.Sync("subscribed symbols=USMSFT,USIBM");
+        d.SetStep("rows_live");
+        d.Until("MSFT and IBM show their quotes", [&] { return mv.Live({"USMSFT", "USIBM"}); });
+        d.Ok("rows_live");
+        ui.End();
+        return;
+    }
+
+    // "シンボル追加" from the window's menu.
+    ui.Menu("menu_add_symbol", {"マーケットビュー", "シンボル追加"});
+    d.SetStep("add_dialog");
+    d.Until("the add-symbol dialog is shown", [&] {
+        QWidget* w = ui.W(mv.AddDialog());
+        return w != nullptr && w->isVisible() && mv.AddItem(IDC_AS_SYMBOL) != nullptr;
+    }, 10000);
+    d.Ok("add_dialog");
+    // By the keys: typed in lower case, Enter; the dialog stays for the next one.
+    auto addByKeys = [&](const std::string& typed, const std::string& key) {
+        mv.RetypeSymbol(typed);
+        d.Key([&] { return mv.AddItem(IDC_AS_SYMBOL); }, Qt::Key_Return);
+        d.SetStep("added_" + key);
+        d.Until("Enter adds " + key + " and the dialog stays", [&] { return MarketRowItem(key) >= 0 && mv.AddDialog() != nullptr; },
+                10000);
+        d.Ok("added_" + key);
+    };
+    addByKeys("msft", "USMSFT");
+    addByKeys("ibm", "USIBM");
+    d.Sync("subscribed symbols=USMSFT,USIBM");
+    d.SetStep("rows_live");
+    d.Until("MSFT and IBM show their quotes", [&] { return mv.Live({"USMSFT", "USIBM"}); });
+    d.Ok("rows_live");
+    // By clicks: a future, "追加" clicked.
+    mv.RetypeSymbol("\\ZBZ6");
+    d.Click([&] { return mv.AddItem(IDC_AS_ADD); });
+    d.SetStep("added_by_click");
+    d.Until("a click on 追加 adds the future USZBZ6", [&] { return MarketRowItem("USZBZ6") >= 0; }, 10000);
+    d.Ok("added_by_click");
+    // The edit takes sixteen characters: a seventeenth typed is not taken.
+    d.SetStep("sixteen_characters");
+    {
+        auto edit = [&] { return mv.AddItem(IDC_AS_SYMBOL); };
+        d.Click(edit);
+        size_t old = 0;
+        d.OnUi([&] { old = mv.AddDialog()->GetDlgItemText(IDC_AS_SYMBOL).size(); });
+        d.Key(edit, Qt::Key_End);
+        for (size_t i = 0; i < old; ++i) d.Key(edit, Qt::Key_Backspace);
+        d.Type(edit, "ABCDEFGHIJKLMNOPQ");
+        d.Until("the symbol edit holds the first sixteen characters",
+                [&] { return mv.AddDialog() != nullptr && mv.AddDialog()->GetDlgItemText(IDC_AS_SYMBOL) == "ABCDEFGHIJKLMNOP"; }, 10000);
+    }
+    d.Ok("sixteen_characters");
+    // A dozen rows.
+    const std::pair<const char*, const char*> more[] = {{"aapl", "USAAPL"}, {"orcl", "USORCL"}, {"intc", "USINTC"},
+                                                        {"csco", "USCSCO"}, {"peny", "USPENY"}, {"dime", "USDIME"},
+                                                        {".msq", "USMSQ"},  {"\\znh7", "USZNH7"}, {"qqq", "USQQQ"}};
+    for (const auto& [typed, key] : more) addByKeys(typed, key);
+    d.Check("dozen", MarketRowCount() == 12, "the dialog made " + std::to_string(MarketRowCount()) + " rows, not 12");
+    d.Click([&] { return mv.AddItem(IDC_AS_CANCEL); });
+    d.SetStep("add_dialog_closed");
+    d.Until("キャンセル hides the dialog", [&] { return mv.AddDialog() == nullptr; }, 10000);
+    d.Ok("add_dialog_closed");
+    d.Sync("dozen futures=USZBZ6,USZNH7 option=USMSQ");
+    std::vector<std::string> keys = {"USMSFT", "USIBM", "USZBZ6"};
+    for (const auto& m : more) keys.push_back(m.second);
+    d.SetStep("dozen_live");
+    d.Until("a dozen rows show their quotes", [&] { return MarketRowCount() == 12 && mv.Live(keys); }, 30000);
+    d.Ok("dozen_live");
+
+    // A header click sorts by the column, a second one the other way.
+    mv.ClickHeader("sort_last", kMvLast);
+    mv.WaitSorted("sorted_ascending", true);
+    mv.ClickHeader("sort_last_again", kMvLast);
+    mv.WaitSorted("sorted_descending", false);
+
+    d.SetStep("market_view_live");
+    d.Until("the dozen rows tick on screen", [&] { return mv.Live(keys); }, 30000);
+    d.OnUi([&] {
+        if (QAbstractItemView* t = mv.Table()) t->viewport()->repaint();
+    });
+    d.Ok("market_view_live");
+
+    // The title bar's maximise button: the grid fills the maximised window's client area.
+    d.SetStep("maximise_button");
+    QPoint at;
+    QPointer<QMdiSubWindow> sub;
+    d.Until("the market view's window shows its maximise button", [&] {
+        QMdiSubWindow* s = nullptr;
+        for (QWidget* w = mv.Widget(); s == nullptr && w != nullptr; w = w->parentWidget()) s = qobject_cast<QMdiSubWindow*>(w);
+        if (s == nullptr || !s->isVisible()) return false;
+        QStyleOptionTitleBar opt;
+        opt.initFrom(s);
+        opt.text = s->windowTitle();
+        opt.titleBarFlags = s->windowFlags();
+        opt.titleBarState = static_cast<int>(s->windowState());
+        opt.subControls = QStyle::SC_TitleBarMaxButton;
+        opt.rect = QRect(0, 0, s->width(), s->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, s));
+        const QRect r = s->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarMaxButton, s);
+        if (!r.isValid()) return false;
+        at = r.center();
+        sub = s;
+        return true;
+    }, 10000);
+    d.Ok("maximise_button");
+    d.Click([&sub] { return static_cast<QWidget*>(sub.data()); }, at);
+    d.SetStep("maximised");
+    std::string sizes;
+    const bool filled = d.Poll([&] {
+        QWidget* grid = mv.Table();
+        QWidget* view = mv.Widget();
+        CMarketView* v = FirstMarketView();
+        if (sub == nullptr || grid == nullptr || view == nullptr || v == nullptr) return false;
+        // The frame's client area on screen: the sub-window's inside, less the view's
+        // neighbours in the frame (none in this window).
+        const QRect inside = sub->contentsRect();
+        const QRect gridOnSub(grid->mapTo(sub.data(), QPoint(0, 0)), grid->size());
+        sizes = "window inside " + std::to_string(inside.width()) + "x" + std::to_string(inside.height()) + " at " +
+                std::to_string(inside.x()) + "," + std::to_string(inside.y()) + ", grid " +
+                std::to_string(gridOnSub.width()) + "x" + std::to_string(gridOnSub.height()) + " at " +
+                std::to_string(gridOnSub.x()) + "," + std::to_string(gridOnSub.y());
+        sizes += std::string(sub->isMaximized() ? "" : ", the window is not maximised") +
+                 (v->GetParentFrame()->IsZoomed() ? "" : ", the model's frame is not zoomed");
+        return sub->isMaximized() && v->GetParentFrame()->IsZoomed() && gridOnSub == inside;
+    }, 10000);
+    d.Check("maximised", filled, "the grid does not fill the maximised window: " + sizes);
+    ui.End();
+}
+
+#include "tests/gui_e2e/TapeScenarios.inc"
+
 }  // namespace
 
 std::function<void(Driver&)> FindScenario(const std::string& name) {
@@ -962,6 +1329,10 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"reconnect", Reconnect},
         {"layout", LayoutSaveAndOpen},
         {"book", BookWindow},
+        {"market_view", MarketViewWindow},
+        {"ticker", TickerWindow},
+        {"time_and_sales", TimeAndSalesWindow},
+        {"position_monitor", PositionMonitorWindow},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

@@ -218,6 +218,23 @@ void Driver::Click(const Finder& target, std::optional<QPoint> at, Qt::MouseButt
         Qt::QueuedConnection);
 }
 
+void Driver::DoubleClick(const Finder& target, std::optional<QPoint> at) {
+    std::lock_guard<std::mutex> g(m_);
+    if (!uiAlive_) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [target, at] {
+            QWidget* w = target();
+            QWindow* win = WindowOf(w);
+            if (win == nullptr) return;
+            const QPoint local = at ? *at : w->rect().center();
+            const QPoint p = w->mapTo(w->window(), local);
+            QTest::mouseMove(win, p);
+            QTest::mouseDClick(win, Qt::LeftButton, Qt::NoModifier, p);
+        },
+        Qt::QueuedConnection);
+}
+
 void Driver::Shot(const std::string& name) {
     if (shotDir_.empty()) return;
     char prefix[16];

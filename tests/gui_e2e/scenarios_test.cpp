@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hotkeys/AccelOrderOb.h"
 #include "hotkeys/AcceleratorManager.h"
@@ -31,7 +33,11 @@ uint64_t LastSeq(const CSimServer& sim) {
     return all.empty() ? 0 : all.back().seq;
 }
 
-class GuiE2e : public GuiE2eTest {};
+class GuiE2e : public GuiE2eTest {
+protected:
+    // The market view scenario with its argument (see MarketViewWindow in ChildScenarios.cpp).
+    void RunMarketView(const std::string& arg);
+};
 
 // ---- (a) a refused log-in ends the program cleanly --------------------------------------------
 
@@ -388,6 +394,54 @@ TEST_P(BookWindows, ShowMsftLiveFromWhereAPersonOpensThem) {
 INSTANTIATE_TEST_SUITE_P(Kinds, BookWindows,
                          ::testing::Values(BookRun{"ARCA", true}, BookRun{"NYSE"}, BookRun{"ADAP"}, BookRun{"INCA"}),
                          [](const ::testing::TestParamInfo<BookRun>& i) { return i.param.kind; });
+
+
+// ---- (l) the market view, opened and filled as a person does it ----------------------------------
+
+// "トレードツール > マーケットビュー" opens it; symbols added by "シンボル追加" (by keys and by
+// clicks) reach the servers that quote them; a header click sorts. The step "market_view_live"
+// (a dozen rows) is the picture of scripts/screenshot_market_view.sh.
+TEST_F(GuiE2e, MarketViewFromTheMenuAddsSymbolsSortsAndTicks) {
+    RunMarketView("");
+}
+
+// A double click on the first empty row opens the grid's entry over the cell; symbols typed
+// there become rows.
+TEST_F(GuiE2e, MarketViewGridEntryTakesTypedSymbols) {
+    RunMarketView("entry=1");
+}
+
+void GuiE2e::RunMarketView(const std::string& arg) {
+    SimConfig c = BaseConfig();
+    c.ratePerSecond = 10;
+    StartSim(c);
+    WriteIni();
+    ChildOptions o;
+    o.arg = arg;
+    o.shots = arg.empty() ? "market_view" : "market_view_entry";
+    auto got = [&](ServerConnection server, const std::string& body) {
+        return sim->WaitForRequest(server, [&](const SimRequest& r) { return r.frame.find("\x01" + body + "\x03") != std::string::npos; },
+                                   10s);
+    };
+    const ChildRun run = RunChild("market_view", [&](const std::string& sync) -> std::string {
+        std::vector<std::pair<ServerConnection, std::string>> wanted;
+        if (sync.rfind("subscribed", 0) == 0) {
+            wanted = {{ServerConnection::Main, "A,1,1,USMSFT"}, {ServerConnection::Main, "A,1,1,USIBM"}};
+        } else if (sync.rfind("dozen", 0) == 0) {
+            wanted = {{ServerConnection::Option, "A,5,1,USZBZ6"}, {ServerConnection::Option, "A,5,1,USZNH7"},
+                      {ServerConnection::Option, "A,3,1,USMSQ"},  {ServerConnection::Main, "A,1,1,USPENY"},
+                      {ServerConnection::Main, "A,1,1,USAAPL"}};
+        } else {
+            return "fail unexpected sync " + sync;
+        }
+        for (const auto& [server, body] : wanted)
+            if (!got(server, body)) return "fail the server got no " + body;
+        return "go";
+    }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+    if (!arg.empty()) return;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/data/MarketView1.mar")) << "the window's document";
+}
 
 }  // namespace
 }  // namespace gui_e2e

@@ -648,3 +648,60 @@ TEST(MarketFeed, LevelOneUpdatesCarryEveryFieldCodeAndBothTradeSubKinds) {
     EXPECT_EQ(subKinds, (std::set<char>{'1', '2'}));
     EXPECT_GT(volumeChecks, 3);
 }
+
+// A stock's prints, read as a tape window reads them (the size of a sub-kind '1' trade is its
+// day's volume less the volume known before it, from the snapshot, the '6' records and the
+// trades): every size is one print's, odd lots, round lots and blocks all occur, and prices
+// fall both on and off a 5-cent step, so the size and step filters have work.
+TEST(MarketFeed, StockPrintsMixOddLotsRoundLotsAndBlocksOnAndOffANickel) {
+    CMarketFeed feed(5);
+    CLevel1Msg snap;
+    ASSERT_TRUE(ReadLevel1(feed.Subscribed(FeedKind::Level1, "USMSFT", SymbolStatus::Known)[0], snap));
+    int64_t volume = *snap.volume;
+    int oddLots = 0, roundLots = 0, blocks = 0, onNickel = 0, offNickel = 0, fromVolume = 0;
+    for (uint64_t step = 0; step < 1600; ++step) {
+        const std::string f = feed.Update(FeedKind::Level1, "USMSFT", step);
+        if (f[1] == '6') {
+            CLevel1Msg l;
+            ASSERT_TRUE(ReadLevel1(f, l)) << f;
+            if (l.volume.value_or(0) != 0) volume = *l.volume;
+            continue;
+        }
+        if (f[1] != '2') continue;
+        CTradeMsg t;
+        ASSERT_TRUE(ReadTrade(f, t)) << f;
+        const int64_t size = t.PrintSize(volume);
+        if (t.subKind == '1') ++fromVolume;
+        volume = t.Volume(volume);
+        if (size >= 1 && size <= 99) ++oddLots;
+        else if (size >= 100 && size <= 1000 && size % 100 == 0) ++roundLots;
+        else if (size >= 10000 && size <= 50000 && size % 100 == 0) ++blocks;
+        else ADD_FAILURE() << "a print of " << size << " shares: " << f;
+        const long cents = std::lround(*t.price * 100);
+        (cents % 5 == 0 ? onNickel : offNickel)++;
+    }
+    EXPECT_GT(fromVolume, 100);
+    EXPECT_GT(oddLots, 5);
+    EXPECT_GT(blocks, 3);
+    EXPECT_GT(roundLots, oddLots + blocks);
+    EXPECT_GT(onNickel, 5);
+    EXPECT_GT(offNickel, onNickel);
+
+    // The history's prints come newest first, seven seconds apart (over midnight too), with the
+    // same mix of sizes.
+    const auto history = feed.PrintsHistory('0', "USMSFT", SymbolStatus::Known, 40);
+    ASSERT_EQ(history.size(), 41u);
+    int previous = -1;
+    bool small = false;
+    for (size_t i = 0; i + 1 < history.size(); ++i) {
+        CPrintMsg p;
+        ASSERT_TRUE(ReadPrintsHistory(history[i], p));
+        const int second = p.time.hour * 3600 + p.time.minute * 60 + p.time.second;
+        if (previous >= 0) {
+            EXPECT_EQ((previous - second + 86400) % 86400, 7) << i;
+        }
+        previous = second;
+        small = small || p.size.value_or(0) < 100;
+    }
+    EXPECT_TRUE(small);
+}

@@ -488,6 +488,18 @@ AsciiGlyphs& ListView::Glyphs() {
 // The rows' area in one pass over the visible cells, in the header's visual order: the
 // table's own per-cell machinery (style panels, option set-up, a model query per role and
 // cell) is what limited a list repainted at feed rate.
+pf::COLORREF ListTableModel::BkColor() const {
+    const pf::ListCtrl* list = List();
+    return list != nullptr ? list->GetBkColor() : pf::CLR_NONE;
+}
+
+// The list's own background: the area past the last row and column shows it, as the rows do.
+static QBrush ListBackground(const ListTableModel& model, const QPalette& pal) {
+    const pf::COLORREF bk = model.BkColor();
+    if (bk == pf::CLR_NONE || bk == pf::CLR_DEFAULT) return pal.brush(QPalette::Base);
+    return QBrush(QtColor(bk));
+}
+
 void ListView::paintEvent(QPaintEvent* e) {
     const int rows = model_->rowCount();
     QHeaderView* hh = horizontalHeader();
@@ -495,7 +507,7 @@ void ListView::paintEvent(QPaintEvent* e) {
         {
             // The viewport is opaque (no fill by Qt): the table paints only its cells.
             QPainter bg(viewport());
-            bg.fillRect(e->rect(), palette().brush(QPalette::Base));
+            bg.fillRect(e->rect(), ListBackground(*model_, palette()));
         }
         QTableView::paintEvent(e);
         return;
@@ -503,7 +515,7 @@ void ListView::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     const QRect area = e->rect();
     const QPalette& pal = palette();
-    p.fillRect(area, pal.brush(QPalette::Base));
+    p.fillRect(area, ListBackground(*model_, pal));
     const int firstRow = rowAt(area.top());
     if (firstRow < 0) return;
     int lastRow = rowAt(area.bottom());

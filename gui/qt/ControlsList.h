@@ -39,6 +39,8 @@ public:
     // The row as last read (read now when not cached); null past the end. For the delegate.
     const pf::ListRow* RowAt(int row) const { return Row(row); }
     bool HasCheckBoxes() const { return checkBoxes_; }
+    // The list's background colour; CLR_NONE when the list is gone.
+    pf::COLORREF BkColor() const;
     // The small image list the cells take their pictures from (null: none).
     const pf::ImageList* Images() const { return images_; }
     int FormatOf(int col) const {

@@ -14,69 +14,27 @@
 // dispatch to the worker having applied it (p50, p99, max), and the drops.
 // link: books
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "WindowBench.h"
 #include "books/ARCA.h"
 #include "books/BookKinds.h"
-#include "net/Dispatcher.h"
-#include "net/SendQueue.h"
-#include "net/Subscriptions.h"
-#include "platform/base/Profile.h"
-#include "platform/ui/MessageLoop.h"
-#include "platform/ui/dlg/ModalHost.h"
-#include "platform/ui/doc/DocTemplate.h"
-#include "platform/ui/doc/MDI.h"
-#include "res/Resources.h"
-#include "shell/controls/WindowKinds.h"
-#include "shell/controls/WindowRegistry.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Frame;
 
-std::string Frame(const std::string& body) { return "\x01" + body + "\x03"; }
-
-struct Window {
-    pf::MessageLoop loop;
-    fs::path dir;
-    std::unique_ptr<pf::DocWinApp> app;
-    std::unique_ptr<pf::MDIFrameWnd> main;
-    std::unique_ptr<pf::ScopedModalResponder> responder;
-    CPutDataToWindowThread dispatcher;
+struct Window : bench::WindowBench {
     CARCA* view = nullptr;
 
-    Window() {
-        res::RegisterAll();
-        dir = fs::temp_directory_path() / ("kv_bench_arca_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "data");
-        fs::current_path(dir);
-        pf::SetRegistryKey("BenchArca", dir.string());
-        app = std::make_unique<pf::DocWinApp>("BenchArca");
-        main = std::make_unique<pf::MDIFrameWnd>();
-        main->LoadFrame(31720, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 800, 600});
-        app->m_pMainWnd = main.get();
-        responder = std::make_unique<pf::ScopedModalResponder>([](pf::ModalRequest& r) { return pf::ModalDefaultResult(r); });
-        ClearWindowKindFactories();
-        ResetWindowRegistries((dir / "GeneralFile.ini").string());
-        RegisterBookKinds();
-        RegisterWindowKindTemplates(false);
-        g_MainSubscriptions.Clear();
-        if (OpenNewWindow("ARCA") != 1) return;
-        CWindowRegistry& reg = GetWindowRegistry(WindowKind::ARCA);
-        {
-            pf::CsGuard g(reg.Lock());
-            view = dynamic_cast<CARCA*>(reg.WindowAtLocked(0));
-        }
+    Window() : WindowBench("BenchArca", "kv_bench_arca_", pf::RECT{0, 0, 800, 600}, RegisterBookKinds) {
+        view = Open<CARCA>("ARCA", WindowKind::ARCA);
         if (view == nullptr || view->SetSymbol("USMSFT", 0) != 1) {
             view = nullptr;
             return;
@@ -85,36 +43,10 @@ struct Window {
         if (!Drain()) view = nullptr;
         DropSentFrames();
     }
-    ~Window() {
-        if (pf::GetDocManager() != nullptr) pf::GetDocManager()->CloseAllDocuments(true);
-        loop.PumpPending();
-        if (main && main->IsWindow()) main->DestroyWindow();
-        app->m_pMainWnd = nullptr;
-        main.reset();
-        responder.reset();
-        app.reset();
-        ClearWindowKindFactories();
-        g_MainSubscriptions.Clear();
-        DropSentFrames();
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
-    }
-    static void DropSentFrames() {
-        pf::CsGuard g(g_MainSendQueue.Lock());
-        CSendSlot slot;
-        while (g_MainSendQueue.Peek(slot) == 1) g_MainSendQueue.Pop();
-    }
-    void Dispatch(const std::string& f) { dispatcher.DispatchFrame('1', f); }
     // Until the ring is empty and the worker has finished what it took; false after 20 s.
     bool Drain() {
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            if (view->Ring()->Pending() == 0 && view->Applied() == view->Ring()->GetStats().taken) return true;
-            if (Clock::now() > deadline) return false;
-            loop.PumpPending();
-            std::this_thread::yield();
-        }
+        return Until([&] { return view->Ring()->Pending() == 0 && view->Applied() == view->Ring()->GetStats().taken; },
+                     std::chrono::seconds(20));
     }
 };
 

@@ -16,40 +16,20 @@
 // handling, the repaint reads included, over wall time).
 // link: quotes
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "net/Dispatcher.h"
-#include "net/SendQueue.h"
-#include "net/Subscriptions.h"
-#include "platform/base/Profile.h"
-#include "platform/ui/MessageLoop.h"
-#include "platform/ui/dlg/ModalHost.h"
-#include "platform/ui/doc/DocTemplate.h"
-#include "platform/ui/doc/MDI.h"
+#include "WindowBench.h"
 #include "quotes/MarketView.h"
 #include "quotes/QuoteKinds.h"
-#include "res/Resources.h"
-#include "shell/controls/WindowKinds.h"
-#include "shell/controls/WindowRegistry.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Frame;
 
 constexpr int kRows = 500;
-constexpr int kRepaintMs = 16;   // 60 Hz
-
-std::string Frame(const std::string& body) { return "\x01" + body + "\x03"; }
 
 std::string Key(int i) {
     char b[16];
@@ -86,49 +66,21 @@ std::string Quote(uint64_t n) {
     return Frame(b);
 }
 
-struct Window {
-    pf::MessageLoop loop;
-    fs::path dir;
-    std::unique_ptr<pf::DocWinApp> app;
-    std::unique_ptr<pf::MDIFrameWnd> main;
-    std::unique_ptr<pf::ScopedModalResponder> responder;
-    CPutDataToWindowThread dispatcher;
+struct Window : bench::WindowBench {
     CMarketView* view = nullptr;
     std::string error;
 
-    Window() {
-        res::RegisterAll();
-        dir = fs::temp_directory_path() / ("kv_bench_market_view_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "data");
-        fs::current_path(dir);
-        pf::SetRegistryKey("BenchMarketView", dir.string());
-        app = std::make_unique<pf::DocWinApp>("BenchMarketView");
-        main = std::make_unique<pf::MDIFrameWnd>();
-        main->LoadFrame(31720, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 1280, 1024});
-        app->m_pMainWnd = main.get();
-        responder = std::make_unique<pf::ScopedModalResponder>([](pf::ModalRequest& r) { return pf::ModalDefaultResult(r); });
-        ClearWindowKindFactories();
-        ResetWindowRegistries((dir / "GeneralFile.ini").string());
-        RegisterQuoteKinds();
-        RegisterWindowKindTemplates(false);
-        g_MainSubscriptions.Clear();
-        if (OpenNewWindow("MarketView") != 1) {
+    Window() : WindowBench("BenchMarketView", "kv_bench_market_view_", pf::RECT{0, 0, 1280, 1024}, RegisterQuoteKinds) {
+        view = Open<CMarketView>("MarketView", WindowKind::MarketView);
+        if (view == nullptr) {
             error = "the market view did not open";
             return;
         }
-        CWindowRegistry& reg = GetWindowRegistry(WindowKind::MarketView);
-        {
-            pf::CsGuard g(reg.Lock());
-            view = dynamic_cast<CMarketView*>(reg.WindowAtLocked(0));
-        }
-        if (view == nullptr || !Until([&] { return view->IsInitialised(); })) {
+        if (!InitialiseFullScreen(view)) {
             error = "the market view did not initialise";
             view = nullptr;
             return;
         }
-        // As large as the screen, so the page shows as many rows as a person sees.
-        if (pf::FrameWnd* f = view->GetParentFrame()) f->MoveWindow(pf::RECT{0, 0, 1280, 1000});
-        loop.PumpPending();
         for (int i = 0; i < kRows; ++i) view->AddSymbol(Key(i), 0);
         DropSentFrames();
         const uint64_t applied0 = view->Applied();
@@ -137,37 +89,6 @@ struct Window {
             error = "the rows' snapshots were not applied";
             view = nullptr;
         }
-    }
-    ~Window() {
-        if (pf::GetDocManager() != nullptr) pf::GetDocManager()->CloseAllDocuments(true);
-        loop.PumpPending();
-        if (main && main->IsWindow()) main->DestroyWindow();
-        app->m_pMainWnd = nullptr;
-        main.reset();
-        responder.reset();
-        app.reset();
-        ClearWindowKindFactories();
-        g_MainSubscriptions.Clear();
-        DropSentFrames();
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
-    }
-    static void DropSentFrames() {
-        pf::CsGuard g(g_MainSendQueue.Lock());
-        CSendSlot slot;
-        while (g_MainSendQueue.Peek(slot) == 1) g_MainSendQueue.Pop();
-    }
-    void Dispatch(const std::string& f) { dispatcher.DispatchFrame('1', f); }
-    template <class Pred>
-    bool Until(Pred done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (Clock::now() > deadline) return false;
-            loop.PumpPending();
-            std::this_thread::yield();
-        }
-        return true;
     }
 };
 
@@ -185,58 +106,14 @@ void BM_MarketView500RowsUnderQuotes(benchmark::State& state) {
         const uint64_t changes0 = grid.GetChangeCount();
         const uint64_t applied0 = w.view->Applied();
         const uint64_t dropped0 = w.view->Ring()->GetStats().droppedMarketData;
-        std::atomic<bool> stop{false};
-        // Kept fed: the dispatcher waits while the ring is nearly full, so the worker, not the
-        // ring's evictions, sets the pace.
-        std::thread feeder([&] {
-            uint64_t n = 0;
-            while (!stop.load(std::memory_order_relaxed)) {
-                if (w.view->Ring()->Pending() > CMarketView::kRingSlots - 100) {
-                    std::this_thread::yield();
-                    continue;
-                }
-                w.Dispatch(Quote(n++));
-            }
-        });
-
-        // The user-interface thread: its loop, with the presenter's repaint on a 60 Hz timer.
-        uint64_t repaints = 0, cellsRead = 0, shownChanges = 0;
-        const pf::HWND timerWnd = pf::RegisterTarget([&](pf::HWND, pf::UINT message, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
-            if (message != pf::WM_TIMER) return 0;
-            const uint64_t changes = grid.GetChangeCount();
-            if (changes == shownChanges) return 0;
-            shownChanges = changes;
-            grid.TakeDirtyRange();
-            for (const pf::ListRow& row : grid.GetVisibleRows()) cellsRead += row.cells.size();
-            ++repaints;
-            return 0;
-        });
-        pf::SetTimer(timerWnd, 1, kRepaintMs);
-        Clock::duration busy{};
-        const auto start = Clock::now();
-        const auto end = start + seconds;
-        while (Clock::now() < end) {
-            // Waits as the real loop does, until a message or the timer (at most 16 ms).
-            pf::MSG msg;
-            if (!w.loop.GetMessage(msg)) break;
-            const auto t0 = Clock::now();
-            w.loop.TranslateAndDispatch(msg);
-            busy += Clock::now() - t0;
-        }
-        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        stop = true;
-        feeder.join();
-        pf::KillTimer(timerWnd, 1);
-        pf::UnregisterTarget(timerWnd);
+        const bench::UiRun run = bench::RunUnderFeed(w, w.view, grid, seconds, Quote);
+        const double wall = run.wall;
 
         const double cells = static_cast<double>(grid.GetChangeCount() - changes0);
         state.counters["cell_updates_per_s"] = cells / wall;
         state.counters["applied_per_s"] = static_cast<double>(w.view->Applied() - applied0) / wall;
         state.counters["dropped"] = static_cast<double>(w.view->Ring()->GetStats().droppedMarketData - dropped0);
-        state.counters["repaints_per_s"] = static_cast<double>(repaints) / wall;
-        state.counters["cells_read_per_repaint"] = repaints ? static_cast<double>(cellsRead) / static_cast<double>(repaints) : 0;
-        state.counters["ui_busy_pct"] = 100.0 * std::chrono::duration<double>(busy).count() / wall;
-        state.SetIterationTime(wall);
+        run.Report(state);
     }
 }
 // Two seconds under quotes (the goal: at least 200,000 cell updates a second with the

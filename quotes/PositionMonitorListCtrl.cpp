@@ -59,21 +59,15 @@ void CPositionMonitorListCtrl::ClearRows() {
     SetItemCount(kRowCount);
 }
 
-void CPositionMonitorListCtrl::SetColour(pf::COLORREF& field, pf::COLORREF c) {
+void CPositionMonitorListCtrl::SetColour(pf::COLORREF prints::PrintColours::*field, pf::COLORREF c) {
     std::lock_guard g(m_rowLock);
-    field = c;
+    m_colours.*field = c;
 }
 
-void CPositionMonitorListCtrl::SetBackColor(pf::COLORREF c) { SetColour(m_backColor, c); }
-void CPositionMonitorListCtrl::SetBelowBidColor(pf::COLORREF c) { SetColour(m_colours.belowBid, c); }
-void CPositionMonitorListCtrl::SetAtBidColor(pf::COLORREF c) { SetColour(m_colours.atBid, c); }
-void CPositionMonitorListCtrl::SetAtAskColor(pf::COLORREF c) { SetColour(m_colours.atAsk, c); }
-void CPositionMonitorListCtrl::SetAboveAskColor(pf::COLORREF c) { SetColour(m_colours.aboveAsk, c); }
-void CPositionMonitorListCtrl::SetBetweenColor(pf::COLORREF c) { SetColour(m_colours.between, c); }
-void CPositionMonitorListCtrl::SetLevel1BidColor(pf::COLORREF c) { SetColour(m_colours.level1Bid, c); }
-void CPositionMonitorListCtrl::SetLevel1AskColor(pf::COLORREF c) { SetColour(m_colours.level1Ask, c); }
-void CPositionMonitorListCtrl::SetLevel2BidColor(pf::COLORREF c) { SetColour(m_colours.level2Bid, c); }
-void CPositionMonitorListCtrl::SetLevel2AskColor(pf::COLORREF c) { SetColour(m_colours.level2Ask, c); }
+void CPositionMonitorListCtrl::SetBackColor(pf::COLORREF c) {
+    std::lock_guard g(m_rowLock);
+    m_backColor = c;
+}
 
 void CPositionMonitorListCtrl::SetColumnShown(int column, int flag) {
     if (column < 1 || column > 7) return;

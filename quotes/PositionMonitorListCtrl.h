@@ -28,7 +28,7 @@
 
 class CFormViewUpdateWnd;
 
-class CPositionMonitorListCtrl : public CColorListCtrl {
+class CPositionMonitorListCtrl : public CColorListCtrl, public prints::PrintColourSetters<CPositionMonitorListCtrl> {
 public:
     static constexpr int kRowCount = 50;
     static constexpr pf::COLORREF kGreen = prints::kGreen;
@@ -54,15 +54,7 @@ public:
 
     void ClearRows();
     void SetBackColor(pf::COLORREF colour);
-    void SetBelowBidColor(pf::COLORREF c);
-    void SetAtBidColor(pf::COLORREF c);
-    void SetAtAskColor(pf::COLORREF c);
-    void SetAboveAskColor(pf::COLORREF c);
-    void SetBetweenColor(pf::COLORREF c);
-    void SetLevel1BidColor(pf::COLORREF c);
-    void SetLevel1AskColor(pf::COLORREF c);
-    void SetLevel2BidColor(pf::COLORREF c);
-    void SetLevel2AskColor(pf::COLORREF c);
+    // The trade and quote colours: SetBelowBidColor .. SetLevel2AskColor (prints::PrintColourSetters).
     // column 1..7; other columns are ignored.
     void SetColumnShown(int column, int flag);
     // Cents; clamped to 1..99.
@@ -139,6 +131,8 @@ protected:
     pf::COLORREF BkColorForSubItem(int item, int col, pf::UINT state, pf::LPARAM data) override;
 
 private:
+    friend class prints::PrintColourSetters<CPositionMonitorListCtrl>;
+
     struct SymbolEntry {
         std::string symbol;
         double lastPrice = 0.0;
@@ -152,7 +146,7 @@ private:
     const SymbolEntry* FindLocked(std::string_view symbol) const;
     template <class F>
     bool UpdateEntry(std::string_view symbol, F&& f);
-    void SetColour(pf::COLORREF& field, pf::COLORREF c);
+    void SetColour(pf::COLORREF prints::PrintColours::*field, pf::COLORREF c);
     pf::COLORREF RowColourOf(int item) const;
     pf::COLORREF BackColour() const;
 

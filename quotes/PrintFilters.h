@@ -83,6 +83,30 @@ struct PrintColours {
     pf::COLORREF level2Ask = kRed;
 };
 
+// The colour setters of a print list, each one field of its PrintColours. List has
+// SetColour(pf::COLORREF PrintColours::*field, pf::COLORREF c), which sets the field under the
+// list's own lock, and befriends this class.
+template <class List>
+class PrintColourSetters {
+public:
+    void SetBelowBidColor(pf::COLORREF c) { Set(&PrintColours::belowBid, c); }
+    void SetAtBidColor(pf::COLORREF c) { Set(&PrintColours::atBid, c); }
+    void SetAtAskColor(pf::COLORREF c) { Set(&PrintColours::atAsk, c); }
+    void SetAboveAskColor(pf::COLORREF c) { Set(&PrintColours::aboveAsk, c); }
+    void SetBetweenColor(pf::COLORREF c) { Set(&PrintColours::between, c); }
+    void SetLevel1BidColor(pf::COLORREF c) { Set(&PrintColours::level1Bid, c); }
+    void SetLevel1AskColor(pf::COLORREF c) { Set(&PrintColours::level1Ask, c); }
+    void SetLevel2BidColor(pf::COLORREF c) { Set(&PrintColours::level2Bid, c); }
+    void SetLevel2AskColor(pf::COLORREF c) { Set(&PrintColours::level2Ask, c); }
+
+protected:
+    PrintColourSetters() = default;
+    ~PrintColourSetters() = default;
+
+private:
+    void Set(pf::COLORREF PrintColours::*field, pf::COLORREF c) { static_cast<List&>(*this).SetColour(field, c); }
+};
+
 // A trade's colour by its price against the best bid and ask. Each rule that holds overrides
 // the one before (below bid, at bid, at ask, above ask, between), so a trade at a locked quote
 // is at the ask and a trade with no quote yet (bid and ask 0) is above the ask.

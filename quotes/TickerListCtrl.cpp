@@ -94,16 +94,6 @@ void CTickerListCtrl::SetColour(pf::COLORREF prints::PrintColours::*field, pf::C
     m_colours.*field = c;
 }
 
-void CTickerListCtrl::SetBelowBidColor(pf::COLORREF c) { SetColour(&prints::PrintColours::belowBid, c); }
-void CTickerListCtrl::SetAtBidColor(pf::COLORREF c) { SetColour(&prints::PrintColours::atBid, c); }
-void CTickerListCtrl::SetAtAskColor(pf::COLORREF c) { SetColour(&prints::PrintColours::atAsk, c); }
-void CTickerListCtrl::SetAboveAskColor(pf::COLORREF c) { SetColour(&prints::PrintColours::aboveAsk, c); }
-void CTickerListCtrl::SetBetweenColor(pf::COLORREF c) { SetColour(&prints::PrintColours::between, c); }
-void CTickerListCtrl::SetLevel1BidColor(pf::COLORREF c) { SetColour(&prints::PrintColours::level1Bid, c); }
-void CTickerListCtrl::SetLevel1AskColor(pf::COLORREF c) { SetColour(&prints::PrintColours::level1Ask, c); }
-void CTickerListCtrl::SetLevel2BidColor(pf::COLORREF c) { SetColour(&prints::PrintColours::level2Bid, c); }
-void CTickerListCtrl::SetLevel2AskColor(pf::COLORREF c) { SetColour(&prints::PrintColours::level2Ask, c); }
-
 void CTickerListCtrl::SetColours(const prints::PrintColours& colours) {
     std::lock_guard g(m_lock);
     m_colours = colours;

@@ -22,7 +22,7 @@
 #include "quotes/PrintFilters.h"
 #include "shell/controls/ColorListCtrl.h"
 
-class CTickerListCtrl : public CColorListCtrl {
+class CTickerListCtrl : public CColorListCtrl, public prints::PrintColourSetters<CTickerListCtrl> {
 public:
     static constexpr int kRowCount = 1000;
     static constexpr pf::COLORREF kGreen = prints::kGreen;
@@ -53,16 +53,8 @@ public:
     // The background answered by the colour hooks; also switches redrawing on.
     void SetBackColor(pf::COLORREF colour);
     // A new colour applies to rows added afterwards. The level-2 colours are kept but rows of
-    // participant quotes arrive as 'B' and 'A' and take the level-1 colours.
-    void SetBelowBidColor(pf::COLORREF c);
-    void SetAtBidColor(pf::COLORREF c);
-    void SetAtAskColor(pf::COLORREF c);
-    void SetAboveAskColor(pf::COLORREF c);
-    void SetBetweenColor(pf::COLORREF c);
-    void SetLevel1BidColor(pf::COLORREF c);
-    void SetLevel1AskColor(pf::COLORREF c);
-    void SetLevel2BidColor(pf::COLORREF c);
-    void SetLevel2AskColor(pf::COLORREF c);
+    // participant quotes arrive as 'B' and 'A' and take the level-1 colours. One at a time:
+    // SetBelowBidColor .. SetLevel2AskColor (prints::PrintColourSetters).
     void SetColours(const prints::PrintColours& colours);
     // Whether column 1 to 7 is shown: the width of a hidden column (and of column 0) cannot be
     // changed by the user. Other columns are ignored.
@@ -123,6 +115,8 @@ protected:
     pf::COLORREF BkColorForSubItem(int item, int col, pf::UINT state, pf::LPARAM data) override;
 
 private:
+    friend class prints::PrintColourSetters<CTickerListCtrl>;
+
     pf::COLORREF RowColourOf(int item) const;
     void SetColour(pf::COLORREF prints::PrintColours::*field, pf::COLORREF c);
 

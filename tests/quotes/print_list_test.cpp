@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "PrintListFixture.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
@@ -24,31 +25,7 @@ using pf::COLORREF;
 using pf::RGB;
 using pf::UINT;
 
-class Parent : public pf::Wnd {
-public:
-    std::vector<UINT> user;
-    pf::LRESULT WindowProc(UINT m, pf::WPARAM w, pf::LPARAM l) override {
-        if (m >= pf::WM_USER && m < pf::WM_APP) user.push_back(m);
-        return pf::Wnd::WindowProc(m, w, l);
-    }
-    int Count(UINT m) const {
-        int n = 0;
-        for (UINT u : user) n += u == m;
-        return n;
-    }
-};
-
-// Distinct colours so that each rule shows which one coloured a row.
-constexpr COLORREF kBelowBid = RGB(1, 0, 0);
-constexpr COLORREF kAtBid = RGB(2, 0, 0);
-constexpr COLORREF kAtAsk = RGB(3, 0, 0);
-constexpr COLORREF kAboveAsk = RGB(4, 0, 0);
-constexpr COLORREF kBetween = RGB(5, 0, 0);
-constexpr COLORREF kL1Bid = RGB(6, 0, 0);
-constexpr COLORREF kL1Ask = RGB(7, 0, 0);
-constexpr COLORREF kL2Bid = RGB(8, 0, 0);
-constexpr COLORREF kL2Ask = RGB(9, 0, 0);
-constexpr COLORREF kBack = RGB(10, 20, 30);
+using namespace quotestest;
 
 struct Shown {
     std::string price, volume, time, mmid, exchange;
@@ -56,30 +33,11 @@ struct Shown {
     COLORREF back;
 };
 
-class PrintListTest : public ::testing::Test {
+class PrintListTest : public PrintListFixture<CPrintListCtrl> {
 protected:
     void SetUp() override {
-        pf::ResetKeyboardState();
-        ASSERT_TRUE(parent_.Create(nullptr, pf::MakeRect(100, 100, 500, 400), 0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE));
-        ASSERT_TRUE(list_.Create(&parent_, pf::MakeRect(0, 0, 480, 360), 2242, pf::WS_CHILD | pf::WS_VISIBLE));
-        const char* titles[] = {"refrence", "Price", "Volume", "Time", "Mmid", "Exchange"};
-        for (int c = 0; c < 6; ++c) list_.InsertColumn(c, titles[c], pf::LVCFMT_LEFT, 50);
+        ASSERT_NO_FATAL_FAILURE(CreateList(480, 2242, {"refrence", "Price", "Volume", "Time", "Mmid", "Exchange"}));
         list_.ClearRows();
-    }
-    void TearDown() override {
-        parent_.DestroyWindow();
-        pf::ResetKeyboardState();
-    }
-    void UseDistinctColours() {
-        list_.SetBelowBidColor(kBelowBid);
-        list_.SetAtBidColor(kAtBid);
-        list_.SetAtAskColor(kAtAsk);
-        list_.SetAboveAskColor(kAboveAsk);
-        list_.SetBetweenColor(kBetween);
-        list_.SetLevel1BidColor(kL1Bid);
-        list_.SetLevel1AskColor(kL1Ask);
-        list_.SetLevel2BidColor(kL2Bid);
-        list_.SetLevel2AskColor(kL2Ask);
     }
     // The rows as the list draws them.
     // Drawn while no other thread changes the list, every cell of a row has the row's colour.
@@ -97,11 +55,6 @@ protected:
         return out;
     }
     void Trade(const char* price) { list_.AddPrintRow(price, "100", "09:30:00", "Q", "", 1, 'L'); }
-
-    pf::MessageLoop loop_;
-    Parent parent_;
-    CPrintListCtrl list_;
-    pf::InputInjector in_;
 };
 
 TEST_F(PrintListTest, ANewListShowsFiftyEmptyRowsAndClearingAFullListEmptiesThemAgain) {
@@ -348,27 +301,19 @@ TEST_F(PrintListTest, PricesThatAreNoNumberCountAsZero) {
 
 TEST_F(PrintListTest, HeaderRefusesWidthChangesOfColumnZeroAndHiddenColumns) {
     list_.SetShowTime(0);
-    pf::HeaderCtrl* hdr = list_.GetHeaderCtrl();
     // Dividers at 50 (column 0), 100 (1), 200 (3), each dragged 20 pixels right.
-    auto drag = [&](int x) {
-        parent_.user.clear();
-        in_.MouseDown(hdr, pf::POINT{x, 10});
-        in_.MouseMove(hdr, pf::POINT{x + 20, 10});
-        in_.MouseUp(hdr, pf::POINT{x + 20, 10});
-        loop_.PumpPending();
-    };
-    drag(50);
+    DragDivider(50);
     EXPECT_EQ(list_.GetColumnWidth(0), 50);
     EXPECT_EQ(parent_.Count(WM_COLUMN_WIDTHS), 0);
-    drag(200);
+    DragDivider(200);
     EXPECT_EQ(list_.GetColumnWidth(3), 50);
     EXPECT_EQ(parent_.Count(WM_COLUMN_WIDTHS), 0);
-    drag(100);
+    DragDivider(100);
     EXPECT_EQ(list_.GetColumnWidth(1), 70);
     EXPECT_EQ(parent_.Count(WM_COLUMN_WIDTHS), 1);
     // Shown again, the column can be resized.
     list_.SetShowTime(1);
-    drag(220);
+    DragDivider(220);
     EXPECT_EQ(list_.GetColumnWidth(3), 70);
     EXPECT_EQ(parent_.Count(WM_COLUMN_WIDTHS), 1);
 }

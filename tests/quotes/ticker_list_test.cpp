@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "PrintListFixture.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
@@ -182,30 +183,7 @@ TEST(PrintFilters, ServerFieldsAndTexts) {
 
 // ---------------------------------------------------------------- the list
 
-class Parent : public pf::Wnd {
-public:
-    std::vector<UINT> user;
-    pf::LRESULT WindowProc(UINT m, pf::WPARAM w, pf::LPARAM l) override {
-        if (m >= pf::WM_USER && m < pf::WM_APP) user.push_back(m);
-        return pf::Wnd::WindowProc(m, w, l);
-    }
-    int Count(UINT m) const {
-        int n = 0;
-        for (UINT u : user) n += u == m;
-        return n;
-    }
-};
-
-constexpr COLORREF kBelowBid = RGB(1, 0, 0);
-constexpr COLORREF kAtBid = RGB(2, 0, 0);
-constexpr COLORREF kAtAsk = RGB(3, 0, 0);
-constexpr COLORREF kAboveAsk = RGB(4, 0, 0);
-constexpr COLORREF kBetween = RGB(5, 0, 0);
-constexpr COLORREF kL1Bid = RGB(6, 0, 0);
-constexpr COLORREF kL1Ask = RGB(7, 0, 0);
-constexpr COLORREF kL2Bid = RGB(8, 0, 0);
-constexpr COLORREF kL2Ask = RGB(9, 0, 0);
-constexpr COLORREF kBack = RGB(10, 20, 30);
+using namespace quotestest;
 
 struct Shown {
     std::string symbol, price, size, time, mmid, exchange, currency;
@@ -213,27 +191,12 @@ struct Shown {
     COLORREF back;
 };
 
-class TickerListTest : public ::testing::Test {
+class TickerListTest : public PrintListFixture<CTickerListCtrl> {
 protected:
     void SetUp() override {
-        pf::ResetKeyboardState();
-        ASSERT_TRUE(parent_.Create(nullptr, pf::MakeRect(100, 100, 600, 400), 0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE));
-        ASSERT_TRUE(list_.Create(&parent_, pf::MakeRect(0, 0, 580, 360), 1415, pf::WS_CHILD | pf::WS_VISIBLE));
-        const char* titles[] = {"", "Symbol", "Price", "Volume", "Time", "MMID", "Exchange", "Currency"};
-        for (int c = 0; c < 8; ++c) list_.InsertColumn(c, titles[c], pf::LVCFMT_LEFT, 50);
-        list_.SetBelowBidColor(kBelowBid);
-        list_.SetAtBidColor(kAtBid);
-        list_.SetAtAskColor(kAtAsk);
-        list_.SetAboveAskColor(kAboveAsk);
-        list_.SetBetweenColor(kBetween);
-        list_.SetLevel1BidColor(kL1Bid);
-        list_.SetLevel1AskColor(kL1Ask);
-        list_.SetLevel2BidColor(kL2Bid);
-        list_.SetLevel2AskColor(kL2Ask);
-    }
-    void TearDown() override {
-        parent_.DestroyWindow();
-        pf::ResetKeyboardState();
+        ASSERT_NO_FATAL_FAILURE(
+            CreateList(580, 1415, {"", "Symbol", "Price", "Volume", "Time", "MMID", "Exchange", "Currency"}));
+        UseDistinctColours();
     }
     // The rows as the list draws them; while no other thread changes the list, every cell of a
     // row has the row's colour.
@@ -253,11 +216,6 @@ protected:
     bool Trade(const char* symbol, const char* price) {
         return list_.AddTickerRow(symbol, price, "100", "09:30:00", "Q", "", 'L');
     }
-
-    pf::MessageLoop loop_;
-    Parent parent_;
-    CTickerListCtrl list_;
-    pf::InputInjector in_;
 };
 
 TEST_F(TickerListTest, ThousandRowsNewestOnTopAndTheThousandAndFirstPushesTheOldestOut) {
@@ -440,25 +398,17 @@ TEST_F(TickerListTest, ASymbolsFirstCumulativeTradeMakesNoRowUntilAVolumeIsKnown
 
 TEST_F(TickerListTest, HeaderRefusesWidthChangesOfColumnZeroAndHiddenColumns) {
     list_.SetColumnShown(CTickerListCtrl::kColTime, 0);
-    pf::HeaderCtrl* hdr = list_.GetHeaderCtrl();
     // Dividers at 50 (column 0), 100 (1), 250 (4), each dragged 20 pixels right.
-    auto drag = [&](int x) {
-        parent_.user.clear();
-        in_.MouseDown(hdr, pf::POINT{x, 10});
-        in_.MouseMove(hdr, pf::POINT{x + 20, 10});
-        in_.MouseUp(hdr, pf::POINT{x + 20, 10});
-        loop_.PumpPending();
-    };
-    drag(50);
+    DragDivider(50);
     EXPECT_EQ(list_.GetColumnWidth(0), 50);
-    drag(250);
+    DragDivider(250);
     EXPECT_EQ(list_.GetColumnWidth(4), 50);
     EXPECT_EQ(parent_.Count(WM_COLUMN_WIDTHS), 0);
-    drag(100);
+    DragDivider(100);
     EXPECT_EQ(list_.GetColumnWidth(1), 70);
     EXPECT_EQ(parent_.Count(WM_COLUMN_WIDTHS), 1);
     list_.SetColumnShown(CTickerListCtrl::kColTime, 1);
-    drag(270);
+    DragDivider(270);
     EXPECT_EQ(list_.GetColumnWidth(4), 70);
 }
 

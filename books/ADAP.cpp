@@ -49,7 +49,7 @@ CADAP::~CADAP() {
 CADAPDoc* CADAP::GetAdapDoc() const { return dynamic_cast<CADAPDoc*>(GetDocument()); }
 
 bool CADAP::IsUsableSymbolKey(std::string_view key) {
-    return key.size() <= kMaxSubscriptionSymbol && IsSafeFieldText(key);
+    return key.empty() || IsSubscribableSymbol(key);
 }
 
 std::unique_ptr<pf::Wnd> CADAP::CreateFormControl(const pf::ControlTemplate& item, const pf::RECT& pixelRect) {

@@ -19,10 +19,6 @@ namespace {
 // Server fields are cut here, as every reader of comma fields does.
 constexpr size_t kFieldMax = 63;
 
-bool UsableSymbolKey(std::string_view key) {
-    return !key.empty() && key.size() <= kMaxSubscriptionSymbol && IsSafeFieldText(key);
-}
-
 // The message's text without its trailing ETX.
 std::string_view Body(const char* m, int n) {
     std::string_view s(m, static_cast<size_t>(n));
@@ -130,7 +126,7 @@ void CEcnBookView::OnInitialUpdate() {
 
     // A stored symbol goes into frames: one that could not stand in a frame is dropped.
     std::string symbol = doc != nullptr ? doc->GetSymbol() : std::string();
-    if (!UsableSymbolKey(symbol)) symbol.clear();
+    if (!IsSubscribableSymbol(symbol)) symbol.clear();
     SetSymbolValue(symbol);
     m_strEntryKey = symbol;
 
@@ -246,7 +242,7 @@ void CEcnBookView::LeaveSymbol(const std::string& key) {
 int32_t CEcnBookView::SetSymbol(const char* symbolKey, int32_t instrumentType) {
     const std::string key = symbolKey != nullptr ? symbolKey : "";
     // The books are of stocks; a key that could not stand in a frame is not taken.
-    if (instrumentType != 0 || !UsableSymbolKey(key)) return 0;
+    if (instrumentType != 0 || !IsSubscribableSymbol(key)) return 0;
     LeaveSymbol(m_strEntryKey);
     UpdateLinkSymbol(this, key.c_str());
     m_bBroadcastPending.store(1);
@@ -259,7 +255,7 @@ int32_t CEcnBookView::SetSymbol(const char* symbolKey, int32_t instrumentType) {
 void CEcnBookView::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) {
     if (instrumentType != 0) return;
     const std::string key = symbolKey != nullptr ? symbolKey : "";
-    if (key == m_strEntryKey || !UsableSymbolKey(key)) return;
+    if (key == m_strEntryKey || !IsSubscribableSymbol(key)) return;
     LeaveSymbol(m_strEntryKey);
     m_strEntryKey.clear();
     SubscribeSymbol(key);

@@ -72,12 +72,17 @@ int CSendQueue::PushFront(const CServerRequest& request) {
     return 1;
 }
 
+namespace {
+bool SameBytes(const CSendSlot& s, const CServerRequest& r) {
+    return s.length == r.length && std::memcmp(s.text, r.text, static_cast<size_t>(s.length)) == 0;
+}
+}  // namespace
+
 bool CSendQueue::Holds(const CServerRequest& request) const {
     const int count = count_.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
         const CSendSlot& s = slots_[(head_ + i) % kCapacity];
-        if (s.length == request.length && std::memcmp(s.text, request.text, static_cast<size_t>(s.length)) == 0)
-            return true;
+        if (SameBytes(s, request)) return true;
     }
     return false;
 }
@@ -88,7 +93,7 @@ int CSendQueue::MoveToFront(const CServerRequest& request) {
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const CSendSlot& s = slots_[(head_ + i) % kCapacity];
-        if (s.length == request.length && std::memcmp(s.text, request.text, static_cast<size_t>(s.length)) == 0) continue;
+        if (SameBytes(s, request)) continue;
         if (kept != i) slots_[(head_ + kept) % kCapacity] = s;
         ++kept;
     }

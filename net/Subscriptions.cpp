@@ -11,11 +11,11 @@
 CSymbolSubscriptions g_MainSubscriptions("main");
 CSymbolSubscriptions g_OptionSubscriptions("option");
 
-namespace {
-
-bool AcceptableSymbol(std::string_view symbol) {
+bool IsSubscribableSymbol(std::string_view symbol) {
     return !symbol.empty() && symbol.size() <= kMaxSubscriptionSymbol && IsSafeFieldText(symbol);
 }
+
+namespace {
 
 struct PendingRequest {
     std::string frame;
@@ -95,7 +95,7 @@ void CSymbolSubscriptions::Erase(EntryList::iterator it) {
 }
 
 int CSymbolSubscriptions::Add(std::string_view symbol, CFormViewUpdateWnd* window, uint32_t mask) {
-    if (!AcceptableSymbol(symbol)) return 0;
+    if (!IsSubscribableSymbol(symbol)) return 0;
     pf::CsGuard g(lock_);
     auto it = FindEntry(symbol);
     if (it != entries_.end()) {

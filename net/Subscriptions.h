@@ -42,6 +42,10 @@ inline constexpr uint32_t kSubAxe = 0x800;              // no request: the Axe w
 // Longest symbol key a table holds.
 inline constexpr size_t kMaxSubscriptionSymbol = 19;
 
+// A key a table takes and a request can carry: 1 to kMaxSubscriptionSymbol bytes, none of them a
+// separator or control byte.
+bool IsSubscribableSymbol(std::string_view symbol);
+
 struct CSubscriber {
     CFormViewUpdateWnd* window = nullptr;
     uint32_t mask = 0;

@@ -23,10 +23,6 @@ namespace {
 
 constexpr int kRestoredBatch = 5;   // subscribe frames per request when a document is restored
 
-bool UsableSymbolKey(std::string_view key) {
-    return !key.empty() && key.size() <= kMaxSubscriptionSymbol && IsSafeFieldText(key);
-}
-
 CSymbolSubscriptions& TableOf(int kind) { return kind == 0 ? g_MainSubscriptions : g_OptionSubscriptions; }
 
 // The kind's subscribe frame for the key; empty when the key cannot stand in one.
@@ -309,7 +305,7 @@ void CMarketView::RemoveSubscription(const CMarketViewRow& row) {
 // ---------------------------------------------------------------- rows
 
 int CMarketView::AddSymbol(const std::string& key, int kind) {
-    if (m_pDoc == nullptr || !UsableSymbolKey(key)) return 1;
+    if (m_pDoc == nullptr || !IsSubscribableSymbol(key)) return 1;
     const MarketViewKindSubscription* sub = MarketViewSubscriptionOf(kind);
     {
         pf::CsGuard g(m_pDoc->MapLock());

@@ -45,10 +45,6 @@ constexpr int kListTop = 21;
 
 bool FloatingFrames() { return g_FloatingWindows.load() != 0; }
 
-bool UsableSymbolKey(std::string_view key) {
-    return !key.empty() && key.size() <= kMaxSubscriptionSymbol && IsSafeFieldText(key);
-}
-
 void Send(const std::optional<std::string>& frame) {
     if (frame) SendFrameToServer(*frame, kTargetMain);
 }
@@ -156,7 +152,7 @@ void CTimeAndSaleView::OnInitialUpdate() {
 
     // A stored symbol goes into frames: one that could not stand in a frame is dropped.
     std::string symbol = doc.symbol;
-    if (!UsableSymbolKey(symbol)) symbol.clear();
+    if (!IsSubscribableSymbol(symbol)) symbol.clear();
     m_strEntryKey = symbol;
 
     int32_t linkId = doc.linkId;
@@ -285,7 +281,7 @@ void CTimeAndSaleView::SubscribeSymbol(const std::string& key) {
 int32_t CTimeAndSaleView::SetSymbol(const char* symbolKey, int32_t instrumentType) {
     const std::string key = symbolKey != nullptr ? symbolKey : "";
     // Prints of stocks only; a key that could not stand in a frame is not taken.
-    if (instrumentType != 0 || !UsableSymbolKey(key)) return 0;
+    if (instrumentType != 0 || !IsSubscribableSymbol(key)) return 0;
     LeaveSymbol(m_strEntryKey);
     UpdateLinkSymbol(this, key.c_str());
     BroadcastLinkSymbol(this, key.c_str(), 0);
@@ -297,7 +293,7 @@ int32_t CTimeAndSaleView::SetSymbol(const char* symbolKey, int32_t instrumentTyp
 void CTimeAndSaleView::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) {
     if (instrumentType != 0) return;
     const std::string key = symbolKey != nullptr ? symbolKey : "";
-    if (key == m_strEntryKey || !UsableSymbolKey(key)) return;
+    if (key == m_strEntryKey || !IsSubscribableSymbol(key)) return;
     LeaveSymbol(m_strEntryKey);
     SubscribeSymbol(key);
     m_strEntryKey = key;

@@ -22,7 +22,7 @@ void CStockBox::SendSymbolRequest(const char* head, std::string_view symbol) {
 }
 
 bool CStockBox::IsUsableSymbolKey(std::string_view key) {
-    return key.size() <= kMaxSubscriptionSymbol && IsSafeFieldText(key);
+    return key.empty() || IsSubscribableSymbol(key);
 }
 
 uint32_t CStockBox::SubscriptionMask() const {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "books/EcnColorDlg.h"
+#include "net/FieldHelpers.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/MessageLoop.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-// Server fields are cut here, as every reader of comma fields does.
-constexpr size_t kFieldMax = 63;
-
 // The message's text without its trailing ETX.
 std::string_view Body(const char* m, int n) {
     std::string_view s(m, static_cast<size_t>(n));
@@ -26,23 +24,8 @@ std::string_view Body(const char* m, int n) {
     return s;
 }
 
-// Up to N comma fields of `text`, each cut to kFieldMax; missing ones empty.
 template <size_t N>
-struct Fields {
-    std::array<std::string_view, N> f{};
-    explicit Fields(std::string_view text) {
-        // Missing fields are empty texts, never null ones (they reach memcpy).
-        f.fill(std::string_view("", 0));
-        size_t i = 0;
-        while (i < N) {
-            const size_t comma = text.find(',');
-            f[i++] = text.substr(0, std::min(comma, kFieldMax));
-            if (comma == std::string_view::npos) break;
-            text.remove_prefix(comma + 1);
-        }
-    }
-    std::string_view operator[](size_t i) const { return f[i]; }
-};
+using Fields = CommaFieldViews<N>;
 
 }  // namespace
 

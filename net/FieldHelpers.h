@@ -2,6 +2,9 @@
 // Field helpers with which every reader takes a server message apart. All of them read at
 // most `length` bytes, stop at the field array's end and cut an over-long field to its
 // width, so no frame can make them write or read past a buffer.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +19,24 @@ using CommaField16 = char[16];  // 15 characters and the terminator
 int SplitCommaFields(const char* text, int length, CommaField* fields, int n);
 // The same with 16-byte fields, without emptying the fields first.
 int SplitCommaFields16(const char* text, int length, CommaField16* fields, int n);
+
+// Up to N comma fields of `text` as views into it, each cut as SplitCommaFields cuts it; missing
+// fields (and indexes past N) are empty texts with storage, never null views.
+template <std::size_t N>
+struct CommaFieldViews {
+    static constexpr std::size_t kMax = sizeof(CommaField) - 1;
+    std::array<std::string_view, N> f{};
+    explicit CommaFieldViews(std::string_view text) {
+        f.fill(std::string_view("", 0));
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::size_t comma = text.find(',');
+            f[i] = text.substr(0, std::min(comma, kMax));
+            if (comma == std::string_view::npos) break;
+            text.remove_prefix(comma + 1);
+        }
+    }
+    std::string_view operator[](std::size_t i) const { return i < N ? f[i] : std::string_view("", 0); }
+};
 
 // Field `number` (from 1) of text[0..length), split at `delimiter`, into out (outSize bytes,
 // NUL-terminated, cut to outSize - 1 characters; outSize 0 means unbounded and must not be

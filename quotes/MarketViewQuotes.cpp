@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "net/FieldHelpers.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
 #include "shell/controls/FractionPrice.h"
@@ -18,22 +19,8 @@ constexpr MarketViewKindSubscription kKinds[] = {
     {kSubFuturesLevel1, kTargetOption, 15},
 };
 
-// Up to N comma fields, each cut to kFieldMax; missing ones empty.
 template <size_t N>
-struct Fields {
-    std::array<std::string_view, N> f{};
-    explicit Fields(std::string_view text) {
-        f.fill(std::string_view("", 0));
-        size_t i = 0;
-        while (i < N) {
-            const size_t comma = text.find(',');
-            f[i++] = text.substr(0, std::min(comma, CMarketViewQuotes::kFieldMax));
-            if (comma == std::string_view::npos) break;
-            text.remove_prefix(comma + 1);
-        }
-    }
-    std::string_view operator[](size_t i) const { return f[i]; }
-};
+using Fields = CommaFieldViews<N>;
 
 // strtod / atoi of a field that is not NUL-terminated.
 double ToDouble(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "net/FieldHelpers.h"
 #include "quotes/TickerListCtrl.h"
 
 namespace {
@@ -13,23 +14,7 @@ constexpr char kEtx = '\x03';
 constexpr char kFullRecord = '\x04';
 constexpr int kMaxFields = 26;
 
-// The comma fields of a body, each cut to its width; missing fields stay empty.
-struct Fields {
-    std::array<std::string_view, kMaxFields> f{};
-    explicit Fields(std::string_view body) {
-        // Missing fields are empty texts with storage, never null views.
-        f.fill(std::string_view(""));
-        size_t i = 0, start = 0;
-        while (i < f.size()) {
-            const size_t comma = body.find(',', start);
-            const std::string_view piece = body.substr(start, comma == std::string_view::npos ? body.npos : comma - start);
-            f[i++] = piece.substr(0, CTickerFeed::kFieldMax);
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-        }
-    }
-    std::string_view operator[](size_t i) const { return i < f.size() ? f[i] : std::string_view(); }
-};
+using Fields = CommaFieldViews<kMaxFields>;
 
 }  // namespace
 

@@ -605,9 +605,27 @@ public:
             dtc->SetTimeByUser(&st);   // DTN_DATETIMECHANGE
             Sync();
         });
+        // A click in the text picks the field the arrow keys then step, as the keys reach the model.
+        connect(lineEdit(), &QLineEdit::cursorPositionChanged, [this] {
+            auto* dtc = static_cast<pf::DateTimeCtrl*>(Window());
+            if (syncing() || !dtc) return;
+            dtc->SetFocusedFieldByUser(FieldLetter(currentSection()));
+        });
     }
 
 protected:
+    static char FieldLetter(Section s) {
+        switch (s) {
+            case YearSection: return 'y';
+            case MonthSection: return 'M';
+            case DaySection: return 'd';
+            case HourSection:
+            case AmPmSection: return 'H';
+            case MinuteSection: return 'm';
+            case SecondSection: return 's';
+            default: return 0;
+        }
+    }
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
             if (auto* d = static_cast<pf::DateTimeCtrl*>(Window()))
@@ -623,6 +641,15 @@ protected:
         if (d->GetTime(st) == pf::GDT_VALID) {
             const QDateTime dt(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond));
             if (dateTime() != dt) setDateTime(dt);
+        }
+        // The highlighted field follows the model's, which the arrow keys move.
+        const char letter = d->GetFocusedFieldLetter();
+        if (hasFocus() && letter != 0 && FieldLetter(currentSection()) != letter) {
+            for (int i = 0; i < sectionCount(); ++i) {
+                if (FieldLetter(sectionAt(i)) != letter) continue;
+                setCurrentSectionIndex(i);
+                break;
+            }
         }
     }
 };

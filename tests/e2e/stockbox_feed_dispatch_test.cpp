@@ -72,8 +72,13 @@ TEST_F(FeedDispatchTest, SimulatedFramesReachTheBoxControlsThroughTheDispatcher)
     }
     EXPECT_EQ(dispatcher_.Malformed(), 0u);
 
-    // Everything the dispatcher handed over is drained by the two workers.
-    ASSERT_TRUE(PumpUntil([&] { return box->m_Feed.QuotePending() == 0 && box->m_Feed.BookPending() == 0; }));
+    // Everything the dispatcher handed over is drained by the two workers: a message taken from
+    // the ring is counted handled only once its handler has run.
+    ASSERT_TRUE(PumpUntil([&] {
+        const CStockBoxFeed::Counters n = box->m_Feed.GetCounters();
+        return box->m_Feed.QuotePending() == 0 && box->m_Feed.BookPending() == 0 && n.quoteTaken == n.quoteHandled &&
+               n.bookTaken == n.bookHandled;
+    }));
     const CStockBoxFeed::Counters c = box->m_Feed.GetCounters();
     EXPECT_EQ(c.quoteTaken, c.quoteHandled);
     EXPECT_EQ(c.dropped, 0u);

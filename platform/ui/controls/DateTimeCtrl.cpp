@@ -241,6 +241,25 @@ void DateTimeCtrl::StepField(int delta) {
     SetTimeByUser(&st);
 }
 
+char DateTimeCtrl::GetFocusedFieldLetter() const {
+    const std::vector<char> fields = Fields();
+    const int at = GetFocusedField();
+    return at >= 0 && at < static_cast<int>(fields.size()) ? fields[static_cast<size_t>(at)] : 0;
+}
+
+void DateTimeCtrl::SetFocusedFieldByUser(char letter) {
+    const std::vector<char> fields = Fields();
+    const auto it = std::find(fields.begin(), fields.end(), letter);
+    if (it == fields.end()) return;
+    {
+        std::lock_guard g(mu_);
+        const int at = static_cast<int>(it - fields.begin());
+        if (field_ == at) return;
+        field_ = at;
+    }
+    Changed();
+}
+
 void DateTimeCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
     const int n = static_cast<int>(Fields().size());
     switch (vk) {

@@ -41,6 +41,10 @@ public:
     void DropDownByUser(bool open);
     bool IsDroppedDown() const { return dropped_; }
     int GetFocusedField() const;            // index into the pattern's fields
+    // The focused field's letter ('y', 'M', 'd', 'H', 'm', 's'; 0 with none), and the user putting
+    // the caret in the first field of `letter` (a click on it; a letter the pattern lacks is ignored).
+    char GetFocusedFieldLetter() const;
+    void SetFocusedFieldByUser(char letter);
 
 protected:
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;

@@ -313,6 +313,30 @@ TEST_F(BasicWidgetsTest, SpinStepsWriteTheBuddyAndTabsAskTheParent) {
     EXPECT_EQ(parent_.Count(WM_NOTIFY, TCN_SELCHANGE), 1);
 }
 
+// The arrow keys step the model's field: a click in the day's text must make it the day.
+TEST_F(BasicWidgetsTest, TheDateFieldClickedIsTheOneTheArrowKeysStep) {
+    DateTimeCtrl dt;
+    ASSERT_TRUE(dt.Create(&parent_, MakeRect(10, 10, 120, 20), 540, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(dt.SetFormat("yyyy/MM/dd"));
+    SYSTEMTIME st;
+    st.wYear = 2026;
+    st.wMonth = 12;
+    st.wDay = 14;
+    ASSERT_TRUE(dt.SetTime(st));
+    auto* qdt = qobject_cast<QDateTimeEdit*>(kvqt::MakeControlWidget(&dt, host_.get()));
+    ASSERT_NE(qdt, nullptr);
+    auto* text = qdt->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(dt.GetFocusedFieldLetter(), 'y');
+    text->setCursorPosition(qdt->text().indexOf("14") + 1);   // where a click in "14" leaves it
+    EXPECT_EQ(dt.GetFocusedFieldLetter(), 'd');
+    dt.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_EQ(dt.GetTime(st), GDT_VALID);
+    EXPECT_EQ(st.wYear, 2026);
+    EXPECT_EQ(st.wDay, 13);
+    EXPECT_TRUE(WaitFor([&] { return qdt->date() == QDate(2026, 12, 13); })) << qdt->text().toStdString();
+}
+
 TEST_F(BasicWidgetsTest, SliderMovesReachTheParentAsScrollCodes) {
     SliderCtrl slider;
     ASSERT_TRUE(slider.Create(&parent_, MakeRect(10, 10, 200, 24), 600, WS_CHILD | WS_VISIBLE));

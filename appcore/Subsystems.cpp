@@ -25,6 +25,7 @@
 #include "trading/AlertRecords.h"
 #include "trading/BasketStore.h"
 #include "trading/DdeAccountFigures.h"
+#include "trading/ExchangeRates.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
 
@@ -127,6 +128,8 @@ void CAppSubsystems::SetAccountPermission(int flag) {
 }
 
 void CAppSubsystems::SetAccountSession(int sessionFlag, char sessionClass, const std::string& currency) {
+    // The converter and the position values read the account's currency as the matrix's base.
+    g_ExchangeRates.SetBaseCurrency(currency);
     if (g_TradeEngine == nullptr) return;
     auto account = g_TradeEngine->GetAccount();
     account->SetSessionFlag(sessionFlag);

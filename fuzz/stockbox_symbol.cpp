@@ -3,58 +3,23 @@
 // the box queues for the server is one whole SOH..ETX frame, and the box keeps no key that a
 // frame could not hold.
 // link: stockbox
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "FuzzCheck.h"
+#include "FuzzWindowHost.h"
 #include "net/SendQueue.h"
 #include "net/Subscriptions.h"
-#include "platform/base/Profile.h"
-#include "platform/ui/MessageLoop.h"
-#include "platform/ui/dlg/ModalHost.h"
-#include "platform/ui/doc/DocTemplate.h"
-#include "platform/ui/doc/MDI.h"
-#include "res/Resources.h"
-#include "shell/controls/WindowKinds.h"
-#include "shell/controls/WindowRegistry.h"
 #include "stockbox/StockBox.h"
 #include "stockbox/StockBoxKind.h"
 
 namespace {
 
-struct Harness {
-    pf::MessageLoop loop;
-    std::unique_ptr<pf::DocWinApp> app;
-    std::unique_ptr<pf::MDIFrameWnd> main;
-    std::unique_ptr<pf::ScopedModalResponder> responder;
+struct Harness : FuzzWindowHost {
     CStockBox* box = nullptr;
-
-    Harness() {
-        namespace fs = std::filesystem;
-        const fs::path dir = fs::temp_directory_path() / ("kv_fuzz_box_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "data");
-        fs::current_path(dir);
-        res::RegisterAll();
-        pf::SetRegistryKey("FuzzBox", dir.string());
-        static const pf::StringEntry title[] = {{31790, "Box"}};
-        pf::RegisterStrings(title);
-        app = std::make_unique<pf::DocWinApp>("FuzzBox");
-        main = std::make_unique<pf::MDIFrameWnd>();
-        main->LoadFrame(31790, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 800, 600});
-        app->m_pMainWnd = main.get();
-        responder = std::make_unique<pf::ScopedModalResponder>(
-            [](pf::ModalRequest& r) { return pf::ModalDefaultResult(r); });
-        ResetWindowRegistries((dir / "GeneralFile.ini").string());
-        RegisterStockBoxKind();
-        RegisterWindowKindTemplates(false);
-        OpenNewWindow("Stocks");
-        CWindowRegistry& reg = GetWindowRegistry(WindowKind::Stocks);
-        pf::CsGuard g(reg.Lock());
-        box = dynamic_cast<CStockBox*>(reg.WindowAtLocked(0));
+    Harness() : FuzzWindowHost("box", 31790, RegisterStockBoxKind, WindowKind::Stocks) {
+        box = dynamic_cast<CStockBox*>(window);
     }
 };
 

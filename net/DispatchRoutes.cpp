@@ -58,6 +58,15 @@ CTopListTable::Row CTopListTable::Get(char market, char list, int row) const {
     return out;
 }
 
+bool CTopListTable::CopyTable(int table, RawTable& out) const {
+    if (table < 0 || table >= kTables) return false;
+    const int m = table / kLists, l = table % kLists;
+    std::lock_guard g(lock_);
+    for (int r = 0; r < kRows; ++r)
+        for (int f = 0; f < kFields; ++f) std::memcpy(out[r][f].data(), cells_[m][l][r][f], kFieldBytes);
+    return true;
+}
+
 void CTopListTable::Clear() {
     std::lock_guard g(lock_);
     std::memset(cells_, 0, sizeof cells_);

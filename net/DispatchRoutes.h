@@ -24,7 +24,11 @@ public:
     static constexpr int kFields = 6;
     static constexpr int kFieldBytes = 30;
 
+    static constexpr int kTables = kMarkets * kLists;
+
     using Row = std::array<std::string, kFields>;
+    // One table as stored: 20 rows of six NUL-terminated 30-byte texts.
+    using RawTable = std::array<std::array<std::array<char, kFieldBytes>, kFields>, kRows>;
 
     // Index of a market / list letter or row character, -1 when unknown.
     static int MarketIndex(char market);
@@ -35,6 +39,9 @@ public:
     bool Store(char market, char list, char row, const std::array<std::string_view, kFields>& fields);
     // The row as stored (empty texts when never stored or unknown).
     Row Get(char market, char list, int row) const;
+    // Table `table` (market index * kLists + list index) copied whole under the lock, so a
+    // reader never sees a row half stored; false, and `out` untouched, outside 0..kTables-1.
+    bool CopyTable(int table, RawTable& out) const;
     void Clear();
 
 private:

@@ -9,56 +9,36 @@ CTimeAndSaleDocData::CTimeAndSaleDocData() : font(DefaultDataWindowFont()) {
                prints::kGreen, prints::kRed, prints::kGreen, prints::kRed};
 }
 
-namespace {
-
-void PutInts(pf::Archive& ar, std::span<const int32_t> v) {
-    for (int32_t x : v) ar << x;
-}
-
-void GetInts(pf::Archive& ar, std::span<int32_t> v) {
-    for (int32_t& x : v) ar >> x;
-}
-
-void PutColour(pf::Archive& ar, pf::COLORREF c) { ar << static_cast<uint32_t>(c); }
-
-pf::COLORREF GetColour(pf::Archive& ar) {
-    uint32_t v = 0;
-    ar >> v;
-    return static_cast<pf::COLORREF>(v);
-}
-
-}  // namespace
-
 void CTimeAndSaleDocData::Store(const CTimeAndSaleDocData& d, pf::Archive& ar) {
     ar << d.symbol;
     StoreDocFont(ar, d.font);
     ar << d.linkId << d.level1 << d.level2 << d.showTrades << d.showBids << d.showAsks << d.reserved;
-    PutInts(ar, d.shown);
-    for (pf::COLORREF c : d.colours) PutColour(ar, c);
+    StoreDocInts(ar, d.shown);
+    for (pf::COLORREF c : d.colours) StoreDocColour(ar, c);
     ar << d.minSize;
-    PutInts(ar, d.mmid);
+    StoreDocInts(ar, d.mmid);
     ar << d.mmidText;
-    PutColour(ar, d.background);
+    StoreDocColour(ar, d.background);
     ar << d.alwaysOnTop << d.priceStep;
-    PutInts(ar, d.widths);
-    PutInts(ar, d.order);
+    StoreDocInts(ar, d.widths);
+    StoreDocInts(ar, d.order);
 }
 
 void CTimeAndSaleDocData::Load(CTimeAndSaleDocData& d, pf::Archive& ar) {
     ar >> d.symbol;
     LoadDocFont(ar, d.font);
     ar >> d.linkId >> d.level1 >> d.level2 >> d.showTrades >> d.showBids >> d.showAsks >> d.reserved;
-    GetInts(ar, d.shown);
-    for (pf::COLORREF& c : d.colours) c = GetColour(ar);
+    LoadDocInts(ar, d.shown);
+    for (pf::COLORREF& c : d.colours) c = LoadDocColour(ar);
     ar >> d.minSize;
-    GetInts(ar, d.mmid);
+    LoadDocInts(ar, d.mmid);
     ar >> d.mmidText;
-    d.background = GetColour(ar);
+    d.background = LoadDocColour(ar);
     ar >> d.alwaysOnTop >> d.priceStep;
     // The list divides by the step: a damaged or foreign value must not reach it.
     d.priceStep = prints::ClampPriceStep(d.priceStep);
-    GetInts(ar, d.widths);
-    GetInts(ar, d.order);
+    LoadDocInts(ar, d.widths);
+    LoadDocInts(ar, d.order);
 }
 
 // A damaged file still opens its window, from the defaults (a layout keeps its other windows).

@@ -26,6 +26,11 @@
 #include "res/ids/PositionMonitor.h"
 #include "res/ids/TimeAndSale.h"
 #include "res/ids/Ticker.h"
+#include "res/ids/Rates.h"
+#include "res/ids/TopList.h"
+#include "res/ids/VWAP.h"
+#include "res/ids/Axe.h"
+#include "res/ids/InfoBar.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

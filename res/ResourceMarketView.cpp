@@ -55,26 +55,7 @@ void RegisterMarketView() {
   pf::RegisterBitmaps(kBitmaps);
   pf::RegisterStrings(kStrings);
 
-  std::vector<pf::MenuItemTemplate> file = {pf::MenuItem(pf::ID_FILE_SAVE, "保存"),
-                                            pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて保存..."), pf::MenuSeparator()};
-  for (auto& item : LayoutFileItems()) file.push_back(std::move(item));
-  file.push_back(pf::MenuSeparator());
-  file.push_back(pf::MenuItem(ID_MV_PRINT, "印刷..."));
-  file.push_back(pf::MenuItem(ID_MV_PRINT_PREVIEW, "印刷プレビュー"));
-  file.push_back(pf::MenuSeparator());
-  file.push_back(pf::MenuItem(pf::ID_FILE_CLOSE, "閉じる"));
-  file.push_back(pf::MenuItem(ID_MF_APP_EXIT, "終了"));
-  pf::MenuTemplate menu{IDR_MARKET_VIEW_MENU,
-                        {pf::MenuPopup("ファイル(&F)", std::move(file)),
-                         pf::MenuPopup("マーケットビュー", ViewCommands("列を削除", false))}};
-  for (auto& popup : SharedMenuPopups()) {
-    if (popup.text == "ウィンドウ") {
-      popup.items.push_back(pf::MenuSeparator());
-      popup.items.push_back(pf::MenuItem(ID_CLOSE_ALL_WINDOWS, "全ての窓を閉じる"));
-    }
-    menu.items.push_back(std::move(popup));
-  }
-  pf::RegisterMenu(menu);
+  pf::RegisterMenu(DataWindowMenu(IDR_MARKET_VIEW_MENU, {pf::MenuPopup("マーケットビュー", ViewCommands("列を削除", false))}, {.closeAllId = ID_CLOSE_ALL_WINDOWS, .saveItems = true, .fileExtras = {pf::MenuItem(ID_MV_PRINT, "印刷..."), pf::MenuItem(ID_MV_PRINT_PREVIEW, "印刷プレビュー")}}));
   pf::RegisterMenu({IDR_MARKET_VIEW_CONTEXT, {pf::MenuPopup("マーケットビュー", ViewCommands("行を削除", true))}});
 }
 

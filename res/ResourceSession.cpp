@@ -2,6 +2,7 @@
 // of the log-in, the session replies and the connection state machine.
 #include "platform/ui/Resource.h"
 #include "platform/ui/WndTypes.h"
+#include "platform/ui/doc/DocIds.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
@@ -55,6 +56,33 @@ std::vector<pf::MenuItemTemplate> LayoutFileItems() {
     using pf::MenuItem;
     return {MenuItem(ID_MF_OPEN_DEFAULT_LAYOUT, "既定レイアウトを開く"), MenuItem(ID_MF_OPEN_LAYOUT, "レイアウトを開く..."),
             MenuItem(ID_MF_SAVE_LAYOUT, "レイアウトを保存"), MenuItem(ID_MF_SAVE_LAYOUT_AS, "名前をつけてレイアウトを保存...")};
+}
+
+pf::MenuTemplate DataWindowMenu(uint32_t id, std::vector<pf::MenuItemTemplate> ownPopups,
+                                DataWindowMenuOptions options) {
+    std::vector<pf::MenuItemTemplate> file;
+    if (options.saveItems) {
+        file = {pf::MenuItem(pf::ID_FILE_SAVE, "保存"), pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて保存..."),
+                pf::MenuSeparator()};
+    }
+    for (auto& item : LayoutFileItems()) file.push_back(std::move(item));
+    file.push_back(pf::MenuSeparator());
+    if (!options.fileExtras.empty()) {
+        for (auto& item : options.fileExtras) file.push_back(std::move(item));
+        file.push_back(pf::MenuSeparator());
+    }
+    file.push_back(pf::MenuItem(pf::ID_FILE_CLOSE, "閉じる"));
+    file.push_back(pf::MenuItem(ID_MF_APP_EXIT, "終了"));
+    pf::MenuTemplate menu{id, {pf::MenuPopup("ファイル(&F)", std::move(file))}};
+    for (auto& popup : ownPopups) menu.items.push_back(std::move(popup));
+    for (auto& popup : SharedMenuPopups()) {
+        if (popup.text == "ウィンドウ") {
+            popup.items.push_back(pf::MenuSeparator());
+            popup.items.push_back(pf::MenuItem(options.closeAllId, "全ての窓を閉じる"));
+        }
+        menu.items.push_back(std::move(popup));
+    }
+    return menu;
 }
 
 std::vector<pf::MenuItemTemplate> SharedMenuPopups() {

@@ -128,24 +128,7 @@ std::vector<pf::MenuItemTemplate> BoxCommands(const char* level2SourcesText) {
 
 void RegisterStockBox() {
   pf::RegisterDialog(StockBoxForm());
-  std::vector<pf::MenuItemTemplate> file = {pf::MenuItem(pf::ID_FILE_SAVE, "保存"),
-                                            pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて保存..."), pf::MenuSeparator()};
-  for (auto& item : LayoutFileItems()) file.push_back(std::move(item));
-  file.push_back(pf::MenuSeparator());
-  file.push_back(pf::MenuItem(pf::ID_FILE_CLOSE, "閉じる"));
-  file.push_back(pf::MenuItem(ID_MF_APP_EXIT, "終了"));
-  pf::MenuTemplate menu{IDR_STOCKBOX_MENU,
-                        {pf::MenuPopup("ファイル(&F)", std::move(file)),
-                         pf::MenuPopup("注文ボックス", BoxCommands(" Level 2のデータ選択"))}};
-  for (auto& popup : SharedMenuPopups()) {
-    // The window kinds' own close-all joins the repeated "ウィンドウ" pop-up.
-    if (popup.text == "ウィンドウ") {
-      popup.items.push_back(pf::MenuSeparator());
-      popup.items.push_back(pf::MenuItem(ID_SB_CLOSE_ALL, "全ての窓を閉じる"));
-    }
-    menu.items.push_back(std::move(popup));
-  }
-  pf::RegisterMenu(menu);
+  pf::RegisterMenu(DataWindowMenu(IDR_STOCKBOX_MENU, {pf::MenuPopup("注文ボックス", BoxCommands(" Level 2のデータ選択"))}, {.closeAllId = ID_SB_CLOSE_ALL, .saveItems = true, .fileExtras = {}}));
   pf::RegisterMenu({IDR_STOCKBOX_CONTEXT, {pf::MenuPopup("注文ボックス", BoxCommands("Level 2のデータ選択"))}});
 }
 

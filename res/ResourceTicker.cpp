@@ -86,22 +86,7 @@ void RegisterTicker() {
   pf::RegisterDialog(TickerForm());
   pf::RegisterDialog(SymbolEditDialog());
 
-  std::vector<pf::MenuItemTemplate> file = {pf::MenuItem(pf::ID_FILE_SAVE, "保存"),
-                                            pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて保存..."), pf::MenuSeparator()};
-  for (auto& item : LayoutFileItems()) file.push_back(std::move(item));
-  file.push_back(pf::MenuSeparator());
-  file.push_back(pf::MenuItem(pf::ID_FILE_CLOSE, "閉じる"));
-  file.push_back(pf::MenuItem(ID_MF_APP_EXIT, "終了"));
-  pf::MenuTemplate menu{IDR_TICKER_MENU,
-                        {pf::MenuPopup("ファイル(&F)", std::move(file)), pf::MenuPopup("ティッカー", ViewCommands(false))}};
-  for (auto& popup : SharedMenuPopups()) {
-    if (popup.text == "ウィンドウ") {
-      popup.items.push_back(pf::MenuSeparator());
-      popup.items.push_back(pf::MenuItem(ID_CLOSE_ALL_WINDOWS, "全ての窓を閉じる"));
-    }
-    menu.items.push_back(std::move(popup));
-  }
-  pf::RegisterMenu(menu);
+  pf::RegisterMenu(DataWindowMenu(IDR_TICKER_MENU, {pf::MenuPopup("ティッカー", ViewCommands(false))}));
   pf::RegisterMenu({IDR_TICKER_CONTEXT, {pf::MenuPopup("ティッカー", ViewCommands(true))}});
 }
 

@@ -53,23 +53,7 @@ void RegisterTimeAndSale() {
   pf::RegisterDialog(TimeAndSaleForm());
   pf::RegisterStrings(kStrings);
 
-  std::vector<pf::MenuItemTemplate> file = {pf::MenuItem(pf::ID_FILE_SAVE, "保存"),
-                                            pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて保存..."), pf::MenuSeparator()};
-  for (auto& item : LayoutFileItems()) file.push_back(std::move(item));
-  file.push_back(pf::MenuSeparator());
-  file.push_back(pf::MenuItem(pf::ID_FILE_CLOSE, "閉じる"));
-  file.push_back(pf::MenuItem(ID_MF_APP_EXIT, "終了"));
-  pf::MenuTemplate menu{IDR_TIME_AND_SALE_MENU,
-                        {pf::MenuPopup("ファイル(&F)", std::move(file)),
-                         pf::MenuPopup("タイム＆セール", ViewCommands(false))}};
-  for (auto& popup : SharedMenuPopups()) {
-    if (popup.text == "ウィンドウ") {
-      popup.items.push_back(pf::MenuSeparator());
-      popup.items.push_back(pf::MenuItem(ID_CLOSE_ALL_WINDOWS, "全ての窓を閉じる"));
-    }
-    menu.items.push_back(std::move(popup));
-  }
-  pf::RegisterMenu(menu);
+  pf::RegisterMenu(DataWindowMenu(IDR_TIME_AND_SALE_MENU, {pf::MenuPopup("タイム＆セール", ViewCommands(false))}));
   pf::RegisterMenu({IDR_TIME_AND_SALE_CONTEXT, {pf::MenuPopup("タイム＆セール", ViewCommands(true))}});
 }
 

@@ -31,6 +31,11 @@ void RegisterAll() {
     RegisterPositionMonitor();
     RegisterTimeAndSale();
     RegisterTicker();
+    RegisterRates();
+    RegisterTopList();
+    RegisterVWAP();
+    RegisterAxe();
+    RegisterInfoBar();
     LocateImageFolder();
   });
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The system's own resource tables.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ui/Resource.h"
+#include "res/ids/Frame.h"
 
 namespace res {
 
@@ -29,6 +31,16 @@ std::string LocateImageFolder();
 // for a window kind's "ファイル" pop-up, so that a window's menu leaves nothing out of reach.
 std::vector<pf::MenuItemTemplate> SharedMenuPopups();
 std::vector<pf::MenuItemTemplate> LayoutFileItems();
+// A data window kind's menu `id`: its "ファイル" pop-up (save items unless `saveItems` is false, the
+// layout items, `fileExtras`, close and exit), then `ownPopups`, then the shared pop-ups with the
+// kind's close-all command `closeAllId` joined to "ウィンドウ".
+struct DataWindowMenuOptions {
+    uint32_t closeAllId = ID_CLOSE_ALL_WINDOWS;
+    bool saveItems = true;
+    std::vector<pf::MenuItemTemplate> fileExtras;
+};
+pf::MenuTemplate DataWindowMenu(uint32_t id, std::vector<pf::MenuItemTemplate> ownPopups,
+                                DataWindowMenuOptions options = {});
 
 void RegisterFrameworkStrings();
 void RegisterDemo();
@@ -54,5 +66,10 @@ void RegisterMarketView();
 void RegisterPositionMonitor();
 void RegisterTimeAndSale();
 void RegisterTicker();
+void RegisterRates();
+void RegisterTopList();
+void RegisterVWAP();
+void RegisterAxe();
+void RegisterInfoBar();
 
 }  // namespace res

@@ -216,13 +216,14 @@ ORDER_BOX = [lambda: label("S", 'G'), option_chain, lambda: label("O", 'p'), lam
              lambda: label("T", 'k'), lambda: label("E", 'b')]
 
 
-def write_strip(path, pictures):
-    width = W * len(pictures)
-    rows = [[BG] * width for _ in range(H)]
+def write_strip(path, pictures, w=W, h=H, background=BG):
+    """A 24-bit bitmap of the pictures (each w x h) side by side."""
+    width = w * len(pictures)
+    rows = [[background] * width for _ in range(h)]
     for i, make in enumerate(pictures):
         pic = make()
-        for y in range(H):
-            rows[y][i * W:(i + 1) * W] = pic.px[y]
+        for y in range(h):
+            rows[y][i * w:(i + 1) * w] = pic.px[y]
     stride = (width * 3 + 3) & ~3
     data = bytearray()
     for row in reversed(rows):  # bottom-up
@@ -232,7 +233,7 @@ def write_strip(path, pictures):
         line += b'\0' * (stride - len(line))
         data += line
     header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, width, H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    info = struct.pack('<IiiHHIIiiII', 40, width, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     with open(path, 'wb') as f:
         f.write(header + info + data)
 

@@ -19,6 +19,8 @@ cmake --build "$here/build/release" --target KestrelvanePRO kvsim kvdde
 workdir=${KV_WORKDIR:-$HOME/KestrelvanePRO}
 mkdir -p "$workdir"
 cd "$workdir"
+# The simulated brokerage's exchange rates, which the client reads after log-in.
+cp "$here/sim/data/Currency.csv" "$workdir/Currency.csv"
 program="$here/build/release/app/KestrelvanePRO"
 sim="$here/build/release/sim/main/kvsim"
 

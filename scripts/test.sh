@@ -54,13 +54,16 @@ for b in build/asan/bench/bench_*; do
 done
 
 stage "screenshots (build/artifacts; a failure here is reported, not a test failure)"
-for shot in screenshot.sh screenshot_stockbox.sh screenshot_books.sh screenshot_market_view.sh screenshot_tape.sh; do
+for shot in screenshot.sh screenshot_stockbox.sh screenshot_books.sh screenshot_market_view.sh; do
   ASAN_OPTIONS=detect_leaks=0 "$here/scripts/$shot" build/asan || echo "$shot did not produce its picture"
 done
 
 stage "tests"
 rc=0
 ctest --preset asan -j "$jobs" || rc=$?
+# The quote windows' pictures are the steps the suite's scenarios just saved.
+ASAN_OPTIONS=detect_leaks=0 "$here/scripts/screenshot_windows.sh" --from-tests build/asan ||
+  echo "screenshot_windows.sh did not produce its pictures"
 stage "end"
 # The GUI end-to-end suite's screenshots (one folder per scenario) join the other pictures.
 if [ -d build/asan/artifacts/gui ]; then

@@ -234,6 +234,9 @@ constexpr WindowCommand kWindowCommands[] = {
     {ID_MF_OPEN_TRADE_MANAGER, WindowKind::TradeManager},
     {ID_MF_OPEN_ACCOUNT_MANAGER, WindowKind::AccountManager},
     {ID_MF_OPEN_CONNECTION_STATUS, WindowKind::ConnectionStatus},
+    {ID_MF_OPEN_RATE_TABLE, WindowKind::ExchangeRateTable},
+    {ID_MF_OPEN_RATE_CONVERTER, WindowKind::ExchangeRateConverter},
+    {ID_MF_OPEN_NEWS, WindowKind::News},
 };
 
 const WindowCommand* FindWindowCommand(uint32_t id) {
@@ -297,6 +300,12 @@ PF_BEGIN_MESSAGE_MAP(CClientApp, pf::DocWinApp)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_ACCOUNT_MANAGER, OnUpdateWindowCommand)
     ON_COMMAND_EX(ID_MF_OPEN_CONNECTION_STATUS, OnWindowCommand)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_CONNECTION_STATUS, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_RATE_TABLE, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_RATE_TABLE, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_RATE_CONVERTER, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_RATE_CONVERTER, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_NEWS, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_NEWS, OnUpdateWindowCommand)
 PF_END_MESSAGE_MAP()
 
 CClientApp::CClientApp() : pf::DocWinApp("Kestrelvane PRO") { g_App = this; }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 
 #include "net/ServerFrame.h"
@@ -401,4 +402,55 @@ std::vector<std::string> CSimChartServer::Answer(const SimChartRequest& r, const
     }
     if (auto f = ComposeChartEndReply(type, key, '@')) out.push_back(std::move(*f));
     return out;
+}
+
+// ---- the VWAP range request ----
+
+std::optional<SimVwapRequest> ReadVwapRequest(std::string_view frame) {
+    if (frame.size() < 5 || frame.front() != kFrameSoh || frame.back() != kFrameEtx || frame[1] != 'H')
+        return std::nullopt;
+    const std::string_view body = frame.substr(3, frame.size() - 4);
+    for (char c : body)
+        if (c == kFrameSoh || c == kFrameEtx || c == '\0') return std::nullopt;
+    SimVwapRequest r;
+    if (frame[2] != '1' && frame[2] != '2') return std::nullopt;
+    r.kindDigit = frame[2] - '0';
+    const auto f = SplitFrameFields(body);
+    if (f.size() != 5 || !IsKey(f[0])) return std::nullopt;
+    auto stamp = [](std::string_view date, std::string_view time, long long& out) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+        if (date.size() != 8 || time.size() != 6 || !Digits(date, 0, 4, y) || !Digits(date, 4, 2, mo) ||
+            !Digits(date, 6, 2, d) || !Digits(time, 0, 2, h) || !Digits(time, 2, 2, mi) || !Digits(time, 4, 2, s))
+            return false;
+        if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return false;
+        out = static_cast<long long>(DateOf(y, mo, d)) * 1000000 + h * 10000 + mi * 100 + s;
+        return true;
+    };
+    if (!stamp(f[1], f[2], r.from) || !stamp(f[3], f[4], r.to)) return std::nullopt;
+    r.key = std::string(f[0]);
+    return r;
+}
+
+std::string CSimChartServer::VwapReply(const SimVwapRequest& r, const std::tm& now) {
+    // Enough trading days to cover the week and a day that the client lets a user ask for.
+    constexpr int kVwapDays = 8;
+    double turnover = 0;
+    int64_t volume = 0;
+    const std::string key = ChartPlainKey(r.key);
+    if (StatusOf(key) == 0) {
+        for (const SimChartBar& b : Intraday(key, now, kVwapDays)) {
+            const long long at = static_cast<long long>(DateOf(b.year, b.month, b.day)) * 1000000 + b.hour * 10000 + b.minute * 100;
+            if (at < r.from || at > r.to) continue;
+            turnover += (b.high + b.low + b.close) / 3.0 * static_cast<double>(b.volume);
+            volume += b.volume;
+        }
+    }
+    std::string vwap;
+    if (volume > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", turnover / static_cast<double>(volume));
+        vwap = text;
+    }
+    return std::string(1, kFrameSoh) + "h" + static_cast<char>('0' + r.kindDigit) + r.key + "," +
+           std::to_string(volume) + "," + vwap + std::string(1, kFrameEtx);
 }

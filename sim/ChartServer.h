@@ -45,6 +45,17 @@ std::optional<SimChartRequest> ReadChartRequest(std::string_view frame);
 // option, '\' of a futures key) taken out.
 std::string ChartPlainKey(std::string_view historyKey);
 
+// The VWAP range request "H<kind digit><key>,YYYYMMDD,HHMMSS,YYYYMMDD,HHMMSS" (kind 1 stock,
+// 2 futures): the start and end as YYYYMMDDHHMMSS numbers.
+struct SimVwapRequest {
+    int kindDigit = 1;
+    std::string key;
+    long long from = 0;
+    long long to = 0;
+};
+// Reads one VWAP request frame (SOH..ETX); nullopt for anything else.
+std::optional<SimVwapRequest> ReadVwapRequest(std::string_view frame);
+
 // What the live feed quotes for a symbol today.
 struct SimDayQuote {
     double previousClose = 0, open = 0, last = 0;
@@ -80,6 +91,12 @@ public:
     // (open, high, low, close): today so far, the previous day, the previous week, the last 20
     // trading days. nullopt for a key without history.
     std::optional<std::string> PriorDayFrame(const std::string& key, const std::tm& now);
+
+    // The answer to a VWAP range request: SOH 'h', the kind digit, then the key, the volume
+    // traded in the range and the VWAP of the one-minute bars that start in it (each bar's
+    // volume at its typical price), ETX. The VWAP is empty when nothing traded in the range
+    // or the symbol has no history.
+    std::string VwapReply(const SimVwapRequest& request, const std::tm& now);
 
     // '*' no data, '$' refused, 0 known.
     char StatusOf(const std::string& plainKey) const;

@@ -184,6 +184,13 @@ bool CMarketFeed::IsSubDollar(const std::string& symbol) {
     return b == "PENY" || b == "CENT" || b == "DIME";
 }
 
+double CMarketFeed::IndexStartLevel(const std::string& symbol) {
+    if (symbol == "USINDUA$") return 44000.0;
+    if (symbol == "USCOMP") return 19000.0;
+    if (symbol == "USINX$") return 6000.0;
+    return 0.0;
+}
+
 double CMarketFeed::CompactPrice(double value, char code) {
     const bool threeDigits = code == 'd' || code == 'e' || code == 'f';
     const double denominator = code == 'a' ? 8 : code == 'b' ? 16 : code == 'c' ? 32 : 320;
@@ -209,6 +216,10 @@ CMarketFeed::Symbol& CMarketFeed::State(const std::string& symbol) {
         s.previousClose = 105.0 + static_cast<double>(s.rng() % 640) * s.tick / 4;
         s.previousClose = Snap(s, s.previousClose);
         s.open = Snap(s, s.previousClose + (static_cast<double>(s.rng() % 33) - 16.0) * s.tick);
+    } else if (const double level = IndexStartLevel(symbol); level > 0) {
+        // Within half a percent of the level, so each run's figures differ a little.
+        s.previousClose = Cents(level * (1.0 + (static_cast<double>(s.rng() % 1001) - 500.0) / 100000.0));
+        s.open = Cents(s.previousClose + (static_cast<double>(s.rng() % 2001) - 1000.0) / 100.0);
     } else if (IsSubDollar(symbol)) {
         s.lowest = 0.01;
         s.highest = 0.98;  // the ask a cent above stays below a dollar

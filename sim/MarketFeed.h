@@ -71,6 +71,9 @@ public:
     static char FractionCodeOf(const std::string& symbol);
     // PENY, CENT and DIME trade below one dollar.
     static bool IsSubDollar(const std::string& symbol);
+    // The three indices the info bar shows ("USINDUA$", "USCOMP", "USINX$") start near their
+    // real levels (about 44,000, 19,000 and 6,000); 0 for any other symbol.
+    static double IndexStartLevel(const std::string& symbol);
     // A price on a fraction grid in the compact notation the server sends (105.5 under 'c' is
     // 10516), as a number the composers print without decimals.
     static double CompactPrice(double value, char code);

@@ -21,10 +21,12 @@
 
 #include "net/MarketData.h"
 #include "net/PasswordTransform.h"
+#include "sim/AxeTables.h"
 #include "sim/ChartServer.h"
 #include "sim/MarketFeed.h"
 #include "sim/RequestCutter.h"
 #include "sim/SimProtocol.h"
+#include "sim/TopLists.h"
 
 namespace {
 
@@ -139,6 +141,8 @@ struct CSimServer::Impl {
     SimConfig cfg;
     std::vector<SimUser> users;  // network thread only: a password change rewrites its entry
     Clock::time_point nextClock{};
+    Clock::time_point nextTopLists{};
+    CSimTopLists topLists{cfg.seed};  // network thread only
     CWireScrambler scrambler;
     CMarketFeed feed;
     COrderServer orders;  // network thread only
@@ -390,6 +394,7 @@ struct CSimServer::Impl {
             case 'A': case 'D': ok = OnSubscription(c, frame, now, why); break;
             case 'a': case 'd': ok = OnChartLive(c, frame, now, why); break;
             case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
+            case 'H': ok = OnAxeRequest(c, frame, now, why); break;
             case 'S': case 'B': case 'O': case 'F': case 'C': case 'L': ok = OnOrderRequest(c, frame, now, why); break;
             default: break;
             }
@@ -406,6 +411,7 @@ struct CSimServer::Impl {
         case ServerConnection::Chart:
             if (type == 'L') ok = OnSessionRecord(c, frame, why);
             if (type == 'A') ok = OnChartRequest(c, frame, why);
+            if (type == 'H') ok = OnVwapRequest(c, frame, why);
             break;
         case ServerConnection::Gateway:
             break;
@@ -579,7 +585,7 @@ struct CSimServer::Impl {
     // The time text of order events.
     std::string EventTime() const {
         const std::tm tm = MarketTime();
-        char buf[16];
+        char buf[40];  // room for any int the compiler cannot rule out
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
         return buf;
     }
@@ -660,6 +666,21 @@ struct CSimServer::Impl {
         if (!Stalled(ServerConnection::Main, now))
             for (const auto& region : cfg.clockRegions) SendClock(region, now);
         nextClock = now + cfg.clockPeriod;
+    }
+
+    // A whole top-list cycle to every main session, each period.
+    void TopListTick(Clock::time_point now) {
+        if (cfg.topListPeriod.count() <= 0 || !autoAnswers.load() || now < nextTopLists) return;
+        nextTopLists = now + cfg.topListPeriod;
+        if (Stalled(ServerConnection::Main, now)) return;
+        bool any = false;
+        for (const auto& c : conns) any = any || (c->server == ServerConnection::Main && !c->closed && c->ticketSent);
+        if (!any) return;
+        const std::vector<std::string> frames = topLists.Cycle(feed, EventTime());
+        for (auto& c : conns) {
+            if (c->server != ServerConnection::Main || c->closed || !c->ticketSent) continue;
+            for (const std::string& f : frames) Enqueue(*c, f, true, now);
+        }
     }
 
     int Logoff(Clock::time_point now) {
@@ -762,6 +783,18 @@ struct CSimServer::Impl {
         return true;
     }
 
+    // The VWAP calculator's range request, answered in turn with the history replies.
+    bool OnVwapRequest(Conn& c, std::string_view frame, std::string& why) {
+        const auto req = ReadVwapRequest(frame);
+        if (!req) {
+            why = "VWAP request";
+            return false;
+        }
+        if (!autoAnswers.load()) return true;
+        c.chartBacklog.push_back(chart.VwapReply(*req, MarketTime()));
+        return true;
+    }
+
     static constexpr size_t kChartBurst = 256;          // frames per pass of the loop
     static constexpr size_t kChartQueuedBytes = 64 * 1024;  // no more while this much waits
 
@@ -776,6 +809,18 @@ struct CSimServer::Impl {
                 c->chartBacklog.pop_front();
             }
         }
+    }
+
+    // The Axe table of one request ("H1".."H4"); each answer moves its figures.
+    uint64_t axeAnswers = 0;
+    bool OnAxeRequest(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        const std::optional<std::string> answer = SimAxeAnswer(frame, ++axeAnswers);
+        if (!answer) {
+            why = "Axe request";
+            return false;
+        }
+        if (autoAnswers.load()) Enqueue(c, *answer, false, now);
+        return true;
     }
 
     bool OnPrintsHistory(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
@@ -878,6 +923,7 @@ struct CSimServer::Impl {
         }
         const bool feeding = cfg.ratePerSecond > 0 && autoAnswers.load();
         if (cfg.clockPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextClock);
+        if (cfg.topListPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextTopLists);
         if (const auto due = orders.NextDue(); due && autoAnswers.load()) next = std::min(next, *due);
         for (const auto& c : conns) {
             if (c->closed || Stalled(c->server, now)) continue;
@@ -899,6 +945,7 @@ struct CSimServer::Impl {
             Tick(now);
             ChartTick(now);
             ClockTick(now);
+            TopListTick(now);
             OrdersTick(now);
             for (auto& c : conns)
                 if (!c->wantWrite) Write(*c, now);
@@ -1002,6 +1049,7 @@ bool CSimServer::Start(std::string* error) {
         m.stopped = false;
     }
     m.nextClock = Clock::now() + m.cfg.clockPeriod;
+    m.nextTopLists = Clock::now() + m.cfg.topListPeriod;
     running_ = true;
     m.thread = std::thread([&m] { m.Run(); });
     return true;

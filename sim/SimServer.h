@@ -75,6 +75,9 @@ struct SimConfig {
     std::time_t fixedClock = 0;
     std::chrono::milliseconds clockPeriod{0};
     std::vector<std::string> clockRegions{"US"};
+    // The top lists: every `topListPeriod` (0: never) a whole cycle of 'T' rows (fifteen lists of
+    // 20, AMEX price losers' row 19 last) to each main connection that holds a session.
+    std::chrono::milliseconds topListPeriod{0};
 
     // Symbols answered as unknown ('*') or not permitted ('$'); all others are known.
     std::set<std::string> unknownSymbols;

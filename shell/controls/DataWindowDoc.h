@@ -38,6 +38,20 @@ void StoreDocFont(pf::Archive& ar, const pf::LogFont& lf);
 // Throws pf::ArchiveError when the bytes run out.
 void LoadDocFont(pf::Archive& ar, pf::LogFont& lf);
 
+// Runs of int32 and COLORREFs (as int32), as the documents store column widths, orders and colours.
+inline void StoreDocInts(pf::Archive& ar, std::span<const int32_t> v) {
+    for (int32_t x : v) ar << x;
+}
+inline void LoadDocInts(pf::Archive& ar, std::span<int32_t> v) {
+    for (int32_t& x : v) ar >> x;
+}
+inline void StoreDocColour(pf::Archive& ar, pf::COLORREF c) { ar << static_cast<uint32_t>(c); }
+inline pf::COLORREF LoadDocColour(pf::Archive& ar) {
+    uint32_t v = 0;
+    ar >> v;
+    return static_cast<pf::COLORREF>(v);
+}
+
 // ---- a document's settings record ----
 // A document keeps its settings in one record whose Store and Load functions give the file's
 // layout; these take the record to and from the file the same way for every document.

@@ -5,7 +5,7 @@
 //         [--unknown SYMBOL]... [--refused SYMBOL]... [--quiet]
 //         [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open] [--refuse-login NAME:CODE[:TEXT]]...
 //         [--expired NAME]... [--routes ROUTE[,ROUTE...]] [--clock-period MS]
-//         [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS]
+//         [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]
 //
 // Without --user the one user is "demo" (password "demo", accounts DEMO0001 and DEMO0002);
 // --open accepts any user with the account SIM00001. The demo accounts hold a few positions, a
@@ -56,7 +56,7 @@ void Usage() {
                  "             [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open]\n"
                  "             [--refuse-login NAME:CODE[:TEXT]]... [--expired NAME]...\n"
                  "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n"
-                 "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS]\n"
+                 "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]\n"
                  "Prints \"gateway <port>\" (--gateway-port 0: any free port), \"main <port>\", \"option <port>\",\n"
                  "\"chart <port>\". SIGINT or SIGTERM ends it; SIGUSR1 drops the main server's connections.\n");
 }
@@ -157,6 +157,7 @@ void DemoBooks(SimOrderConfig& orders) {
 int main(int argc, char** argv) {
     SimConfig config;
     config.clockPeriod = std::chrono::seconds(60);
+    config.topListPeriod = std::chrono::seconds(3);
     config.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI"};
     std::string scenarioFile;
     bool quiet = false;
@@ -218,6 +219,9 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--clock-period" && hasValue && Number(argv[i + 1], 0, 86400000, v)) {
             config.clockPeriod = std::chrono::milliseconds(v);
+            ++i;
+        } else if (a == "--top-list-period" && hasValue && Number(argv[i + 1], 0, 86400000, v)) {
+            config.topListPeriod = std::chrono::milliseconds(v);
             ++i;
         } else {
             Usage();

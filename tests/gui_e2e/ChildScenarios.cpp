@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QStyle>
@@ -1313,6 +1315,11 @@ void MarketViewWindow(Driver& d) {
 }
 
 #include "tests/gui_e2e/TapeScenarios.inc"
+#include "tests/gui_e2e/AxeScenarios.inc"
+#include "tests/gui_e2e/RatesScenarios.inc"
+#include "tests/gui_e2e/VWAPScenarios.inc"
+#include "tests/gui_e2e/TopListScenarios.inc"
+#include "tests/gui_e2e/InfoBarScenarios.inc"
 
 }  // namespace
 
@@ -1333,6 +1340,11 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"ticker", TickerWindow},
         {"time_and_sales", TimeAndSalesWindow},
         {"position_monitor", PositionMonitorWindow},
+        {"axe_tables", AxeTablesWindow},
+        {"vwap", VwapWindow},
+        {"top_lists", TopListWindow},
+        {"info_bar", InfoBarWindow},
+        {"rate_windows", RateWindows},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

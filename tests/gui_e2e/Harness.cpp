@@ -85,6 +85,8 @@ void GuiE2eTest::SetUp() {
     fs::permissions(dir + "/runtime", fs::perms::owner_all, ec);
     // The program reads its pictures from "res" below its working folder.
     fs::create_directory_symlink(std::string(KV_SOURCE_DIR) + "/res", dir + "/res", ec);
+    // The simulated brokerage's exchange rates, read after log-in.
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/sim/data/Currency.csv", dir + "/Currency.csv", ec);
     // No update check against the network; the layout starts empty.
     std::ofstream(dir + "/GeneralFile.ini") << "[FTP]\nEnable=0\n";
     StartXvfb();

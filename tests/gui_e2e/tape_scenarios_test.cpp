@@ -44,7 +44,7 @@ protected:
 
 // "シンボル編集" answered by clicks subscribes the three symbols typed into it (each once, at
 // Level I only, as level 2 is off); answered by Esc it sends nothing. The step "ticker_live" is
-// the picture of scripts/screenshot_tape.sh.
+// the picture of scripts/screenshot_windows.sh.
 TEST_F(TapeGuiE2e, TickerFromTheMenuTakesItsSymbolsFromTheListDialog) {
     SimConfig c = BaseConfig();
     c.ratePerSecond = 10;
@@ -75,7 +75,7 @@ TEST_F(TapeGuiE2e, TickerFromTheMenuTakesItsSymbolsFromTheListDialog) {
 }
 
 // A typed MSFT asks for the prints history before the quotes; the history shows, then live
-// prints. The step "time_and_sales_live" is the picture of scripts/screenshot_tape.sh.
+// prints. The step "time_and_sales_live" is the picture of scripts/screenshot_windows.sh.
 TEST_F(TapeGuiE2e, TimeAndSalesFromTheMenuShowsHistoryThenLivePrints) {
     SimConfig c = BaseConfig();
     c.ratePerSecond = 10;
@@ -96,7 +96,7 @@ TEST_F(TapeGuiE2e, TimeAndSalesFromTheMenuShowsHistoryThenLivePrints) {
 }
 
 // On an account holding MSFT, IBM and TSLA the monitor subscribes the three and shows their
-// prints at once. The step "position_monitor_live" is the picture of scripts/screenshot_tape.sh.
+// prints at once. The step "position_monitor_live" is the picture of scripts/screenshot_windows.sh.
 TEST_F(TapeGuiE2e, PositionMonitorFromTheMenuShowsTheAccountsSymbolsLive) {
     SimConfig c = BaseConfig();
     c.ratePerSecond = 10;

@@ -18,28 +18,11 @@
 #include "quotes/MarketViewDoc.h"
 #include "quotes/MarketViewRow.h"
 #include "shell/controls/SessionState.h"
+#include "tests/support/ArchiveBytes.h"
 
 namespace {
 
-// Little-endian bytes written by hand, independent of the archive code.
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& u8(uint8_t x) { v.push_back(x); return *this; }
-    Bytes& u16(uint16_t x) { return u8(static_cast<uint8_t>(x)).u8(static_cast<uint8_t>(x >> 8)); }
-    Bytes& i32(int32_t x) {
-        const auto u = static_cast<uint32_t>(x);
-        for (int s = 0; s < 32; s += 8) u8(static_cast<uint8_t>(u >> s));
-        return *this;
-    }
-    Bytes& f64(double d) {
-        uint64_t u = 0;
-        std::memcpy(&u, &d, 8);
-        for (int s = 0; s < 64; s += 8) u8(static_cast<uint8_t>(u >> s));
-        return *this;
-    }
-    Bytes& raw(const char* s, size_t n) { v.insert(v.end(), s, s + n); return *this; }
-    Bytes& str(const std::string& s) { return u8(static_cast<uint8_t>(s.size())).raw(s.data(), s.size()); }
-};
+using Bytes = ArchiveBytes;
 
 // Sizes of the fixed part, for damaging files at known places.
 constexpr size_t kColumnOrderAt = 28 * 4 + 6 * 4 + 4 + 28 * 4 + 60 + 28 * 4 + 4 + 4;   // 432

@@ -29,23 +29,13 @@
 #include "tests/support/WaitUntil.h"
 #include "trading/OrderTicket.h"
 #include "trading/TradeEngine.h"
+#include "tests/support/ArchiveBytes.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// Little-endian bytes written by hand, independent of the archive code.
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& u8(uint8_t x) { v.push_back(x); return *this; }
-    Bytes& i32(int32_t x) {
-        const auto u = static_cast<uint32_t>(x);
-        for (int s = 0; s < 32; s += 8) u8(static_cast<uint8_t>(u >> s));
-        return *this;
-    }
-    Bytes& raw(const char* s, size_t n) { v.insert(v.end(), s, s + n); return *this; }
-    Bytes& str(const std::string& s) { return u8(static_cast<uint8_t>(s.size())).raw(s.data(), s.size()); }
-};
+using Bytes = ArchiveBytes;
 
 struct DocFields {
     int32_t level2 = 0, showBids = 0, minSize = 1, step = 1;

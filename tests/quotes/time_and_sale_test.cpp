@@ -25,6 +25,7 @@
 #include "tests/support/DataWindowTest.h"
 #include "tests/support/SendQueueDrain.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/ArchiveBytes.h"
 
 namespace {
 
@@ -390,31 +391,7 @@ TEST_F(TimeAndSaleTest, Level2IsAskedWhenSwitchedOnAndCancelledOnlyByItsLastHold
 
 // ---------------------------------------------------------------- the document
 
-// Little-endian bytes of the document, written out by hand.
-class Bytes {
-public:
-    Bytes& I32(int32_t v) {
-        for (int i = 0; i < 4; ++i) b_.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-        return *this;
-    }
-    Bytes& U8(uint8_t v) {
-        b_.push_back(v);
-        return *this;
-    }
-    Bytes& Str(const std::string& s) {
-        b_.push_back(static_cast<uint8_t>(s.size()));
-        b_.insert(b_.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes& Raw(const std::vector<uint8_t>& v) {
-        b_.insert(b_.end(), v.begin(), v.end());
-        return *this;
-    }
-    const std::vector<uint8_t>& Get() const { return b_; }
-
-private:
-    std::vector<uint8_t> b_;
-};
+using Bytes = ArchiveBytes;
 
 // A document with a value of its own in every field but the font, as bytes.
 std::vector<uint8_t> Fixture(int32_t priceStep = 5) {
@@ -422,20 +399,20 @@ std::vector<uint8_t> Fixture(int32_t priceStep = 5) {
     std::vector<uint8_t> face = {0x82, 0x6C, 0x82, 0x72, 0x20, 0x82, 0x6F, 0x83, 0x53, 0x83, 0x56, 0x83, 0x62, 0x83, 0x4E};
     face.resize(32, 0);
     Bytes b;
-    b.Str("USMSFT");
-    b.U8(128).U8(2).I32(0).Raw(face).I32(-12).U8(0).I32(0).U8(3).U8(0x32).U8(1).U8(0).U8(0).I32(400).I32(0);
-    b.I32(7);                                                    // link id
-    b.I32(0).I32(1);                                             // level 1, level 2
-    b.I32(1).I32(1).I32(0).I32(0);                               // trades, bids, asks, reserved
-    b.I32(1).I32(0).I32(1).I32(1).I32(1);                        // shown: price, volume, time, exchange, mmid
-    for (int32_t c = 1; c <= 9; ++c) b.I32(c * 0x10);            // colours
-    b.I32(300);                                                  // minimum size
-    b.I32(0).I32(0).I32(0).I32(1);                               // one MMID
-    b.Str("NITE");
-    b.I32(0x202020).I32(1).I32(priceStep);                       // background, on top, step
-    b.I32(81).I32(82).I32(83).I32(84).I32(85);                   // widths
-    for (int32_t o : {0, 2, 1, 3, 5, 4, 6, 7}) b.I32(o);        // order
-    return b.Get();
+    b.str("USMSFT");
+    b.u8(128).u8(2).i32(0).raw(face).i32(-12).u8(0).i32(0).u8(3).u8(0x32).u8(1).u8(0).u8(0).i32(400).i32(0);
+    b.i32(7);                                                    // link id
+    b.i32(0).i32(1);                                             // level 1, level 2
+    b.i32(1).i32(1).i32(0).i32(0);                               // trades, bids, asks, reserved
+    b.i32(1).i32(0).i32(1).i32(1).i32(1);                        // shown: price, volume, time, exchange, mmid
+    for (int32_t c = 1; c <= 9; ++c) b.i32(c * 0x10);            // colours
+    b.i32(300);                                                  // minimum size
+    b.i32(0).i32(0).i32(0).i32(1);                               // one MMID
+    b.str("NITE");
+    b.i32(0x202020).i32(1).i32(priceStep);                       // background, on top, step
+    b.i32(81).i32(82).i32(83).i32(84).i32(85);                   // widths
+    for (int32_t o : {0, 2, 1, 3, 5, 4, 6, 7}) b.i32(o);        // order
+    return b.v;
 }
 
 TEST(TimeAndSaleDoc, BytesAreTheHandBuiltFixtureAndDamagedFilesAreRefused) {

@@ -1,0 +1,6 @@
+#include "quotes/NewsViewDoc.h"
+
+CNewsViewDoc::CNewsViewDoc() = default;
+CNewsViewDoc::~CNewsViewDoc() = default;
+
+void CNewsViewDoc::Serialize(pf::Archive&) {}

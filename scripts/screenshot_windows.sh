@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Pictures of the quote windows with live rows from the simulated servers, in build/artifacts:
+# ticker.png, time_and_sales.png, position_monitor.png, top_lists.png (two panes), vwap_result.png,
+# rate_table.png, axe.png (two tables) and info_bar.png. Each window is opened from
+# "トレードツール" and used as a person does it (symbols typed, lists picked, tables added) by the
+# GUI end-to-end suite's tests under their own Xvfb against the simulator; each picture is the
+# whole screen at the test's named step.
+#
+#   scripts/screenshot_windows.sh [--from-tests] [build-dir]
+#       (default build: build/release; KV_BUILD_DIR also works)
+#
+# --from-tests takes the pictures the suite's last run saved (the test command, right after its
+# tests) and runs a test only when its picture is missing. Without Xvfb or the built suite the
+# script says so and exits 0 (skipped); a window that does not fill is skipped with one line
+# saying why.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+reuse=0
+if [ "${1:-}" = "--from-tests" ]; then reuse=1; shift; fi
+build=${1:-${KV_BUILD_DIR:-$here/build/release}}
+case "$build" in /*) ;; *) build="$here/$build" ;; esac
+suite="$build/tests/gui_e2e/test_gui_e2e"
+out="$here/build/artifacts"
+
+skip() { echo "screenshot skipped: $*"; exit 0; }
+command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+[ -x "$suite" ] || skip "$suite is not built"
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+mkdir -p "$out"
+# The child's font and bus libraries keep process-wide caches: not our leaks.
+export LSAN_OPTIONS="suppressions=$here/tests/gui/qt/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+tests=$("$suite" --gtest_list_tests 2>/dev/null)
+
+shot_of() { ls "$build/artifacts/gui/$1"/*_"$2".png 2>/dev/null | head -n 1; }
+
+# picture <name> <test> <shots folder> <step>
+picture() {
+  local name=$1 test=$2 folder=$3 step=$4 pic
+  rm -f "$out/$name.png"
+  if ! grep -q "^  ${test#*.}\$" <<<"$tests"; then
+    echo "screenshot of $name skipped: the window is not built yet (no test $test)"
+    return
+  fi
+  : >"$log"
+  pic=
+  [ "$reuse" = 1 ] && pic=$(shot_of "$folder" "$step")
+  if [ -z "$pic" ]; then
+    rm -rf "$build/artifacts/gui/$folder"
+    "$suite" --gtest_filter="$test" >"$log" 2>&1
+    pic=$(shot_of "$folder" "$step")
+  fi
+  if [ -n "$pic" ]; then
+    cp "$pic" "$out/$name.png"
+    echo "screenshot: $out/$name.png"
+  else
+    local why
+    why=$(grep -m 1 -o 'FAIL [^:]*: .*' "$log" | cut -c1-200)
+    echo "screenshot of $name skipped: its rows did not fill (${why:-see the $test test})"
+  fi
+}
+
+picture ticker TapeGuiE2e.TickerFromTheMenuTakesItsSymbolsFromTheListDialog ticker ticker_live
+picture time_and_sales TapeGuiE2e.TimeAndSalesFromTheMenuShowsHistoryThenLivePrints time_and_sales time_and_sales_live
+picture position_monitor TapeGuiE2e.PositionMonitorFromTheMenuShowsTheAccountsSymbolsLive position_monitor position_monitor_live
+picture top_lists TopListGuiE2e.TwoPanesFromTheMenuFillFromTheTopListCycles top_lists top_lists_live
+picture vwap_result VwapGuiE2e.VwapFromTheMenuShowsTheChartServersValue vwap vwap_result
+picture rate_table RatesGuiE2e.RateTableConverterAndNewsFromTheMenu rate_windows rate_table
+picture axe AxeGuiE2e.TwoTablesFromTheMenuFillAndRefresh axe axe_tables
+picture info_bar InfoBarGuiE2e.InfoBarFromTheMenuShowsMovingIndicesAndTheAccountsFigures info_bar info_bar_live
+exit 0

@@ -14,6 +14,7 @@
 #include "net/LocalLinkServer.h"
 #include "quotes/PositionMonitorView.h"
 #include "quotes/QuoteKinds.h"
+#include "trademgr/TradeMgrKinds.h"
 #include "platform/shell/Shell.h"
 #include "shell/AccountSwitch.h"
 #include "shell/ClientApp.h"
@@ -80,6 +81,7 @@ void CAppSubsystems::Install() {
     RegisterStockBoxKind();
     RegisterBookKinds();
     RegisterQuoteKinds();
+    RegisterTradeMgrKinds();
 }
 
 void CAppSubsystems::Uninstall() {

@@ -1,0 +1,3 @@
+#include "trademgr/TradeMgrKinds.h"
+
+void RegisterTradeMgrKinds() {}

@@ -50,19 +50,6 @@ void StoreBidAsk(const Lists& lists, std::string_view symbol, double bid, double
     }
 }
 
-// The futures price format stored for the symbol: the long list first, then the short one.
-// 0 when the prices are decimal.
-char StoredFractionCode(const CTradeEngine& e, std::string_view symbol) {
-    for (const auto& l : {e.GetFuturesLongs(), e.GetFuturesShorts()}) {
-        if (!l) continue;
-        char code = 0;
-        const int fractional = l->GetPriceFormat(symbol, code);
-        if (fractional < 0) continue;
-        return fractional == 1 ? code : 0;
-    }
-    return 0;
-}
-
 // The price step of a fraction code ('a' to 'f'); 0 for any other code.
 double FractionTickSize(char code) {
     switch (code) {
@@ -243,7 +230,7 @@ void CInfoBarFeed::BidAsk(const char* text, int length, InfoBarUpdate& out) {
             case ' ': StoreBidAsk(StockLists(*e), symbol, prints::ReadPrice(f[2]), prints::ReadPrice(f[4])); break;
             case 'O': StoreBidAsk(OptionLists(*e), symbol, prints::ReadPrice(f[2]), prints::ReadPrice(f[4])); break;
             case 'F': {
-                const char code = StoredFractionCode(*e, symbol);
+                const char code = e->GetFuturesFractionCode(symbol);
                 StoreBidAsk({e->GetFuturesLongs(), e->GetFuturesShorts(), nullptr}, symbol, Price(f[2], code),
                             Price(f[4], code));
                 break;
@@ -324,7 +311,7 @@ void CInfoBarFeed::Level1(const char* text, int length, bool full, InfoBarUpdate
                         l->SetCurrency(symbol, currency);
                     }
                 } else {
-                    const char stored = StoredFractionCode(*e, symbol);
+                    const char stored = e->GetFuturesFractionCode(symbol);
                     if (stored != 0) {
                         bid = Price(f[7], stored);
                         ask = Price(f[8], stored);

@@ -31,6 +31,11 @@
 #include "res/ids/VWAP.h"
 #include "res/ids/Axe.h"
 #include "res/ids/InfoBar.h"
+#include "res/ids/OrderHistory.h"
+#include "res/ids/TradeMgrPages.h"
+#include "res/ids/AccountManager.h"
+#include "res/ids/AccountPages.h"
+#include "res/ids/TradeManager.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

@@ -36,6 +36,11 @@ void RegisterAll() {
     RegisterVWAP();
     RegisterAxe();
     RegisterInfoBar();
+    RegisterAccountManager();
+    RegisterAccountPages();
+    RegisterOrderHistory();
+    RegisterTradeMgrPages();
+    RegisterTradeManager();
     LocateImageFolder();
   });
 }

@@ -71,5 +71,10 @@ void RegisterTopList();
 void RegisterVWAP();
 void RegisterAxe();
 void RegisterInfoBar();
+void RegisterAccountManager();
+void RegisterAccountPages();
+void RegisterOrderHistory();
+void RegisterTradeMgrPages();
+void RegisterTradeManager();
 
 }  // namespace res

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Pictures of the quote windows with live rows from the simulated servers, in build/artifacts:
-# ticker.png, time_and_sales.png, position_monitor.png, top_lists.png (two panes), vwap_result.png,
-# rate_table.png, axe.png (two tables) and info_bar.png. Each window is opened from
-# "トレードツール" and used as a person does it (symbols typed, lists picked, tables added) by the
+# Pictures of the quote and account windows with live data from the simulated servers, in
+# build/artifacts: ticker.png, time_and_sales.png, position_monitor.png, top_lists.png (two
+# panes), vwap_result.png, rate_table.png, axe.png (two tables), info_bar.png,
+# account_manager.png, account_history.png, trade_manager.png and order_history.png. Each window
+# is opened from its menu and used as a person does it (symbols typed, lists picked, tables
+# added, a day queried) by the
 # GUI end-to-end suite's tests under their own Xvfb against the simulator; each picture is the
 # whole screen at the test's named step.
 #
@@ -69,4 +71,8 @@ picture vwap_result VwapGuiE2e.VwapFromTheMenuShowsTheChartServersValue vwap vwa
 picture rate_table RatesGuiE2e.RateTableConverterAndNewsFromTheMenu rate_windows rate_table
 picture axe AxeGuiE2e.TwoTablesFromTheMenuFillAndRefresh axe axe_tables
 picture info_bar InfoBarGuiE2e.InfoBarFromTheMenuShowsMovingIndicesAndTheAccountsFigures info_bar info_bar_live
+picture account_manager AccountManagerGuiE2e.AccountManagerFromTheMenuShowsTheAccountsFigures account_manager account_manager_live
+picture account_history AccountHistoryGuiE2e.APastDaysFiguresShowOnTheHistoryTab account_history account_history
+picture trade_manager TradeManagerGuiE2e.TradeManagerFromTheMenuShowsTheDaysOrdersAndThePositions trade_manager trade_manager_live
+picture order_history OrderHistoryGuiE2e.ASearchFromTheHistoryTabListsTheServersRows order_history order_history
 exit 0

@@ -24,6 +24,8 @@
 #include "sim/AxeTables.h"
 #include "sim/ChartServer.h"
 #include "sim/MarketFeed.h"
+#include "sim/AccountHistory.h"
+#include "sim/OrderHistory.h"
 #include "sim/RequestCutter.h"
 #include "sim/SimProtocol.h"
 #include "sim/TopLists.h"
@@ -396,6 +398,8 @@ struct CSimServer::Impl {
             case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
             case 'H': ok = OnAxeRequest(c, frame, now, why); break;
             case 'S': case 'B': case 'O': case 'F': case 'C': case 'L': ok = OnOrderRequest(c, frame, now, why); break;
+            case 'Z': ok = OnOrderHistoryQuery(c, frame, now, why); break;
+            case 'V': case 'U': ok = OnAccountHistoryQuery(c, frame, now, why); break;
             default: break;
             }
             break;
@@ -536,6 +540,45 @@ struct CSimServer::Impl {
     }
 
     // ---- orders ----
+
+    // The order history ('Z'): the day's orders of the session's own account that match.
+    bool OnOrderHistoryQuery(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        const auto q = ReadOrderHistoryQuery(frame);
+        if (!q) {
+            why = "order history query";
+            return false;
+        }
+        if (!autoAnswers.load()) return true;
+        const std::tm tm = MarketTime();
+        char nowText[40];  // room for any int the compiler cannot rule out
+        std::snprintf(nowText, sizeof nowText, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+        const std::string account = c.ticketSent ? c.account : std::string();
+        const auto book = cfg.orders.accounts.find(account);
+        auto timeOf = [&](const SimOrderState& o) {
+            if (book != cfg.orders.accounts.end())
+                for (const SimListedOrder& l : book->second.orders)
+                    if (l.orderId == o.tradeId && l.time.size() == 8) return l.time;
+            return std::string(nowText);
+        };
+        for (const std::string& f : ComposeOrderHistoryAnswer(*q, account, orders.Orders(), tm.tm_year + 1900,
+                                                              tm.tm_mon + 1, tm.tm_mday, timeOf))
+            Enqueue(c, f, false, now);
+        return true;
+    }
+
+    // "V" and "U": the account's figures or trade statistics of a day, for the session's own
+    // account only.
+    bool OnAccountHistoryQuery(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        const auto q = ReadAccountHistoryQuery(frame);
+        if (!q) {
+            why = "account history query";
+            return false;
+        }
+        if (!autoAnswers.load()) return true;
+        for (const std::string& f : ComposeAccountHistoryAnswer(*q, c.ticketSent ? c.account : std::string()))
+            Enqueue(c, f, false, now);
+        return true;
+    }
 
     bool OnOrderRequest(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
         if (!autoAnswers.load()) return true;

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,16 +33,23 @@
 #include "gui/qt/Presenter.h"
 #include "gui/qt/WidgetFactory.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/doc/Splitter.h"
 #include "quotes/AddSymbolDlg.h"
+#include "quotes/HammerView.h"
 #include "quotes/MarketView.h"
 #include "quotes/PositionMonitorView.h"
 #include "quotes/SymbolEditDlg.h"
 #include "quotes/Ticker.h"
 #include "quotes/TimeAndSale.h"
-#include "platform/ui/controls/ListBox.h"
 #include "res/ResourceIds.h"
+#include "res/ids/AccountPages.h"
+#include "res/ids/Axe.h"
+#include "res/ids/InfoBar.h"
+#include "res/ids/OrderHistory.h"
+#include "res/ids/TopList.h"
 #include "shell/AccountSelectDlg.h"
 #include "shell/ClientApp.h"
 #include "shell/LayoutDlgs.h"
@@ -53,6 +61,8 @@
 #include "shell/controls/WindowRegistry.h"
 #include "stockbox/StockBox.h"
 #include "tests/gui_e2e/Driver.h"
+#include "trademgr/TradeManager.h"
+#include "trademgr/TradeMgrSheet.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/PositionList.h"
@@ -1315,6 +1325,10 @@ void MarketViewWindow(Driver& d) {
 }
 
 #include "tests/gui_e2e/TapeScenarios.inc"
+#include "tests/gui_e2e/TradeManagerScenarios.inc"
+#include "tests/gui_e2e/OrderHistoryScenarios.inc"
+#include "tests/gui_e2e/AccountManagerScenarios.inc"
+#include "tests/gui_e2e/AccountHistoryScenarios.inc"
 #include "tests/gui_e2e/AxeScenarios.inc"
 #include "tests/gui_e2e/RatesScenarios.inc"
 #include "tests/gui_e2e/VWAPScenarios.inc"
@@ -1344,7 +1358,11 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"vwap", VwapWindow},
         {"top_lists", TopListWindow},
         {"info_bar", InfoBarWindow},
+        {"account_manager", AccountManagerWindow},
+        {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},
+        {"order_history", OrderHistoryWindow},
+        {"trade_manager", TradeManagerWindow},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

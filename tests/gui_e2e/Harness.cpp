@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -175,6 +176,23 @@ std::string GuiE2eTest::SyncValue(const std::string& sync, const std::string& ke
     if (at == std::string::npos) return "";
     const size_t from = at + key.size() + 2;
     return sync.substr(from, sync.find(' ', from) - from);
+}
+
+bool GuiE2eTest::GotMain(const std::string& body, uint64_t after, SimRequest* found) {
+    return sim->WaitForRequest(
+        ServerConnection::Main, [&](const SimRequest& r) { return r.frame.find("\x01" + body + "\x03") != std::string::npos; },
+        std::chrono::seconds(10), after, found);
+}
+
+std::string GuiE2eTest::SubscribedAll(const std::string& sync) {
+    const std::string list = SyncValue(sync, "symbols");
+    for (size_t at = 0; at < list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        const std::string key = list.substr(at, comma - at);
+        if (!key.empty() && !GotMain("A,1,1," + key)) return "fail the server got no A,1,1," + key;
+        at = comma + 1;
+    }
+    return "go";
 }
 
 ChildRun GuiE2eTest::RunChild(const std::string& scenario, const SyncHandler& onSync, const ChildOptions& options) {

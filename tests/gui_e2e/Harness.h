@@ -56,6 +56,12 @@ protected:
 
     // The value of key=value in a SYNC line; empty when absent.
     static std::string SyncValue(const std::string& sync, const std::string& key);
+    // Waits (10 s at most) for the main server to get the frame SOH `body` ETX, after request
+    // number `after`; the request is copied to `found` when given.
+    bool GotMain(const std::string& body, uint64_t after = 0, SimRequest* found = nullptr);
+    // "go" when the main server got the Level I request of every key of the SYNC line's
+    // comma-separated "symbols=" list; "fail ..." naming the first it did not get.
+    std::string SubscribedAll(const std::string& sync);
 
     std::string dir;
     std::unique_ptr<CSimServer> sim;

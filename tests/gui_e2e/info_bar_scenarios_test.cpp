@@ -15,14 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class InfoBarGuiE2e : public GuiE2eTest {
-protected:
-    bool Got(const std::string& body) {
-        return sim->WaitForRequest(
-            ServerConnection::Main, [&](const SimRequest& r) { return r.frame.find("\x01" + body + "\x03") != std::string::npos; },
-            10s);
-    }
-};
+using InfoBarGuiE2e = GuiE2eTest;
 
 // On an account holding MSFT and IBM the bar asks for the three indices and the held symbols;
 // the indices move on screen and the figures fill; "水平" and back. The step "info_bar_live"
@@ -38,14 +31,7 @@ TEST_F(InfoBarGuiE2e, InfoBarFromTheMenuShowsMovingIndicesAndTheAccountsFigures)
     o.shots = "info_bar";
     const ChildRun run = RunChild("info_bar", [&](const std::string& sync) -> std::string {
         if (sync.rfind("subscribed", 0) != 0) return "fail unexpected sync " + sync;
-        std::string list = SyncValue(sync, "symbols");
-        for (size_t at = 0; at < list.size();) {
-            const size_t comma = std::min(list.find(',', at), list.size());
-            const std::string key = list.substr(at, comma - at);
-            if (!Got("A,1,1," + key)) return "fail the server got no A,1,1," + key;
-            at = comma + 1;
-        }
-        return "go";
+        return SubscribedAll(sync);
     }, o);
     EXPECT_TRUE(run.Passed()) << Report(run);
     EXPECT_TRUE(std::filesystem::exists(dir + "/data/InfoBar1.inf")) << "the window's document";

@@ -18,27 +18,7 @@ using namespace std::chrono_literals;
 class TapeGuiE2e : public GuiE2eTest {
 protected:
     bool Got(const std::string& body, uint64_t after = 0, SimRequest* found = nullptr) {
-        return sim->WaitForRequest(
-            ServerConnection::Main, [&](const SimRequest& r) { return r.frame.find("\x01" + body + "\x03") != std::string::npos; }, 10s,
-            after, found);
-    }
-    // The symbols of a SYNC line's "symbols=" value.
-    static std::vector<std::string> Symbols(const std::string& sync) {
-        std::vector<std::string> out;
-        std::string list = SyncValue(sync, "symbols");
-        for (size_t at = 0; at <= list.size() && !list.empty();) {
-            const size_t comma = list.find(',', at);
-            out.push_back(list.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-            if (comma == std::string::npos) break;
-            at = comma + 1;
-        }
-        return out;
-    }
-    // "go" when the server got the Level I request of every symbol of the line.
-    std::string SubscribedAll(const std::string& sync) {
-        for (const std::string& key : Symbols(sync))
-            if (!Got("A,1,1," + key)) return "fail the server got no A,1,1," + key;
-        return "go";
+        return GotMain(body, after, found);
     }
 };
 

@@ -1,0 +1,419 @@
+#include "trademgr/TradeMgrPages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "platform/ui/Keys.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/doc/Frame.h"
+#include "shell/controls/KeyNames.h"
+#include "shell/controls/SessionState.h"
+#include "trademgr/TradeMgrMessages.h"
+#include "trading/OrderList.h"
+#include "trading/TradeEngine.h"
+#include "trading/WindowMessages.h"
+
+// ---- helpers ------------------------------------------------------------------------------
+
+std::string DisplaySymbolOf(std::string_view key) {
+    if (key.size() < 3) return std::string(key);
+    if (key.substr(0, 2) == "US") return std::string(key.substr(2));
+    std::string s(key.substr(0, 2));
+    s += ':';
+    s += key.substr(2);
+    return s;
+}
+
+std::string SymbolKeyOfDisplay(std::string_view shown) {
+    std::string up(shown);
+    for (char& c : up)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (const auto colon = up.find(':'); colon != std::string::npos)
+        return up.substr(0, std::min<size_t>(2, up.size())) + up.substr(colon + 1);
+    return "US" + up;
+}
+
+std::string FormatQuotient(double numerator, double divisor, const char* format) {
+    if (divisor == 0.0) return {};
+    const double q = numerator / divisor;
+    if (!std::isfinite(q)) return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, q);
+    return buf;
+}
+
+// ---- the shared list page -------------------------------------------------------------------
+
+PF_BEGIN_MESSAGE_MAP(CTradeMgrListPage, pf::PropertyPage)
+    ON_MESSAGE(WM_LIST_COLUMN_CLICK, OnListColumnClick)
+    ON_MESSAGE(WM_COLUMN_WIDTHS, OnColumnWidths)
+    ON_MESSAGE(WM_COLUMN_ORDER, OnColumnOrder)
+    ON_COMMAND(ID_TM_CANCEL_LAST_ORDER, OnCancelLastOrder)
+    ON_COMMAND(ID_TM_SELL_ALL_LONGS, OnSellAllLongs)
+    ON_COMMAND(ID_TM_BUY_ALL_SHORTS, OnBuyAllShorts)
+    ON_COMMAND(ID_TM_EXIT_ALL_POSITIONS, OnExitAllPositions)
+    ON_COMMAND(ID_TM_CANCEL_ALL_ORDERS, OnCancelAllOrders)
+    ON_COMMAND(ID_TM_CANCEL_REPLACE, OnCancelReplace)
+PF_END_MESSAGE_MAP()
+
+CTradeMgrListPage::CTradeMgrListPage(pf::UINT templateId) : pf::PropertyPage(templateId) {}
+
+void CTradeMgrListPage::ApplyColumnWidths() {
+    pf::ListCtrl& list = List();
+    if (!list.IsWindow() || m_widths.empty()) return;
+    list.SetColumnWidth(0, 0);
+    const int n = std::min(static_cast<int>(m_widths.size()), list.GetColumnCount());
+    for (int c = 1; c < n; ++c) list.SetColumnWidth(c, static_cast<uint16_t>(m_widths[static_cast<size_t>(c)]));
+}
+
+void CTradeMgrListPage::ApplyColumnOrder() {
+    pf::ListCtrl& list = List();
+    if (!list.IsWindow() || m_order.empty()) return;
+    std::vector<int> order = list.GetColumnOrderArray();
+    const size_t n = std::min(order.size(), m_order.size());
+    for (size_t i = 0; i < n; ++i) order[i] = m_order[i];
+    // A damaged order (a repeated or missing column) would lose columns: keep the list's.
+    std::vector<int> check = order;
+    std::sort(check.begin(), check.end());
+    for (size_t i = 0; i < check.size(); ++i)
+        if (check[i] != static_cast<int>(i)) return;
+    list.SetColumnOrderArray(order);
+}
+
+pf::LRESULT CTradeMgrListPage::SaveColumnWidths(pf::WPARAM, pf::LPARAM) {
+    pf::ListCtrl& list = List();
+    if (!list.IsWindow()) return 1;
+    const int n = std::min(static_cast<int>(m_widths.size()), list.GetColumnCount());
+    for (int c = 1; c < n; ++c) m_widths[static_cast<size_t>(c)] = list.GetColumnWidth(c);
+    return 1;
+}
+
+pf::LRESULT CTradeMgrListPage::SaveColumnOrder(pf::WPARAM, pf::LPARAM) {
+    pf::ListCtrl& list = List();
+    if (!list.IsWindow()) return 1;
+    const std::vector<int> order = list.GetColumnOrderArray();
+    const size_t n = std::min(order.size(), m_order.size());
+    for (size_t i = 0; i < n; ++i) m_order[i] = order[i];
+    return 1;
+}
+
+pf::LRESULT CTradeMgrListPage::SortByColumn(pf::WPARAM wParam, pf::LPARAM) {
+    pf::ListCtrl& list = List();
+    const int column = static_cast<int>(static_cast<intptr_t>(wParam));
+    const int columns = std::min(SortableColumns(), list.GetColumnCount());
+    if (column < 0 || column >= columns) return 1;
+    const int rows = std::min(SortableRows(), list.GetItemCount());
+
+    pf::LVCOLUMN lvc;
+    lvc.mask = pf::LVCF_TEXT;
+    list.GetColumn(column, &lvc);
+    const bool byNumber = IsNumericHeader(lvc.text);
+
+    // Record slots: the clicked column, then the others in column order.
+    std::vector<int> slotColumn{column};
+    for (int c = 0; c < columns; ++c)
+        if (c != column) slotColumn.push_back(c);
+    std::vector<size_t> slotWidth(slotColumn.size());
+    size_t width = 0;
+    for (size_t s = 0; s < slotColumn.size(); ++s) {
+        slotWidth[s] = static_cast<size_t>(GetMaxColumnTextLength(list, slotColumn[s])) + 1;
+        width += slotWidth[s];
+    }
+
+    const bool descending = m_sortState == column;
+    m_sortState = descending ? (column | 0x80) : column;
+    if (rows <= 0) return 1;
+
+    std::vector<char> records(width * static_cast<size_t>(rows), '\0');
+    char buf[200];
+    for (int i = 0; i < rows; ++i) {
+        char* rec = records.data() + width * static_cast<size_t>(i);
+        size_t at = 0;
+        for (size_t s = 0; s < slotColumn.size(); ++s) {
+            const int n = list.GetItemText(i, slotColumn[s], buf, static_cast<int>(std::min(sizeof buf, slotWidth[s])));
+            if (n > 0) std::memcpy(rec + at, buf, static_cast<size_t>(n));
+            at += slotWidth[s];
+        }
+    }
+
+    using Compare = int (*)(const void*, const void*);
+    const Compare cmp = byNumber ? (descending ? CompareNumbersDescending : CompareNumbersAscending)
+                                 : (descending ? CompareTextDescending : CompareTextAscending);
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    const size_t oldWidth = GetCompareRecordWidth();
+    SetCompareRecordWidth(byNumber ? slotWidth[0] : width);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return cmp(records.data() + width * static_cast<size_t>(a), records.data() + width * static_cast<size_t>(b)) < 0;
+    });
+    SetCompareRecordWidth(oldWidth);
+
+    list.SetRedraw(false);
+    for (int p = 0; p < rows; ++p) {
+        const char* rec = records.data() + width * static_cast<size_t>(order[static_cast<size_t>(p)]);
+        size_t at = 0;
+        for (size_t s = 0; s < slotColumn.size(); ++s) {
+            list.SetItemText(p, slotColumn[s], std::string_view(rec + at, strnlen(rec + at, slotWidth[s])));
+            at += slotWidth[s];
+        }
+    }
+    list.SetRedraw(true);
+    return 1;
+}
+
+void CTradeMgrListPage::CaptureKey(pf::UINT message, pf::WPARAM vk, pf::LPARAM lParam) {
+    const bool down = message == pf::WM_KEYDOWN || message == pf::WM_SYSKEYDOWN;
+    const bool up = message == pf::WM_KEYUP || message == pf::WM_SYSKEYUP;
+    if (!down && !up) return;
+    if (down && (lParam & (1 << 30)) == 0 && m_captured) {
+        m_ctrl = m_alt = m_shift = false;
+        m_key = 0;
+        m_captured = false;
+    }
+    if (!m_captured) {
+        switch (vk) {
+            case 16: m_shift = down; break;
+            case 17: m_ctrl = down; break;
+            case 18: m_alt = down; break;
+            default:
+                m_key = static_cast<uint16_t>(vk);
+                if (down) m_captured = true;
+                break;
+        }
+    }
+    BuildKeyText();
+}
+
+void CTradeMgrListPage::BuildKeyText() { m_keyText = ::BuildKeyText(m_ctrl, m_alt, m_shift, m_key); }
+
+bool CTradeMgrListPage::PreTranslateMessage(pf::MSG* msg) {
+    CaptureKey(msg->message, msg->wParam, msg->lParam);
+    if (msg->message >= pf::WM_KEYFIRST && msg->message <= pf::WM_KEYLAST) {
+        // The hotkey table lives in the main frame (the accelerator manager installs it there).
+        if (auto* frame = dynamic_cast<pf::FrameWnd*>(pf::AfxGetMainWnd()); frame != nullptr) {
+            pf::UINT cmd = 0;
+            const bool isChar = msg->message == pf::WM_CHAR || msg->message == pf::WM_SYSCHAR;
+            const bool isDown = msg->message == pf::WM_KEYDOWN || msg->message == pf::WM_SYSKEYDOWN;
+            const auto* table = pf::FindAccelerators(frame->GetAccelTableId());
+            if (table != nullptr && (isChar || isDown))
+                cmd = pf::MatchAccelerator(*table, static_cast<uint32_t>(msg->wParam), isChar,
+                                           pf::GetKeyState(static_cast<int>(pf::VK_CONTROL)) < 0,
+                                           pf::GetKeyState(static_cast<int>(pf::VK_SHIFT)) < 0,
+                                           pf::GetKeyState(static_cast<int>(pf::VK_MENU)) < 0);
+            // Only the page's own commands end here; any other hotkey goes on to the frames.
+            switch (cmd) {
+                case ID_TM_CANCEL_LAST_ORDER: case ID_TM_SELL_ALL_LONGS: case ID_TM_BUY_ALL_SHORTS:
+                case ID_TM_EXIT_ALL_POSITIONS: case ID_TM_CANCEL_ALL_ORDERS: case ID_TM_CANCEL_REPLACE:
+                    SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(static_cast<uint16_t>(cmd), pf::CMDSRC_ACCELERATOR), 0);
+                    return true;
+                default:
+                    break;
+            }
+        }
+    }
+    return pf::PropertyPage::PreTranslateMessage(msg);
+}
+
+void CTradeMgrListPage::SendKeyCommand(pf::UINT message) {
+    const std::string keyText = m_keyText;
+    m_keyText.clear();
+    if (m_owner != nullptr && m_owner->IsWindow())
+        m_owner->SendMessage(message, reinterpret_cast<pf::WPARAM>(&keyText), 0);
+}
+
+void CTradeMgrListPage::OnCancelLastOrder() {
+    if (m_owner != nullptr && m_owner->IsWindow()) m_owner->SendMessage(WM_CANCEL_LAST_ORDER, 0, 0);
+}
+void CTradeMgrListPage::OnSellAllLongs() { SendKeyCommand(WM_SELL_ALL_LONGS); }
+void CTradeMgrListPage::OnBuyAllShorts() { SendKeyCommand(WM_BUY_ALL_SHORTS); }
+void CTradeMgrListPage::OnExitAllPositions() { SendKeyCommand(WM_EXIT_ALL_POSITIONS); }
+void CTradeMgrListPage::OnCancelAllOrders() { SendKeyCommand(WM_CANCEL_ALL_ORDERS); }
+void CTradeMgrListPage::OnCancelReplace() { SendKeyCommand(WM_CANCEL_REPLACE_FIRST); }
+
+void CTradeMgrListPage::OnContextMenu(pf::Wnd*, pf::POINT) {
+    if (m_owner != nullptr && m_owner->IsWindow()) m_owner->PostMessage(pf::WM_RBUTTONUP, 0, 0);
+}
+
+void CTradeMgrListPage::OnSize(pf::UINT type, int cx, int cy) {
+    pf::PropertyPage::OnSize(type, cx, cy);
+    if (List().IsWindow()) List().MoveWindow(0, 0, cx, cy);
+}
+
+// ---- trade log --------------------------------------------------------------------------------
+
+namespace {
+
+struct ColumnDef {
+    const char* header;
+    int format;
+    int width;
+};
+
+constexpr ColumnDef kTradeLogColumns[CTradeMgrPage1::kColumnCount] = {
+    {"Refrence", pf::LVCFMT_LEFT, 0},      {"Status", pf::LVCFMT_LEFT, 120},
+    {"Side", pf::LVCFMT_LEFT, 80},         {"Qty", pf::LVCFMT_RIGHT, 70},
+    {"Fill", pf::LVCFMT_RIGHT, 70},        {"Unfill", pf::LVCFMT_RIGHT, 70},
+    {"Symbol", pf::LVCFMT_LEFT, 80},       {"Currency", pf::LVCFMT_LEFT, 80},
+    {"Price", pf::LVCFMT_RIGHT, 70},       {"Trade Condition", pf::LVCFMT_RIGHT, 70},
+    {"MMID", pf::LVCFMT_LEFT, 60},         {"Route", pf::LVCFMT_LEFT, 60},
+    {"Qualifier", pf::LVCFMT_LEFT, 75},    {"TIF", pf::LVCFMT_LEFT, 40},
+    {"Liquidity", pf::LVCFMT_RIGHT, 40},   {"Date", pf::LVCFMT_LEFT, 120},
+    {"Time", pf::LVCFMT_RIGHT, 100},       {"Trade ID", pf::LVCFMT_LEFT, 110},
+    {"Description", pf::LVCFMT_LEFT, 200},
+};
+
+const char* TifWord(char tif) {
+    switch (tif) {
+        case 'D': return "DAY";
+        case 'M': return "MIN";
+        case 'G': return "GTC";
+        case 'I': return "IOC";
+        case 'S': return "SEC";
+        default: return "";
+    }
+}
+
+const char* LiquidityWord(char c) {
+    switch (c) {
+        case 'T': return "Add";
+        case 'F': return "Take";
+        case 'X': return "Out";
+        default: return "";
+    }
+}
+
+std::string Fixed(double v, const char* format) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+std::string Int(int v) { return std::to_string(v); }
+
+// The price text of the trade log from the row's condition, status and quantities.
+std::string PriceTextOf(std::string_view condition, char status, bool unfilledIsQuantity, const std::string& price,
+                        double stop) {
+    if (condition == "MKT") return (status == 'E' || status == 'F') ? price : "MKT";
+    if (condition == "TSS" && unfilledIsQuantity) return Fixed(stop, "%.4f");
+    return price;
+}
+
+double ParseDouble(const std::string& s) {
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+}  // namespace
+
+CTradeMgrPage1::CTradeMgrPage1() : CTradeMgrListPage(IDD) {}
+
+std::string CTradeMgrPage1::PriceText(const COrderTicket& t) {
+    return PriceTextOf(t.GetTradeCondition(), t.GetStatus(), t.GetUnfilledQty() == t.GetQuantity(),
+                       Fixed(t.GetPrice(), "%.7f"), t.GetStopPrice());
+}
+
+bool CTradeMgrPage1::OnInitDialog() {
+    pf::Dialog::SubclassDlgItem(this, kListId, m_list);
+    CTradeMgrListPage::OnInitDialog();
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | pf::LVS_EX_GRIDLINES | pf::LVS_EX_HEADERDRAGDROP);
+    for (int c = 0; c < kColumnCount; ++c)
+        m_list.InsertColumn(c, kTradeLogColumns[c].header, kTradeLogColumns[c].format, kTradeLogColumns[c].width);
+    pf::RECT r = GetClientRect();
+    m_list.MoveWindow(0, 0, r.right - r.left, r.bottom - r.top);
+    FillOrders();
+    return true;
+}
+
+int CTradeMgrPage1::SortableColumns() { return m_list.IsWindow() ? m_list.GetHeaderCtrl()->GetItemCount() : 0; }
+int CTradeMgrPage1::SortableRows() { return m_list.GetItemCount(); }
+bool CTradeMgrPage1::IsNumericHeader(std::string_view h) const {
+    return h == "Qty" || h == "Fill" || h == "Unfill" || h == "Price";
+}
+
+void CTradeMgrPage1::FillOrders() {
+    if (!m_list.IsWindow()) return;
+    m_list.DeleteAllItems();
+    if (g_TradeEngine == nullptr) return;
+    const auto orders = g_TradeEngine->GetWorkingOrders();
+    if (!orders) return;
+    m_list.SetRedraw(false);
+    for (const COrderEntryInfo& e : orders->Entries()) {
+        if (!e.versions) continue;
+        for (const CTicketPtr& t : e.versions->Versions()) {
+            if (!t) continue;
+            if (t->GetOrderKind() == 'B' && t->GetSide() == 'B') continue;
+            if (t->GetListed() == 0) continue;
+            AddTicketRow(m_list.GetItemCount(), *t);
+        }
+    }
+    m_list.SetRedraw(true);
+}
+
+namespace {
+
+void SetStatusTime(pf::ListCtrl& list, int item, std::string_view time) {
+    if (time.size() >= 19) {
+        list.SetItemText(item, 15, time.substr(0, 10));
+        list.SetItemText(item, 16, time.substr(11, 8));
+    }
+}
+
+}  // namespace
+
+void CTradeMgrPage1::AddTicketRow(int index, const COrderTicket& t) {
+    const char code[2] = {t.GetStatus(), '\0'};
+    const int item = m_list.InsertItem(index, code);
+    if (item < 0) return;
+    m_list.SetItemText(item, 1, COrderTicket::GetStatusText(t.GetStatus()));
+    m_list.SetItemText(item, 2, t.GetSideAndTypeText());
+    m_list.SetItemText(item, 3, Int(t.GetQuantity()));
+    m_list.SetItemText(item, 4, Int(t.GetQuantity() - t.GetUnfilledQty()));
+    m_list.SetItemText(item, 5, Int(t.GetUnfilledQty()));
+    m_list.SetItemText(item, 6, DisplaySymbolOf(t.GetSymbol()));
+    m_list.SetItemText(item, 7, t.GetCurrency());
+    m_list.SetItemText(item, 8, PriceText(t));
+    m_list.SetItemText(item, 9, t.GetTradeCondition());
+    m_list.SetItemText(item, 10, t.GetMMID());
+    m_list.SetItemText(item, 11, t.GetRoute());
+    m_list.SetItemText(item, 12, t.GetQualifier());
+    m_list.SetItemText(item, 13, TifWord(t.GetTIFType()));
+    m_list.SetItemText(item, 14, LiquidityWord(t.GetLiquidityFlag()));
+    SetStatusTime(m_list, item, t.GetStatusTime());
+    m_list.SetItemText(item, 17, t.GetOrderId());
+    m_list.SetItemText(item, 18, t.GetServerText());
+}
+
+void CTradeMgrPage1::AddRow(int index, const COrderRow& row) {
+    if (!m_list.IsWindow()) return;
+    const char code[2] = {row.status, '\0'};
+    const int item = m_list.InsertItem(index, code);
+    if (item < 0) return;
+    m_list.SetItemText(item, 1, row.statusText);
+    m_list.SetItemText(item, 2, row.sideAndType);
+    m_list.SetItemText(item, 3, row.quantity);
+    m_list.SetItemText(item, 4, row.filled);
+    m_list.SetItemText(item, 5, row.unfilled);
+    m_list.SetItemText(item, 6, DisplaySymbolOf(row.symbol));
+    m_list.SetItemText(item, 7, row.currency);
+    m_list.SetItemText(item, 8,
+                       PriceTextOf(row.condition, row.status, std::atoi(row.unfilled.c_str()) == std::atoi(row.quantity.c_str()),
+                                   row.price, ParseDouble(row.stopPrice)));
+    m_list.SetItemText(item, 9, row.condition);
+    m_list.SetItemText(item, 10, row.mmid);
+    m_list.SetItemText(item, 11, row.route);
+    m_list.SetItemText(item, 12, row.qualifier);
+    m_list.SetItemText(item, 13, row.tif);
+    m_list.SetItemText(item, 14, LiquidityWord(row.liquidity.empty() ? '\0' : row.liquidity[0]));
+    SetStatusTime(m_list, item, row.eventTime);
+    m_list.SetItemText(item, 17, row.orderId);
+    m_list.SetItemText(item, 18, row.serverText);
+}
+
+void CTradeMgrPage1::InsertOrderRow(const COrderRow& row) { AddRow(0, row); }
+void CTradeMgrPage1::AppendOrderRow(const COrderRow& row) { AddRow(m_list.IsWindow() ? m_list.GetItemCount() : 0, row); }

@@ -50,19 +50,6 @@ void StoreBidAsk(const Lists& lists, std::string_view symbol, double bid, double
     }
 }
 
-// The price step of a fraction code ('a' to 'f'); 0 for any other code.
-double FractionTickSize(char code) {
-    switch (code) {
-        case 'a': return 1.0 / 8;
-        case 'b': return 1.0 / 16;
-        case 'c': return 1.0 / 32;
-        case 'd': return 1.0 / 64;
-        case 'e': return 1.0 / 128;
-        case 'f': return 1.0 / 256;
-        default: return 0.0;
-    }
-}
-
 double Price(std::string_view text, char fractionCode) {
     if (fractionCode != 0) {
         const double v = ParseFractionPrice(text, fractionCode);

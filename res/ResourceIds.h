@@ -36,6 +36,9 @@
 #include "res/ids/AccountManager.h"
 #include "res/ids/AccountPages.h"
 #include "res/ids/TradeManager.h"
+#include "res/ids/TradeManagerCommands.h"
+#include "res/ids/OpenOrders.h"
+#include "res/ids/TradeMngAutoOrders.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

@@ -41,6 +41,9 @@ void RegisterAll() {
     RegisterOrderHistory();
     RegisterTradeMgrPages();
     RegisterTradeManager();
+    RegisterTradeManagerCommands();
+    RegisterOpenOrders();
+    RegisterTradeMngAutoOrders();
     LocateImageFolder();
   });
 }

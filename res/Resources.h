@@ -76,5 +76,8 @@ void RegisterAccountPages();
 void RegisterOrderHistory();
 void RegisterTradeMgrPages();
 void RegisterTradeManager();
+void RegisterTradeManagerCommands();
+void RegisterOpenOrders();
+void RegisterTradeMngAutoOrders();
 
 }  // namespace res

@@ -2,7 +2,9 @@
 # Pictures of the quote and account windows with live data from the simulated servers, in
 # build/artifacts: ticker.png, time_and_sales.png, position_monitor.png, top_lists.png (two
 # panes), vwap_result.png, rate_table.png, axe.png (two tables), info_bar.png,
-# account_manager.png, account_history.png, trade_manager.png and order_history.png. Each window
+# account_manager.png, account_history.png, trade_manager.png, order_history.png,
+# trade_manager_panes.png (a working order in the open orders pane) and trade_manager_futures.png
+# (futures and a foreign stock valued live). Each window
 # is opened from its menu and used as a person does it (symbols typed, lists picked, tables
 # added, a day queried) by the
 # GUI end-to-end suite's tests under their own Xvfb against the simulator; each picture is the
@@ -75,4 +77,6 @@ picture account_manager AccountManagerGuiE2e.AccountManagerFromTheMenuShowsTheAc
 picture account_history AccountHistoryGuiE2e.APastDaysFiguresShowOnTheHistoryTab account_history account_history
 picture trade_manager TradeManagerGuiE2e.TradeManagerFromTheMenuShowsTheDaysOrdersAndThePositions trade_manager trade_manager_live
 picture order_history OrderHistoryGuiE2e.ASearchFromTheHistoryTabListsTheServersRows order_history order_history
+picture trade_manager_panes OpenOrdersGuiE2e.ABuyFromTheStockBoxIsCancelledFromTheOpenOrdersPane open_orders trade_manager_panes
+picture trade_manager_futures TradeManagerIntakeGuiE2e.FuturesAndForeignStockPositionsAreValuedFromTheirLevelOne trade_manager_intake trade_manager_futures_live
 exit 0

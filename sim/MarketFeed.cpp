@@ -179,6 +179,17 @@ char CMarketFeed::FractionCodeOf(const std::string& symbol) {
     return 0;
 }
 
+std::string CMarketFeed::Level1Status(const std::string& symbol) {
+    // A stock of another market trades in that market's currency; a key without a market code
+    // ('.' options, '\\' futures, short keys) is a US one.
+    static const std::pair<const char*, const char*> kCurrencies[] = {
+        {"DE", "TEUR"}, {"FR", "TEUR"}, {"JP", "TJPY"}, {"GB", "TGBP"}, {"CA", "TCAD"}, {"HK", "THKD"}};
+    if (symbol.size() > 2)
+        for (const auto& [market, status] : kCurrencies)
+            if (symbol.compare(0, 2, market) == 0) return status;
+    return "TUSD";
+}
+
 bool CMarketFeed::IsSubDollar(const std::string& symbol) {
     const std::string_view b = Bare(symbol);
     return b == "PENY" || b == "CENT" || b == "DIME";
@@ -368,7 +379,7 @@ std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool
         m.companyName = "SIM " + symbol;
         m.shortSaleCode = 'T';
         m.vwap = Wire(s, kind, Vwap(s));
-        m.status = "TUSD";
+        m.status = Level1Status(symbol);
         if (kind == FeedKind::FuturesLevel1) {  // the trade date, as the chart service reads it
             const std::time_t t = std::time(nullptr);
             std::tm tm{};

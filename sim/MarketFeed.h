@@ -69,6 +69,9 @@ public:
     // Futures whose symbol (after a "US" market code) begins "ZB", "ZN" or "ZF" are priced in
     // fractions: 32nds ('c'), quarter 32nds ('e') and half 32nds ('d'). 0 for any other symbol.
     static char FractionCodeOf(const std::string& symbol);
+    // Level I field 25 of a complete snapshot: 'T' and the currency of the symbol's market
+    // ("DE", "FR" EUR, "JP" JPY, "GB" GBP, "CA" CAD, "HK" HKD; anything else USD).
+    static std::string Level1Status(const std::string& symbol);
     // PENY, CENT and DIME trade below one dollar.
     static bool IsSubDollar(const std::string& symbol);
     // The three indices the info bar shows ("USINDUA$", "USCOMP", "USINX$") start near their

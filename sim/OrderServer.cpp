@@ -511,3 +511,19 @@ std::vector<std::string> COrderServer::LoginFrames(const std::string& account) c
     for (const auto& [symbol, shares] : book.bulletGrants) add(ComposeBulletGrant(symbol, shares));
     return out;
 }
+
+void AddMultiAssetPositions(SimAccountBook& book) {
+    // symbol, underlying, price, quantity, trade type, long/short, open/close, instrument, locked
+    book.positions.push_back({".MSFTA", "USMSFT", 1.50, 5, 'C', 'T', "OP", 'O', false});
+    book.positions.push_back({"USZBZ6", "", 110.50, 1, 'M', 'F', "OP", 'F', false});   // 32nds, short
+    book.positions.push_back({"USESZ6", "", 100.00, 2, 'M', 'T', "OP", 'F', false});   // decimal
+    book.positions.push_back({"DEBAY", "", 45.00, 50, 'C', 'T', "", 'S', false});       // EUR
+}
+
+void AddAlertWithOrder(SimAccountBook& book) {
+    // name, symbol, sound, message, automatic order, price kind (last trade), condition
+    // (reaches), trigger price, value, unit, quantity, route, order type, TIF, side, order box,
+    // send order, qualifier.
+    book.alerts.push_back({'s', {"AAPL exit", "USAAPL", "F", "T", "T", "0", "0", "9999.0000", "9999.0000", "D", "100",
+                                 "ARCA", "LMT", "D", "S", "F", "T", "ANY"}});
+}

@@ -195,3 +195,11 @@ private:
     uint64_t nextTradeId_;
     uint64_t nextExec_ = 1;
 };
+
+// A price alert that carries an order (a limit sell of 100 AAPL at ARCA when the last trade
+// reaches 9,999, so it stays set), among the book's alert rows sent at log-in: the client lists
+// it among its automatic orders.
+void AddAlertWithOrder(SimAccountBook& book);
+// An option, two futures (ZB in 32nds held short, ES in decimals held long) and a stock of
+// another market and currency, each a position the trade manager values from its Level I.
+void AddMultiAssetPositions(SimAccountBook& book);

@@ -71,7 +71,9 @@ std::array<ListPtr, 3> StockLists(const CTradeEngine& e) {
 CTradeManager::CTradeManager()
     : CFormViewUpdateWnd(IDD_TRADE_MANAGER),
       m_pSheet(std::make_unique<CSheet>()),
-      m_pRing(std::make_shared<CMessageRing>(kRingSlots)) {}
+      m_pRing(std::make_shared<CMessageRing>(kRingSlots)) {
+    BindPaneHooks();
+}
 
 CTradeManager::~CTradeManager() {
     // A view that never became a window still leaves the registry.
@@ -119,6 +121,8 @@ void CTradeManager::OnInitialUpdate() {
     JoinLinkGroup(this, kKindName, nullptr, "", true);
     SubscribePositions();
     m_bReady.store(true);
+    // What came before now: its post found the view not ready, so one more drain is owed.
+    if (m_pRing->Pending() > 0) PostMessage(WM_TRADE_DATA, 0, 0);
 }
 
 void CTradeManager::NameTradeManagerDocument(CTradeManagerDoc& doc) {
@@ -230,91 +234,7 @@ pf::LRESULT CTradeManager::OnTradeData(pf::WPARAM, pf::LPARAM) {
     return 0;
 }
 
-namespace {
-
-// The stock quotes the position pages value their rows with.
-bool StoreStockQuote(const char* message, int length) {
-    CTradeEngine* e = g_TradeEngine;
-    if (e == nullptr || length < 4) return false;
-    int end = length;
-    while (end > 2 && (message[end - 1] == '\x03' || message[end - 1] == '\0')) --end;
-    const char type = message[1];
-    const int from = type == '2' ? 3 : 2;
-    if (end <= from) return false;
-    if (type == '6' && message[end - 1] == '\x04') --end;
-    CommaField f[9];
-    SplitCommaFields(message + from, end - from, f, 9);
-    // Only stocks: the instrument letter is the code's third character.
-    if (std::strlen(f[1]) >= 3 && f[1][2] != ' ') return false;
-    if (f[1][0] == '*' || f[1][0] == '$') return false;
-    double last = 0, bid = 0, ask = 0;
-    if (type == '2') last = std::atof(f[2]);
-    else if (type == '3') {
-        bid = std::atof(f[2]);
-        ask = std::atof(f[4]);
-    } else {
-        last = std::atof(f[6]);
-        bid = std::atof(f[7]);
-        ask = std::atof(f[8]);
-    }
-    bool held = false;
-    for (const ListPtr& l : StockLists(*e)) {
-        if (!l) continue;
-        if (last != 0) held |= l->SetLastPrice(f[0], last);
-        if (bid != 0) held |= l->SetBid(f[0], bid);
-        if (ask != 0) held |= l->SetAsk(f[0], ask);
-    }
-    return held;
-}
-
-}  // namespace
-
-void CTradeManager::DrainTradeMessages() {
-    if (!m_bReady.load()) return;
-    bool stocks = false, options = false, futures = false;
-    m_pRing->DrainOnUiThread([&](const char* message, int length) {
-        const char type = length > 1 ? message[1] : 0;
-        switch (type) {
-            case kWmStockPositions: stocks = true; break;
-            case kWmOptionPositions: options = true; break;
-            case kWmFuturesPositions: futures = true; break;
-            case kWmAccountSwitched: stocks = options = futures = true; [[fallthrough]];
-            default:
-                if ((type == '2' || type == '3' || type == '6') && StoreStockQuote(message, length)) stocks = true;
-                else HandleTradeMessage(message, length);
-                break;
-        }
-    });
-    // A burst of refresh signals and quotes rebuilds each page once.
-    auto refresh = [](CTradeMgrPositionPage& page) {
-        if (page.GetSafeHwnd() != pf::HWND{}) page.RefreshPositions();
-    };
-    if (stocks) refresh(m_pSheet->m_page2);
-    if (options) refresh(m_pSheet->m_page3);
-    if (futures) refresh(m_pSheet->m_page6);
-}
-
-void CTradeManager::HandleTradeMessage(const char* message, int length) {
-    if (message == nullptr || length < 2) return;
-    const std::string_view text(message, static_cast<size_t>(length));
-    switch (static_cast<uint8_t>(message[1])) {
-        case kWmOrderRow:
-            if (m_pSheet->m_page1.GetSafeHwnd() == pf::HWND{}) break;
-            if (const auto row = ReadOrderRow(text)) m_pSheet->m_page1.InsertOrderRow(*row);
-            break;
-        case kWmListedOrder:
-            if (m_pSheet->m_page1.GetSafeHwnd() == pf::HWND{}) break;
-            if (const auto row = ReadOrderRow(text)) m_pSheet->m_page1.AppendOrderRow(*row);
-            break;
-        case kWmHistoryRow:
-            if (m_pSheet->m_page4.GetSafeHwnd() != pf::HWND{}) m_pSheet->m_page4.OnHistoryMessage(text);
-            break;
-        case kWmAccountSwitched:
-            if (m_pSheet->m_page1.GetSafeHwnd() != pf::HWND{}) m_pSheet->m_page1.FillOrders();
-            break;
-        default: break;   // the panes' messages: the open-order, activity-log and auto-order panes
-    }
-}
+// DrainTradeMessages and HandleTradeMessage: TradeManagerIntake.cpp.
 
 // ---------------------------------------------------------------- keys and commands
 

@@ -19,11 +19,12 @@
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
 #include "trademgr/TradeManagerDoc.h"
+#include "trademgr/TradeManagerIntake.h"
 #include "trademgr/TradeMgrKeyCapture.h"
 #include "trademgr/TradeMgrMessages.h"
 
 class CSheet;
-namespace pf { class SplitterWnd; }
+namespace pf { class SplitterWnd; class ListCtrl; }
 
 // The trade manager's form: the sheet covers it.
 inline constexpr pf::UINT IDD_TRADE_MANAGER = 132;
@@ -57,6 +58,14 @@ public:
     void DrainTradeMessages();
     // One message of the ring.
     void HandleTradeMessage(const char* message, int length);
+    // ---- intake (TradeManagerIntake.cpp) ----
+    // The panes the drain calls; bound to the frame's panes at construction, replaceable.
+    CTradeIntakeHooks& IntakeHooks() { return m_intakeHooks; }
+    const CTradeIntakeStats& IntakeStats() const { return m_intakeStats; }
+    // The quote-driven cells of the three position pages (bid and ask texts as they came).
+    void UpdateStockPositionPnL(std::string_view key, std::string_view bid, std::string_view ask);
+    void UpdateOptionPositionPnL(std::string_view key, std::string_view bid, std::string_view ask);
+    void UpdateFuturesPositionPnL(std::string_view key, std::string_view bid, std::string_view ask);
 
     const std::shared_ptr<CMessageRing>& Ring() const { return m_pRing; }
 
@@ -77,6 +86,30 @@ public:
     // Public for tests that build the view without a template.
     void OnInitialUpdate() override;
 
+    // ---- commands (TradeManagerCommands.cpp) ----
+    // The order actions of the hotkeys; each runs only while the view is idle (Idle() 1) and
+    // [HotKey] Enable is 1, and keeps the view busy while its boxes are open.
+    void OnCancelLastOrder();
+    void OnCancelAllOrders();
+    void OnCancelReplaceFirst();
+    void OnSellAllLongs(const std::string& keyText);
+    void OnBuyAllShorts(const std::string& keyText);
+    void OnExitAllPositions(const std::string& keyText);
+    // The context menu's exports and account switch.
+    void OnExportOrdersText();
+    void OnExportOrdersCsv();
+    void OnExportHistoryText();
+    void OnExportHistoryCsv();
+    void OnSwitchAccount();
+    // Writes columns 1 to 18 of `list` to `path`: mode 1 the fixed-width text layout, mode 2
+    // CSV (every field quoted, nothing cut). False with *error set when the file cannot be
+    // written; an existing file is replaced only by a complete new one.
+    static bool WriteOrderList(pf::ListCtrl& list, int mode, const std::string& path, std::string* error);
+    // The six order-action messages of TradeMgrMessages.h; everything else goes to the map.
+    bool OnWndMsg(pf::UINT message, pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) override;
+    // The exports, the account switch and command 485.
+    bool OnCmdMsg(pf::UINT id, int code, void* extra, pf::CmdHandlerInfo* handlerInfo) override;
+
 protected:
     int OnCreate(pf::CREATESTRUCT* cs) override;
     void OnDestroy() override;
@@ -93,6 +126,9 @@ private:
     void StretchSheet();
     void SubscribePositions();
     void UnsubscribePositions();
+    // Commands: the exits of one action, an export with its dialog.
+    void RunPositionExits(const std::string& keyText, bool longs, bool shorts);
+    void ExportOrderList(pf::ListCtrl& list, pf::Wnd& page, int mode);
 
     std::atomic<int> m_nIdle{1};
     std::atomic<bool> m_bReady{false};
@@ -101,4 +137,12 @@ private:
     bool m_bSubscribed = false;
 
     CTradeMgrKeyCapture m_Keys;
+
+    // Intake: the quotes of the position symbols and the panes' hooks.
+    void BindPaneHooks();
+    void HandleTradeQuote(const char* message, int length);
+    void HandleBidAskQuote(const char* message, int length);
+    void HandleLevel1Quote(const char* message, int length);
+    CTradeIntakeHooks m_intakeHooks;
+    CTradeIntakeStats m_intakeStats;
 };

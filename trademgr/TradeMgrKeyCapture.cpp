@@ -34,13 +34,24 @@ bool CTradeMgrKeyCapture::Feed(pf::UINT message, pf::WPARAM virtualKey, pf::LPAR
     const bool up = message == pf::WM_KEYUP || message == pf::WM_SYSKEYUP;
     if (!down && !up) return false;
     const bool repeat = (static_cast<uint64_t>(lParam) & (1u << 30)) != 0;
-    if (down && !repeat && m_captured != 0) Clear();
+    const uint8_t held = down ? 1 : 0;
+    const bool modifier = virtualKey == kVkShift || virtualKey == kVkControl || virtualKey == kVkMenu;
+    if (virtualKey == kVkShift) m_shiftHeld = held;
+    else if (virtualKey == kVkControl) m_ctrlHeld = held;
+    else if (virtualKey == kVkMenu) m_altHeld = held;
+    if (down && !repeat && m_captured != 0) {
+        Clear();
+        // The modifiers still held belong to the new combination.
+        m_ctrl = m_ctrlHeld;
+        m_alt = m_altHeld;
+        m_shift = m_shiftHeld;
+    }
     if (m_captured == 0) {
-        const uint8_t held = down ? 1 : 0;
-        if (virtualKey == kVkShift) m_shift = held;
-        else if (virtualKey == kVkControl) m_ctrl = held;
-        else if (virtualKey == kVkMenu) m_alt = held;
-        else {
+        if (modifier) {
+            m_ctrl = m_ctrlHeld;
+            m_alt = m_altHeld;
+            m_shift = m_shiftHeld;
+        } else {
             m_key = static_cast<uint16_t>(virtualKey);
             if (down) m_captured = 1;
         }

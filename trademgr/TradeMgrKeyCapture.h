@@ -1,7 +1,9 @@
 #pragma once
 // The key combination being pressed in the trade manager window, as a key text ("Ctrl+Shift+F5"):
 // the frames and the view each keep one. A combination is captured when a non-modifier key goes
-// down; releasing the keys keeps it until the next key goes down (auto-repeats excepted).
+// down; releasing the keys keeps it until the next key goes down (auto-repeats excepted). The
+// modifiers of a combination are the ones held when its key goes down, so Ctrl held over 1 and
+// then 2 gives "Ctrl+2" for the second key, not "2".
 //
 // Threading: user-interface thread only.
 #include <cstdint>
@@ -34,5 +36,9 @@ private:
     uint8_t m_alt = 0;
     uint8_t m_shift = 0;
     uint8_t m_captured = 0;
+    // The modifiers as they are held now, whatever is captured.
+    uint8_t m_ctrlHeld = 0;
+    uint8_t m_altHeld = 0;
+    uint8_t m_shiftHeld = 0;
     std::string m_text;
 };

@@ -13,12 +13,33 @@
 #include "platform/ui/doc/Frame.h"
 #include "shell/controls/KeyNames.h"
 #include "shell/controls/SessionState.h"
+#include "trademgr/ListSorting.h"
 #include "trademgr/TradeMgrMessages.h"
 #include "trading/OrderList.h"
 #include "trading/TradeEngine.h"
 #include "trading/WindowMessages.h"
 
 // ---- helpers ------------------------------------------------------------------------------
+
+const char* TifWord(char tif) {
+    switch (tif) {
+        case 'D': return "DAY";
+        case 'M': return "MIN";
+        case 'G': return "GTC";
+        case 'I': return "IOC";
+        case 'S': return "SEC";
+        default: return "";
+    }
+}
+
+const char* LiquidityWord(char c) {
+    switch (c) {
+        case 'T': return "Add";
+        case 'F': return "Take";
+        case 'X': return "Out";
+        default: return "";
+    }
+}
 
 std::string DisplaySymbolOf(std::string_view key) {
     if (key.size() < 3) return std::string(key);
@@ -74,15 +95,7 @@ void CTradeMgrListPage::ApplyColumnWidths() {
 void CTradeMgrListPage::ApplyColumnOrder() {
     pf::ListCtrl& list = List();
     if (!list.IsWindow() || m_order.empty()) return;
-    std::vector<int> order = list.GetColumnOrderArray();
-    const size_t n = std::min(order.size(), m_order.size());
-    for (size_t i = 0; i < n; ++i) order[i] = m_order[i];
-    // A damaged order (a repeated or missing column) would lose columns: keep the list's.
-    std::vector<int> check = order;
-    std::sort(check.begin(), check.end());
-    for (size_t i = 0; i < check.size(); ++i)
-        if (check[i] != static_cast<int>(i)) return;
-    list.SetColumnOrderArray(order);
+    ApplyWholeColumnOrder(list, m_order);
 }
 
 pf::LRESULT CTradeMgrListPage::SaveColumnWidths(pf::WPARAM, pf::LPARAM) {
@@ -107,62 +120,11 @@ pf::LRESULT CTradeMgrListPage::SortByColumn(pf::WPARAM wParam, pf::LPARAM) {
     const int column = static_cast<int>(static_cast<intptr_t>(wParam));
     const int columns = std::min(SortableColumns(), list.GetColumnCount());
     if (column < 0 || column >= columns) return 1;
-    const int rows = std::min(SortableRows(), list.GetItemCount());
-
     pf::LVCOLUMN lvc;
     lvc.mask = pf::LVCF_TEXT;
     list.GetColumn(column, &lvc);
-    const bool byNumber = IsNumericHeader(lvc.text);
-
-    // Record slots: the clicked column, then the others in column order.
-    std::vector<int> slotColumn{column};
-    for (int c = 0; c < columns; ++c)
-        if (c != column) slotColumn.push_back(c);
-    std::vector<size_t> slotWidth(slotColumn.size());
-    size_t width = 0;
-    for (size_t s = 0; s < slotColumn.size(); ++s) {
-        slotWidth[s] = static_cast<size_t>(GetMaxColumnTextLength(list, slotColumn[s])) + 1;
-        width += slotWidth[s];
-    }
-
-    const bool descending = m_sortState == column;
-    m_sortState = descending ? (column | 0x80) : column;
-    if (rows <= 0) return 1;
-
-    std::vector<char> records(width * static_cast<size_t>(rows), '\0');
-    char buf[200];
-    for (int i = 0; i < rows; ++i) {
-        char* rec = records.data() + width * static_cast<size_t>(i);
-        size_t at = 0;
-        for (size_t s = 0; s < slotColumn.size(); ++s) {
-            const int n = list.GetItemText(i, slotColumn[s], buf, static_cast<int>(std::min(sizeof buf, slotWidth[s])));
-            if (n > 0) std::memcpy(rec + at, buf, static_cast<size_t>(n));
-            at += slotWidth[s];
-        }
-    }
-
-    using Compare = int (*)(const void*, const void*);
-    const Compare cmp = byNumber ? (descending ? CompareNumbersDescending : CompareNumbersAscending)
-                                 : (descending ? CompareTextDescending : CompareTextAscending);
-    std::vector<int> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    const size_t oldWidth = GetCompareRecordWidth();
-    SetCompareRecordWidth(byNumber ? slotWidth[0] : width);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return cmp(records.data() + width * static_cast<size_t>(a), records.data() + width * static_cast<size_t>(b)) < 0;
-    });
-    SetCompareRecordWidth(oldWidth);
-
-    list.SetRedraw(false);
-    for (int p = 0; p < rows; ++p) {
-        const char* rec = records.data() + width * static_cast<size_t>(order[static_cast<size_t>(p)]);
-        size_t at = 0;
-        for (size_t s = 0; s < slotColumn.size(); ++s) {
-            list.SetItemText(p, slotColumn[s], std::string_view(rec + at, strnlen(rec + at, slotWidth[s])));
-            at += slotWidth[s];
-        }
-    }
-    list.SetRedraw(true);
+    SortListRowsByColumn(list, column, columns, std::min(SortableRows(), list.GetItemCount()), IsNumericHeader(lvc.text),
+                         m_sortState);
     return 1;
 }
 
@@ -267,25 +229,6 @@ constexpr ColumnDef kTradeLogColumns[CTradeMgrPage1::kColumnCount] = {
     {"Description", pf::LVCFMT_LEFT, 200},
 };
 
-const char* TifWord(char tif) {
-    switch (tif) {
-        case 'D': return "DAY";
-        case 'M': return "MIN";
-        case 'G': return "GTC";
-        case 'I': return "IOC";
-        case 'S': return "SEC";
-        default: return "";
-    }
-}
-
-const char* LiquidityWord(char c) {
-    switch (c) {
-        case 'T': return "Add";
-        case 'F': return "Take";
-        case 'X': return "Out";
-        default: return "";
-    }
-}
 
 std::string Fixed(double v, const char* format) {
     char buf[64];

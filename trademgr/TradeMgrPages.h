@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/dlg/PropertySheet.h"
@@ -23,6 +25,10 @@ struct COrderRow;
 
 // The displayed symbol of a symbol key: "USMSFT" -> "MSFT", "DEBAY" -> "DE:BAY", "AB" -> "AB".
 std::string DisplaySymbolOf(std::string_view key);
+// The TIF column's word ("DAY", "MIN", "GTC", "IOC", "SEC"; empty otherwise) and the
+// liquidity column's ("Add", "Take", "Out" for T, F, X; empty otherwise).
+const char* TifWord(char tif);
+const char* LiquidityWord(char c);
 // The symbol key of a displayed symbol (upper-cased): "msft" -> "USMSFT", "de:bay" -> "DEBAY".
 std::string SymbolKeyOfDisplay(std::string_view shown);
 // A quotient as the position pages show it: blank when the divisor is 0 (never inf or nan).
@@ -141,6 +147,14 @@ public:
     // place, vanished ones deleted, new ones added; blank rows keep 50 items at least).
     void RefreshPositions();
 
+    // The quote-driven cells of the rows showing `key` (every matching row; nothing when the
+    // list has no window). The P&L update recomputes Cost, P&L and %P&L of a long row from a
+    // bid, of a short row from an ask (0 or no number: absent), and writes the Bid and Ask
+    // cells of the texts given.
+    void UpdatePositionPnL(std::string_view key, std::string_view bidText, std::string_view askText);
+    void SetLastCell(std::string_view key, std::string_view lastText);
+    void SetCurrencyCell(std::string_view key, std::string_view currency);
+
     Kind GetKind() const { return m_kind; }
     int ListId() const { return m_listId; }
     pf::ListCtrl& List() override { return m_list; }
@@ -153,8 +167,16 @@ protected:
     bool IsNumericHeader(std::string_view header) const override;
 
 private:
+    // The real rows showing a displayed symbol; rebuilt when the rows changed under it.
+    const std::vector<int>& RowsShowing(const std::string& shown);
+    template <class F>
+    void ForRowsOf(std::string_view key, F&& f);
+
     int m_listId;
     Kind m_kind;
+    std::unordered_map<std::string, std::vector<int>> m_rowsBySymbol;
+    int m_indexedItems = -1;
+    int m_indexedRealRows = -1;
 };
 
 // Tab 1, "証券ポジション". Double click and drag of a row pass its symbol on.

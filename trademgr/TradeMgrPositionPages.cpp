@@ -1,6 +1,7 @@
 // The three position pages: rows built from the trade engine's position lists, matched to the
 // list's rows by displayed symbol and side so that a refresh only touches what changed.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "shell/LinkRegistry.h"
 #include "shell/WindowLinks.h"
 #include "shell/controls/FormViewUpdateWnd.h"
+#include "trademgr/TradeManagerIntake.h"
 #include "trademgr/TradeMgrPages.h"
 #include "trading/OrderList.h"
 #include "trading/PositionList.h"
@@ -41,6 +43,7 @@ struct PositionRow {
 };
 
 std::string Fixed(double v, const char* format) {
+    if (!std::isfinite(v)) return {};
     char buf[64];
     std::snprintf(buf, sizeof buf, format, v);
     return buf;
@@ -111,6 +114,15 @@ void AddSide(std::vector<PositionRow>& rows, const Snapshot& list, char side) {
         r.tickSize = p.tickSize;
         rows.push_back(std::move(r));
     }
+}
+
+PositionFigureKind FigureKindOf(CTradeMgrPositionPage::Kind kind) {
+    switch (kind) {
+        case CTradeMgrPositionPage::Kind::Stock: return PositionFigureKind::Stock;
+        case CTradeMgrPositionPage::Kind::Option: return PositionFigureKind::Option;
+        case CTradeMgrPositionPage::Kind::Futures: break;
+    }
+    return PositionFigureKind::Futures;
 }
 
 std::string RowKey(char side, std::string_view shown) {
@@ -242,8 +254,7 @@ void CTradeMgrPositionPage::RefreshPositions() {
     }
 
     const bool option = m_kind == Kind::Option;
-    const char* figureFormat = m_kind == Kind::Stock ? "%.4f" : "%.7f";
-    const double unit = option ? 100.0 : 1.0;
+    m_indexedItems = -1;   // rows come and go below
     std::unordered_set<std::string> present;
     present.reserve(rows.size() * 2);
     m_list.SetRedraw(false);
@@ -261,19 +272,18 @@ void CTradeMgrPositionPage::RefreshPositions() {
         }
         present.insert(std::move(rowKey));
 
-        const double q = r.quantity;
-        double pnl = r.side == 'L' ? q * r.bid * unit - r.cost : r.cost - q * r.ask * unit;
-        if (m_kind == Kind::Futures && r.tickValue != 0.0 && r.tickSize != 0.0) pnl = pnl * r.tickValue / r.tickSize;
+        const CPositionFigures fig = ComputePositionFigures(FigureKindOf(m_kind), r.side, r.quantity, r.cost,
+                                                           r.side == 'L' ? r.bid : r.ask, r.tickValue, r.tickSize);
 
         m_list.SetItemText(item, 1, shown);
         m_list.SetItemText(item, 2, r.side == 'L' ? "Long" : "Short");
         m_list.SetItemText(item, 3, std::to_string(r.quantity - r.locked));
         m_list.SetItemText(item, 4, std::to_string(r.locked));
         m_list.SetItemText(item, 5, r.currency);
-        m_list.SetItemText(item, 6, FormatQuotient(r.cost, q * unit, figureFormat));
+        m_list.SetItemText(item, 6, fig.cost);
         m_list.SetItemText(item, 7, Fixed(r.last, "%.4f"));
-        m_list.SetItemText(item, 8, Fixed(pnl, figureFormat));
-        m_list.SetItemText(item, 9, FormatQuotient(pnl * 100.0, r.cost, figureFormat));
+        m_list.SetItemText(item, 8, fig.pnl);
+        m_list.SetItemText(item, 9, fig.percent);
         m_list.SetItemText(item, 10, Fixed(r.bid, "%.4f"));
         m_list.SetItemText(item, 11, Fixed(r.ask, "%.4f"));
         if (option) m_list.SetItemText(item, 12, r.underlying);
@@ -291,6 +301,131 @@ void CTradeMgrPositionPage::RefreshPositions() {
     // 4. Blank rows keep the list filled.
     while (m_list.GetItemCount() < kMinItems) m_list.InsertItem(m_list.GetItemCount(), "");
     m_list.SetRedraw(true);
+}
+
+// ---- quote-driven cells --------------------------------------------------------------------------
+
+CPositionFigures ComputePositionFigures(PositionFigureKind kind, char side, double quantity, double cost,
+                                        double price, double tickValue, double tickSize) {
+    const double raw = side == 'L' ? quantity * price - cost : cost - quantity * price;
+    double shown = raw;
+    const char* format = "%.4f";
+    switch (kind) {
+        case PositionFigureKind::Stock: break;
+        case PositionFigureKind::Option: shown = raw * 100.0; break;   // per contract of 100
+        case PositionFigureKind::Futures:
+            format = "%.7f";
+            // -1 (not known) or 0 for either figure: the price difference as it is.
+            if (tickValue > 0.0 && tickSize > 0.0) shown = raw * tickValue / tickSize;
+            break;
+    }
+    CPositionFigures f;
+    f.cost = FormatQuotient(cost, quantity, format);
+    f.pnl = Fixed(shown, format);
+    f.percent = FormatQuotient(raw * 100.0, cost, format);
+    return f;
+}
+
+const std::vector<int>& CTradeMgrPositionPage::RowsShowing(const std::string& shown) {
+    static const std::vector<int> kNone;
+    const int items = m_list.GetItemCount();
+    const int real = std::min(m_list.m_realRows, items);
+    char buf[64];
+    auto verified = [&](const std::vector<int>& rows) {
+        for (int i : rows) {
+            if (i >= real) return false;
+            m_list.GetItemText(i, 1, buf, static_cast<int>(sizeof buf));
+            if (shown != buf) return false;
+        }
+        return true;
+    };
+    if (items == m_indexedItems && real == m_indexedRealRows) {
+        const auto it = m_rowsBySymbol.find(shown);
+        if (it == m_rowsBySymbol.end()) return kNone;
+        if (verified(it->second)) return it->second;
+    }
+    // Rows were added, removed or sorted since: index them again.
+    m_rowsBySymbol.clear();
+    for (int i = 0; i < real; ++i) {
+        m_list.GetItemText(i, 1, buf, static_cast<int>(sizeof buf));
+        if (buf[0] != '\0') m_rowsBySymbol[buf].push_back(i);
+    }
+    m_indexedItems = items;
+    m_indexedRealRows = real;
+    const auto it = m_rowsBySymbol.find(shown);
+    return it == m_rowsBySymbol.end() ? kNone : it->second;
+}
+
+template <class F>
+void CTradeMgrPositionPage::ForRowsOf(std::string_view key, F&& f) {
+    if (!m_list.IsWindow() || m_list.m_realRows <= 0 || key.empty()) return;
+    for (int item : RowsShowing(DisplaySymbolOf(key))) f(item);
+}
+
+void CTradeMgrPositionPage::SetLastCell(std::string_view key, std::string_view lastText) {
+    ForRowsOf(key, [&](int item) { m_list.SetItemText(item, 7, lastText); });
+}
+
+void CTradeMgrPositionPage::SetCurrencyCell(std::string_view key, std::string_view currency) {
+    ForRowsOf(key, [&](int item) { m_list.SetItemText(item, 5, currency); });
+}
+
+void CTradeMgrPositionPage::UpdatePositionPnL(std::string_view key, std::string_view bidText,
+                                              std::string_view askText) {
+    const double bid = IntakeNumber(bidText);
+    const double ask = IntakeNumber(askText);
+    if ((bid == 0.0 && ask == 0.0) || g_TradeEngine == nullptr) return;
+    CTradeEngine& e = *g_TradeEngine;
+    ForRowsOf(key, [&](int item) {
+        char side[4];
+        m_list.GetItemText(item, 2, side, static_cast<int>(sizeof side));
+        const bool isLong = side[0] == 'L';
+        const bool isShort = side[0] == 'S';
+        if ((isLong && bid != 0.0) || (isShort && ask != 0.0)) {
+            // Each figure is one locked read of its list; nothing is held across them.
+            double q = 0.0, cost = 0.0, tickValue = -1.0, tickSize = -1.0;
+            auto add = [&](const std::shared_ptr<CPositionList>& l) {
+                if (!l) return;
+                const double n = l->GetQuantity(key);
+                q += n;
+                cost += n * l->GetAveragePrice(key);
+            };
+            switch (m_kind) {
+                case Kind::Stock:
+                    if (isLong) {
+                        add(e.GetStockCashLongs());
+                        add(e.GetStockMarginLongs());
+                    } else {
+                        add(e.GetStockShorts());
+                    }
+                    break;
+                case Kind::Option:
+                    if (isLong) {
+                        add(e.GetOptionCashLongs());
+                        add(e.GetOptionMarginLongs());
+                    } else {
+                        add(e.GetOptionShorts());
+                    }
+                    break;
+                case Kind::Futures: {
+                    const auto l = isLong ? e.GetFuturesLongs() : e.GetFuturesShorts();
+                    add(l);
+                    if (l) {
+                        tickValue = l->GetTickValue(key);
+                        tickSize = l->GetTickSize(key);
+                    }
+                    break;
+                }
+            }
+            const CPositionFigures fig = ComputePositionFigures(FigureKindOf(m_kind), isLong ? 'L' : 'S', q, cost,
+                                                               isLong ? bid : ask, tickValue, tickSize);
+            m_list.SetItemText(item, 6, fig.cost);
+            m_list.SetItemText(item, 8, fig.pnl);
+            m_list.SetItemText(item, 9, fig.percent);
+        }
+        if (bid != 0.0) m_list.SetItemText(item, 10, bidText);
+        if (ask != 0.0) m_list.SetItemText(item, 11, askText);
+    });
 }
 
 // ---- the three pages --------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSlider>
 #include <QTabBar>
 #include <QTimer>
@@ -56,6 +57,22 @@ bool ModelKeyDown(pf::Wnd* wnd, const QKeyEvent* e) {
     if (!wnd || k.vk == 0) return false;
     const pf::LPARAM flags = (e->isAutoRepeat() ? pf::LPARAM{1} << 30 : 0) | (k.extended ? pf::LPARAM{1} << 24 : 0) | 1;
     pf::SendMessage(wnd->GetSafeHwnd(), pf::WM_KEYDOWN, k.vk, flags);
+    return true;
+}
+
+bool ModelKeyboardKeyDown(pf::Wnd* wnd, const QKeyEvent* e) {
+    const KeyMapping k = MapQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    if (!wnd || k.vk == 0) return false;
+    if (pf::GetKeyboardTarget() != wnd) return ModelKeyDown(wnd, e);
+    pf::InputInjector().KeyDown(k.vk, 1, k.extended ? 1 : 0);
+    return true;
+}
+
+bool ModelKeyboardKeyUp(const QKeyEvent* e) {
+    if (e->isAutoRepeat()) return false;
+    const KeyMapping k = MapQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    if (k.vk == 0 || pf::GetKeyState(static_cast<int>(k.vk)) >= 0) return false;
+    pf::InputInjector().KeyUp(k.vk, k.extended ? 1 : 0);
     return true;
 }
 
@@ -301,6 +318,7 @@ public:
             Sync();
         }
         QComboBox::showPopup();
+        FitListToItems();
     }
     // Qt hides the list before it reports the chosen item: the close-up waits for that report.
     // A pick closes the model's list itself (CBN_SELENDOK, CBN_CLOSEUP); without one the list
@@ -316,6 +334,26 @@ public:
     }
 
 private:
+    // The list drops at the box's width, but Qt lays its rows out at their own width (a
+    // menu-like row is wider than a narrow box): a row ran past the list's right edge, and a
+    // click on that part fell outside the list and dismissed it. The list is widened to its
+    // rows, kept on the screen.
+    void FitListToItems() {
+        QAbstractItemView* v = view();
+        QWidget* list = v != nullptr ? v->window() : nullptr;
+        if (list == nullptr || list == window() || !list->isVisible()) return;
+        const int need = v->sizeHintForColumn(0) + list->width() - v->viewport()->width();
+        if (need <= list->width()) return;
+        QRect r = list->geometry();
+        r.setWidth(need);
+        if (const QScreen* s = screen()) {
+            const QRect room = s->availableGeometry();
+            if (r.right() > room.right()) r.moveRight(room.right());
+            if (r.left() < room.left()) r.moveLeft(room.left());
+        }
+        list->setGeometry(r);
+    }
+
     // The edit part's change as the user's keys on the model: the changed middle selected, then
     // typed over (or erased), so CBN_EDITUPDATE / CBN_EDITCHANGE and the matching selection
     // come from the combo itself.

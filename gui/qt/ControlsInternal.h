@@ -19,6 +19,13 @@ void ModelClick(pf::Wnd* wnd, QPoint pt);
 // (its keyboard handling: selection moves and their notifications). False when the key has no
 // virtual-key code (text only): the widget keeps it.
 bool ModelKeyDown(pf::Wnd* wnd, const QKeyEvent* e);
+// The same key as a keyboard's when `wnd` is the model's keyboard target: the model's key state
+// (a Ctrl held over F6), the PreTranslateMessage chain (the frame's hotkeys and accelerators, a
+// dialog's keys), the control, then its character. Otherwise as ModelKeyDown.
+bool ModelKeyboardKeyDown(pf::Wnd* wnd, const QKeyEvent* e);
+// A key released over such a control: true when the model held it down and has let it go
+// (WM_KEYUP to the keyboard target); false leaves the release to the widget.
+bool ModelKeyboardKeyUp(const QKeyEvent* e);
 
 QWidget* MakeBasicWidget(pf::Wnd* wnd, QWidget* parent);
 QWidget* MakeListWidget(pf::Wnd* wnd, QWidget* parent);

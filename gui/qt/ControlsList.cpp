@@ -621,10 +621,11 @@ void ListView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 // Keys are the model's: LVN_KEYDOWN, the focus and selection moving with their
-// LVN_ITEMCHANGING / LVN_ITEMCHANGED; the view follows the focused row.
+// LVN_ITEMCHANGING / LVN_ITEMCHANGED; the view follows the focused row. They come the keyboard's
+// way, so the frames around the list see them first (a pane's hotkeys) with the modifiers held.
 void ListView::keyPressEvent(QKeyEvent* e) {
     auto* list = static_cast<pf::ListCtrl*>(Window());
-    if (!list || !ModelKeyDown(list, e)) {
+    if (!list || !ModelKeyboardKeyDown(list, e)) {
         QTableView::keyPressEvent(e);
         return;
     }
@@ -633,6 +634,11 @@ void ListView::keyPressEvent(QKeyEvent* e) {
     Sync();
     const int focused = list->GetNextItem(-1, pf::LVNI_FOCUSED);
     if (focused >= 0 && focused < model_->rowCount()) scrollTo(model_->index(focused, 0));
+}
+
+// Released where it was pressed, in order with the presses: a Ctrl let go before the next key.
+void ListView::keyReleaseEvent(QKeyEvent* e) {
+    if (!ModelKeyboardKeyUp(e)) QTableView::keyReleaseEvent(e);
 }
 
 // A width the user dragged: the header's divider dragged in the model by as much. The model

@@ -92,6 +92,10 @@ size_t CopyOut(const std::string& s, char* buffer, size_t size) {
 
 }  // namespace
 
+double FractionTickSize(char code) {
+    return IsFractionCode(code) ? 1.0 / static_cast<double>(8 << (code - 'a')) : 0.0;
+}
+
 bool IsFractionCode(char code) { return code >= 'a' && code <= 'f'; }
 
 void ParseFractionPrice(std::string_view text, double& result, char code) {

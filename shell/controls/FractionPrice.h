@@ -15,6 +15,8 @@
 
 // True for the codes 'a' to 'f'.
 bool IsFractionCode(char code);
+// The price step of a fraction code: 1/8 for 'a' to 1/256 for 'f'; 0 for any other code.
+double FractionTickSize(char code);
 
 // The value that `text` denotes. Under a fraction code the text is read as a whole number the
 // way atoi reads it (leading blanks, a sign, digits up to the first other character; no digits

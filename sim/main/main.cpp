@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
     }
     if (!open) config.users = users;
     DemoBooks(config.orders);
+    AddAlertWithOrder(config.orders.accounts["DEMO0001"]);
+    AddMultiAssetPositions(config.orders.accounts["DEMO0001"]);
     if (!quiet) config.log = [](std::string_view line) { std::cerr << "kvsim: " << line << std::endl; };
 
     ScenarioScript script;

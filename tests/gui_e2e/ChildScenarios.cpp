@@ -63,6 +63,8 @@
 #include "tests/gui_e2e/Driver.h"
 #include "trademgr/TradeManager.h"
 #include "trademgr/TradeMgrSheet.h"
+#include "trademgr/TradeMngAutoOpenOrder.h"
+#include "trademgr/TradeMngOpenOrder.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/PositionList.h"
@@ -1326,6 +1328,11 @@ void MarketViewWindow(Driver& d) {
 
 #include "tests/gui_e2e/TapeScenarios.inc"
 #include "tests/gui_e2e/TradeManagerScenarios.inc"
+#include "tests/gui_e2e/TradeManagerIntakeScenarios.inc"
+#include "tests/gui_e2e/TradeManagerCommandsScenarios.inc"
+#include "tests/gui_e2e/TradeManagerHotkeyScenarios.inc"
+#include "tests/gui_e2e/AutoOrdersScenarios.inc"
+#include "tests/gui_e2e/OpenOrdersScenarios.inc"
 #include "tests/gui_e2e/OrderHistoryScenarios.inc"
 #include "tests/gui_e2e/AccountManagerScenarios.inc"
 #include "tests/gui_e2e/AccountHistoryScenarios.inc"
@@ -1363,6 +1370,11 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"rate_windows", RateWindows},
         {"order_history", OrderHistoryWindow},
         {"trade_manager", TradeManagerWindow},
+        {"trade_manager_intake", TradeManagerIntakeWindow},
+        {"trade_manager_commands", TradeManagerCommands},
+        {"trade_manager_hotkey", TradeManagerHotkey},
+        {"auto_orders_cancel", AutoOrdersCancel},
+        {"open_orders_cancel", OpenOrdersCancel},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

@@ -44,6 +44,7 @@ TEST_F(TradeManagerGuiE2e, TradeManagerFromTheMenuShowsTheDaysOrdersAndThePositi
                       {"USTSLA", "", 200.00, 50, 'S', 'T', "", 'S', false}};
     book.orders.push_back(DayOrder("900201", "USMSFT", 'B', 'E', 300, 0, 25.00, "09:31:05"));
     book.orders.push_back(DayOrder("900202", "USAAPL", 'B', 'S', 100, 100, 150.00, "10:02:40"));
+    AddAlertWithOrder(book);   // the automatic orders pane's ALERT row
     StartSim(c);
     WriteIni();
     ChildOptions o;

@@ -196,7 +196,7 @@ TEST_F(TradeManagerPagesTest, ZeroDivisorsAreBlankAndFuturesScaleOnlyWithBothTic
     // Long without tick figures: (2 x 101 - 200) unscaled; short: (200 - 199.5) x 5 / 0.25.
     EXPECT_EQ(fut.GetItemText(FindRow(fut, "L", "ESH0"), 8), "2.0000000");
     EXPECT_EQ(fut.GetItemText(FindRow(fut, "S", "NQH0"), 8), "10.0000000");
-    EXPECT_EQ(fut.GetItemText(FindRow(fut, "S", "NQH0"), 9), "5.0000000");
+    EXPECT_EQ(fut.GetItemText(FindRow(fut, "S", "NQH0"), 9), "0.2500000");   // unscaled: 0.5 / 200
 }
 
 TEST_F(TradeManagerPagesTest, FillOrdersListsListedVersionsWithMarketAndStopPrices) {

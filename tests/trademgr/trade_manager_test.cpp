@@ -149,6 +149,7 @@ TEST(TradeMgrKeyCaptureTest, CombinationStaysUntilTheNextKeyGoesDown) {
     // Releasing keeps it; an auto-repeat does not start over.
     k.Feed(pf::WM_KEYUP, 'A', 0);
     k.Feed(pf::WM_KEYUP, 17, 0);
+    k.Feed(pf::WM_KEYUP, 16, 0);
     k.Feed(pf::WM_KEYDOWN, 'A', kRepeat);
     EXPECT_EQ(k.Text(), "Ctrl+Shift+"s + a);
     // The next key down starts a new combination.

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "controls_fixture.h"
 #include "gui/qt/ControlsList.h"
@@ -54,6 +55,40 @@ TEST_F(NotifyTest, ComboDropDownAndCloseUpWithAndWithoutAPick) {
     EXPECT_EQ(count(pf::CBN_SELENDOK), 1);
     EXPECT_EQ(count(pf::CBN_SELENDCANCEL), 1);
     EXPECT_EQ(cb.GetCurSel(), 1);
+    cb.DestroyWindow();
+}
+
+// A narrow drop-list (the order-history page's side box): a click on the middle of an item
+// of the dropped list picks it, with the notifications a keyboard pick gives.
+TEST_F(NotifyTest, AClickOnAnItemOfANarrowDroppedListPicksIt) {
+    pf::ComboBox cb;
+    auto* q = qobject_cast<QComboBox*>(Make(cb, pf::RECT{10, 60, 73, 180}, 305, pf::CBS_DROPDOWNLIST | pf::WS_VSCROLL));
+    ASSERT_NE(q, nullptr);
+    for (const char* s : {"ALL", "BUY", "SELL"}) cb.AddString(s);
+    cb.SetCurSel(0);
+    kvqt::ControlView::PollAll();
+    host_->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return host_->isActiveWindow(); }));
+    auto count = [&](pf::UINT code) { return parent_.Count(pf::WM_COMMAND, code); };
+
+    QTest::mouseClick(q, Qt::LeftButton, Qt::NoModifier, q->rect().center());
+    ASSERT_TRUE(WaitFor([&] { return q->view()->isVisible(); }));
+    ASSERT_EQ(count(pf::CBN_DROPDOWN), 1);
+    QWidget* list = q->view()->viewport();
+    const QPoint at = q->view()->visualRect(q->model()->index(1, 0)).center();
+    EXPECT_TRUE(list->rect().contains(at)) << "the item runs past the list";
+    // Past the opening click's double-click time, as a hand moves to the item.
+    WaitFor([] { return false; }, QApplication::doubleClickInterval() + 50);
+    QTest::mouseMove(list, at);
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(WaitFor([&] { return count(pf::CBN_CLOSEUP) == 1; }, 1000));
+    EXPECT_FALSE(q->view()->isVisible());
+    EXPECT_EQ(cb.GetCurSel(), 1);
+    EXPECT_EQ(cb.GetWindowText(), "BUY");
+    EXPECT_EQ(count(pf::CBN_SELCHANGE), 1);
+    EXPECT_EQ(count(pf::CBN_SELENDOK), 1);
+    EXPECT_EQ(count(pf::CBN_SELENDCANCEL), 0);
+    EXPECT_EQ(q->currentText(), "BUY");
     cb.DestroyWindow();
 }
 

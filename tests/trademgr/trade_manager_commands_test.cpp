@@ -1,0 +1,419 @@
+// The trade manager's commands: the position exits under [HotKey] Enable, their share count and
+// their busy guard, a hotkey of another pane reaching the view, the key texts of key sequences,
+// and the exports of the trade log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hotkeys/AccelOrderOb.h"
+#include "hotkeys/AcceleratorManager.h"
+#include "hotkeys/HotkeyStartup.h"
+#include "platform/ui/Input.h"
+#include "net/FieldHelpers.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/dlg/ModalHost.h"
+#include "platform/ui/doc/Splitter.h"
+#include "res/ResourceIds.h"
+#include "shell/ClientApp.h"
+#include "shell/controls/KeyNames.h"
+#include "shell/controls/SessionState.h"
+#include "tests/support/DataWindowTest.h"
+#include "trademgr/TradeManager.h"
+#include "trademgr/TradeMgrKeyCapture.h"
+#include "trademgr/TradeMgrKinds.h"
+#include "trademgr/TradeMgrMessages.h"
+#include "trademgr/TradeMgrSheet.h"
+#include "trademgr/TradeMngChildWnd.h"
+#include "platform/base/Clock.h"
+#include "trading/OrderTicket.h"
+#include "trading/PostOrder.h"
+#include "trading/TradeEngine.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// ---------------------------------------------------------------- key texts
+
+TEST(TradeMgrKeyTextTest, KeySequencesGiveTheTextOfTheLastCombination) {
+    InitKeyNameTable();
+    constexpr pf::LPARAM kRepeat = pf::LPARAM{1} << 30;
+    const std::string one = GetVirtualKeyName('1'), two = GetVirtualKeyName('2'), a = GetVirtualKeyName('A');
+    struct Key {
+        pf::UINT message;
+        pf::WPARAM vk;
+        pf::LPARAM lParam;
+    };
+    const pf::UINT D = pf::WM_KEYDOWN, U = pf::WM_KEYUP;
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        std::string text;
+    } cases[] = {
+        {"ctrl+1 then ctrl+2", {{D, 17, 0}, {D, '1', 0}, {U, '1', 0}, {D, '2', 0}}, "Ctrl+" + two},
+        {"ctrl released before 2", {{D, 17, 0}, {D, '1', 0}, {U, '1', 0}, {U, 17, 0}, {D, '2', 0}}, two},
+        {"released keys keep it", {{D, 17, 0}, {D, 16, 0}, {D, 'A', 0}, {U, 'A', 0}, {U, 16, 0}, {U, 17, 0}},
+         "Ctrl+Shift+" + a},
+        {"auto-repeat keeps it", {{D, 18, 0}, {D, '1', 0}, {U, 18, 0}, {D, '1', kRepeat}}, "Alt+" + one},
+        {"shift pressed while ctrl+1 held", {{D, 17, 0}, {D, '1', 0}, {D, 16, 0}, {D, '2', 0}},
+         "Ctrl+Shift+" + two},
+        {"a key without a name", {{D, 17, 0}, {D, 0xFF, 0}}, "Ctrl"},
+        {"system keys", {{pf::WM_SYSKEYDOWN, 18, 0}, {pf::WM_SYSKEYDOWN, 'A', 0}}, "Alt+" + a},
+    };
+    for (const Case& c : cases) {
+        CTradeMgrKeyCapture k;
+        for (const Key& key : c.keys) k.Feed(key.message, key.vk, key.lParam);
+        EXPECT_EQ(k.Text(), c.text) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- the window
+
+class TradeManagerCommandsTest : public test_support::DataWindowTest {
+protected:
+    TradeManagerCommandsTest() : DataWindowTest(31831, "TradeManagerCommandsTest") {}
+    void RegisterKinds() override { RegisterTradeMgrKinds(); }
+    void SetUp() override {
+        DataWindowTest::SetUp();
+        CTradeManager::ForgetClosedNames();
+        engine_ = std::make_unique<CTradeEngine>();
+        g_TradeEngine = engine_.get();
+        g_HotkeysEnabled.store(1);
+        g_ConfirmOrders.store(0);
+        g_ServerLock.store(0);
+        g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
+        g_SelectedAccount.Set("ACC1");
+        SetAvailableRoutes({"ARCA"});
+        auto t = std::make_unique<CAccelOrderOb>();
+        t->SetKeyText("Ctrl+F1");
+        t->SetPriceBase('L');
+        t->SetRoute("ARCA");
+        t->SetOrderType("LMT");
+        t->SetTif('D');
+        t->SetDollarOffset(0);
+        g_HotkeyOrderList.clear();
+        g_HotkeyOrderList.push_back(std::move(t));
+        view_ = Open();
+        ASSERT_NE(view_, nullptr);
+        test_support::DrainMainQueue();
+    }
+    void TearDown() override {
+        DataWindowTest::TearDown();
+        g_HotkeyOrderList.clear();
+        SetAvailableRoutes({});
+        g_TradeEngine = nullptr;
+        engine_.reset();
+        CTradeManager::ForgetClosedNames();
+    }
+    static CTradeManager* View() {
+        CWindowRegistry& reg = GetWindowRegistry(WindowKind::TradeManager);
+        pf::CsGuard g(reg.Lock());
+        return dynamic_cast<CTradeManager*>(reg.WindowAtLocked(0));
+    }
+    CTradeManager* Open() { return OpenWindowWithinLimit(WindowKind::TradeManager) == 1 ? View() : nullptr; }
+
+    static void Hold(const std::shared_ptr<CPositionList>& list, const char* symbol, int quantity, double last) {
+        CPositionTranche t;
+        t.quantity = quantity;
+        t.price = 10.0;
+        t.kind = 'S';
+        ASSERT_TRUE(list->AddTranche(t, symbol));
+        list->SetQuantity(symbol, quantity);
+        list->SetAveragePrice(symbol, 10.0);
+        list->SetLastPrice(symbol, last);
+    }
+    void WorkingSell(const char* symbol, int quantity, char tradeType) {
+        COrderTicket t;
+        t.SetOrderKind('S');
+        t.SetSymbol(symbol);
+        t.SetSide('S');
+        t.SetTradeType(tradeType);
+        t.SetQuantity(quantity);
+        t.SetUnfilledQty(quantity);
+        t.SetPrice(12.0);
+        t.SetTradeCondition("LMT");
+        t.SetStatus('0');
+        ASSERT_TRUE(engine_->GetWorkingOrders()->AddFront(t, "W1"));
+    }
+    // The new orders that reached the main server's queue.
+    static std::vector<std::string> SentOrders() {
+        std::vector<std::string> out;
+        for (const std::string& f : test_support::DrainMainQueue())
+            if (f.size() > 2 && f[1] == 'S') out.push_back(f);
+        return out;
+    }
+    void SellAllLongs(const std::string& key) { view_->SendMessage(WM_SELL_ALL_LONGS, reinterpret_cast<pf::WPARAM>(&key), 0); }
+
+    std::unique_ptr<CTradeEngine> engine_;
+    CTradeManager* view_ = nullptr;
+};
+
+TEST_F(TradeManagerCommandsTest, SellAllLongsSendsWhatNoWorkingOrderHoldsAndNothingWithHotkeysOff) {
+    Hold(engine_->GetStockCashLongs(), "USIBM", 200, 20.0);
+    Hold(engine_->GetStockMarginLongs(), "USIBM", 100, 20.0);
+    WorkingSell("USIBM", 100, 'C');
+    const size_t working = engine_->GetWorkingOrders()->Entries().size();
+
+    g_HotkeysEnabled.store(0);
+    SellAllLongs("Ctrl+F1");
+    EXPECT_TRUE(SentOrders().empty());
+    EXPECT_EQ(engine_->GetWorkingOrders()->Entries().size(), working);
+
+    g_HotkeysEnabled.store(1);
+    SellAllLongs("Ctrl+F3");   // no template for that key: nothing
+    EXPECT_TRUE(SentOrders().empty());
+
+    SellAllLongs("Ctrl+F1");
+    const std::vector<std::string> sent = SentOrders();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto entries = engine_->GetWorkingOrders()->Entries();
+    ASSERT_EQ(entries.size(), working + 1);
+    const CTicketPtr order = entries.front().versions->GetNewest();
+    EXPECT_EQ(order->GetQuantity(), 200);
+    EXPECT_EQ(order->GetSide(), 'S');
+    EXPECT_STREQ(order->GetSymbol(), "USIBM");
+    EXPECT_DOUBLE_EQ(order->GetPrice(), 20.0);
+    EXPECT_NE(sent[0].find("IBM"), std::string::npos) << sent[0];
+    EXPECT_EQ(view_->Idle().load(), 1);
+}
+
+TEST_F(TradeManagerCommandsTest, AnExitPricedAtZeroIsRefused) {
+    Hold(engine_->GetStockCashLongs(), "USIBM", 100, 0.0);
+    SellAllLongs("Ctrl+F1");
+    EXPECT_TRUE(SentOrders().empty());
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().text, pf::LoadString(IDS_PRICE_ZERO));
+}
+
+TEST_F(TradeManagerCommandsTest, ASecondActionIsIgnoredWhileTheConfirmationIsOpen) {
+    Hold(engine_->GetStockCashLongs(), "USIBM", 100, 20.0);
+    g_ConfirmOrders.store(1);
+    int boxes = 0;
+    {
+        pf::ScopedModalResponder r([&](pf::ModalRequest& req) -> pf::INT_PTR {
+            if (req.kind != pf::ModalKind::MessageBox) return pf::ModalDefaultResult(req);
+            ++boxes;
+            // The user presses the hotkeys again while the box is up.
+            SellAllLongs("Ctrl+F1");
+            const std::string key = "Ctrl+F1";
+            view_->SendMessage(WM_CANCEL_REPLACE_FIRST, reinterpret_cast<pf::WPARAM>(&key), 0);
+            view_->SendMessage(WM_CANCEL_LAST_ORDER, 0, 0);
+            return pf::IDYES;
+        });
+        SellAllLongs("Ctrl+F1");
+    }
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(SentOrders().size(), 1u);
+    EXPECT_EQ(view_->Idle().load(), 1);
+}
+
+TEST_F(TradeManagerCommandsTest, AHotkeyOfAnotherPaneReachesTheViewWithItsKeyText) {
+    Hold(engine_->GetStockCashLongs(), "USIBM", 100, 20.0);
+    auto* frame = dynamic_cast<CTradeMngChildWnd*>(view_->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    // The activity-log pane has the focus; the frame's handler passes command 252 on.
+    frame->Core().Keys().SetText("Ctrl+F1");
+    frame->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(ID_TM_SELL_ALL_LONGS, 1), 0);
+    EXPECT_EQ(SentOrders().size(), 1u);
+    EXPECT_EQ(frame->GetKeyText(), "");
+    // Another key text finds no template.
+    Hold(engine_->GetStockShorts(), "USTSLA", 50, 30.0);
+    frame->Core().Keys().SetText("Ctrl+F2");
+    frame->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(ID_TM_BUY_ALL_SHORTS, 1), 0);
+    EXPECT_TRUE(SentOrders().empty());
+}
+
+TEST_F(TradeManagerCommandsTest, CancelLastSkipsAFilledOrderAndWaitsSixSecondsForSnet) {
+    pf::ManualClock clock;
+    pf::SetClockSource(&clock);
+    auto add = [&](const char* id, int unfilled, const char* route, const char* mmid) {
+        COrderTicket t;
+        t.SetOrderKind('S');
+        t.SetSymbol("USIBM");
+        t.SetSide('B');
+        t.SetQuantity(100);
+        t.SetUnfilledQty(unfilled);
+        t.SetPrice(12.0);
+        t.SetTradeCondition("LMT");
+        t.SetRoute(route);
+        t.SetMMID(mmid);
+        t.SetOrderId(id);
+        t.SetStatus('0');
+        t.SetSendTime(OrderTimeNow());
+        ASSERT_TRUE(engine_->GetWorkingOrders()->AddFront(t, id));
+    };
+    add("OPEN1", 100, "SNET", "GSCO");   // older, open, through a market maker
+    add("DONE1", 0, "ARCA", "");          // newest, filled
+    clock.Advance(5000);
+    view_->SendMessage(WM_CANCEL_LAST_ORDER, 0, 0);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().text, pf::LoadString(IDS_CANCEL_TOO_SOON));
+    EXPECT_TRUE(test_support::DrainMainQueue().empty());
+
+    clock.Advance(1000);
+    view_->SendMessage(WM_CANCEL_LAST_ORDER, 0, 0);
+    const std::vector<std::string> sent = test_support::DrainMainQueue();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("OPEN1"), std::string::npos) << sent[0];
+    EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("OPEN1")->GetNewest()->GetStatus(), 'A');
+    EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("DONE1")->Count(), 1);
+    pf::SetClockSource(nullptr);
+}
+
+TEST_F(TradeManagerCommandsTest, AnAccountSwitchNamesEachClientHeldOrderItDrops) {
+    COrderTicket reserve;
+    reserve.SetOrderKind('S');
+    reserve.SetSymbol("USIBM");
+    reserve.SetSide('B');
+    reserve.SetQuantity(1000);
+    reserve.SetUnfilledQty(1000);
+    reserve.SetPrice(12.5);
+    reserve.SetTradeCondition("LMT");
+    ASSERT_TRUE(engine_->GetReserveOrders()->AddFront(reserve, "R1"));
+    COrderTicket described = reserve;
+    const std::string description = described.FormatDescription();
+
+    g_AccountList.Clear();
+    g_AccountList.Add("ACC1");
+    g_AccountList.Add("ACC2");
+    std::vector<std::string> texts;
+    pf::INT_PTR answer = pf::IDCANCEL;
+    pf::ScopedModalResponder r([&](pf::ModalRequest& req) -> pf::INT_PTR {
+        if (req.kind == pf::ModalKind::Dialog) {
+            EXPECT_EQ(g_AccountSwitchRequested.load(), 1);
+            return answer;
+        }
+        if (req.kind == pf::ModalKind::MessageBox) texts.push_back(req.text);
+        return pf::ModalDefaultResult(req);
+    });
+    view_->SendMessage(pf::WM_COMMAND, ID_TM_SWITCH_ACCOUNT, 0);
+    EXPECT_EQ(g_AccountSwitchRequested.load(), 0);   // a cancelled choice withdraws the request
+    EXPECT_TRUE(texts.empty()) << texts.front();
+
+    answer = pf::IDOK;
+    view_->SendMessage(pf::WM_COMMAND, ID_TM_SWITCH_ACCOUNT, 0);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(pf::LoadString(IDS_TM_SWITCH_DROPS_ORDERS), 0), 0u) << texts[0];
+    EXPECT_NE(texts[0].find(description), std::string::npos) << texts[0];
+    g_AccountSwitchRequested.store(0);
+    g_AccountList.Clear();
+}
+
+TEST_F(TradeManagerCommandsTest, CtrlF6PressedInTheActivityLogPaneSellsTheLongs) {
+    Hold(engine_->GetStockCashLongs(), "USIBM", 100, 20.0);
+    StartHotkeys(main_.get());
+    CAcceleratorManager* keys = GetAppAcceleratorManager();
+    ASSERT_NE(keys, nullptr);
+    keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
+    ASSERT_TRUE(keys->UpdateFrameTable());
+    g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    pf::Wnd* pane = view_->GetParentSplitter()->GetPane(2, 0);
+    ASSERT_NE(pane, nullptr);
+    pf::Wnd* focus = pane->GetWindow(pf::GW_CHILD);
+    (focus != nullptr ? focus : pane)->SetFocus();
+    pf::InputInjector().PressKey(pf::VK_F6, pf::MOD_CONTROL);
+    const std::vector<std::string> sent = SentOrders();
+    EXPECT_EQ(sent.size(), 1u);
+    ReleaseHotkeys();
+}
+
+// ---------------------------------------------------------------- exports
+
+class TradeManagerExportTest : public TradeManagerCommandsTest {
+protected:
+    pf::ListCtrl& Log() { return view_->GetSheet()->m_page1.m_list; }
+    int AddRow(const std::vector<std::string>& cells) {
+        pf::ListCtrl& log = Log();
+        const int item = log.InsertItem(log.GetItemCount(), "");
+        for (size_t c = 0; c < cells.size(); ++c) log.SetItemText(item, static_cast<int>(c + 1), cells[c]);
+        return item;
+    }
+    static std::string Read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Clear() { Log().DeleteAllItems(); }
+    std::vector<std::string> boxTexts_;
+};
+
+TEST_F(TradeManagerExportTest, TextKeepsTheLayoutAndCsvKeepsACommaInOneField) {
+    Clear();
+    AddRow({"Executed", "Buy", "100", "100", "0", "IBM", "USD", "20.0000", "LMT", "ARCA", "ARCA", "ANY", "DAY", "T",
+            "12-31-2003", "09:30:01", "T123", "Bought, at last"});
+    const auto txt = dir_ / "log.txt";
+    ASSERT_TRUE(CTradeManager::WriteOrderList(Log(), 1, txt.string(), nullptr));
+    std::string line;
+    std::istringstream lines(Read(txt));
+    std::getline(lines, line);
+    EXPECT_EQ(line,
+              "              Status,           Side,  Quantity,      Fill,    Unfill,                  Symbol,Currency,"
+              "               Price, Trade Condition,    MMID,  Route, Qualifier,    TIF, Liquidity,      Date,      "
+              "Time,                         TradeID,Description");
+    std::getline(lines, line);
+    EXPECT_EQ(line,
+              "            Executed,            Buy,       100,       100,         0,                     IBM,     USD,"
+              "             20.0000,             LMT,    ARCA,   ARCA,       ANY,    DAY,         T,12-31-2003,  "
+              "09:30:01,                            T123,Bought, at last");
+
+    const auto csv = dir_ / "log.csv";
+    ASSERT_TRUE(CTradeManager::WriteOrderList(Log(), 2, csv.string(), nullptr));
+    std::istringstream rows(Read(csv));
+    std::getline(rows, line);
+    EXPECT_EQ(line.substr(0, 24), "\"Status\",\"Side\",\"Quantit");
+    std::getline(rows, line);
+    EXPECT_EQ(line, "\"Executed\",\"Buy\",\"100\",\"100\",\"0\",\"IBM\",\"USD\",\"20.0000\",\"LMT\",\"ARCA\",\"ARCA\","
+                    "\"ANY\",\"DAY\",\"T\",\"12-31-2003\",\"09:30:01\",\"T123\",\"Bought, at last\"\r");
+
+    // A long description and a quote: the text layout cuts at 255 characters, CSV keeps all.
+    Clear();
+    const std::string longText = "say \"hi\" " + std::string(300, 'x');
+    AddRow({"Sent", "Buy", "1", "0", "1", "IBM", "USD", "1", "LMT", "", "", "", "", "", "", "", "", longText});
+    ASSERT_TRUE(CTradeManager::WriteOrderList(Log(), 1, txt.string(), nullptr));
+    EXPECT_NE(Read(txt).find("," + longText.substr(0, 255) + "\n"), std::string::npos);
+    ASSERT_TRUE(CTradeManager::WriteOrderList(Log(), 2, csv.string(), nullptr));
+    EXPECT_NE(Read(csv).find(",\"say \"\"hi\"\" " + std::string(300, 'x') + "\"\r\n"), std::string::npos);
+}
+
+TEST_F(TradeManagerExportTest, ExportingTwiceReplacesTheFileAndAFailureIsReported) {
+    Clear();
+    AddRow({"Sent", "Sell", "5"});
+    const auto path = dir_ / "twice.csv";
+    std::vector<std::string> chosen = {path.string(), path.string(), (dir_ / "missing" / "x.csv").string()};
+    size_t next = 0;
+    pf::ScopedModalResponder r([&](pf::ModalRequest& req) -> pf::INT_PTR {
+        if (req.kind == pf::ModalKind::FileSave) {
+            EXPECT_EQ(req.file->defaultExt, "csv");
+            req.file->fileName = chosen.at(next++);
+            return pf::IDOK;
+        }
+        if (req.kind == pf::ModalKind::MessageBox) {
+            boxTexts_.push_back(req.text);
+            return pf::IDOK;
+        }
+        return pf::ModalDefaultResult(req);
+    });
+    view_->SendMessage(pf::WM_COMMAND, ID_TM_EXPORT_ORDERS_CSV, 0);
+    AddRow({"Sent", "Buy", "7"});
+    view_->SendMessage(pf::WM_COMMAND, ID_TM_EXPORT_ORDERS_CSV, 0);
+    EXPECT_EQ(next, 2u);
+    EXPECT_TRUE(boxTexts_.empty());
+    const std::string second = Read(path);
+    EXPECT_NE(second.find("\"7\""), std::string::npos);
+    // Not read-only: the user may write it again.
+    const auto perms = std::filesystem::status(path).permissions();
+    EXPECT_NE(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+
+    view_->SendMessage(pf::WM_COMMAND, ID_TM_EXPORT_ORDERS_CSV, 0);
+    ASSERT_EQ(boxTexts_.size(), 1u);
+    EXPECT_NE(boxTexts_[0].find("x.csv"), std::string::npos) << boxTexts_[0];
+}
+
+}  // namespace

@@ -327,9 +327,8 @@ void CStockBox::OnCancelOrder() {
 
     COrderTicket cancel(*newest);
     cancel.SetStatus('A');
-    // The 'A' version only once the queue took the cancel: a refused one leaves the order as it
-    // was. The server's answer needs a round trip, so it cannot come before the version.
-    if (ConfirmBoxOrder(cancel) && PostBoxOrder(cancel, nullptr)) versions->AddFront(cancel);
+    // A refused cancel leaves the order as it was.
+    if (ConfirmBoxOrder(cancel)) PostWithCancelVersion(*versions, cancel, [&] { return PostBoxOrder(cancel, nullptr); });
     UpdateData(false);
     FocusSymbol();
 }

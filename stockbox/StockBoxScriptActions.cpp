@@ -173,8 +173,7 @@ int CStockBox::HkCancelEntry(const std::shared_ptr<CTicketList>& versions, bool*
     cancel.SetStatus('A');
     if (!ConfirmBoxOrder(cancel)) return 1;
     // As the Cancel button: no 'A' version for a cancel the queue refused.
-    if (PostOrder(cancel).Sent()) {
-        versions->AddFront(cancel);
+    if (PostWithCancelVersion(*versions, cancel, [&] { return PostOrder(cancel).Sent(); })) {
         m_crStatus = pf::RGB(128, 0, 0);
         HkShowStatus(cancel.FormatDescription());
     }

@@ -129,10 +129,9 @@ bool CancelEntry(const COrderEntryInfo& e) {
     COrderTicket cancel = *newest;
     cancel.SetStatus('A');
     if (!ConfirmOrder(cancel)) return true;
-    const PostOutcome out = PostOrder(cancel);
+    PostOutcome out;
     // No 'A' version for a cancel that never left.
-    if (out.Sent()) e.versions->AddFront(cancel);
-    else ReportNotSent(out);
+    if (!PostWithCancelVersion(*e.versions, cancel, [&] { return (out = PostOrder(cancel)).Sent(); })) ReportNotSent(out);
     return true;
 }
 

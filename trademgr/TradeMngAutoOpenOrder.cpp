@@ -396,15 +396,9 @@ bool CTradeMngAutoOpenOrder::CancelWorkingOrder(std::string_view tradeId) {
     COrderTicket cancel = *newest;
     cancel.SetStatus('A');
     cancel.SetStatusTime(OrderTimeNow());
-    versions->AddFront(cancel);
     // PostOrder sends the cancel (the option form for kind 'O'), logs it and shows its row in
-    // every trade manager.
-    if (!PostOrder(cancel).Sent()) {
-        // Nothing left: the order reads again as it did.
-        versions->AddFront(*newest);
-        return false;
-    }
-    return true;
+    // every trade manager; nothing left, the order reads again as it did.
+    return PostWithCancelVersion(*versions, cancel, [&] { return PostOrder(cancel).Sent(); });
 }
 
 void CTradeMngAutoOpenOrder::OnCancelSelected() {

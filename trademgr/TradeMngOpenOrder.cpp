@@ -291,11 +291,10 @@ CTradeMngOpenOrder::CancelOutcome CTradeMngOpenOrder::CancelOrder(std::string_vi
     }
     // The cancel version is kept only for a cancel that left: one the queue refused would
     // otherwise mark the order as cancelling for good.
-    if (!PostOrder(cancel).Sent()) {
+    if (!PostWithCancelVersion(*versions, cancel, [&] { return PostOrder(cancel).Sent(); })) {
         *stays = Description(*newest);
         return CancelOutcome::NotSent;
     }
-    versions->AddFront(cancel);
     return CancelOutcome::Sent;
 }
 

@@ -7,10 +7,19 @@
 
 // ---- CTicketList ------------------------------------------------------------------------------------
 
-void CTicketList::AddFront(const COrderTicket& ticket) {
+CTicketPtr CTicketList::AddFront(const COrderTicket& ticket) {
     auto copy = std::make_shared<const COrderTicket>(ticket);
     pf::CsGuard g(lock_);
-    versions_.push_front(std::move(copy));
+    versions_.push_front(copy);
+    return copy;
+}
+
+bool CTicketList::Withdraw(const CTicketPtr& version) {
+    pf::CsGuard g(lock_);
+    const auto it = std::find(versions_.begin(), versions_.end(), version);
+    if (it == versions_.end()) return false;
+    versions_.erase(it);
+    return true;
 }
 
 void CTicketList::AddBack(const COrderTicket& ticket) {

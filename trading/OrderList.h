@@ -33,7 +33,9 @@ public:
     CTicketList(const CTicketList&) = delete;
     CTicketList& operator=(const CTicketList&) = delete;
 
-    void AddFront(const COrderTicket& ticket);  // a new newest version
+    CTicketPtr AddFront(const COrderTicket& ticket);  // a new newest version
+    // Removes that version (by identity); false when it is not there.
+    bool Withdraw(const CTicketPtr& version);
     void AddBack(const COrderTicket& ticket);   // a version older than all others
     // Null only for a list without versions (never the case once its entry exists).
     CTicketPtr GetNewest() const;
@@ -52,6 +54,17 @@ private:
     mutable pf::CriticalSection lock_;
     std::deque<CTicketPtr> versions_;  // front: newest
 };
+
+// A cancel's 'A' version is recorded before `post` sends the cancel, as the server's answer may
+// be applied before the sending thread runs again; it is withdrawn when `post` reports that the
+// cancel did not leave. Returns what `post` returned.
+template <class Post>
+bool PostWithCancelVersion(CTicketList& versions, const COrderTicket& cancel, Post&& post) {
+    const CTicketPtr version = versions.AddFront(cancel);
+    if (post()) return true;
+    versions.Withdraw(version);
+    return false;
+}
 
 // A copy of one entry's head: its ids and status, and its (shared) versions.
 struct COrderEntryInfo {

@@ -198,3 +198,30 @@ TEST(OrderListTest, ConcurrentWritersAndSums) {
 }
 
 }  // namespace
+
+// A cancel's version is in place before the cancel leaves, so a server answer applied at once
+// lands on top of it; a cancel that did not leave takes its version back.
+TEST(OrderListTest, ACancelVersionComesBeforeTheCancelAndGoesWhenItDidNotLeave) {
+    CTicketList versions;
+    COrderTicket working;
+    working.SetStatus('O');
+    versions.AddFront(working);
+    COrderTicket cancel = working;
+    cancel.SetStatus('A');
+
+    EXPECT_TRUE(PostWithCancelVersion(versions, cancel, [&] {
+        COrderTicket answer = cancel;   // the server's answer, applied while the cancel is sent
+        answer.SetStatus('L');
+        versions.AddFront(answer);
+        return true;
+    }));
+    EXPECT_EQ(versions.GetNewest()->GetStatus(), 'L');
+    EXPECT_EQ(versions.Count(), 3);
+
+    CTicketList refused;
+    refused.AddFront(working);
+    EXPECT_FALSE(PostWithCancelVersion(refused, cancel, [] { return false; }));
+    EXPECT_EQ(refused.GetNewest()->GetStatus(), 'O');
+    EXPECT_EQ(refused.Count(), 1);
+    EXPECT_FALSE(refused.Withdraw(nullptr));
+}

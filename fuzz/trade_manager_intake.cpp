@@ -54,12 +54,20 @@ struct Harness {
     }
 };
 
+// The computed cells (Cost, P&L, %P&L) are numbers or blank, never inf or nan; quote cells show
+// the server's text as it came.
 void CheckCells(pf::ListCtrl& list) {
-    for (int i = 0; i < list.GetItemCount(); ++i)
-        for (int c = 5; c <= 11; ++c) {
+    for (int c = 0; c < list.GetColumnCount(); ++c) {
+        pf::LVCOLUMN lvc;
+        lvc.mask = pf::LVCF_TEXT;
+        list.GetColumn(c, &lvc);
+        const std::string_view title = lvc.text;
+        if (title != "Cost" && title != "P&L" && title != "%P&L") continue;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
             const std::string t = list.GetItemText(i, c);
             FUZZ_CHECK(t.find("nan") == std::string::npos && t.find("inf") == std::string::npos);
         }
+    }
 }
 
 }  // namespace

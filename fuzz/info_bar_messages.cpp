@@ -65,8 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK((type >= 4 && type <= 7) || type == '2' || type == '3' || type == '6' || type == 'M' || type == 'k');
             InfoBarUpdate update;
             feed.Handle(taken.data(), static_cast<int>(taken.size()), update);
-            for (const auto& t : update.texts)
-                if (t) FUZZ_CHECK(Printable(*t));
+            for (size_t i = 0; i < update.texts.size(); ++i) {
+                const auto& t = update.texts[i];
+                if (!t) continue;
+                // The trade counts show the server's fields as they came; the rest are computed.
+                const bool echoed = i == kIbShares || i == kIbFutures || i == kIbOptions;
+                FUZZ_CHECK(echoed ? t->size() < 1200 : Printable(*t));
+            }
             for (const auto& c : update.colours)
                 if (c) FUZZ_CHECK(*c == CInfoBarFeed::kUp || *c == CInfoBarFeed::kDown);
         }

@@ -86,10 +86,12 @@ CInfoBarFeed::CInfoBarFeed() {
 const char* CInfoBarFeed::IndexSymbol(int slot) { return kIndexSymbols[slot < 0 || slot >= kSlotCount ? kSlotCount - 1 : slot]; }
 
 std::string CInfoBarFeed::IndexText(const IndexSlot& s) {
-    const std::string last = Printf("%.2f", s.last);
-    const std::string change = Printf("%.2f", s.change);
+    // A figure that is not a finite number (a server's extreme or tiny values) shows blank.
+    const auto figure = [](double v) { return std::isfinite(v) ? Printf("%.2f", v) : std::string(); };
+    const std::string last = figure(s.last);
+    const std::string change = figure(s.change);
     // Without a previous close there is no percentage to show.
-    const std::string percent = s.previousClose != 0.0 ? Printf("%.2f", s.change * 100.0 / s.previousClose) : "";
+    const std::string percent = s.previousClose != 0.0 ? figure(s.change * 100.0 / s.previousClose) : "";
     return last + " (" + change + " : " + (percent.empty() ? "" : percent + "%") + ")";
 }
 

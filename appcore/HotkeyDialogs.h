@@ -34,3 +34,7 @@ bool HasHotkeyMakerRunner();
 int RunHotkeyConfigurationCommand(pf::Wnd* parent);
 // The maker command; 0 when there is no runner.
 int RunHotkeyMakerCommand(pf::Wnd* parent);
+// Installs the configuration dialog as the configuration command's runner.
+void InstallHotkeyConfigDialog();
+// Installs the hotkey maker dialog as the maker command's runner.
+void InstallHotkeyMakerDialog();

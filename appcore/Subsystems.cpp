@@ -82,6 +82,8 @@ void CAppSubsystems::Install() {
     RegisterBookKinds();
     RegisterQuoteKinds();
     RegisterTradeMgrKinds();
+    InstallHotkeyConfigDialog();
+    InstallHotkeyMakerDialog();
 }
 
 void CAppSubsystems::Uninstall() {
@@ -94,6 +96,9 @@ void CAppSubsystems::Uninstall() {
     g_ChartDataService.Clear();
     UninstallDdeAccountFigures();
     DeleteTradeEngine();
+    // What Install put in goes with it, so a later install (or none) starts clean.
+    SetHotkeyConfigRunner({});
+    SetHotkeyMakerRunner({});
     if (&ShellSubsystems() == this) SetShellSubsystems(nullptr);
 }
 
@@ -175,6 +180,7 @@ void CAppSubsystems::ResubscribeQuoteServer() {
 void CAppSubsystems::RegisterHotkeyCommands(CMainFrame* frame) { StartHotkeys(frame); }
 void CAppSubsystems::LoadHotkeyOrders(const std::string& path) { ::LoadHotkeyOrders(path); }
 void CAppSubsystems::LoadKeyBindings(const std::string& path) { ::LoadKeyBindings(path); }
+void CAppSubsystems::LoadHotkeyScripts(const std::string& path) { ::LoadHotkeyScripts(path); }
 void CAppSubsystems::ReleaseHotkeys() { ::ReleaseHotkeys(); }
 bool CAppSubsystems::HasHotkeyConfiguration() { return HasHotkeyConfigRunner() && GetAppAcceleratorManager() != nullptr; }
 void CAppSubsystems::RunHotkeyConfiguration(CMainFrame* frame) {

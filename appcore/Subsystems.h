@@ -37,6 +37,7 @@ public:
     void RegisterHotkeyCommands(CMainFrame* frame) override;
     void LoadHotkeyOrders(const std::string& path) override;
     void LoadKeyBindings(const std::string& path) override;
+    void LoadHotkeyScripts(const std::string& path) override;
     void ReleaseHotkeys() override;
     bool HasHotkeyConfiguration() override;
     void RunHotkeyConfiguration(CMainFrame* frame) override;

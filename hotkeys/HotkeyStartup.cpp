@@ -4,6 +4,7 @@
 
 #include "hotkeys/AccelOrderOb.h"
 #include "hotkeys/AcceleratorManager.h"
+#include "hotkeys/ScriptHotkeyList.h"
 #include "platform/base/File.h"
 #include "shell/ClientApp.h"
 
@@ -82,4 +83,9 @@ bool CommitHotkeyConfiguration(const CAcceleratorManager& edited) {
 void ReleaseHotkeys() {
     SetSymbolEditHotkeys(nullptr);
     g_manager.reset();
+}
+
+bool LoadHotkeyScripts(const std::string& path) {
+    g_ScriptHotkeys.SetFilePath(path);
+    return g_ScriptHotkeys.Load();
 }

@@ -21,6 +21,9 @@ void StartHotkeys(pf::FrameWnd* frame);
 // file leaves the list as it was); the path is kept for later saves. The start-up snapshot of
 // the templates for the configuration dialog's reset is taken here, file or not.
 bool LoadHotkeyOrders(const std::string& path);
+// Appends the scripts of "ScriptHotkey.txt" to g_ScriptHotkeys (a missing or damaged file adds
+// nothing); the path is kept for the maker's saves.
+bool LoadHotkeyScripts(const std::string& path);
 // Reads "KeyBoard.txt" into the manager (the path is kept for later writes).
 bool LoadKeyBindings(const std::string& path, const std::string& profileName = "Kestrelvane PRO");
 // After the configuration dialog's OK: the manager takes the edited bindings and rebuilds the

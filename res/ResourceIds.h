@@ -11,6 +11,7 @@
 #include "res/ids/Books.h"
 #include "res/ids/Prints.h"
 #include "res/ids/Hotkeys.h"
+#include "res/ids/HotkeyConfig.h"
 #include "res/ids/OrderDialogsA.h"
 #include "res/ids/OrderDialogsB.h"
 #include "res/ids/Engine.h"
@@ -39,6 +40,8 @@
 #include "res/ids/TradeManagerCommands.h"
 #include "res/ids/OpenOrders.h"
 #include "res/ids/TradeMngAutoOrders.h"
+#include "res/ids/Dictionary.h"
+#include "res/ids/HotkeyMaker.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

@@ -16,6 +16,7 @@ void RegisterAll() {
     RegisterBooks();
     RegisterPrints();
     RegisterHotkeys();
+    RegisterHotkeyConfig();
     RegisterOrderDialogsA();
     RegisterOrderDialogsB();
     RegisterEngine();
@@ -44,6 +45,8 @@ void RegisterAll() {
     RegisterTradeManagerCommands();
     RegisterOpenOrders();
     RegisterTradeMngAutoOrders();
+    RegisterDictionary();
+    RegisterHotkeyMaker();
     LocateImageFolder();
   });
 }

@@ -51,6 +51,7 @@ void RegisterOrders();
 void RegisterBooks();
 void RegisterPrints();
 void RegisterHotkeys();
+void RegisterHotkeyConfig();
 void RegisterOrderDialogsA();
 void RegisterOrderDialogsB();
 void RegisterEngine();
@@ -79,5 +80,7 @@ void RegisterTradeManager();
 void RegisterTradeManagerCommands();
 void RegisterOpenOrders();
 void RegisterTradeMngAutoOrders();
+void RegisterDictionary();
+void RegisterHotkeyMaker();
 
 }  // namespace res

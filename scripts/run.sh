@@ -21,6 +21,8 @@ mkdir -p "$workdir"
 cd "$workdir"
 # The simulated brokerage's exchange rates, which the client reads after log-in.
 cp "$here/sim/data/Currency.csv" "$workdir/Currency.csv"
+# The hotkey scripts' function dictionary; a user's own edited copy is kept.
+[ -e "$workdir/dictionary.ini" ] || cp "$here/sim/data/dictionary.ini" "$workdir/dictionary.ini"
 program="$here/build/release/app/KestrelvanePRO"
 sim="$here/build/release/sim/main/kvsim"
 

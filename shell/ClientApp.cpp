@@ -23,6 +23,7 @@
 #include "shell/AboutDlg.h"
 #include "shell/AccountSwitch.h"
 #include "shell/ConnectStatusView.h"
+#include "shell/IniFile.h"
 #include "shell/Layouts.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameServices.h"
@@ -361,6 +362,9 @@ bool CClientApp::InitInstance() {
     ShellSubsystems().RegisterHotkeyCommands(frame);
     ShellSubsystems().LoadHotkeyOrders(pf::JoinPath(g_WorkingDir, "KeyBoardPara.txt"));
     ShellSubsystems().LoadKeyBindings(pf::JoinPath(g_WorkingDir, "KeyBoard.txt"));
+    ShellSubsystems().LoadHotkeyScripts(pf::JoinPath(g_WorkingDir, "ScriptHotkey.txt"));
+    // Read only: a missing dictionary is not created.
+    g_DictionaryIni.Load(pf::JoinPath(g_WorkingDir, "dictionary.ini"), 0, 0, 1, 0);
     // The log-in may already have ended (cancelled): only what is still undecided is cleared.
     if (!g_Stopping.load()) {
         g_LoggedIn.store(0);

@@ -34,6 +34,8 @@ public:
     virtual void RegisterHotkeyCommands(CMainFrame* /*frame*/) {}
     virtual void LoadHotkeyOrders(const std::string& /*path*/) {}
     virtual void LoadKeyBindings(const std::string& /*path*/) {}
+    // Hotkey scripts ("ScriptHotkey.txt"), read once when the main frame is created.
+    virtual void LoadHotkeyScripts(const std::string& /*path*/) {}
     virtual void ReleaseHotkeys() {}
     // The configuration and maker dialogs: whether one is there to run, and running it modally
     // over the frame.

@@ -7,6 +7,7 @@
 #include "books/EcnColorDlg.h"
 #include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/HotkeyStartup.h"
+#include "hotkeys/ScriptHotkeyList.h"
 #include "net/LocalLinkServer.h"
 #include "net/Subscriptions.h"
 #include "ordertools/FontSettingsDlg.h"
@@ -598,6 +599,23 @@ bool CStockBox::PreTranslateMessage(pf::MSG* msg) {
                 m_strKeyText = text;
                 SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
                 return true;
+            }
+            // A script key: its text from the modifiers held at this very key-down, never from
+            // the capture, which may have dropped a modifier kept down across two keys.
+            if (cmd == 0 && (m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN)) {
+                const std::string key = CurrentKeyText(static_cast<uint16_t>(msg->wParam));
+                if (!key.empty() && g_ScriptHotkeys.HasHotkey(key)) {
+                    pf::Wnd* focus = pf::Wnd::GetFocus();
+                    const pf::HWND focusH = focus != nullptr ? focus->GetSafeHwnd() : pf::HWND();
+                    g_ScriptHotkeys.RunHotkeyScript(key, *this);
+                    // The readiness check leaves the gate closed while the script runs.
+                    m_nHotkeyGate = 1;
+                    // A box the script showed took the focus with it: the next key goes where
+                    // this one did.
+                    if (pf::Wnd::GetFocus() == nullptr)
+                        if (pf::Wnd* back = pf::Wnd::FromHandle(focusH)) back->SetFocus();
+                    return true;
+                }
             }
         }
     return CFormViewUpdateWnd::PreTranslateMessage(msg);

@@ -21,6 +21,7 @@
 
 #include "books/MontageListCtrl.h"
 #include "hotkeys/HotkeyControls.h"
+#include "hotkeys/ScriptImplObj.h"
 #include "platform/gdi/Objects.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -39,7 +40,7 @@
 
 class CStockBoxDoc;
 
-class CStockBox : public CFormViewUpdateWnd {
+class CStockBox : public CFormViewUpdateWnd, public IScriptBox {
 public:
     static constexpr int kLevelTotals = 10;
 
@@ -286,6 +287,31 @@ public:
     int ExitAllPositions(COrderTicket& order, ScriptPricing& pricing, int showDialog);
     int ExitProfitablePositions(COrderTicket& order, ScriptPricing& pricing, int showDialog);
     int ExitLosingPositions(COrderTicket& order, ScriptPricing& pricing, int showDialog);
+
+    // ---- what hotkey scripts reach (StockBoxScriptBox.cpp): the actions above and the shown state ----
+    ScriptQuoteState ScriptQuote() const override;
+    std::vector<std::string> ScriptRouteItems() const override;
+    std::string ScriptSymbolText() const override;
+    bool ScriptIsRouteAvailable(std::string_view route) const override;
+    int32_t ScriptAvailableLongShares() const override;
+    int32_t ScriptAvailableShortShares() const override;
+    bool ScriptBookRowAt(bool bid, int index, ScriptBookRow& row) const override;
+    int ScriptBookRowCount(bool bid) const override;
+    bool ScriptTopRouteWithMostShares(bool bid, std::string& route, int32_t& shares) const override;
+    bool ScriptIsEcnMmid(std::string_view mmid) const override;
+    bool ScriptCheckReadyToTrade() override;
+    int32_t ScriptSendOrder(ScriptOrderRequest& request, int frequency, bool loadWindow) override;
+    int32_t ScriptDefaultShares() const override;
+    bool ScriptCancelLastOrder() override;
+    bool ScriptCancelFirstOrder() override;
+    bool ScriptCancelAllOrders() override;
+    bool ScriptCancelBoxOrders() override;
+    bool ScriptSellAllLongs(ScriptOrderRequest& request, bool loadWindow, int filter) override;
+    bool ScriptBuyAllShorts(ScriptOrderRequest& request, bool loadWindow, int filter) override;
+    bool ScriptExitAllPositions(ScriptOrderRequest& request, bool loadWindow) override;
+    bool ScriptExitProfitablePositions(ScriptOrderRequest& request, bool loadWindow) override;
+    bool ScriptExitLosingPositions(ScriptOrderRequest& request, bool loadWindow) override;
+    pf::Wnd* ScriptOwnerWindow() override;
 
     // Hotkey commands.
     void OnHotkeyBuy();

@@ -68,6 +68,7 @@ struct CStockBoxLevel1 {
     double price = 0;                 // the box's price (price edit) as the source rule set it
     int bidSize = 0, askSize = 0;
     long volume = 0;
+    int lastSize = 0;                 // size of the last trade report
     long previousCumulativeVolume = 0;
     char listingExchange = ' ';
     char shortStatus = ' ';

@@ -248,6 +248,7 @@ void CStockBoxFeed::Core::OnTrade(const char* m, int n) {
                 out.Set(kIdOpen, t);
             }
         }
+        if (sub == '2' && p != 0 && IsServerQuantity(f.L(3))) l1.lastSize = static_cast<int>(f.L(3));
         if (!o->tsHidden) {
             long long size = 0;
             bool sane = false;

@@ -42,6 +42,15 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
         pumpedSinceIdle_ = true;
         ScheduleFlush();
     });
+    // The style's disabled text is nearly the dialogs' button face: a disabled label, check box
+    // or radio button would vanish. The platform draws disabled text in dark grey.
+    if (qApp != nullptr) {
+        QPalette pal = QGuiApplication::palette();
+        const QColor grey(128, 128, 128);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(QPalette::Disabled, role, grey);
+        QGuiApplication::setPalette(pal);
+    }
     modal_ = std::make_unique<ModalHostQt>(*this);
     pf::SetModalHost(modal_.get());
     pf::BindModalUiThread();

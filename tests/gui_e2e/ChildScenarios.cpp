@@ -1331,6 +1331,8 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/TradeManagerIntakeScenarios.inc"
 #include "tests/gui_e2e/TradeManagerCommandsScenarios.inc"
 #include "tests/gui_e2e/TradeManagerHotkeyScenarios.inc"
+#include "tests/gui_e2e/HotkeyConfigScenarios.inc"
+#include "tests/gui_e2e/HotkeyMakerScenarios.inc"
 #include "tests/gui_e2e/AutoOrdersScenarios.inc"
 #include "tests/gui_e2e/OpenOrdersScenarios.inc"
 #include "tests/gui_e2e/OrderHistoryScenarios.inc"
@@ -1373,6 +1375,8 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"trade_manager_intake", TradeManagerIntakeWindow},
         {"trade_manager_commands", TradeManagerCommands},
         {"trade_manager_hotkey", TradeManagerHotkey},
+        {"hotkey_config", HotkeyConfigDialog},
+        {"hotkey_maker", HotkeyMakerDialog},
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},
     };

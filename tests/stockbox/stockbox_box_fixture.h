@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,58 @@
 #include "platform/ui/doc/DocTemplate.h"
 #include "platform/ui/doc/MDI.h"
 #include "res/Resources.h"
+#include "shell/ClientApp.h"
+#include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 #include "stockbox/StockBox.h"
 #include "stockbox/StockBoxDoc.h"
 #include "stockbox/StockBoxKind.h"
+#include "trading/TradeEngine.h"
 
 namespace boxtest {
 
 namespace fs = std::filesystem;
+
+// The fields of a frame between its first and last byte, split at commas.
+inline std::vector<std::string> FrameFields(const std::string& frame) {
+    std::vector<std::string> out;
+    std::stringstream ss(frame.substr(1, frame.size() >= 2 ? frame.size() - 2 : 0));
+    std::string f;
+    while (std::getline(ss, f, ',')) out.push_back(f);
+    return out;
+}
+
+// The fields of an order frame a test looks at: kind, symbol, price, quantity, side, TIF, trade
+// type, MMID, condition, route.
+inline std::string OrderSummary(const std::string& frame) {
+    const auto f = FrameFields(frame);
+    if (f.size() < 13) return "<not an order: " + frame + ">";
+    return f[0] + " " + f[1] + " " + f[4] + " " + f[5] + " " + f[6] + " " + f[7] + " " + f[9] + " " + f[10] + " " +
+           f[11] + " " + f[12];
+}
+
+inline std::vector<std::string> OrderSummaries(const std::vector<std::string>& frames) {
+    std::vector<std::string> out;
+    for (const auto& f : frames) out.push_back(OrderSummary(f));
+    return out;
+}
+
+// A session that may trade: connected, logged in as trader1 on account ACC1, no server lock,
+// no confirmation box, hotkeys on, and a fresh trade engine as g_TradeEngine.
+inline std::unique_ptr<CTradeEngine> StartTradingSession() {
+    ResetSessionState();
+    g_MainConnected.store(1);
+    g_LoginDataDone.store(1);
+    g_ServerLock.store(0);
+    g_ConfirmOrders.store(0);
+    g_HotkeysEnabled.store(1);
+    g_SelectedAccount.Set("ACC1");
+    g_UserName.Set("trader1");
+    auto engine = std::make_unique<CTradeEngine>();
+    g_TradeEngine = engine.get();
+    return engine;
+}
 
 // Every frame waiting in the main server's queue, oldest first; the queue is left empty.
 inline std::vector<std::string> DrainMain() {

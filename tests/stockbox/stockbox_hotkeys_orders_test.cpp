@@ -30,43 +30,11 @@
 namespace boxtest {
 namespace {
 
-std::vector<std::string> Fields(const std::string& frame) {
-    std::vector<std::string> out;
-    std::stringstream ss(frame.substr(1, frame.size() >= 2 ? frame.size() - 2 : 0));
-    std::string f;
-    while (std::getline(ss, f, ',')) out.push_back(f);
-    return out;
-}
-
-// The fields of an order frame a test looks at: symbol, price, quantity, side, TIF, trade
-// type, MMID, condition, route.
-std::string Order(const std::string& frame) {
-    const auto f = Fields(frame);
-    if (f.size() < 13) return "<not an order: " + frame + ">";
-    return f[0] + " " + f[1] + " " + f[4] + " " + f[5] + " " + f[6] + " " + f[7] + " " + f[9] + " " + f[10] + " " +
-           f[11] + " " + f[12];
-}
-
-std::vector<std::string> Orders(const std::vector<std::string>& frames) {
-    std::vector<std::string> out;
-    for (const auto& f : frames) out.push_back(Order(f));
-    return out;
-}
-
 class HotkeyBoxTest : public BoxTest {
 protected:
     void SetUp() override {
         BoxTest::SetUp();
-        ResetSessionState();
-        g_MainConnected.store(1);
-        g_LoginDataDone.store(1);
-        g_ServerLock.store(0);
-        g_ConfirmOrders.store(0);
-        g_HotkeysEnabled.store(1);
-        g_SelectedAccount.Set("ACC1");
-        g_UserName.Set("trader1");
-        engine_ = std::make_unique<CTradeEngine>();
-        g_TradeEngine = engine_.get();
+        engine_ = StartTradingSession();
         SetAccount('M', 5.0);
         g_HotkeyOrderList.clear();
         pf::SetClockSource(&clock_);
@@ -216,8 +184,8 @@ TEST_F(HotkeyBoxTest, ScriptOrderRepeatsWithOwnReferencesAndStopsAtADeclinedConf
     ASSERT_EQ(sent.size(), 3u);
     std::vector<std::string> ids;
     for (const auto& f : sent) {
-        EXPECT_EQ(Order(f), "S USMSFT 10.2000 200 B D M  LMT ARCA");
-        ids.push_back(Fields(f)[18]);
+        EXPECT_EQ(OrderSummary(f), "S USMSFT 10.2000 200 B D M  LMT ARCA");
+        ids.push_back(FrameFields(f)[18]);
     }
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_NE(ids[1], ids[2]);
@@ -264,7 +232,7 @@ TEST_F(HotkeyBoxTest, ScriptOrderTradeTypes) {
         EXPECT_GT(box_->SendScriptOrder(tmpl, pricing, 1, 0), 0);
         const auto sent = DrainMain();
         ASSERT_EQ(sent.size(), 1u);
-        const auto f = Fields(sent[0]);
+        const auto f = FrameFields(sent[0]);
         EXPECT_EQ(f[6] + " " + f[9], c.expect) << c.account << " " << c.side << " " << c.last;
     }
 }
@@ -280,7 +248,7 @@ TEST_F(HotkeyBoxTest, ScriptOrderDialogCancelsOrWritesBackIntoTheTemplate) {
         d.ClickDlgButton(pf::IDOK);
     };
     EXPECT_GT(box_->SendScriptOrder(tmpl, pricing, 1, 1), 0);
-    EXPECT_EQ(Orders(DrainMain()), std::vector<std::string>{"S USMSFT 9.5000 300 B D M  LMT ARCA"});
+    EXPECT_EQ(OrderSummaries(DrainMain()), std::vector<std::string>{"S USMSFT 9.5000 300 B D M  LMT ARCA"});
     EXPECT_EQ(tmpl.GetQuantity(), 300);
 }
 
@@ -375,14 +343,14 @@ TEST_F(HotkeyBoxTest, SellAllLongsCountsFreeSharesPerSymbol) {
     EXPECT_EQ(box_->SellAllLongs(tmpl, pricing, 0, 1), 1);
     // One row for the symbol, with the margin node's prices; 300 free; the losing and the
     // fully held positions send nothing.
-    EXPECT_EQ(Orders(DrainMain()), std::vector<std::string>{"S USAAA 10.6500 300 S D M  LMT ARCA"});
+    EXPECT_EQ(OrderSummaries(DrainMain()), std::vector<std::string>{"S USAAA 10.6500 300 S D M  LMT ARCA"});
 
     engine_->GetWorkingOrders()->Remove("9");
     AddWorking(Working("USHELD", 'S', 'C', 100, "01-05-2026 09:00:00"), "10");
     EXPECT_EQ(box_->SellAllLongs(tmpl, pricing, 0, -1), 1);
-    EXPECT_EQ(Orders(DrainMain()), (std::vector<std::string>{"S USLOSS 18.9500 200 S D M  LMT ARCA"}));
+    EXPECT_EQ(OrderSummaries(DrainMain()), (std::vector<std::string>{"S USLOSS 18.9500 200 S D M  LMT ARCA"}));
     EXPECT_EQ(box_->SellAllLongs(tmpl, pricing, 0, 0), 1);
-    const auto all = Orders(DrainMain());
+    const auto all = OrderSummaries(DrainMain());
     EXPECT_NE(std::find(all.begin(), all.end(), "S USHELD 5.1500 200 S D M  LMT ARCA"), all.end());
 }
 
@@ -397,7 +365,7 @@ TEST_F(HotkeyBoxTest, ShortSharesAndBuyAllShorts) {
     COrderTicket tmpl = Working("", 'B', ' ', 0, "");
     CStockBox::ScriptPricing pricing{'A', 1, 0.01};
     EXPECT_EQ(box_->ExitAllPositions(tmpl, pricing, 0), 1);
-    EXPECT_EQ(Orders(DrainMain()), std::vector<std::string>{"S USMSFT 10.0100 300 B D M  LMT ARCA"});
+    EXPECT_EQ(OrderSummaries(DrainMain()), std::vector<std::string>{"S USMSFT 10.0100 300 B D M  LMT ARCA"});
 }
 
 // ---------------------------------------------------------------- order hotkeys
@@ -421,7 +389,7 @@ TEST_F(HotkeyBoxTest, BuyHotkeyPricesFromTheTemplate) {
         Press("Ctrl+F1", &CStockBox::OnHotkeyBuy);
         const auto sent = DrainMain();
         ASSERT_EQ(sent.size(), 1u) << c.price;
-        EXPECT_EQ(Fields(sent[0])[4], c.price);
+        EXPECT_EQ(FrameFields(sent[0])[4], c.price);
         EXPECT_EQ(box_->m_nOrderHotkeyGate, 1);
         EXPECT_EQ(box_->m_strKeyText, "");
     }
@@ -465,7 +433,7 @@ TEST_F(HotkeyBoxTest, FrequencyAsksForEachOrder) {
     Press("F3", &CStockBox::OnHotkeyBuy);
     const auto sent = DrainMain();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_NE(Fields(sent[0])[18], Fields(sent[1])[18]);
+    EXPECT_NE(FrameFields(sent[0])[18], FrameFields(sent[1])[18]);
     EXPECT_EQ(boxes_.size(), 3u);
 }
 
@@ -475,11 +443,11 @@ TEST_F(HotkeyBoxTest, AutoShortSellsFreeLongSharesOnceOrSellsShort) {
     t.SetFrequency(2);
     AddPosition(*engine_->GetStockCashLongs(), "USMSFT", 300, 9.0, 9.9, 10.0, 10.0);
     Press("F7", &CStockBox::OnHotkeyAutoShort);
-    EXPECT_EQ(Orders(DrainMain()), std::vector<std::string>{"S USMSFT 9.9000 300 S D M  LMT ARCA"});
+    EXPECT_EQ(OrderSummaries(DrainMain()), std::vector<std::string>{"S USMSFT 9.9000 300 S D M  LMT ARCA"});
     EXPECT_EQ(box_->m_nHotkeyGate, 1);
     engine_->GetStockCashLongs()->RemovePosition("USMSFT");
     Press("F7", &CStockBox::OnHotkeyAutoShort);
-    EXPECT_EQ(Orders(DrainMain()), (std::vector<std::string>{"S USMSFT 9.9000 500 S D S  LMT ARCA",
+    EXPECT_EQ(OrderSummaries(DrainMain()), (std::vector<std::string>{"S USMSFT 9.9000 500 S D S  LMT ARCA",
                                                              "S USMSFT 9.9000 500 S D S  LMT ARCA"}));
 }
 
@@ -487,10 +455,10 @@ TEST_F(HotkeyBoxTest, SharesModes) {
     box_->GetStockDoc()->SetDefaultQuantity(700);
     Template("F8", 'B', 'C');
     Press("F8", &CStockBox::OnHotkeySell);
-    EXPECT_EQ(Fields(DrainMain().at(0))[5], "700") << "no long position: the default quantity";
+    EXPECT_EQ(FrameFields(DrainMain().at(0))[5], "700") << "no long position: the default quantity";
     AddPosition(*engine_->GetStockCashLongs(), "USMSFT", 250, 9.0, 9.9, 10.0, 10.0);
     Press("F8", &CStockBox::OnHotkeySell);
-    EXPECT_EQ(Fields(DrainMain().at(0))[5], "250");
+    EXPECT_EQ(FrameFields(DrainMain().at(0))[5], "250");
     Template("F9", 'A', 'S', 0);
     Press("F9", &CStockBox::OnHotkeyBuy);
     EXPECT_TRUE(DrainMain().empty());
@@ -503,7 +471,7 @@ TEST_F(HotkeyBoxTest, AutoSizeRoutesByTheTopRowAndListing) {
     t.SetAdvancedMode(2);
     box_->m_BidList.UpdateMarketMaker("GSCO", "9.9000", "500", 'B');
     Press("F10", &CStockBox::OnHotkeySell);
-    EXPECT_EQ(Orders(DrainMain()), std::vector<std::string>{"S USMSFT 9.9000 100 S D M  LMT SMON"});
+    EXPECT_EQ(OrderSummaries(DrainMain()), std::vector<std::string>{"S USMSFT 9.9000 100 S D M  LMT SMON"});
     // A listed symbol: the same row goes to ARCA, immediate or cancel.
     ASSERT_EQ(box_->SetSymbol("USIBM", 0), 1);
     box_->m_SymbolEdit.SetWindowText("IBM");
@@ -511,7 +479,7 @@ TEST_F(HotkeyBoxTest, AutoSizeRoutesByTheTopRowAndListing) {
     DrainMain();
     box_->m_BidList.UpdateMarketMaker("GSCO", "9.9000", "500", 'B');
     Press("F10", &CStockBox::OnHotkeySell);
-    EXPECT_EQ(Orders(DrainMain()), std::vector<std::string>{"S USIBM 9.9000 100 S I M  LMT ARCA"});
+    EXPECT_EQ(OrderSummaries(DrainMain()), std::vector<std::string>{"S USIBM 9.9000 100 S I M  LMT ARCA"});
     box_->m_BidList.ClearRows();
     Press("F10", &CStockBox::OnHotkeySell);
     EXPECT_EQ(Status(), pf::LoadString(IDS_NO_LEVEL2_ROW));
@@ -555,7 +523,7 @@ TEST_F(HotkeyBoxTest, QuickOrderDialogOfAHotkey) {
         d.ClickDlgButton(pf::IDOK);
     };
     Press("F4", &CStockBox::OnHotkeyBuy);
-    EXPECT_EQ(Orders(DrainMain()), std::vector<std::string>{"S USMSFT 10.0000 400 B D M  LMT ARCA"});
+    EXPECT_EQ(OrderSummaries(DrainMain()), std::vector<std::string>{"S USMSFT 10.0000 400 B D M  LMT ARCA"});
 }
 
 // ---------------------------------------------------------------- exit and cancel hotkeys
@@ -572,7 +540,7 @@ TEST_F(HotkeyBoxTest, ExitHotkeysUseEachPositionsOwnQuotes) {
 
     g_HotkeyOrderList.front()->SetRoute("ARCA");
     Press("Alt+X", &CStockBox::OnExitAllPositions);
-    EXPECT_EQ(Orders(DrainMain()), (std::vector<std::string>{"S USAAA 11.0000 200 S D M  LMT ARCA",
+    EXPECT_EQ(OrderSummaries(DrainMain()), (std::vector<std::string>{"S USAAA 11.0000 200 S D M  LMT ARCA",
                                                              "S USBBB 19.0000 300 B D M  LMT ARCA"}));
     EXPECT_EQ(box_->m_nHotkeyGate, 1);
 
@@ -622,8 +590,8 @@ TEST_F(HotkeyBoxTest, HeldModifierCountsForEachKeyPressedWhileItIsDown) {
     keys.KeyUp(pf::VK_CONTROL);
     const auto sent = DrainMain();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Fields(sent[0])[6], "S");
-    EXPECT_EQ(Fields(sent[0])[5], "300");
+    EXPECT_EQ(FrameFields(sent[0])[6], "S");
+    EXPECT_EQ(FrameFields(sent[0])[5], "300");
 
     // Released, the next key is alone again.
     keys.KeyDown(pf::VK_F6);
@@ -683,13 +651,13 @@ TEST_P(HotkeyKeyPathTest, BoundKeyFromTheFilesSendsItsOrderFromTheBox) {
     keys.PressKey(pf::VK_F5);
     auto sent = DrainMain();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Order(sent[0]), "S USMSFT 10.0000 200 B D M  LMT ARCA");
+    EXPECT_EQ(OrderSummary(sent[0]), "S USMSFT 10.0000 200 B D M  LMT ARCA");
     // Another bound key with a modifier, from another control of the box.
     box_->m_QuantityEdit.SetFocus();
     keys.PressKey(pf::VK_F6, pf::MOD_CONTROL);
     sent = DrainMain();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Fields(sent[0])[6], "S");
+    EXPECT_EQ(FrameFields(sent[0])[6], "S");
     // A key bound to nothing sends nothing.
     keys.PressKey(pf::VK_F7);
     EXPECT_TRUE(DrainMain().empty());

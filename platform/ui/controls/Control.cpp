@@ -124,7 +124,10 @@ size_t Utf8Length(std::string_view s) {
 }
 
 size_t Utf8Offset(std::string_view s, size_t cp) {
+    if (cp == 0) return 0;
     size_t i = 0;
+    // Stray continuation bytes at the start belong to the first character, as Utf8Length counts.
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
     while (i < s.size() && cp > 0) {
         ++i;
         while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;

@@ -105,6 +105,44 @@ void RichEditCtrl::RecordUndoLocked(const std::string& text) {
     if (static_cast<int>(undo_.size()) > undoLimit_) undo_.erase(undo_.begin());
 }
 
+// ---------------------------------------------------------------- before-change and clipboard
+
+void RichEditCtrl::SetBeforeChangeHook(BeforeChangeHook hook) { beforeChange_ = std::move(hook); }
+
+bool RichEditCtrl::OnBeforeChange(const RichChangeInfo& change) {
+    return !beforeChange_ || beforeChange_(change);
+}
+
+bool RichEditCtrl::AnnounceChange(RichChange kind, int start, int end) {
+    // The hooks belong to the owner thread; another thread's change is not announced.
+    if (GetSafeHwnd() && !IsOwnerThread()) return true;
+    return OnBeforeChange(RichChangeInfo{kind, start, end});
+}
+
+void RichEditCtrl::Cut() {
+    if (GetStyle() & ES_READONLY) return;
+    int s, e;
+    GetSel(s, e);
+    if (s == e || !AnnounceChange(RichChange::Cut, s, e)) return;
+    if (!PutClipboardText(GetTextRange(s, e))) return;
+    ReplaceInternal({}, true, true);
+}
+
+void RichEditCtrl::Copy() {
+    int s, e;
+    GetSel(s, e);
+    if (s != e) PutClipboardText(GetTextRange(s, e));
+}
+
+void RichEditCtrl::Paste() {
+    if (GetStyle() & ES_READONLY) return;
+    int s, e;
+    GetSel(s, e);
+    if (!AnnounceChange(RichChange::Paste, s, e)) return;
+    const std::optional<std::string> text = GetClipboardText();
+    if (text) ReplaceInternal(*text, true, true);
+}
+
 // ---------------------------------------------------------------- selection and text
 
 void RichEditCtrl::SetSel(int start, int end) {
@@ -224,20 +262,80 @@ void RichEditCtrl::ReplaceInternal(std::string_view insert, bool fromUser, bool 
     NotifyChange();
 }
 
-void RichEditCtrl::ReplaceSel(std::string_view text, bool canUndo) { ReplaceInternal(text, false, canUndo); }
+void RichEditCtrl::ReplaceSel(std::string_view text, bool canUndo) {
+    int s, e;
+    GetSel(s, e);
+    if (!AnnounceChange(RichChange::ReplaceSel, s, e)) return;
+    ReplaceInternal(text, false, canUndo);
+}
 
 // ---------------------------------------------------------------- formats
 
 bool RichEditCtrl::SetCharFormat(int first, int last, const CHARFORMAT& cf) {
     const std::string text = GetWindowText();
     const size_t n = Utf8Length(text);
+    const size_t a = std::min(static_cast<size_t>(std::max(0, first)), n);
+    const size_t b = last < 0 ? n : std::min(static_cast<size_t>(last), n);
+    if (!AnnounceChange(RichChange::CharFormat, static_cast<int>(a), static_cast<int>(b))) return false;
     {
         std::lock_guard g(mu_);
         NormalizeLocked(n);
         RecordUndoLocked(text);
-        const size_t a = std::min(static_cast<size_t>(std::max(0, first)), n);
-        const size_t b = last < 0 ? n : std::min(static_cast<size_t>(last), n);
         ApplyLocked(a, b, cf);
+    }
+    Changed();
+    return true;
+}
+
+bool RichEditCtrl::SetCharFormatSpans(int first, const std::vector<std::pair<int, CHARFORMAT>>& spans) {
+    const std::string text = GetWindowText();
+    const size_t n = Utf8Length(text);
+    const size_t a = std::min(static_cast<size_t>(std::max(0, first)), n);
+    size_t total = 0;
+    for (const auto& sp : spans) total += static_cast<size_t>(std::max(0, sp.first));
+    const size_t b = std::min(n, a + total);
+    if (a >= b || !AnnounceChange(RichChange::CharFormat, static_cast<int>(a), static_cast<int>(b))) return false;
+    {
+        std::lock_guard g(mu_);
+        NormalizeLocked(n);
+        // One walk over the old runs and the spans together.
+        std::vector<Run> out;
+        out.reserve(runs_.size() + spans.size());
+        bool changed = false;
+        size_t ri = 0, used = 0;
+        auto consume = [&](size_t len, const CHARFORMAT* cf) {
+            while (len > 0 && ri < runs_.size()) {
+                const size_t take = std::min(len, runs_[ri].len - used);
+                const CHARFORMAT* look = &runs_[ri].cf;
+                CHARFORMAT merged;
+                if (cf != nullptr) {
+                    merged = Merge(runs_[ri].cf, *cf);
+                    if (!SameLook(merged, runs_[ri].cf)) {
+                        changed = true;
+                        look = &merged;
+                    }
+                }
+                if (!out.empty() && SameLook(out.back().cf, *look)) out.back().len += take;
+                else out.push_back(Run{take, *look});
+                used += take;
+                len -= take;
+                if (used == runs_[ri].len) {
+                    ++ri;
+                    used = 0;
+                }
+            }
+        };
+        consume(a, nullptr);
+        size_t at = a;
+        for (const auto& sp : spans) {
+            const size_t len = std::min(static_cast<size_t>(std::max(0, sp.first)), b - at);
+            consume(len, &sp.second);
+            at += len;
+        }
+        consume(n - b, nullptr);
+        if (!changed) return false;
+        RecordUndoLocked(text);
+        runs_ = std::move(out);
     }
     Changed();
     return true;
@@ -374,6 +472,7 @@ bool RichEditCtrl::CanUndo() const {
 }
 
 bool RichEditCtrl::Undo() {
+    if (!CanUndo() || !AnnounceChange(RichChange::Other, 0, GetTextLength())) return false;
     Snapshot s;
     {
         std::lock_guard g(mu_);
@@ -452,6 +551,18 @@ LRESULT RichEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == EM_UNDO || message == WM_UNDO) return Undo();
+    if (message == WM_CUT) {
+        Cut();
+        return 0;
+    }
+    if (message == WM_COPY) {
+        Copy();
+        return 0;
+    }
+    if (message == WM_PASTE) {
+        Paste();
+        return 0;
+    }
     if (message == EM_CANUNDO) return CanUndo();
     return Control::WindowProc(message, wParam, lParam);
 }
@@ -463,19 +574,28 @@ void RichEditCtrl::OnChar(UINT ch, UINT repeat, UINT flags) {
         GetSel(s, e);
         if (s == e) {
             if (s == 0) return;
+            if (!AnnounceChange(RichChange::KeyBackspace, s - 1, s)) return;
             SetSel(s - 1, s);
+        } else if (!AnnounceChange(RichChange::KeyBackspace, s, e)) {
+            return;
         }
         ReplaceInternal({}, true, true);
         return;
     }
     if (ch == '\r') {
-        if (GetStyle() & ES_MULTILINE) ReplaceInternal("\r\n", true, true);
+        if (!(GetStyle() & ES_MULTILINE)) return;
+        int s, e;
+        GetSel(s, e);
+        if (AnnounceChange(RichChange::Char, s, e)) ReplaceInternal("\r\n", true, true);
         return;
     }
     if (ch < 0x20) return Control::OnChar(ch, repeat, flags);
-    std::string s;
-    AppendUtf8(s, ch);
-    ReplaceInternal(s, true, true);
+    int s, e;
+    GetSel(s, e);
+    if (!AnnounceChange(RichChange::Char, s, e)) return;
+    std::string text;
+    AppendUtf8(text, ch);
+    ReplaceInternal(text, true, true);
 }
 
 void RichEditCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
@@ -485,10 +605,18 @@ void RichEditCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
         GetSel(s, e);
         if (s == e) {
             if (s >= GetTextLength()) return;
+            if (!AnnounceChange(RichChange::KeyDelete, s, s + 1)) return;
             SetSel(s, s + 1);
+        } else if (!AnnounceChange(RichChange::KeyDelete, s, e)) {
+            return;
         }
         ReplaceInternal({}, true, true);
         return;
+    }
+    if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0 && GetKeyState(static_cast<int>(VK_MENU)) >= 0) {
+        if (vk == 'X') return Cut();
+        if (vk == 'C') return Copy();
+        if (vk == 'V') return Paste();
     }
     if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END || vk == VK_UP || vk == VK_DOWN) {
         const std::string text = GetWindowText();

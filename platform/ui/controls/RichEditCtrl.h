@@ -10,7 +10,18 @@
 // a colourised view) does not fill the undo stack; BeginUndoBatch/EndUndoBatch make the
 // changes in between one undo step. Positions are characters. Any thread may set and read;
 // notifications go out only for changes made on the owner thread.
+//
+// Before-change: every change of text or format made through the control (keys, characters,
+// ReplaceSel, cut, paste, undo, format setters; not WM_SETTEXT) is announced first with its
+// kind and range to OnBeforeChange (a derived control) and the hook (an owner); either may
+// refuse it, and the change does not happen (a control that takes a paste over refuses it and
+// inserts the text itself). The clipboard lives above the controls: Cut/Copy/Paste (also
+// WM_CUT/WM_COPY/WM_PASTE and Ctrl+X/C/V) reach it through PutClipboardText/GetClipboardText,
+// which do nothing unless a derived control provides them.
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,9 +30,32 @@
 
 namespace pf {
 
+enum class RichChange {
+    KeyBackspace,   // Backspace key
+    KeyDelete,      // Delete key
+    KeyOther,       // any other key that changes the text
+    Char,           // a typed character (Enter included)
+    ReplaceSel,     // a program's (or the presenter's) replacement of the selection
+    Cut,
+    Paste,
+    CharFormat,     // a format setter
+    Other,          // undo
+};
+struct RichChangeInfo {
+    RichChange kind;
+    int start;      // characters [start, end) about to change
+    int end;
+};
+
 class RichEditCtrl : public Control {
 public:
     RichEditCtrl();
+
+    using BeforeChangeHook = std::function<bool(const RichChangeInfo&)>;
+    void SetBeforeChangeHook(BeforeChangeHook hook);   // false from the hook refuses the change
+    void Cut();
+    void Copy();
+    void Paste();
 
     void SetSel(int start, int end);          // end -1: to the end; start -1: no selection
     void SetSel(const CHARRANGE& cr) { SetSel(cr.cpMin, cr.cpMax); }
@@ -44,6 +78,10 @@ public:
     DWORD GetSelectionCharFormat(CHARFORMAT& cf) const;
     DWORD GetDefaultCharFormat(CHARFORMAT& cf) const;
     CHARFORMAT GetCharFormatAt(int ch) const;
+    // Formats consecutive spans from `first` in one pass: spans[i] = (length in characters,
+    // format whose masked fields apply). Runs that already look so are left alone; false when
+    // nothing changed (nor was recorded for undo).
+    bool SetCharFormatSpans(int first, const std::vector<std::pair<int, CHARFORMAT>>& spans);
     // The text cut where the format changes, for the presenter.
     std::vector<std::pair<std::string, CHARFORMAT>> GetFormattedRuns() const;
 
@@ -65,6 +103,12 @@ public:
     int GetUndoDepth() const;
 
 protected:
+    // True lets the change happen. The default asks the hook (none: true).
+    virtual bool OnBeforeChange(const RichChangeInfo& change);
+    virtual bool PutClipboardText(std::string_view) { return false; }
+    virtual std::optional<std::string> GetClipboardText() { return std::nullopt; }
+    bool AnnounceChange(RichChange kind, int start, int end);
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
@@ -103,6 +147,7 @@ private:
     int suspend_ = 0;
     int batch_ = 0;
     bool batchRecorded_ = false;
+    BeforeChangeHook beforeChange_;   // owner thread only
 };
 
 }  // namespace pf

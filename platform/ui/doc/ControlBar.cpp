@@ -322,6 +322,15 @@ int ToolBar::GetCheck(UINT id) const {
     return 0;
 }
 
+void ToolBar::EnableButton(UINT id, bool enable) {
+    {
+        std::lock_guard<std::mutex> g(barLock_);
+        for (Button& b : buttons_)
+            if (b.id == id && !(b.style & TBBS_SEPARATOR)) b.enabled = enable;
+    }
+    Invalidate();
+}
+
 bool ToolBar::IsButtonEnabled(UINT id) const {
     std::lock_guard<std::mutex> g(barLock_);
     for (const Button& b : buttons_)

@@ -131,6 +131,8 @@ public:
 
     void SetCheck(UINT id, int check);
     int GetCheck(UINT id) const;
+    // For a bar outside a frame, whose buttons no command update reaches.
+    void EnableButton(UINT id, bool enable);
     bool IsButtonEnabled(UINT id) const;
 
     int CalcThickness(bool horizontal) const override;

@@ -1,0 +1,6 @@
+#include "appcore/HotkeyDialogs.h"
+#include "hotkeys/HotkeyMakerDlg.h"
+
+void InstallHotkeyMakerDialog() {
+    SetHotkeyMakerRunner([](pf::Wnd* parent) { return RunHotkeyMakerDialog(parent); });
+}

@@ -1,0 +1,4 @@
+HotkeyScriptObject.SetTIFType ""
+HotkeyScriptObject.SetMMID String(5000, "x")
+HotkeyScriptObject.SetPriceType ""
+HotkeyScriptObject.SetFrequency 40000

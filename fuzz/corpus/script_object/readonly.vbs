@@ -1,0 +1,3 @@
+a = 1
+b = 2
+HotkeyScriptObject.Last = 5

@@ -7,6 +7,8 @@
 // demo password "demo" (only for the simulated servers of sim/; never a real password), and
 // KV_DEMO_ACCOUNT=<number> (default DEMO0001) is selected without the account dialog.
 // KV_DEMO_OPEN_STOCKBOX=<symbol> opens a stock box on that symbol once the log-in is done.
+// KV_DEMO_OPEN_COMPARE=<symbol>,<symbol>[,1] opens a compare chart of the two (mode 2, or the
+// dual-axis mode 1) once the log-in is done.
 #include "ClientMain.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 
 #include "SmokeFixture.h"
 #include "appcore/Subsystems.h"
+#include "charts/ChartKinds.h"
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/Presenter.h"
 #include "res/Resources.h"
@@ -54,6 +57,14 @@ void OpenStockBoxAfterLogIn(std::string symbol) {
     });
 }
 
+// Waits for the log-in, then opens a compare chart as a chart window's comparison command would.
+void OpenCompareChartAfterLogIn(std::string spec) {
+    QTimer::singleShot(200, [spec] {
+        if (g_LoginDataDone.load() == 0) return OpenCompareChartAfterLogIn(spec);
+        OpenDemoCompareChart(spec);
+    });
+}
+
 }  // namespace
 
 int RunClient(int argc, char** argv, const ClientStartHooks& hooks) {
@@ -86,6 +97,7 @@ int RunClient(int argc, char** argv, const ClientStartHooks& hooks) {
             return app.ExitInstance();
         }
         if (const char* symbol = Env("KV_DEMO_OPEN_STOCKBOX")) OpenStockBoxAfterLogIn(symbol);
+        if (const char* spec = Env("KV_DEMO_OPEN_COMPARE")) OpenCompareChartAfterLogIn(spec);
     }
     if (const char* shot = Env("KV_SCREENSHOT")) {
         const char* d = Env("KV_SCREENSHOT_DELAY");

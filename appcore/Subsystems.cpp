@@ -8,6 +8,8 @@
 #include "appcore/HotkeyDialogs.h"
 #include "books/BookKinds.h"
 #include "chartdata/ChartDataService.h"
+#include "charts/ChartIniSettings.h"
+#include "charts/ChartKinds.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "net/ConnectionRegistry.h"
 #include "net/DdeQuoteServer.h"
@@ -82,6 +84,7 @@ void CAppSubsystems::Install() {
     RegisterBookKinds();
     RegisterQuoteKinds();
     RegisterTradeMgrKinds();
+    RegisterChartKinds();
     InstallHotkeyConfigDialog();
     InstallHotkeyMakerDialog();
 }
@@ -181,6 +184,7 @@ void CAppSubsystems::RegisterHotkeyCommands(CMainFrame* frame) { StartHotkeys(fr
 void CAppSubsystems::LoadHotkeyOrders(const std::string& path) { ::LoadHotkeyOrders(path); }
 void CAppSubsystems::LoadKeyBindings(const std::string& path) { ::LoadKeyBindings(path); }
 void CAppSubsystems::LoadHotkeyScripts(const std::string& path) { ::LoadHotkeyScripts(path); }
+void CAppSubsystems::LoadChartSettings() { LoadChartIniSettings(); }
 void CAppSubsystems::ReleaseHotkeys() { ::ReleaseHotkeys(); }
 bool CAppSubsystems::HasHotkeyConfiguration() { return HasHotkeyConfigRunner() && GetAppAcceleratorManager() != nullptr; }
 void CAppSubsystems::RunHotkeyConfiguration(CMainFrame* frame) {

@@ -38,6 +38,7 @@ public:
     void LoadHotkeyOrders(const std::string& path) override;
     void LoadKeyBindings(const std::string& path) override;
     void LoadHotkeyScripts(const std::string& path) override;
+    void LoadChartSettings() override;
     void ReleaseHotkeys() override;
     bool HasHotkeyConfiguration() override;
     void RunHotkeyConfiguration(CMainFrame* frame) override;

@@ -42,6 +42,10 @@
 #include "res/ids/TradeMngAutoOrders.h"
 #include "res/ids/Dictionary.h"
 #include "res/ids/HotkeyMaker.h"
+#include "res/ids/ChartPages.h"
+#include "res/ids/ChartDialogs.h"
+#include "res/ids/OptionChart.h"
+#include "res/ids/CompareChart.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

@@ -47,6 +47,10 @@ void RegisterAll() {
     RegisterTradeMngAutoOrders();
     RegisterDictionary();
     RegisterHotkeyMaker();
+    RegisterChartPages();
+    RegisterChartDialogs();
+    RegisterOptionChart();
+    RegisterCompareChart();
     LocateImageFolder();
   });
 }

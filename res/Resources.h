@@ -82,5 +82,9 @@ void RegisterOpenOrders();
 void RegisterTradeMngAutoOrders();
 void RegisterDictionary();
 void RegisterHotkeyMaker();
+void RegisterChartPages();
+void RegisterChartDialogs();
+void RegisterOptionChart();
+void RegisterCompareChart();
 
 }  // namespace res

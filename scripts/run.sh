@@ -6,6 +6,8 @@
 #
 # The log-in is automatic for the demo: user KV_DEMO_USER (default "demo") with the simulator's
 # fixed demo password, account KV_DEMO_ACCOUNT (default DEMO0001). No real password is used.
+# KV_DEMO_OPEN_COMPARE=QQQ,MSFT (",1" after them for the dual-axis mode) opens a compare chart of
+# two symbols once logged in.
 #
 # Without a display (no DISPLAY) the client runs under Xvfb for KV_RUN_SECONDS (default 20)
 # and saves a screenshot KV_SCREENSHOT_DELAY (default 3) seconds after start into the working

@@ -82,4 +82,24 @@ picture trade_manager_futures TradeManagerIntakeGuiE2e.FuturesAndForeignStockPos
 picture hotkey_config HotkeyConfigGuiE2e.AKeyAddedInTheDialogIsWrittenWithItsTemplate hotkey_config config_filled
 picture hotkey_maker HotkeyMakerGuiE2e.AScriptBoundInTheMakerBuysInTheStockBox hotkey_maker maker_script
 picture hotkey_dictionary HotkeyMakerGuiE2e.AScriptBoundInTheMakerBuysInTheStockBox hotkey_maker dictionary
+picture compare_chart_mode2 CompareChartGuiE2e.TwoSymbolsAlignedThenTypedAndLinked compare_chart compare_linked
+picture compare_chart_mode1 CompareChartGuiE2e.TwoSymbolsAlignedThenTypedAndLinked compare_chart compare_mode1
+# option_chart_plot.png: the option chart dialog with its default plot, from its presenter test
+# (offscreen; the chart view that opens the dialog comes later).
+optchart="$build/tests/gui/qt/charts/test_gui_qt_charts"
+optpic="$build/artifacts/gui/option_chart/option_chart.png"
+rm -f "$out/option_chart_plot.png"
+if [ ! -x "$optchart" ]; then
+  echo "screenshot of option_chart_plot skipped: $optchart is not built"
+else
+  if [ "$reuse" != 1 ] || [ ! -f "$optpic" ]; then
+    QT_QPA_PLATFORM=offscreen "$optchart" --gtest_filter="OptionChartPresenter.*" >"$log" 2>&1
+  fi
+  if [ -f "$optpic" ]; then
+    cp "$optpic" "$out/option_chart_plot.png"
+    echo "screenshot: $out/option_chart_plot.png"
+  else
+    echo "screenshot of option_chart_plot skipped: see the OptionChartPresenter.ShowsThePlot test"
+  fi
+fi
 exit 0

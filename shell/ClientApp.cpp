@@ -363,6 +363,7 @@ bool CClientApp::InitInstance() {
     ShellSubsystems().LoadHotkeyOrders(pf::JoinPath(g_WorkingDir, "KeyBoardPara.txt"));
     ShellSubsystems().LoadKeyBindings(pf::JoinPath(g_WorkingDir, "KeyBoard.txt"));
     ShellSubsystems().LoadHotkeyScripts(pf::JoinPath(g_WorkingDir, "ScriptHotkey.txt"));
+    ShellSubsystems().LoadChartSettings();
     // Read only: a missing dictionary is not created.
     g_DictionaryIni.Load(pf::JoinPath(g_WorkingDir, "dictionary.ini"), 0, 0, 1, 0);
     // The log-in may already have ended (cancelled): only what is still undecided is cleared.

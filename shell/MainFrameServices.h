@@ -36,6 +36,8 @@ public:
     virtual void LoadKeyBindings(const std::string& /*path*/) {}
     // Hotkey scripts ("ScriptHotkey.txt"), read once when the main frame is created.
     virtual void LoadHotkeyScripts(const std::string& /*path*/) {}
+    // The chart windows' [CHART] settings of MainIni, read once when the main frame is created.
+    virtual void LoadChartSettings() {}
     virtual void ReleaseHotkeys() {}
     // The configuration and maker dialogs: whether one is there to run, and running it modally
     // over the frame.

@@ -106,6 +106,41 @@ std::vector<SimChartBar> Group(const std::vector<SimChartBar>& in, int minutes) 
     return out;
 }
 
+// The compare chart's demonstration symbols, as settings: one whose history starts two
+// trading days ago (alignment drops the other symbols' earlier bars), one halted every day
+// from 11:00 to 11:19 (gap filling). Applied to minute, thirty-minute and daily histories.
+struct CompareDemoSymbol {
+    const char* key;
+    int historyDays;           // trading days of history kept, 0 all
+    int haltFrom, haltMinutes; // minutes after midnight and length of the daily halt, 0 none
+};
+constexpr CompareDemoSymbol kCompareDemoSymbols[] = {
+    {"USCMPNEW", 2, 0, 0},
+    {"USCMPHLT", 0, 11 * 60, 20},
+};
+
+void ShapeCompareDemoHistory(const std::string& key, std::vector<SimChartBar>& bars) {
+    for (const CompareDemoSymbol& c : kCompareDemoSymbols) {
+        if (key != c.key) continue;
+        if (c.historyDays > 0) {
+            std::vector<int> dates;
+            for (const SimChartBar& b : bars) {
+                const int date = DateOf(b.year, b.month, b.day);
+                if (dates.empty() || dates.back() != date) dates.push_back(date);
+            }
+            if (static_cast<int>(dates.size()) > c.historyDays) {
+                const int first = dates[dates.size() - static_cast<size_t>(c.historyDays)];
+                std::erase_if(bars, [&](const SimChartBar& b) { return DateOf(b.year, b.month, b.day) < first; });
+            }
+        }
+        if (c.haltMinutes > 0)
+            std::erase_if(bars, [&](const SimChartBar& b) {
+                const int t = b.hour * 60 + b.minute;
+                return b.hour >= 0 && t >= c.haltFrom && t < c.haltFrom + c.haltMinutes;
+            });
+    }
+}
+
 }  // namespace
 
 std::string ChartPlainKey(std::string_view k) {
@@ -252,6 +287,7 @@ std::vector<SimChartBar> CSimChartServer::Intraday(const std::string& key, const
         const auto bars = DayMinutes(key, d, isToday ? soFar : kDayMinutes);
         out.insert(out.end(), bars.begin(), bars.end());
     }
+    ShapeCompareDemoHistory(key, out);
     return out;
 }
 
@@ -288,6 +324,7 @@ std::vector<SimChartBar> CSimChartServer::DailyBars(const std::string& key, cons
         }
         out.push_back(b);
     }
+    ShapeCompareDemoHistory(key, out);
     return out;
 }
 

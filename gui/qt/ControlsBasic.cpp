@@ -1,5 +1,7 @@
 // The simple controls: static, edit, button, combo box, list box, tabs, spin, progress,
 // slider and date-time picker, one Qt widget each.
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -18,6 +20,9 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -26,7 +31,9 @@
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/ControlsInternal.h"
 #include "gui/qt/ImagesQt.h"
+#include "gui/qt/PaintReplay.h"
 #include "gui/qt/PresenterKeys.h"
+#include "platform/gdi/DC.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
@@ -292,6 +299,41 @@ protected:
 
 // ---------------------------------------------------------------- combo box
 
+// An owner-drawn item: what the model draws for it (the parent's WM_DRAWITEM or the combo's
+// own DrawItem) replayed into r, on the list's background.
+void PaintOwnerDrawnItem(QPainter& p, pf::ComboBox* cb, int index, const QRect& r, pf::UINT state, const QPalette& pal) {
+    p.fillRect(r, pal.base());
+    if (r.width() <= 0 || r.height() <= 0) return;
+    pf::RecordingDC dc(r.width(), r.height());
+    cb->DrawListItem(dc, index, pf::RECT{0, 0, r.width(), r.height()}, state);
+    p.save();
+    p.setClipRect(r);
+    p.translate(r.topLeft());
+    ReplayDisplayList(p, dc.List());
+    p.restore();
+}
+
+// The dropped list's rows of an owner-drawn combo.
+class OwnerDrawnItemDelegate : public QStyledItemDelegate {
+public:
+    OwnerDrawnItemDelegate(QComboBox* box, std::function<pf::ComboBox*()> model)
+        : QStyledItemDelegate(box), box_(box), model_(std::move(model)) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+        pf::ComboBox* cb = model_();
+        if (!cb) return;
+        const pf::UINT state = (opt.state & QStyle::State_Selected) ? pf::ODS_SELECTED | pf::ODS_FOCUS : 0;
+        PaintOwnerDrawnItem(*p, cb, index.row(), opt.rect, state, opt.palette);
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return QSize(box_->width(), pf::ComboBox::kItemHeight);
+    }
+
+private:
+    QComboBox* box_;
+    std::function<pf::ComboBox*()> model_;
+};
+
 class ComboView : public QComboBox, public ControlView {
 public:
     ComboView(pf::ComboBox* c, QWidget* parent) : QComboBox(parent), ControlView(c, this) {
@@ -306,6 +348,8 @@ public:
         if (isEditable()) {
             connect(lineEdit(), &QLineEdit::textEdited, [this](const QString& t) { Typed(t); });
         }
+        if (c->IsOwnerDrawn())
+            setItemDelegate(new OwnerDrawnItemDelegate(this, [this] { return static_cast<pf::ComboBox*>(Window()); }));
     }
 
     // The list drops as the model's does: CBN_DROPDOWN before it shows (the parent may fill it
@@ -393,6 +437,25 @@ protected:
             const int h = std::min(height(), sizeHint().height());
             if (h > 0 && h != height()) resize(width(), h);
         }
+        if (c->IsOwnerDrawn()) update();   // what the owner draws may change with any state
+    }
+    // An owner-drawn drop-list's box shows the selected item as the model draws it.
+    void paintEvent(QPaintEvent* e) override {
+        auto* cb = static_cast<pf::ComboBox*>(Window());
+        if (!cb || !cb->IsOwnerDrawn() || isEditable()) {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText.clear();
+        opt.currentIcon = QIcon();
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const int cur = cb->GetCurSel();
+        if (cur < 0) return;
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        PaintOwnerDrawnItem(p, cb, cur, field, hasFocus() ? pf::ODS_SELECTED | pf::ODS_FOCUS : 0, palette());
     }
 };
 
@@ -695,7 +758,10 @@ protected:
 }  // namespace
 
 QWidget* MakeBasicWidget(pf::Wnd* wnd, QWidget* parent) {
-    if (auto* s = dynamic_cast<pf::Static*>(wnd)) return new StaticView(s, parent);
+    if (auto* s = dynamic_cast<pf::Static*>(wnd)) {
+        if (s->PaintsItself()) return nullptr;   // the painted widget replays its drawing
+        return new StaticView(s, parent);
+    }
     if (auto* e = dynamic_cast<pf::Edit*>(wnd)) {
         if (e->GetStyle() & pf::ES_MULTILINE) return new TextEditView(e, parent);
         return new LineEditView(e, parent);

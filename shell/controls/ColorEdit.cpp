@@ -29,6 +29,9 @@ pf::COLORREF CColorEdit::GetTextColor() const {
 }
 
 void CColorEdit::Paint(pf::DC& dc) {
+    // The owner is asked as an edit asks (a read-only one as a static): a presenter that draws
+    // its own edit shows the colours the owner answers. The swatch paints its own colour.
+    QueryCtlColor(IsReadOnly() || !IsWindowEnabled() ? pf::WM_CTLCOLORSTATIC : pf::WM_CTLCOLOREDIT, &dc);
     pf::Brush brush;
     pf::COLORREF bk, text;
     {

@@ -13,6 +13,15 @@ bool CColorPickerCombo::SelectColor(pf::COLORREF color) {
     return false;
 }
 
+bool CColorPickerCombo::PreCreateWindow(pf::CREATESTRUCT& cs) {
+    cs.style |= pf::CBS_OWNERDRAWFIXED;
+    return pf::ComboBox::PreCreateWindow(cs);
+}
+
+void CColorPickerCombo::DrawItem(pf::DRAWITEMSTRUCT* dis) {
+    DrawColorItem(*dis->hDC, static_cast<int>(dis->itemID), dis->rcItem, (dis->itemState & pf::ODS_SELECTED) != 0);
+}
+
 int CColorPickerCombo::OnCreate(pf::CREATESTRUCT* cs) {
     if (pf::ComboBox::OnCreate(cs) == -1) return -1;
     ResetContent();

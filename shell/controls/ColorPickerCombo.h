@@ -27,6 +27,10 @@ public:
     void DrawColorItem(pf::DC& dc, int index, const pf::RECT& rc, bool selected) const;
 
 protected:
+    // Always owner-drawn, whatever the template says: the items are the swatches.
+    bool PreCreateWindow(pf::CREATESTRUCT& cs) override;
+    // An item of the list (the parent draws nothing): its swatch, selected with ODS_SELECTED.
+    void DrawItem(pf::DRAWITEMSTRUCT* dis) override;
     // When the control comes to be (created, or made from a template by DDX_Control): the 16
     // items, item 0 selected.
     int OnCreate(pf::CREATESTRUCT* cs) override;

@@ -37,6 +37,8 @@
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/Splitter.h"
+#include "charts/ChartCompareView.h"
+#include "charts/ChartKinds.h"
 #include "quotes/AddSymbolDlg.h"
 #include "quotes/HammerView.h"
 #include "quotes/MarketView.h"
@@ -1343,6 +1345,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/VWAPScenarios.inc"
 #include "tests/gui_e2e/TopListScenarios.inc"
 #include "tests/gui_e2e/InfoBarScenarios.inc"
+#include "tests/gui_e2e/CompareChartScenarios.inc"
 
 }  // namespace
 
@@ -1367,6 +1370,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"vwap", VwapWindow},
         {"top_lists", TopListWindow},
         {"info_bar", InfoBarWindow},
+        {"compare_chart", CompareChartWindow},
         {"account_manager", AccountManagerWindow},
         {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},

@@ -348,6 +348,19 @@ void ComboBox::OnKillFocus(Wnd* next) {
     NotifyCommand(CBN_KILLFOCUS);
 }
 
+void ComboBox::DrawListItem(DC& dc, int index, const RECT& rc, UINT state) {
+    DRAWITEMSTRUCT dis;
+    dis.CtlType = ODT_COMBOBOX;
+    dis.itemID = static_cast<UINT>(index);
+    dis.itemState = state;
+    dis.hDC = &dc;
+    dis.rcItem = rc;
+    dis.itemData = GetItemData(index);
+    if (!SendDrawItem(dis)) DrawItem(&dis);
+}
+
+void ComboBox::DrawItem(DRAWITEMSTRUCT*) {}
+
 void ComboBox::Paint(DC& dc) {
     const RECT client = GetClientRect();
     dc.SelectObject(StockFont(DEFAULT_GUI_FONT));

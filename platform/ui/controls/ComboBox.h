@@ -48,7 +48,16 @@ public:
     // The user's choice of an item of the dropped list (or of a simple combo's list).
     void PickItem(int index);
 
+    // CBS_OWNERDRAWFIXED / CBS_OWNERDRAWVARIABLE: items show what is drawn for them, not text.
+    bool IsOwnerDrawn() const { return (GetStyle() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+    // Item `index` drawn into dc within rc (state: ODS_SELECTED, ODS_FOCUS): WM_DRAWITEM to the
+    // parent, else the control's own DrawItem. A presenter calls it for each item it shows.
+    // Owner thread.
+    void DrawListItem(DC& dc, int index, const RECT& rc, UINT state);
+
 protected:
+    // An item the parent did not draw (nothing by default).
+    virtual void DrawItem(DRAWITEMSTRUCT* dis);
     void OnLButtonDown(UINT flags, POINT pt) override;
     void OnLButtonDblClk(UINT flags, POINT pt) override { OnLButtonDown(flags, pt); }
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;

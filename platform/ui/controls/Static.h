@@ -16,6 +16,9 @@ public:
     Bitmap SetIcon(const Bitmap& icon) { return SetBitmap(icon); }
     // The text alignment from the style: SS_LEFT, SS_CENTER or SS_RIGHT.
     DWORD GetAlignment() const;
+    // True when the static's look is what it paints, not a label: SS_OWNERDRAW, or a class
+    // that draws itself in OnPaint (it overrides this). A presenter then shows its picture.
+    virtual bool PaintsItself() const { return (GetStyle() & SS_TYPEMASK) == SS_OWNERDRAW; }
 
 protected:
     void OnLButtonDown(UINT flags, POINT pt) override;

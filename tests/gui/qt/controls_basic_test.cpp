@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
@@ -20,6 +23,7 @@
 #include <thread>
 
 #include "controls_fixture.h"
+#include "platform/gdi/DC.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/CustomWnd.h"
@@ -189,6 +193,49 @@ TEST_F(BasicWidgetsTest, EachKindShowsItsModelState) {
     EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
     c.setPosition(7);
     EXPECT_NE(c.charFormat().fontWeight(), QFont::Bold);
+}
+
+// An owner-drawn combo shows what its parent draws for each item (WM_DRAWITEM), in the closed
+// box and in the dropped list's rows, the highlighted row drawn as selected.
+TEST_F(BasicWidgetsTest, OwnerDrawnComboShowsWhatItsParentDraws) {
+    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255)};
+    parent_.drawItem = [&](DRAWITEMSTRUCT& dis) {
+        if (dis.CtlType != ODT_COMBOBOX || dis.itemID >= 3) return false;
+        dis.hDC->FillSolidRect(dis.rcItem, (dis.itemState & ODS_SELECTED) ? RGB(255, 255, 0) : colours[dis.itemID]);
+        return true;
+    };
+    ComboBox combo;
+    ASSERT_TRUE(combo.Create(&parent_, MakeRect(10, 10, 120, 200), 120,
+                             WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED));
+    for (int i = 0; i < 3; ++i) combo.AddString("");
+    combo.SetCurSel(2);
+    auto* q = qobject_cast<QComboBox*>(kvqt::MakeControlWidget(&combo, host_.get()));
+    ASSERT_NE(q, nullptr);
+    const auto boxColour = [q] {
+        const QImage img = q->grab().toImage();
+        return img.pixelColor(img.width() / 3, img.height() / 2);
+    };
+    EXPECT_EQ(boxColour(), QColor(0, 0, 255));
+    combo.SetCurSel(1);
+    kvqt::ControlView::PollAll();
+    EXPECT_EQ(boxColour(), QColor(0, 160, 0));
+
+    QImage rows(120, 3 * ComboBox::kItemHeight, QImage::Format_RGB32);
+    {
+        QPainter p(&rows);
+        for (int i = 0; i < 3; ++i) {
+            QStyleOptionViewItem opt;
+            opt.rect = QRect(0, i * ComboBox::kItemHeight, 120, ComboBox::kItemHeight);
+            opt.palette = q->palette();
+            if (i == 0) opt.state |= QStyle::State_Selected;
+            q->itemDelegate()->paint(&p, opt, q->model()->index(i, 0));
+        }
+    }
+    const int mid = ComboBox::kItemHeight / 2;
+    EXPECT_EQ(rows.pixelColor(60, mid), QColor(255, 255, 0));
+    EXPECT_EQ(rows.pixelColor(60, ComboBox::kItemHeight + mid), QColor(0, 160, 0));
+    EXPECT_EQ(rows.pixelColor(60, 2 * ComboBox::kItemHeight + mid), QColor(0, 0, 255));
+    parent_.drawItem = nullptr;
 }
 
 TEST_F(BasicWidgetsTest, TypingChangesTheModelTextWithEnChange) {

@@ -42,8 +42,10 @@ class Parent : public pf::Wnd {
 public:
     std::vector<Note> notes;
     std::set<pf::UINT> refuse;   // WM_NOTIFY codes answered 1
+    std::function<bool(pf::DRAWITEMSTRUCT&)> drawItem;   // WM_DRAWITEM: true when drawn
 
     pf::LRESULT WindowProc(pf::UINT m, pf::WPARAM w, pf::LPARAM l) override {
+        if (m == pf::WM_DRAWITEM && drawItem) return drawItem(*reinterpret_cast<pf::DRAWITEMSTRUCT*>(l)) ? 1 : 0;
         if (m == pf::WM_COMMAND && l != 0) notes.push_back({m, pf::LOWORD(w), pf::HIWORD(w)});
         if (m == pf::WM_HSCROLL || m == pf::WM_VSCROLL) notes.push_back({m, 0, pf::LOWORD(w)});
         if (m == pf::WM_NOTIFY) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -36,6 +37,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ProgressCtrl.h"
+#include "platform/ui/controls/Static.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/Frame.h"
@@ -364,6 +366,58 @@ TEST_F(PresenterFixture, ControlChangedOnAWorkerShowsEveryTimeWithoutAPoll) {
     SpinUntil([] { return false; }, 300);
     EXPECT_LE(presenter->Bridge().PumpCount() - pumps, 3u);
     EXPECT_LE(presenter->FlushCount() - flushes, 3u);
+    top.DestroyWindow();
+}
+
+// A static whose look is its painting (drawn by its class, or by its parent for SS_OWNERDRAW)
+// shows that picture, never its text as a label; any other static stays a label.
+TEST_F(PresenterFixture, StaticsThatPaintThemselvesShowTheirPicture) {
+    const int maker = kvqt::RegisterControlWidgets();
+    struct Unregister {
+        int id;
+        ~Unregister() { kvqt::RemoveWidgetMaker(id); }
+    } unregister{maker};
+    class Top : public pf::Wnd {
+    public:
+        pf::LRESULT WindowProc(pf::UINT m, pf::WPARAM w, pf::LPARAM l) override {
+            if (m != pf::WM_DRAWITEM) return pf::Wnd::WindowProc(m, w, l);
+            auto* dis = reinterpret_cast<pf::DRAWITEMSTRUCT*>(l);
+            if (dis->CtlType != pf::ODT_STATIC) return 0;
+            dis->hDC->FillSolidRect(dis->rcItem, pf::RGB(0, 160, 0));
+            return 1;
+        }
+    } top;
+    class Sample : public pf::Static {
+    public:
+        bool PaintsItself() const override { return true; }
+        void OnPaint() override {
+            pf::PaintDC dc(this);
+            const pf::RECT r = GetClientRect();
+            dc.FillSolidRect(r, pf::RGB(255, 255, 255));
+            dc.FillSolidRect(pf::RECT{2, r.bottom / 2 - 1, r.right - 2, r.bottom / 2 + 2}, pf::RGB(0, 0, 255));
+        }
+    } sample;
+    pf::Static ownerDrawn, label;
+    ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 300, 120}, nullptr, 0));
+    ASSERT_TRUE(sample.Create(&top, pf::MakeRect(10, 10, 120, 14), 100, pf::WS_CHILD | pf::WS_VISIBLE, "------------"));
+    ASSERT_TRUE(ownerDrawn.Create(&top, pf::MakeRect(10, 40, 120, 14), 101, pf::WS_CHILD | pf::WS_VISIBLE | pf::SS_OWNERDRAW, "text"));
+    ASSERT_TRUE(label.Create(&top, pf::MakeRect(10, 70, 120, 14), 102, pf::WS_CHILD | pf::WS_VISIBLE, "Price"));
+    presenter->Flush();
+
+    struct Case {
+        pf::Static* wnd;
+        QPoint at;
+        QColor colour;
+    };
+    for (const Case& c : {Case{&sample, {60, 7}, QColor(0, 0, 255)}, Case{&sample, {60, 1}, QColor(255, 255, 255)},
+                          Case{&ownerDrawn, {60, 7}, QColor(0, 160, 0)}}) {
+        QWidget* w = presenter->FindWidget(c.wnd);
+        ASSERT_NE(dynamic_cast<kvqt::PaintedWidget*>(w), nullptr) << c.wnd->GetDlgCtrlID();
+        EXPECT_EQ(w->grab().toImage().pixelColor(c.at), c.colour) << c.wnd->GetDlgCtrlID();
+    }
+    auto* ql = qobject_cast<QLabel*>(presenter->FindWidget(&label));
+    ASSERT_NE(ql, nullptr);
+    EXPECT_EQ(ql->text(), "Price");
     top.DestroyWindow();
 }
 

@@ -20,8 +20,10 @@
 #include "charts/ChartIniSettings.h"
 #include "charts/ChartSmallDialogs.h"
 #include "charts/IndicatorParamDlg.h"
+#include "charts/LineSampleStatic.h"
 #include "charts/OverlayDlg.h"
 #include "gui/qt/ControlsCommon.h"
+#include "gui/qt/PaintReplay.h"
 #include "gui/qt/Presenter.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -99,13 +101,15 @@ protected:
     }
 
     // Runs `dlg` modally in the presenter: `prepare` acts on it once shown, then a picture is
-    // saved as `name`.png and the dialog is ended. Returns the number of distinct colours seen.
-    int Shoot(pf::Dialog& dlg, const std::string& name, std::function<void(pf::Dialog&)> prepare = {}) {
+    // saved as `name`.png, `check` looks at the shown dialog, and the dialog is ended. Returns
+    // the number of distinct colours seen.
+    int Shoot(pf::Dialog& dlg, const std::string& name, std::function<void(pf::Dialog&)> prepare = {},
+              std::function<void(pf::Dialog&)> check = {}) {
         file_ = (ArtifactsDir() / (name + ".png")).string();
         std::filesystem::remove(file_);
         colours_ = 0;
         tries_ = 0;
-        act_ = [this, &dlg, prepare] {
+        act_ = [this, &dlg, prepare, check] {
             if (!dlg.GetSafeHwnd() || !dlg.IsWindowVisible()) {
                 // Bounded: a dialog that never shows ends the run (the missing file fails the test).
                 if (++tries_ > 300) {
@@ -127,6 +131,7 @@ protected:
                 width_ = img.width();
                 img.save(QString::fromStdString(file_));
             }
+            if (check) check(dlg);
             dlg.EndDialog(pf::IDCANCEL);
         };
         QTimer::singleShot(10, act_);
@@ -162,7 +167,18 @@ TEST_F(ChartDialogsPresenter, OverlayAndParameterDialogs) {
     macd.SetColor(1, 0x00A000);
     macd.SetColor(2, 0xFF0000);
     CIndicatorParamDlg macdParams(macd);
-    EXPECT_GT(Shoot(macdParams, "indicator_param_macd"), 3);
+    // Each line sample shows its colour's line, not the template's dashes.
+    EXPECT_GT(Shoot(macdParams, "indicator_param_macd", {},
+                    [this, &macdParams](pf::Dialog&) {
+                        for (CLineSampleStatic& sample : macdParams.m_sample) {
+                            QWidget* w = presenter_->FindWidget(&sample);
+                            ASSERT_NE(w, nullptr);
+                            const QImage img = w->grab().toImage();
+                            EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), kvqt::ToQColor(sample.GetColor()));
+                            EXPECT_EQ(img.pixelColor(img.width() / 2, 0), QColor(Qt::white));
+                        }
+                    }),
+              3);
 }
 
 TEST_F(ChartDialogsPresenter, SmallDialogs) {
@@ -188,7 +204,13 @@ TEST_F(ChartDialogsPresenter, SmallDialogs) {
 
     CSupportLineDlg support(view);
     support.m_price = 101.25;
-    Shoot(support, "support_line");
+    // The colour box shows the chosen swatch (item 9, red).
+    Shoot(support, "support_line", {}, [this](pf::Dialog& d) {
+        QWidget* w = presenter_->FindWidget(d.GetDlgItem(IDC_CSL_COLOR));
+        ASSERT_NE(w, nullptr);
+        const QImage img = w->grab().toImage();
+        EXPECT_EQ(img.pixelColor(img.width() / 3, img.height() / 2), QColor(255, 0, 0));
+    });
 
     CSpreadChartDlg spread;
     spread.m_tickerA = "MSFT";

@@ -28,6 +28,17 @@ pf::COLORREF CColorEdit::GetTextColor() const {
     return m_clrText;
 }
 
+bool CColorEdit::OnChildNotify(pf::UINT message, pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) {
+    if (message != pf::WM_CTLCOLORSTATIC && message != pf::WM_CTLCOLOREDIT)
+        return pf::Edit::OnChildNotify(message, wParam, lParam, result);
+    auto* dc = reinterpret_cast<pf::DC*>(wParam);
+    std::lock_guard g(mu_);
+    dc->SetBkColor(m_clrBk);
+    dc->SetTextColor(m_clrText);
+    if (result != nullptr) *result = reinterpret_cast<pf::LRESULT>(&m_brush);
+    return true;
+}
+
 void CColorEdit::Paint(pf::DC& dc) {
     // The owner is asked as an edit asks (a read-only one as a static): a presenter that draws
     // its own edit shows the colours the owner answers. The swatch paints its own colour.

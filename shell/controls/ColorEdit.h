@@ -17,6 +17,8 @@ public:
 
 protected:
     void Paint(pf::DC& dc) override;
+    // The swatch answers its own colour request when its owner does not.
+    bool OnChildNotify(pf::UINT message, pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) override;
 
 private:
     pf::Brush m_brush{pf::RGB(0, 255, 0)};

@@ -61,8 +61,13 @@ const Brush* Control::QueryCtlColor(UINT message, DC* dc) {
     Wnd* parent = GetParent();
     if (parent == nullptr) return nullptr;
     const COLORREF t0 = dc->GetTextColor(), b0 = dc->GetBkColor();
-    const LRESULT r = pf::SendMessage(parent->GetSafeHwnd(), message, reinterpret_cast<WPARAM>(dc),
-                                      GetSafeHwnd().ToLParam());
+    LRESULT r = pf::SendMessage(parent->GetSafeHwnd(), message, reinterpret_cast<WPARAM>(dc),
+                                GetSafeHwnd().ToLParam());
+    // An owner that does not answer leaves the question to the control itself (reflected).
+    if (r == 0 && dc->GetTextColor() == t0 && dc->GetBkColor() == b0) {
+        LRESULT own = 0;
+        if (OnChildNotify(message, reinterpret_cast<WPARAM>(dc), GetSafeHwnd().ToLParam(), &own)) r = own;
+    }
     const auto* brush = reinterpret_cast<const Brush*>(r);
     ctlText_.store(dc->GetTextColor() != t0 || brush != nullptr ? dc->GetTextColor() : CLR_DEFAULT);
     ctlBk_.store(dc->GetBkColor() != b0 || brush != nullptr ? dc->GetBkColor() : CLR_DEFAULT);

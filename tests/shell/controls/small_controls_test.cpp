@@ -157,6 +157,9 @@ TEST_F(ControlsTest, ColorEditShowsOnlyItsColour) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(pf::ColorAt(*picture, pf::POINT{30, 10}, 0), kRed);
     for (const pf::TextCmd* t : pf::FindText(*picture)) EXPECT_EQ(t->color, kRed);
+    // Its owner answers no colour request: the swatch answers its own, so a presenter that asks
+    // for the control's colours shows the swatch colour, not a white field.
+    EXPECT_EQ(edit.GetCtlBkColor(), kRed);
 }
 
 // A target that prints: the off-screen copy must not be used.

@@ -241,9 +241,12 @@ void CChartSingleQuote::ComputeChange() {
 
 int CChartSingleQuote::MergeBar(const CChartSingleQuote& other, int periodCode, int minutes) {
     if (periodCode <= 30) {
+        // Floor division: a bar before 06:00 (extended hours) has a bucket of its own rather
+        // than sharing the 06:00 one, as the bar builders count them.
         const int64_t len = minutes < 1 ? 1 : minutes;
-        const int64_t mine = ((int64_t{m_hour} - 6) * 60 + m_minute) / len;
-        const int64_t theirs = ((int64_t{other.m_hour} - 6) * 60 + other.m_minute) / len;
+        auto bucket = [len](int64_t n) { return n >= 0 ? n / len : -((-n + len - 1) / len); };
+        const int64_t mine = bucket((int64_t{m_hour} - 6) * 60 + m_minute);
+        const int64_t theirs = bucket((int64_t{other.m_hour} - 6) * 60 + other.m_minute);
         if (mine != theirs || other.m_day != m_day || other.m_month != m_month ||
             other.m_year != m_year)
             return 0;
@@ -256,7 +259,8 @@ int CChartSingleQuote::MergeBar(const CChartSingleQuote& other, int periodCode, 
     } else if (periodCode == 63) {
         if (other.m_year != m_year || other.m_month != m_month) return 0;
     } else if (periodCode == 64) {
-        if (Quarter(other.m_month) > Quarter(m_month)) return 0;
+        // The year too: the same quarter a year later is another bar.
+        if (other.m_year != m_year || Quarter(other.m_month) != Quarter(m_month)) return 0;
     }
 
     if (other.m_close < m_low) m_low = other.m_close;

@@ -74,7 +74,10 @@ public:
     bool HasPercentChange() const { return m_open != 0.0; }
 
     // Merges the newer bar `other` into this one when it falls in this bar's period:
-    // 1 merged, 0 it starts a new bar (this bar unchanged).
+    // 1 merged, 0 it starts a new bar (this bar unchanged). Periods: codes up to 30 the
+    // bucket of `minutes` counted from 06:00 (floored, so earlier bars get buckets of their
+    // own) on the same date; 61 the same or an earlier date; 62, 63, 64 the same week, month
+    // or quarter of the same year; other codes always merge.
     int MergeBar(const CChartSingleQuote& other, int periodCode, int minutes);
 
     void StampMarketDate(std::string_view symbolKey);

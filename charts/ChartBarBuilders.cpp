@@ -18,14 +18,9 @@ bool SameDate(const CChartSingleQuote& a, const CChartSingleQuote& b) {
     return a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() && a.GetDay() == b.GetDay();
 }
 
-// Floor division: a bar before 06:00 (extended hours) must not share the 06:00 bucket, as
-// truncation toward zero would make it.
-int Bucket(int minuteOfDay, int minutes) {
-    const int n = minuteOfDay - kBucketOrigin;
-    return n >= 0 ? n / minutes : -((-n + minutes - 1) / minutes);
-}
+}  // namespace
 
-void MergeInto(CChartSingleQuote& bar, const CChartSingleQuote& next) {
+void MergeBarInto(CChartSingleQuote& bar, const CChartSingleQuote& next) {
     if (next.GetLow() < bar.GetLow()) bar.SetLow(next.GetLow());
     if (next.GetHigh() > bar.GetHigh()) bar.SetHigh(next.GetHigh());
     bar.SetClose(next.GetClose());
@@ -33,6 +28,8 @@ void MergeInto(CChartSingleQuote& bar, const CChartSingleQuote& next) {
     bar.SetVolume(sum > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                              : static_cast<uint32_t>(sum));
 }
+
+namespace {
 
 // The copy constructor leaves the change at 0: computed on the stored bar.
 void Finish(const CChartSingleQuote& bar, std::vector<CChartSingleQuote>& dest) {
@@ -61,6 +58,14 @@ int Locked(pf::CriticalSection* lock, F&& f) {
 
 }  // namespace
 
+// Floor division: a bar before 06:00 (extended hours) must not share the 06:00 bucket, as
+// truncation toward zero would make it.
+int ChartBarBucket(int minuteOfDay, int minutes) {
+    if (minutes <= 0) minutes = 1;
+    const int n = minuteOfDay - kBucketOrigin;
+    return n >= 0 ? n / minutes : -((-n + minutes - 1) / minutes);
+}
+
 ChartSessionMinutes ChartSessionOf(std::string_view symbolKey) {
     CMarketRegion* r = g_MarketHours.GetRegion(symbolKey.substr(0, std::min<size_t>(2, symbolKey.size())));
     ChartSessionMinutes s;
@@ -81,9 +86,9 @@ int AggregateMinuteBars(const std::vector<CChartSingleQuote>& source, std::vecto
     for (const CChartSingleQuote& bar : source) {
         const int m = MinuteOfDay(bar);
         if (extendedHours == 0 && (m < session.open || m > session.close)) continue;
-        const int bucket = Bucket(m, minutes);
+        const int bucket = ChartBarBucket(m, minutes);
         if (open && bucket == currentBucket && SameDate(bar, current)) {
-            MergeInto(current, bar);
+            MergeBarInto(current, bar);
             continue;
         }
         if (open) Finish(current, dest);
@@ -149,7 +154,7 @@ int BuildDailyBars(const std::vector<CChartSingleQuote>& source, std::vector<CCh
             // The year too: a month (or week) number seen again after a gap in the data is
             // another period.
             if (open && periodCode != 61 && g == group && bar.GetYear() == year) {
-                MergeInto(current, bar);
+                MergeBarInto(current, bar);
                 continue;
             }
             if (open) finish(current);

@@ -2,12 +2,13 @@
 // The bar series a chart draws, built from a symbol cache's minute or daily bars.
 //
 // - AggregateMinuteBars: minute bars into bars of `minutes` minutes, buckets counted from
-//   06:00; bars outside the market region's session (open..close, both included) are left
+//   06:00 and floored (ChartBarBucket); bars outside the market region's session (open..close, both included) are left
 //   out unless `extendedHours`.
 // - BuildIntradayBars: that, then only the bars of the last n distinct dates (n = the period
 //   code: 1..5, or 30 for thirty-minute data).
 // - BuildDailyBars (also AggregateCalendarBars): 61 one bar per daily bar; 62 weeks (the C
-//   library's "%W" number), 63 months, 64 quarters. A grouped bar is the group's first bar
+//   library's "%W" number), 63 months, 64 quarters, each within its year (a week over the
+//   new year is two bars; a month seen again a year later is another bar). A grouped bar is the group's first bar
 //   with the later highs and lows, the last close and the summed volume; its label is
 //   "%4d%02d%02d".
 //
@@ -48,6 +49,12 @@ inline int AggregateCalendarBars(const std::vector<CChartSingleQuote>& source, s
                                  int periodCode) {
     return BuildDailyBars(source, dest, nullptr, periodCode);
 }
+
+// The bucket of a minute of the day for bars of `minutes` minutes: counted from 06:00, floored
+// (05:57 with 5-minute bars is bucket -1, not the 06:00 bucket 0); minutes below 1 count as 1.
+int ChartBarBucket(int minuteOfDay, int minutes);
+// Adds `next` to `bar`: low, high, close and volume (held at the 32-bit maximum).
+void MergeBarInto(CChartSingleQuote& bar, const CChartSingleQuote& next);
 
 // "%W" of a date at 12:00 (-1 when the date is not one); 1..3 -> 1 ... 10..12 -> 4, else 0.
 int WeekOfYear(int year, int month, int day);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "charts/ChartSettingsArchive.h"
 #include "platform/base/Codepage.h"
 
 namespace {
@@ -12,36 +13,14 @@ constexpr pf::COLORREF Rgb(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<pf::COLORREF>(r | (g << 8) | (b << 16));
 }
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// A fixed zero-padded field of `size` bytes; cut at a character boundary, terminator kept.
-void WriteFixed(pf::Archive& ar, std::string_view utf8, size_t size, bool terminated) {
-    const std::string cp = pf::Utf8ToCp932(utf8);
-    const size_t room = terminated ? size - 1 : size;
-    size_t n = 0;
-    while (n < cp.size()) {
-        const size_t len = IsLeadByte(static_cast<uint8_t>(cp[n])) ? 2 : 1;
-        if (n + len > room) break;
-        n += len;
-    }
-    std::vector<char> buf(size, '\0');
-    std::memcpy(buf.data(), cp.data(), n);
-    ar.Write(buf.data(), size);
-}
-
-std::string ReadFixed(pf::Archive& ar, size_t size) {
-    std::vector<char> buf(size, '\0');
-    ar.Read(buf.data(), size);
-    return pf::Cp932ToUtf8(std::string_view(buf.data(), ::strnlen(buf.data(), size)));
-}
 
 void StoreFont(pf::Archive& ar, const CompareChartFont& f) {
-    WriteFixed(ar, f.face, CChartCompareViewDoc::kFaceBytes, true);
+    StoreFixedText(ar, f.face, CChartCompareViewDoc::kFaceBytes, true);
     ar << f.height << f.weight << f.italic;
 }
 
 void LoadFont(pf::Archive& ar, CompareChartFont& f) {
-    f.face = ReadFixed(ar, CChartCompareViewDoc::kFaceBytes);
+    f.face = LoadFixedText(ar, CChartCompareViewDoc::kFaceBytes);
     ar >> f.height >> f.weight >> f.italic;
 }
 
@@ -71,7 +50,7 @@ void CChartCompareViewDoc::Store(const Data& d, pf::Archive& ar) {
     ar << d.barSpacing << d.fitToWindow << d.mode << static_cast<int32_t>(d.symbols.size()) << d.barMinutes
        << d.periodCode;
     for (const auto& s : d.symbols) {
-        WriteFixed(ar, s.key, kStoredKeyBytes, false);
+        StoreFixedText(ar, s.key, kStoredKeyBytes, false);
         ar << s.type;
     }
     ar << d.alwaysOnTop << d.toolBarVisible;
@@ -97,7 +76,7 @@ void CChartCompareViewDoc::Load(Data& d, pf::Archive& ar) {
         throw pf::ArchiveError("not a compare chart document: symbol count " + std::to_string(count));
     d.symbols.assign(static_cast<size_t>(count), CompareChartSymbol{});
     for (auto& s : d.symbols) {
-        s.key = ReadFixed(ar, kStoredKeyBytes);
+        s.key = LoadFixedText(ar, kStoredKeyBytes);
         ar >> s.type;
     }
     ar >> d.alwaysOnTop >> d.toolBarVisible;

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "charts/ChartIniSettings.h"
+#include "res/ids/ChartToolbars.h"
 
 namespace {
 
@@ -44,6 +45,20 @@ const std::vector<pf::UINT>& ChartToolbarButtons(int resourceId) {
     }
 }
 
+int ChartToolbarImage(int stripResource, pf::UINT id) {
+    if (stripResource != static_cast<int>(IDR_CHART_TOOLBAR) && stripResource != static_cast<int>(IDR_TICK_CHART_TOOLBAR))
+        return -1;
+    int image = 0;
+    for (pf::UINT b : ChartToolbarButtons(stripResource)) {
+        if (b == 0) continue;
+        if (b == id) return image;
+        ++image;
+    }
+    return -1;
+}
+
+CChartFrameBars* ChartFrameBarsOf(pf::Wnd* frame) { return dynamic_cast<CChartFrameBars*>(frame); }
+
 pf::Font ChartFrameComboFont() {
     return pf::Font::Create(-13, 0, 0, 0, pf::FW_NORMAL, false, false, false, 0, pf::OUT_STRING_PRECIS,
                             pf::CLIP_STROKE_PRECIS, pf::DRAFT_QUALITY, pf::VARIABLE_PITCH | pf::FF_SWISS,
@@ -52,8 +67,11 @@ pf::Font ChartFrameComboFont() {
 
 bool CChartFrameBars::CreateBars(pf::FrameWnd* frame, int resourceId, const char* caption) {
     const std::vector<pf::UINT>& ids = ChartToolbarButtons(resourceId);
-    if (!toolBar_.Create(frame, pf::WS_CHILD | pf::WS_VISIBLE | pf::CBRS_TOP, pf::AFX_IDW_TOOLBAR) ||
-        !toolBar_.SetButtons(ids.data(), static_cast<int>(ids.size())))
+    if (!toolBar_.Create(frame, pf::WS_CHILD | pf::WS_VISIBLE | pf::CBRS_TOP, pf::AFX_IDW_TOOLBAR)) return false;
+    // Without its picture strip the bar still works, with empty buttons.
+    if (toolBar_.LoadToolBar(static_cast<pf::UINT>(resourceId), ids.data(), static_cast<int>(ids.size())))
+        stripResource_ = resourceId;
+    else if (!toolBar_.SetButtons(ids.data(), static_cast<int>(ids.size())))
         return false;
     if (withCombos_) {
         const pf::DWORD style = pf::WS_CHILD | pf::WS_VISIBLE | pf::WS_VSCROLL | pf::CBS_DROPDOWNLIST;
@@ -99,6 +117,13 @@ bool CChartFrameBars::ReloadToolbar(int resourceId) {
     const std::vector<pf::UINT>& ids = ChartToolbarButtons(resourceId);
     if (ids.empty() || !toolBar_.IsWindow() || !toolBar_.SetButtons(ids.data(), static_cast<int>(ids.size())))
         return false;
+    // Only 156 and 187 have strips of their own; another bar borrows the loaded strip's
+    // pictures command by command.
+    if (resourceId != stripResource_)
+        for (int i = 0; i < toolBar_.GetCount(); ++i) {
+            const pf::UINT id = toolBar_.GetItemID(i);
+            if (id != 0) toolBar_.SetButtonInfo(i, id, toolBar_.GetButtonStyle(i), ChartToolbarImage(stripResource_, id));
+        }
     if (!withCombos_) return true;
     if (resourceId == 258) {
         periodCombo_.ResetContent();

@@ -11,6 +11,11 @@
 // ToggleFrameToolbar / IsFrameToolbarVisible act on the tool bar (id AFX_IDW_TOOLBAR) of
 // any frame, so a view that knows only its parent frame can show or hide it (command 33254).
 //
+// The buttons and the combos send their commands to the frame, which offers them to its active
+// view first: the chart views handle 33112/33124 (CBN_SELCHANGE), zoom, scroll, fit, refresh
+// and the tool commands themselves. ChartFrameBarsOf reaches the combos from either family
+// (the view's GetPeriodCombo / GetMinutesCombo / ReloadToolbar).
+//
 // Threading: the user-interface thread only.
 #include <memory>
 
@@ -42,8 +47,11 @@ public:
     // The bar index of an item id, a combo's separator included (-1 when absent).
     int ItemIndex(pf::UINT id) const;
     // Loads another tool bar resource into the existing bar and places the combos again
-    // (258: the period combo offers "1 IntraDay" .. "5 IntraDay", the third selected).
+    // (258: the period combo offers "1 IntraDay" .. "5 IntraDay", the third selected). A button
+    // keeps the picture its command has on the loaded strip (none when the strip lacks it).
     bool ReloadToolbar(int resourceId);
+    // The resource whose picture strip the bar shows (0 before creation).
+    int StripResource() const { return stripResource_; }
 
 protected:
     // Creates, fills and docks the bar; false when a step failed.
@@ -56,7 +64,13 @@ private:
     pf::ComboBox minutesCombo_;
     pf::Font comboFont_;
     bool withCombos_;
+    int stripResource_ = 0;
 };
+
+// The tool-bar part of a chart or tick-chart frame (either family); null for other windows.
+CChartFrameBars* ChartFrameBarsOf(pf::Wnd* frame);
+// The picture of a command on the strip of `stripResource` (156 or 187); -1 when absent.
+int ChartToolbarImage(int stripResource, pf::UINT id);
 
 class CChildChartFrame : public CPersistMDIChildFrame, public CChartFrameBars {
 public:

@@ -1,6 +1,10 @@
 #include "charts/ChartHost.h"
 
+#include <algorithm>
+
 #include "charts/ChartPane.h"
+#include "charts/DcState.h"
+#include "charts/StudyPane.h"
 
 int ChartOverlayDefaults::Slot(int index) {
     static constexpr int kSlots[6] = {0, 2, 1, 3, 4, 5};
@@ -82,19 +86,19 @@ double CChartHost::BarsPerSlot() const {
     return static_cast<double>(GetBarCount()) * BarSpacing / w;
 }
 
-static pf::Font MakeChartFont(const std::string& face, int height, int weight, int italic) {
+pf::Font CreateFontByFace(const std::string& face, int height, int weight, int italic) {
     return pf::Font::Create(height, 0, 0, 0, weight, italic != 0, false, false,
                             pf::DEFAULT_CHARSET, pf::OUT_DEFAULT_PRECIS, pf::CLIP_DEFAULT_PRECIS,
                             pf::PROOF_QUALITY, 4, face);
 }
 
 pf::Font CChartHost::CreateChartFont(int which) const {
-    if (which == 1) return MakeChartFont(Font1Face, Font1Height, Font1Weight, Font1Italic);
-    return MakeChartFont(Font2Face, Font2Height, Font2Weight, Font2Italic);
+    if (which == 1) return CreateFontByFace(Font1Face, Font1Height, Font1Weight, Font1Italic);
+    return CreateFontByFace(Font2Face, Font2Height, Font2Weight, Font2Italic);
 }
 
 pf::Font CChartHost::CreateBoldFont() const {
-    return MakeChartFont(Font1Face, Font1Height, 700, Font1Italic);
+    return CreateFontByFace(Font1Face, Font1Height, 700, Font1Italic);
 }
 
 pf::Font CChartHost::SelectCaptionFont(pf::DC& dc) const { return dc.SelectObject(CreateBoldFont()); }
@@ -102,6 +106,7 @@ pf::Font CChartHost::SelectValueFont(pf::DC& dc) const { return dc.SelectObject(
 pf::Font CChartHost::SelectScaleFont(pf::DC& dc) const { return dc.SelectObject(CreateChartFont(0)); }
 
 std::unique_ptr<CChartPane> CChartHost::CreateStudyPane(int kind, int role) {
+    if (auto study = MakeStudyPane(this, kind, role)) return study;
     auto pane = std::make_unique<CChartPane>(this);
     pane->Kind = kind;
     pane->Role = role;
@@ -180,4 +185,157 @@ void CChartHost::DrawPriceBar(pf::DC& dc, int index, pf::COLORREF colour) {
     pf::CsGuard g(PaneLock);
     if (Panes.empty()) return;
     Panes[0]->DrawHighlightedBar(dc, index, colour);
+}
+
+int CChartHost::StudyLabelAt(pf::POINT p, CChartPane** study) {
+    pf::CsGuard g(PaneLock);
+    if (study) *study = nullptr;
+    for (size_t i = 0; i < Panes.size(); ++i) {
+        CChartPane& pane = *Panes[i];
+        CChartPane* hit = pane.HitTestCaption(p);
+        if (hit == nullptr || (hit->Kind >= 1 && hit->Kind <= 3)) continue;
+        if (hit->Para.GetId() == pane.Para.GetId() && !pane.Tabs.empty()) return -1;
+        if (study) *study = hit;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CChartHost::FindVisiblePane(uint32_t id, CChartPane** pane) {
+    pf::CsGuard g(PaneLock);
+    if (pane) *pane = nullptr;
+    for (size_t i = 0; i < Panes.size(); ++i) {
+        if (Panes[i]->Para.GetId() != id || !Panes[i]->IsLive()) continue;
+        if (pane) *pane = Panes[i].get();
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CChartHost::SelectClipBoxRegion(pf::DC& dc, pf::Region& region) {
+    region = pf::Region(dc.LPtoDP(dc.GetClipBox()));
+    dc.SelectClipRgn(&region);
+}
+
+void CChartHost::DrawSplitterLine(pf::POINT p, bool final, pf::DC& dc) {
+    if (SplitterPane < 0) return;
+    CDcState state(dc);
+    dc.SetROP2(pf::R2_NOTXORPEN);
+    dc.SelectObject(pf::Pen(pf::PS_SOLID, 0, 0xFFFFFF - (BackColor ^ FrameColor)));
+    pf::CsGuard g(PaneLock);
+    auto line = [&](int y) {
+        dc.MoveTo(ChartRect.left, y);
+        dc.LineTo(ChartRect.right, y);
+    };
+    if (final) {
+        line(SplitterPoint.y);
+        SplitterFresh = 1;
+        return;
+    }
+    if (SplitterPane < 1 || SplitterPane >= static_cast<int>(Panes.size())) return;
+    const int upper = Panes[static_cast<size_t>(SplitterPane - 1)]->Top + 20;
+    const int lower = Panes[static_cast<size_t>(SplitterPane)]->Bottom - 20;
+    if (p.y <= upper || p.y >= lower) return;
+    if (!SplitterFresh) line(SplitterPoint.y);
+    line(p.y);
+    SplitterPoint = pf::POINT{p.x, p.y};
+    SplitterFresh = 0;
+}
+
+void CChartHost::ApplySplitter() {
+    pf::CsGuard g(PaneLock);
+    if (SplitterPane < 1 || SplitterPane >= static_cast<int>(Panes.size())) return;
+    CChartPane& lower = *Panes[static_cast<size_t>(SplitterPane)];
+    CChartPane& upper = *Panes[static_cast<size_t>(SplitterPane - 1)];
+    const int y = SplitterPoint.y;
+    double moved = 0;  // ratio passed from the upper pane to the lower one
+    if (y < lower.Top) {
+        int b = upper.Bottom;
+        int t = upper.Top;
+        if (SplitterPane == 1) {
+            b += DateAxisHeight;
+            t -= 8;
+        }
+        if (b - t <= 0) return;
+        moved = static_cast<double>(b - y) / (b - t) * upper.Para.GetPaneWeight();
+    } else {
+        const int h = lower.Bottom - lower.Top;
+        if (h <= 0) return;
+        moved = -static_cast<double>(y - lower.Top) / h * lower.Para.GetPaneWeight();
+    }
+    lower.Para.SetPaneWeight(lower.Para.GetPaneWeight() + moved);
+    upper.Para.SetPaneWeight(upper.Para.GetPaneWeight() - moved);
+}
+
+int CChartHost::DrawCrosshairInfo(pf::DC& dc, pf::POINT p) {
+    const pf::Font old = SelectValueFont(dc);
+    int index = -1;
+    {
+        pf::CsGuard g(PaneLock);
+        if (!Panes.empty()) {
+            index = Panes[0]->DrawDataWindow(dc, p);
+            if (index >= 0 && index < GetBarCount() && Panes.size() > 1)
+                for (size_t i = 1; i < Panes.size(); ++i) Panes[i]->DrawCaptionValues(dc, index);
+        }
+    }
+    dc.SelectObject(old);
+    return index;
+}
+
+void CChartHost::EraseCrosshairInfo(pf::DC& dc) {
+    pf::CsGuard g(PaneLock);
+    for (auto& pane : Panes) pane->RestoreCaptionBackground(dc);
+}
+
+bool CChartHost::MoveStudyToPane(int target) {
+    pf::CsGuard g(PaneLock);
+    const int n = static_cast<int>(Panes.size());
+    if (DragStudy == nullptr || target < 0 || target >= n || DragSourcePane < 0 || DragSourcePane >= n ||
+        target == DragSourcePane)
+        return false;
+    CChartPane* source = Panes[static_cast<size_t>(DragSourcePane)].get();
+    // The held pointer must still be the source pane or one of its tab studies.
+    const bool isOwn = DragStudy == source;
+    if (!isOwn && std::none_of(source->Tabs.begin(), source->Tabs.end(),
+                               [&](const auto& t) { return t.get() == DragStudy; }))
+        return false;
+    auto& slot = Panes[static_cast<size_t>(target)];
+    if (slot->IsLive()) {
+        slot->AddTabStudy(DragStudy->Para);
+    } else {
+        std::unique_ptr<CChartPane> pane = CreateStudyPane(DragStudyKind, 0);
+        if (!pane) return false;
+        pane->Kind = DragStudyKind;
+        pane->Role = 0;
+        pane->Para.CopyFrom(DragStudy->Para);
+        pane->Para.ClearStudies();
+        pane->Para.SetShown(1);
+        pane->Para.SetPaneWeight(slot->Para.GetPaneWeight());
+        pane->SetVerticalExtent(slot->Top, slot->Bottom);
+        slot = std::move(pane);
+        if (IsValid) slot->Recalculate(CChartPane::kFullRecalc);
+    }
+    // The source pane goes blank only when its own study left it; its other studies stay.
+    if (isOwn)
+        source->Para.SetShown(0);
+    else
+        source->RemoveTabStudy(DragStudy);
+    DragStudy = nullptr;
+    return true;
+}
+
+void CChartHost::SyncOverlays() {
+    pf::CsGuard g(PaneLock);
+    if (Panes.empty()) return;
+    CChartPane& price = *Panes[0];
+    const auto& wanted = MainStudy.GetOverlays();
+    auto listed = [&](int kind) {
+        return std::any_of(wanted.begin(), wanted.end(), [&](const auto& r) { return r && r->GetKind() == kind; });
+    };
+    std::vector<int> stale;
+    for (const auto& o : price.Overlays)
+        if (!listed(o->Kind)) stale.push_back(o->Kind);
+    for (int kind : stale) price.RemoveOverlay(kind);
+    for (const auto& r : wanted)
+        if (r) price.AddOverlay(*r);
 }

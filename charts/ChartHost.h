@@ -12,6 +12,9 @@
 //   fitMode, IsFitMode                            -> FitMode, IsCompressed
 //   FitScale                                      -> BarsPerSlot
 //   PlotWidth                                     -> CompressedColumnCount
+//   StudyAt / AddStudy / RemoveStudy (pane)       -> HitTestCaption / AddTabStudy / RemoveTabStudy
+//   settings' main study record                   -> MainStudy
+//   dataLoaded                                    -> IsValid
 //   priceDenominator / barMinutes / periodCode    -> PriceDenominator / BarMinutes / PeriodCode
 //   symbol / symbol2                              -> Symbol / Symbol2
 //   the eleven colours (down, up, up wick, down wick, background, drawing, frame, scale,
@@ -34,6 +37,10 @@
 
 class CChartPane;
 class CChartSymbolCache;
+
+// A chart font from its face, height, weight and italic flag (width, escapement, orientation
+// 0; default precision and charset; proof quality; pitch-and-family 4).
+pf::Font CreateFontByFace(const std::string& face, int height, int weight, int italic);
 
 // The bars a pane walks: the point-and-figure columns in style 4, the bars otherwise.
 struct ChartActiveBars {
@@ -99,12 +106,14 @@ public:
     pf::Font SelectValueFont(pf::DC& dc) const;    // font 1
     pf::Font SelectScaleFont(pf::DC& dc) const;    // font 2
 
+    bool IsFitMode() const { return IsCompressed(); }
+
     int GetPeriodCode() const { return PeriodCode; }
     int GetBarMinutes() const { return BarMinutes; }
     bool IsCandleStyle() const { return ChartStyle == 2; }
 
-    // Builds a study pane of `kind` with `role` (1 tab study, 2 overlay). The chart windows
-    // build their study panes; the base builds a plain pane of that kind and role.
+    // Builds a study pane of `kind` with `role` (0 own pane, 1 tab study, 2 overlay): a
+    // CStudyPane, or a plain pane for the price kinds 1..3.
     virtual std::unique_ptr<CChartPane> CreateStudyPane(int kind, int role);
 
     // --- Pane stack (each under PaneLock). A pane's height ratio is its record's pane weight.
@@ -120,6 +129,34 @@ public:
     bool ClipToPane(pf::DC& dc, int paneIndex, pf::Region& region);
     // The price pane draws that bar wholly in the colour (pattern marks).
     void DrawPriceBar(pf::DC& dc, int index, pf::COLORREF colour);
+    // The pane whose legend holds a study entry under the point, the study in `study`.
+    // Entries of the price kinds 1..3 are passed over; -1 also when the entry is the pane's own
+    // study while the pane holds tab studies (that one cannot be dragged off).
+    int StudyLabelAt(pf::POINT p, CChartPane** study = nullptr);
+    // The first shown pane whose record id is `id`; -1 when none.
+    int FindVisiblePane(uint32_t id, CChartPane** pane = nullptr);
+    // The region becomes the DC's present clip box (to restore clipping after ClipToPane).
+    void SelectClipBoxRegion(pf::DC& dc, pf::Region& region);
+
+    // --- Divider drag (SplitterPane is the pane below the divider).
+    // XOR line across the chart at the point's y while it stays more than 20 px inside the
+    // two neighbours; `final` erases the last line. Nothing unless SplitterPane is set.
+    void DrawSplitterLine(pf::POINT p, bool final, pf::DC& dc);
+    // Moves height ratio between the dragged pane and the one above it only, from
+    // SplitterPoint; a pane of no height takes nothing (no division by zero).
+    void ApplySplitter();
+
+    // --- Crosshair readouts: the price pane's data window for the point, then every other
+    // pane's legend values for the bar under it. Answers that bar index (-1 none).
+    int DrawCrosshairInfo(pf::DC& dc, pf::POINT p);
+    void EraseCrosshairInfo(pf::DC& dc);
+
+    // --- Moves DragStudy (from pane DragSourcePane) into pane `target`: as a tab study of a
+    // shown pane, else in place of that pane (a study pane of DragStudyKind with the same
+    // extent and ratio). False when nothing was moved.
+    bool MoveStudyToPane(int target);
+    // The price pane's overlays become exactly the kinds of MainStudy's overlay list.
+    void SyncOverlays();
 
     // The overlay table's record of a kind; null outside 0..57.
     ChartOverlayDefaults* OverlayRecord(int kind);
@@ -203,7 +240,45 @@ public:
     // --- Bar arrays (what GetBars/GetPriceBars answer unless a window overrides them).
     std::vector<CChartSingleQuote> PriceBars;
     std::vector<CPointFigureColumn> Columns;
+    std::vector<CChartSingleQuote> VwapBars;     // the VWAP line's bars (study kind 57)
+    std::vector<CChartSingleQuote> CompareBars;  // the compare overlay's bars (kind 56)
+    int LegendBox = 0;  // 1: last-value markers instead of the caption line
     CChartSymbolCache* SymbolCache = nullptr;
+
+    // --- Window state read and written by the view's input handlers.
+    std::array<int, 4> PreDayLineShown{};  // pre-day open/high/low/close line drawn
+    int Initialised = 0;                   // OnInitialUpdate finished; sizing ignored before
+    int CrosshairFresh = 0;
+    int CrosshairHidden = 1;
+    int CrosshairTracking = 0;
+    pf::POINT CrosshairPoint{-1, -1};
+    // The tick chart view's command enable flags (the chart view keeps its own).
+    int CanZoomOut = 1;
+    int CanZoomIn = 1;
+    int CanScrollLeft = 1;
+    int CanScrollRight = 1;
+    int SymbolEntryShown = 0;
+    std::string SpreadKey;
+    int ScrollMin = 0;
+    int PageBars = 5;
+    int GeneralOptions[3] = {};  // the document's general page
+    int SplitterDragging = 0;
+    int SplitterPane = -1;
+    int SplitterFresh = 0;
+    pf::POINT SplitterPoint{};
+    int StudyDragging = 0;
+    int DragStudyKind = 0;
+    int DragSourcePane = -1;
+    CChartPane* DragStudy = nullptr;  // also the right-clicked study
+    int StudyMenuPending = 0;
+    int DrawTool = 0;  // 0..8
+    pf::POINT ToolAnchor{-1, -1};
+    pf::POINT ToolEnd{-1, -1};
+    int SelectedDrawing = -1;
+    std::string VwapKey;
+    // The main study record of the chart settings: its overlay list is what the price pane
+    // shows (SyncOverlays).
+    CChartPara MainStudy{1};
 
     // --- Pane stack, top to bottom; pane 0 is the price pane.
     std::vector<std::unique_ptr<CChartPane>> Panes;

@@ -51,6 +51,7 @@ void RegisterAll() {
     RegisterChartDialogs();
     RegisterOptionChart();
     RegisterCompareChart();
+    RegisterChartToolbars();
     LocateImageFolder();
   });
 }

@@ -86,5 +86,6 @@ void RegisterChartPages();
 void RegisterChartDialogs();
 void RegisterOptionChart();
 void RegisterCompareChart();
+void RegisterChartToolbars();
 
 }  // namespace res

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <random>
 
 #include "net/ServerFrame.h"
@@ -139,6 +140,75 @@ void ShapeCompareDemoHistory(const std::string& key, std::vector<SimChartBar>& b
                 return b.hour >= 0 && t >= c.haltFrom && t < c.haltFrom + c.haltMinutes;
             });
     }
+}
+
+// The period charts' demonstration symbols: five years of daily bars (weekly, monthly and
+// quarterly charts cross years) and thin out-of-hours minute bars, 04:00-09:29 and
+// 16:00-20:00 (one bar at 04:00 and one at 05:57 every day, so a bar before 06:00 shows).
+// Other symbols keep their regular-hours history.
+constexpr const char* kLongHistorySymbols[] = {"USMSFT"};
+constexpr int kLongHistoryDailyBars = 5 * 252;
+
+bool HasLongHistory(const std::string& key) {
+    return std::any_of(std::begin(kLongHistorySymbols), std::end(kLongHistorySymbols),
+                       [&](const char* k) { return key == k; });
+}
+
+// Out-of-hours bars of one date around its regular bars: a sparse walk from the open before
+// the session and from the close after it; nothing at or after `endMinute` (the market clock
+// today, else past 20:00).
+void AddOutOfHoursDay(const std::string& key, std::vector<SimChartBar>& day, int endMinute) {
+    if (day.empty()) return;
+    const SimChartBar first = day.front();
+    const SimChartBar last = day.back();
+    const int date = DateOf(first.year, first.month, first.day);
+    std::mt19937_64 rng(Fnv1a(key) ^ (static_cast<uint64_t>(date) * 0xC2B2AE3D27D4EB4Full));
+    auto walk = [&](double from, int begin, int end) {
+        std::vector<SimChartBar> out;
+        double price = from;
+        const double sigma = std::max(0.01, from * 0.0004);
+        for (int m = begin; m < end && m < endMinute; ++m) {
+            const bool pinned = m == 4 * 60 || m == 5 * 60 + 57;
+            if (!pinned && rng() % 6 != 0) continue;
+            SimChartBar b;
+            b.year = first.year;
+            b.month = first.month;
+            b.day = first.day;
+            b.hour = m / 60;
+            b.minute = m % 60;
+            b.open = Cents(price);
+            price = std::max(0.01, Cents(price + sigma * Uniform(rng)));
+            b.close = price;
+            b.high = std::max(b.open, b.close);
+            b.low = std::min(b.open, b.close);
+            b.volume = static_cast<int64_t>(10 * (1 + rng() % 20));
+            out.push_back(b);
+        }
+        return out;
+    };
+    std::vector<SimChartBar> before = walk(first.open, 4 * 60, kOpenMinute);
+    std::vector<SimChartBar> after = walk(last.close, kOpenMinute + kDayMinutes, 20 * 60 + 1);
+    day.insert(day.begin(), before.begin(), before.end());
+    day.insert(day.end(), after.begin(), after.end());
+}
+
+// Minute history with each date's out-of-hours bars put around its regular bars.
+std::vector<SimChartBar> WithOutOfHours(const std::string& key, const std::vector<SimChartBar>& bars, const std::tm& now) {
+    const int today = DateOf(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    const int nowMinute = now.tm_hour * 60 + now.tm_min;
+    std::vector<SimChartBar> out;
+    out.reserve(bars.size() + bars.size() / 3);
+    size_t i = 0;
+    while (i < bars.size()) {
+        const int date = DateOf(bars[i].year, bars[i].month, bars[i].day);
+        size_t j = i;
+        while (j < bars.size() && DateOf(bars[j].year, bars[j].month, bars[j].day) == date) ++j;
+        std::vector<SimChartBar> day(bars.begin() + static_cast<std::ptrdiff_t>(i), bars.begin() + static_cast<std::ptrdiff_t>(j));
+        AddOutOfHoursDay(key, day, date == today ? nowMinute : 24 * 60);
+        out.insert(out.end(), day.begin(), day.end());
+        i = j;
+    }
+    return out;
 }
 
 }  // namespace
@@ -292,6 +362,7 @@ std::vector<SimChartBar> CSimChartServer::Intraday(const std::string& key, const
 }
 
 std::vector<SimChartBar> CSimChartServer::MinuteBars(const std::string& key, const std::tm& now) {
+    if (HasLongHistory(key)) return WithOutOfHours(key, Intraday(key, now, cfg_.minuteDays), now);
     return Intraday(key, now, cfg_.minuteDays);
 }
 
@@ -432,7 +503,10 @@ std::vector<std::string> CSimChartServer::Answer(const SimChartRequest& r, const
         if (auto f = ComposeChartEndReply(type, r.key, s)) out.push_back(std::move(*f));
         return out;
     }
+    const int keepDaily = cfg_.dailyBars;
+    if (type == 'H' && HasLongHistory(key)) cfg_.dailyBars = std::max(keepDaily, kLongHistoryDailyBars);
     const auto bars = type == 'H' ? DailyBars(key, now) : type == 'I' ? ThirtyBars(key, now) : MinuteBars(key, now);
+    cfg_.dailyBars = keepDaily;
     for (const SimChartBar& b : bars) {
         if (Before(b, r)) continue;
         if (auto f = ComposeChartBarReply(type, key, b)) out.push_back(std::move(*f));

@@ -261,8 +261,8 @@ TEST_F(ChartSingleQuoteTest, MergeBarPeriodTests) {
         {"30-min buckets from 06:00", Bar(2026, 1, 5, 9, 30, 1), Bar(2026, 1, 5, 9, 59, 1), 30,
          30, 1},
         {"30-min crossing", Bar(2026, 1, 5, 9, 59, 1), Bar(2026, 1, 5, 10, 0, 1), 30, 30, 0},
-        {"bars before 06:00 truncate toward zero", Bar(2026, 1, 5, 5, 58, 1),
-         Bar(2026, 1, 5, 6, 3, 1), 5, 5, 1},
+        {"a bar before 06:00 has its own bucket", Bar(2026, 1, 5, 5, 58, 1),
+         Bar(2026, 1, 5, 6, 3, 1), 5, 5, 0},
         {"minutes 0 is taken as 1", Bar(2026, 1, 5, 9, 31, 1), Bar(2026, 1, 5, 9, 32, 1), 2, 0,
          0},
         {"daily same day", Bar(2026, 1, 5, -1, -1, 1), Bar(2026, 1, 5, 10, 0, 1), 61, 1, 1},
@@ -283,8 +283,8 @@ TEST_F(ChartSingleQuoteTest, MergeBarPeriodTests) {
          1, 1},
         {"quarterly next quarter", Bar(2026, 6, 1, -1, -1, 1), Bar(2026, 7, 1, -1, -1, 1), 64, 1,
          0},
-        {"quarterly ignores the year", Bar(2026, 6, 1, -1, -1, 1), Bar(2027, 4, 1, -1, -1, 1),
-         64, 1, 1},
+        {"quarterly compares the year", Bar(2026, 6, 1, -1, -1, 1), Bar(2027, 4, 1, -1, -1, 1),
+         64, 1, 0},
         {"other codes merge", Bar(2026, 1, 5, 9, 0, 1), Bar(2030, 9, 9, 23, 59, 1), 100, 1, 1},
     };
     for (auto& c : cases) {

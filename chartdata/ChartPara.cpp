@@ -1,6 +1,7 @@
 #include "chartdata/ChartPara.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,9 +57,16 @@ void CopyBounded(std::string_view text, char* dst, size_t size) {
     std::memcpy(dst, text.data(), n);
 }
 
+// A process-wide counter, seeded once from the clock so new ids stay apart from those stored
+// by earlier runs: two studies made in the same millisecond never share an id.
+uint32_t NextStudyId() {
+    static std::atomic<uint32_t> next{pf::GetTickCount()};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
-CChartPara::CChartPara() : m_id(pf::GetTickCount()) {
+CChartPara::CChartPara() : m_id(NextStudyId()) {
     m_enabled.fill(1);
     m_colors.fill(0x00FF00);
 }

@@ -99,7 +99,7 @@ int CChartPane::DrawCaptionLine(pf::DC&, int) { return 0; }
 int CChartPane::Recalculate(int) { return 1; }
 void CChartPane::DrawValueLines(pf::DC&, int, int, int) {}
 std::string CChartPane::GetDataText(int) { return {}; }
-void CChartPane::SetScaleRows(const std::vector<int>&) {}
+void CChartPane::DrawAxisLabels(const std::vector<int>&, pf::DC&) {}
 
 // ---------------------------------------------------------------------------------------------
 // Coordinates
@@ -388,7 +388,7 @@ void CChartPane::DrawPriceScale(pf::DC& dc) {
     }
 
     // 8. The selected tab prints its values at the labelled rows.
-    if (CChartPane* tab = SelectedTabPane()) tab->SetScaleRows(GridRows);
+    if (CChartPane* tab = SelectedTabPane()) tab->DrawAxisLabels(GridRows, dc);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ public:
     // The data text of a bar for the price pane's data window (up to 2,048 characters).
     virtual std::string GetDataText(int index);
     // The selected tab of a pane draws its values at the labelled rows of that pane's scale.
-    virtual void SetScaleRows(const std::vector<int>& rows);
+    virtual void DrawAxisLabels(const std::vector<int>& rows, pf::DC& dc);
 
     // --- Coordinates.
     int PriceToY(double value) const;

@@ -15,7 +15,7 @@
 //   DrawValueLines       -> DrawLegendValues
 //   DrawCaptionLine (dc, x)        -> DrawLastValueMarker; the caption line itself is
 //                                     DrawCaptionText (DrawCaptionLine (DC) of the windows)
-//   SetScaleRows + DrawAxisLabels  -> DrawAxisLabels (tick rows, DC)
+//   DrawAxisLabels (tick rows, DC), called by the parent's scale
 //   Role                 -> paneMode;  Para -> studyRecord
 //   Patterns / Signals   -> patterns (one array for kinds 38 and 39 there; typed here)
 //
@@ -69,8 +69,7 @@ public:
     // 0, or -1.
     int DrawCaptionLine(pf::DC& dc, int x) override;
     int DrawCaptionText(pf::DC& dc);
-    void SetScaleRows(const std::vector<int>& rows) override;
-    void DrawAxisLabels(const std::vector<int>& rows, pf::DC& dc);
+    void DrawAxisLabels(const std::vector<int>& rows, pf::DC& dc) override;
     // Mark text beside a bar (kinds 38 and 39); the y where it was drawn, -1 past the bars.
     int DrawBarMark(pf::DC& dc, int index, const std::string& text, int previousY,
                     pf::COLORREF colour, int gap = kMarkGap);
@@ -100,7 +99,6 @@ public:
     std::vector<CCandlePattern> Patterns;  // kind 38, one per scanned bar
     std::vector<CCandleFlags> Signals;     // kind 39, one per bar
     std::array<StudySeries, kLines> Series;
-    std::vector<int> ScaleRows;  // rows handed by the parent's scale (tab studies)
 
 private:
     int BuildBarSeries();

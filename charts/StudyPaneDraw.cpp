@@ -282,11 +282,6 @@ void CStudyPane::DrawStudy(pf::DC& dc, int first) {
     } else if (Kind == 51) {
         DrawPivots(dc);
     }
-    if (Role == 1 && !ScaleRows.empty()) {
-        // The parent's scale handed its rows to its selected study while drawing: label them.
-        DrawAxisLabels(ScaleRows, dc);
-        ScaleRows.clear();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -654,8 +649,6 @@ int CStudyPane::DrawCaptionText(pf::DC& dc) {
 
 // ---------------------------------------------------------------------------------------------
 // Axis labels of a stacked study
-
-void CStudyPane::SetScaleRows(const std::vector<int>& rows) { ScaleRows = rows; }
 
 std::string CStudyPane::AxisLabelText(double v) const {
     switch (Kind) {

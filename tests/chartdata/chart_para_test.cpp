@@ -46,7 +46,6 @@ TEST_F(ChartParaTest, DefaultRecord) {
     CChartPara p;
     EXPECT_STREQ(p.GetRuntimeClass().name, "CChartPara");
     EXPECT_EQ(p.GetRuntimeClass().schema, 1);
-    EXPECT_EQ(p.GetId(), 123456u);
     EXPECT_EQ(p.GetKind(), 0);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(p.GetEnabled(i), 1);
@@ -68,6 +67,14 @@ TEST_F(ChartParaTest, DefaultRecord) {
     p.SetColor(-1, 9);
     EXPECT_EQ(p.GetIntParam(6), 0);
     EXPECT_EQ(p.GetColor(-1), 0u);
+}
+
+// The clock stands still here: records made in one millisecond still get ids of their own.
+TEST_F(ChartParaTest, IdsDifferWithinOneMillisecond) {
+    CChartPara a, b, c(19);
+    EXPECT_NE(a.GetId(), b.GetId());
+    EXPECT_NE(b.GetId(), c.GetId());
+    EXPECT_NE(a.GetId(), c.GetId());
 }
 
 TEST_F(ChartParaTest, KindDefaults) {

@@ -58,10 +58,10 @@ void OpenStockBoxAfterLogIn(std::string symbol) {
 }
 
 // Waits for the log-in, then opens a compare chart as a chart window's comparison command would.
-void OpenCompareChartAfterLogIn(std::string spec) {
-    QTimer::singleShot(200, [spec] {
-        if (g_LoginDataDone.load() == 0) return OpenCompareChartAfterLogIn(spec);
-        OpenDemoCompareChart(spec);
+void OpenCompareChartAfterLogIn(std::string symbols) {
+    QTimer::singleShot(200, [symbols] {
+        if (g_LoginDataDone.load() == 0) return OpenCompareChartAfterLogIn(symbols);
+        OpenDemoCompareChart(symbols);
     });
 }
 
@@ -97,7 +97,7 @@ int RunClient(int argc, char** argv, const ClientStartHooks& hooks) {
             return app.ExitInstance();
         }
         if (const char* symbol = Env("KV_DEMO_OPEN_STOCKBOX")) OpenStockBoxAfterLogIn(symbol);
-        if (const char* spec = Env("KV_DEMO_OPEN_COMPARE")) OpenCompareChartAfterLogIn(spec);
+        if (const char* symbols = Env("KV_DEMO_OPEN_COMPARE")) OpenCompareChartAfterLogIn(symbols);
     }
     if (const char* shot = Env("KV_SCREENSHOT")) {
         const char* d = Env("KV_SCREENSHOT_DELAY");

@@ -36,12 +36,12 @@ int OpenCompareChart(std::string_view key1, std::string_view key2, int mode, int
     return opened;
 }
 
-int OpenDemoCompareChart(std::string_view spec) {
+int OpenDemoCompareChart(std::string_view symbols) {
     std::vector<std::string> parts;
     size_t start = 0;
-    while (start <= spec.size()) {
-        const size_t comma = spec.find(',', start);
-        const std::string_view part = spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    while (start <= symbols.size()) {
+        const size_t comma = symbols.find(',', start);
+        const std::string_view part = symbols.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         parts.emplace_back(part);
         if (comma == std::string_view::npos) break;
         start = comma + 1;

@@ -12,4 +12,4 @@ void RegisterChartKinds();
 int OpenCompareChart(std::string_view key1, std::string_view key2, int mode, int barMinutes, int periodCode);
 // The demo switch's text "QQQ,MSFT[,mode]" (symbols without their market code): a compare
 // chart of 1-minute bars of 5 days. 0 for a text that names fewer than two symbols.
-int OpenDemoCompareChart(std::string_view spec);
+int OpenDemoCompareChart(std::string_view symbols);

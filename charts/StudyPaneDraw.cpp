@@ -180,8 +180,7 @@ void CStudyPane::DrawVolume(pf::DC& dc, int first) {
 int CStudyPane::DrawBarMark(pf::DC& dc, int index, const std::string& text, int previousY,
                             pf::COLORREF colour, int gap) {
     const ChartBars bars = ActiveBars(*Host);
-    // The Part's test is "beyond the bar count"; a mark needs the bar itself, so the count is
-    // out too.
+    // A mark needs the bar itself: an index equal to the bar count is out too.
     if (index < 0 || index >= static_cast<int>(bars.size())) return -1;
     const int c = ColumnOf(index);
     Host->DrawPriceBar(dc, index, colour);

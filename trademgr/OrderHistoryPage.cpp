@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,11 +91,13 @@ std::string PriceCell(const std::string& text) {
     if (text.empty()) return {};
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str()) return Cell(text);
+    // Not a number or past a double: the server's text as it came.
+    if (end == text.c_str() || !std::isfinite(v)) return Cell(text);
     if (v == 0.0) return "MKT";
     char buf[64];
     const double cents = v * 100.0;
-    const bool whole = std::abs(cents - static_cast<double>(static_cast<long long>(cents + (cents < 0 ? -0.5 : 0.5)))) < 1e-6;
+    // std::round, not a cast: a price far past any integer type must not reach one.
+    const bool whole = std::abs(cents - std::round(cents)) < 1e-6;
     std::snprintf(buf, sizeof buf, whole ? "%.2f" : "%.4f", v);
     return buf;
 }

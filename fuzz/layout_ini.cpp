@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const pf::IniDocument ini = pf::IniDocument::Parse(bytes);
     const std::string folder = "/nonexistent-kv-layout/data/L";
-    const int windows = ini.GetInt("OBRI", "Windows", 0);
+    // A negative count opens nothing, as the restore reads it.
+    const int windows = std::max(ini.GetInt("OBRI", "Windows", 0), 0);
     const int count = windows > 1 ? windows - 1 : windows;
     for (int index = std::min(count - 1, 64); index >= 1; --index) {
         const std::string section = "Windows" + std::to_string(index);

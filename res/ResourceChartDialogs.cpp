@@ -2,63 +2,18 @@
 // the chart window: error tick, Fibonacci levels, minute list, support line, spread chart).
 #include "platform/ui/Resource.h"
 #include "platform/ui/WndTypes.h"
+#include "res/DialogBuilder.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
 namespace res {
 namespace {
 
-using pf::ControlKind;
-
-constexpr uint32_t kDialogStyle = 0x80C80000 | 0x80;   // pop-up, caption, system menu, modal frame
-constexpr uint32_t kTabStop = 0x00010000;               // WS_TABSTOP
-constexpr uint32_t kGroup = 0x00020000;                 // WS_GROUP
-constexpr uint32_t kVScroll = 0x00200000;               // WS_VSCROLL
-constexpr uint32_t kAutoScroll = 0x80;                  // ES_AUTOHSCROLL
-constexpr uint32_t kReadOnly = 0x800;                   // ES_READONLY
-constexpr uint32_t kNotify = 0x100;                     // SS_NOTIFY (samples are clicked; LBS_NOTIFY)
-constexpr uint32_t kSunken = 0x1000;                    // SS_SUNKEN
-constexpr uint32_t kEdit = kTabStop | kAutoScroll;
-constexpr uint32_t kList = kTabStop | kVScroll;
-constexpr const char* kSampleText = "------------------------";
+using namespace res::tpl;
 
 constexpr pf::StringEntry kStrings[] = {
     {IDS_CHART_MINUTE_LIST_FULL, "分リストにはこれ以上追加できません（50 個、255 文字まで）。"},
 };
-
-pf::DialogTemplate Dlg(uint32_t id, const char* caption, int cx, int cy) {
-  pf::DialogTemplate d;
-  d.id = id;
-  d.caption = caption;
-  d.style = kDialogStyle;
-  d.fontFace = "ＭＳ Ｐゴシック";
-  d.pointSize = 9;
-  d.rect = {0, 0, cx, cy};
-  return d;
-}
-
-void Add(pf::DialogTemplate& d, uint32_t id, ControlKind kind, const char* text, pf::DlgRect r,
-         uint32_t style = 0) {
-  d.controls.push_back({id, kind, text, r, style, 0, {}});
-}
-void Label(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::Static, text, r);
-}
-void Group(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::GroupBox, text, r);
-}
-void Check(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::AutoCheckBox, text, r, kTabStop);
-}
-void Edit(pf::DialogTemplate& d, uint32_t id, pf::DlgRect r, uint32_t style = kEdit) {
-  Add(d, id, ControlKind::Edit, "", r, style);
-}
-void Button(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::PushButton, text, r, kTabStop);
-}
-void DefButton(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::DefPushButton, text, r, kTabStop);
-}
 
 pf::DialogTemplate OverlayDialog() {
   pf::DialogTemplate d = Dlg(IDD_CHART_OVERLAY, "指標を重ねる", 330, 236);
@@ -103,7 +58,7 @@ pf::DialogTemplate IndicatorParamDialog() {
   const auto sample = [&](int y, uint32_t check, uint32_t label, uint32_t id) {
     Check(d, check, "", {14, y, 42, 10});
     Label(d, label, "", {14, y + 1, 42, 8});
-    Add(d, id, ControlKind::Static, kSampleText, {58, y, 66, 10}, kNotify | kSunken);
+    Sample(d, id, {58, y, 66, 10});
   };
   sample(20, IDC_CIP_CHECK0, IDC_CIP_LABEL0, IDC_CIP_SAMPLE0);
   sample(36, IDC_CIP_CHECK1, IDC_CIP_LABEL1, IDC_CIP_SAMPLE1);

@@ -1,56 +1,18 @@
 // Resource table: ChartPages (the "Chart Default" pages and the "Parameter" pages of the chart
 // windows).
 #include "platform/ui/Resource.h"
+#include "res/DialogBuilder.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
 namespace res {
 namespace {
 
-using pf::ControlKind;
-
-constexpr uint32_t kTabStop = 0x00010000;   // WS_TABSTOP
-constexpr uint32_t kGroup = 0x00020000;     // WS_GROUP
-constexpr uint32_t kVScroll = 0x00200000;   // WS_VSCROLL
-constexpr uint32_t kPageStyle = 0x40C00000;   // child with a caption (the tab text)
-constexpr uint32_t kAutoScroll = 0x80;      // ES_AUTOHSCROLL
-constexpr uint32_t kReadOnly = 0x800;       // ES_READONLY
-constexpr uint32_t kNotify = 0x100;         // SS_NOTIFY: the line samples are clicked
-constexpr uint32_t kSunken = 0x1000;        // SS_SUNKEN
-constexpr uint32_t kEdit = kTabStop | kAutoScroll;
-constexpr uint32_t kList = kTabStop | kVScroll;
-constexpr const char* kSampleText = "------------------------";
+using namespace res::tpl;
 
 constexpr pf::StringEntry kStrings[] = {
     {IDS_CHART_BOX_NOT_POSITIVE, "ボックスサイズと反転価格には 0 より大きい値を入力してください。"},
 };
-
-pf::DialogTemplate Page(uint32_t id, const char* caption, int cx, int cy) {
-  pf::DialogTemplate d;
-  d.id = id;
-  d.caption = caption;
-  d.style = kPageStyle;
-  d.fontFace = "ＭＳ Ｐゴシック";
-  d.pointSize = 9;
-  d.rect = {0, 0, cx, cy};
-  return d;
-}
-
-void Add(pf::DialogTemplate& d, uint32_t id, ControlKind kind, const char* text, pf::DlgRect r, uint32_t style = 0) {
-  d.controls.push_back({id, kind, text, r, style, 0, {}});
-}
-void Label(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::Static, text, r);
-}
-void Group(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::GroupBox, text, r);
-}
-void Check(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::AutoCheckBox, text, r, kTabStop);
-}
-void Sample(pf::DialogTemplate& d, uint32_t id, pf::DlgRect r) {
-  Add(d, id, ControlKind::Static, kSampleText, r, kNotify | kSunken);
-}
 
 // ---- "Chart Default" ----------------------------------------------------------------------------
 

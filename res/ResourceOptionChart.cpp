@@ -2,49 +2,14 @@
 // volatility calculator that turns a market price into an implied volatility).
 #include "platform/ui/Resource.h"
 #include "platform/ui/WndTypes.h"
+#include "res/DialogBuilder.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 
 namespace res {
 namespace {
 
-using pf::ControlKind;
-
-constexpr uint32_t kDialogStyle = 0x80C80000 | 0x80;   // pop-up, caption, system menu, modal frame
-constexpr uint32_t kTabStop = 0x00010000;               // WS_TABSTOP
-constexpr uint32_t kGroup = 0x00020000;                 // WS_GROUP
-constexpr uint32_t kVScroll = 0x00200000;               // WS_VSCROLL
-constexpr uint32_t kAutoScroll = 0x80;                  // ES_AUTOHSCROLL
-constexpr uint32_t kReadOnly = 0x800;                   // ES_READONLY
-constexpr uint32_t kEdit = kTabStop | kAutoScroll;
-
-pf::DialogTemplate Dlg(uint32_t id, const char* caption, int cx, int cy) {
-  pf::DialogTemplate d;
-  d.id = id;
-  d.caption = caption;
-  d.style = kDialogStyle;
-  d.fontFace = "ＭＳ Ｐゴシック";
-  d.pointSize = 9;
-  d.rect = {0, 0, cx, cy};
-  return d;
-}
-
-void Add(pf::DialogTemplate& d, uint32_t id, ControlKind kind, const char* text, pf::DlgRect r,
-         uint32_t style = 0) {
-  d.controls.push_back({id, kind, text, r, style, 0, {}});
-}
-void Label(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::Static, text, r);
-}
-void Edit(pf::DialogTemplate& d, uint32_t id, pf::DlgRect r, uint32_t style = kEdit) {
-  Add(d, id, ControlKind::Edit, "", r, style);
-}
-void Radio(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r, bool first = false) {
-  Add(d, id, ControlKind::AutoRadioButton, text, r, first ? (kTabStop | kGroup) : 0);
-}
-void Button(pf::DialogTemplate& d, uint32_t id, const char* text, pf::DlgRect r) {
-  Add(d, id, ControlKind::PushButton, text, r, kTabStop);
-}
+using namespace res::tpl;
 
 pf::DialogTemplate OptionChartDialog() {
   pf::DialogTemplate d = Dlg(IDD_OPTION_CHART, "オプションチャート ", 520, 300);

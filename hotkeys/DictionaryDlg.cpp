@@ -226,7 +226,9 @@ void CDictCategoryPage::OnSelChangeCategory() {
     if (sel >= 0) {
         std::vector<std::string> names;
         g_DictionaryIni.GetSectionsOfCategory(m_listCategory.GetText(sel), names);
-        for (const std::string& n : names) m_listName.AddString(n);
+        // A section without a name ("[]") names nothing a script could call.
+        for (const std::string& n : names)
+            if (!n.empty()) m_listName.AddString(n);
         if (m_listName.GetCount() > 0) m_listName.SetCurSel(0);
     }
     m_listName.SetRedraw(true);
@@ -303,7 +305,7 @@ void CDictFindPage::Search() {
         std::vector<std::string> names;
         g_DictionaryIni.GetSectionNames(names);
         for (const std::string& n : names)
-            if (all || m_regex.Match(UpperAscii(n)) >= 0)
+            if (!n.empty() && (all || m_regex.Match(UpperAscii(n)) >= 0))
                 rows.push_back({n, g_DictionaryIni.GetValue(n, CIniFile::kCategoryKey, "")});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });

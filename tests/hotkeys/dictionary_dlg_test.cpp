@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kStillOpen = 99;   // how a test ends a dialog that OK left open
 
-// Parameters: Alpha has a type-only second one and a fourth after a gap; Many has 20.
+// Parameters: Alpha has a type-only second one and a fourth after a gap; Many has 20. The
+// nameless section is listed nowhere (choosing it would paste nothing).
 std::string FixtureText() {
     std::string t =
         "[Alpha]\nCatagetory=Order\nNote=alpha note\nExample=Alpha(1)\n"
@@ -28,6 +29,7 @@ std::string FixtureText() {
         "ParaType2=string\n"
         "ParaName4=After\nParaType4=long\nParaDefault4=4\n"
         "[Zeta]\nCatagetory=Order\nNote=zeta\n"
+        "[]\nCatagetory=property\nNote=nameless\n"
         "[abacus]\nCatagetory=property\nNote=a property\n"
         "[ABBA]\nCatagetory=PROPERTY\n"
         "[Abc]\nCatagetory=Math\nNote=none\n"

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
+#include "charts/ChartIniSettings.h"
 #include "charts/ChartSettingsArchive.h"
 
 PF_IMPLEMENT_SERIAL(CChartDrawObjInfo, 1)
@@ -14,10 +16,11 @@ const std::array<double, CChartDrawObjInfo::kLevels> CChartDrawObjInfo::kRetrace
 const std::array<int32_t, CChartDrawObjInfo::kLevels> CChartDrawObjInfo::kDefaultLevelEnabled{
     0, 0, 0, 1, 1, 0, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0};
 
-std::array<int32_t, CChartDrawObjInfo::kLevels>& CChartDrawObjInfo::LevelDefaults() {
-    static std::array<int32_t, kLevels> defaults = kDefaultLevelEnabled;
-    return defaults;
-}
+// One set of defaults for the whole program: the one [CHART] FibonacciLevels and the
+// Fibonacci dialog's "デフォルト設定" write.
+static_assert(std::is_same_v<std::array<int32_t, CChartDrawObjInfo::kLevels>,
+                             std::remove_reference_t<decltype(g_FibonacciDefaults)>>);
+std::array<int32_t, CChartDrawObjInfo::kLevels>& CChartDrawObjInfo::LevelDefaults() { return g_FibonacciDefaults; }
 
 CChartDrawObjInfo::CChartDrawObjInfo() : levelEnabled(LevelDefaults()) {}
 

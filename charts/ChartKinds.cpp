@@ -8,6 +8,8 @@
 #include "charts/ChartCompareViewDoc.h"
 #include "charts/ChartFrame.h"
 #include "charts/ChartIniSettings.h"
+#include "charts/ChartView.h"
+#include "charts/ChartViewDoc.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 
@@ -20,6 +22,14 @@ void RegisterChartKinds() {
                                [] { return new CChildTickChartFrm; },
                                [] { return new CChildTickChartFrm1; },
                                [] { return new CChartCompareView; },
+                           });
+    // The chart window; "トレードツール > チャート" opens it within the registry's limit.
+    SetWindowKindFactories(WindowKind::Chart,
+                           WindowKindFactories{
+                               []() -> std::unique_ptr<pf::Document> { return std::make_unique<CChartViewDoc>(); },
+                               [] { return new CChildChartFrame; },
+                               [] { return new CChildChartFrame1; },
+                               [] { return new CChartView2; },
                            });
 }
 

@@ -398,6 +398,11 @@ std::string CStudyPane::GetPatternTip(int index) const {
     return text;
 }
 
+int CStudyPane::GetPatternTip(int index, std::string& text) const {
+    text = GetPatternTip(index);
+    return text.empty() ? 0 : 1;
+}
+
 std::string CStudyPane::GetSignalText(int index) const {
     if (Kind != 39 || index < 0 || index >= static_cast<int>(Signals.size())) return {};
     pf::COLORREF colour = 0;

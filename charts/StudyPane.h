@@ -80,6 +80,8 @@ public:
     std::string AxisLabelText(double value) const;
     // The labels of the enabled patterns at a bar (kind 38); empty for other kinds.
     std::string GetPatternTip(int index) const;
+    // The same into `text` (emptied first) for the price pane's bar tip; 1 when not empty.
+    int GetPatternTip(int index, std::string& text) const;
     // The labels of the shown reversal signals at a bar (kind 39), "CPRbuy OCRsell ...".
     std::string GetSignalText(int index) const;
     // The same text for a flag record; `colour` becomes the colour of the last family added

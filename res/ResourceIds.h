@@ -46,7 +46,9 @@
 #include "res/ids/ChartDialogs.h"
 #include "res/ids/OptionChart.h"
 #include "res/ids/CompareChart.h"
+#include "res/ids/ChartView.h"
 #include "res/ids/ChartToolbars.h"
+#include "res/ids/ChartTickDialogs.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

@@ -51,7 +51,9 @@ void RegisterAll() {
     RegisterChartDialogs();
     RegisterOptionChart();
     RegisterCompareChart();
+    RegisterChartView();
     RegisterChartToolbars();
+    RegisterChartTickDialogs();
     LocateImageFolder();
   });
 }

@@ -86,6 +86,8 @@ void RegisterChartPages();
 void RegisterChartDialogs();
 void RegisterOptionChart();
 void RegisterCompareChart();
+void RegisterChartView();
 void RegisterChartToolbars();
+void RegisterChartTickDialogs();
 
 }  // namespace res

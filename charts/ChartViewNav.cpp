@@ -1,0 +1,288 @@
+// CChartView2: plot layout, bar spacing, zoom, scroll, fit mode, window links and the end of
+// the window's subscriptions.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "charts/ChartPane.h"
+#include "charts/ChartView.h"
+#include "charts/ChartViewDoc.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/CmdTarget.h"
+#include "shell/WindowLinks.h"
+
+namespace {
+
+// Bar spacing limits of the zoom commands.
+constexpr int kMaxSpacing = 100;
+// Spacing when fit mode is left with the fit command.
+constexpr int kUnfitSpacing = 7;
+// Period code of a quote stream (a spread's legs).
+constexpr int kQuoteStream = 100;
+
+}  // namespace
+
+void CChartView2::UpdateBarGap() {
+    const int s = std::max(1, BarSpacing);
+    if (ChartStyle == 4 || s <= 3)
+        BarGap = 0;
+    else if (s <= 6)
+        BarGap = 1;
+    else if (s <= 10)
+        BarGap = 2;
+    else if (s <= 19)
+        BarGap = 3;
+    else
+        BarGap = s / 2;
+    PageBars = CompressedColumnCount() / s;
+    VisibleBarCount = PageBars;
+    if (s > 1) canZoomOut = 1;
+}
+
+void CChartView2::FitOrScroll() {
+    const pf::RECT client = GetSafeHwnd() != pf::HWND{} ? GetClientRect() : clientRect;
+    const bool wasVisible = scrollBar.IsVisible();
+    if (FitMode == 1) {
+        const int width = CompressedColumnCount();
+        BarSpacing = 1;
+        if (activeBarCount > 0 && activeBarCount < width)
+            BarSpacing = std::clamp(width / activeBarCount, 1, kMaxSpacing);
+        UpdateBarGap();
+        ScrollMin = 0;
+        scrollMax = 0;
+        FirstVisibleBar = 0;
+        PageBars = activeBarCount;
+        VisibleBarCount = activeBarCount;
+        scrollBar.Show(false);
+        if (wasVisible) {
+            ChartRect.bottom = client.bottom;
+            PlotBottom = ChartRect.bottom - DateAxisHeight;
+            RecalcChartLayout();
+            LayoutPanes();
+        }
+    } else {
+        ScrollMin = 0;
+        PageBars = (BarGap / 2 + PlotRight - PlotLeft - 16) / std::max(1, BarSpacing);
+        VisibleBarCount = PageBars;
+        scrollMax = activeBarCount + PageBars / 2;
+        FirstVisibleBar = std::max(0, activeBarCount - PageBars);
+        scrollBar.Show(true);
+        if (!wasVisible) {
+            ChartRect.bottom = client.bottom - kScrollBarHeight;
+            PlotBottom = ChartRect.bottom - DateAxisHeight;
+            RecalcChartLayout();
+            LayoutPanes();
+        }
+    }
+    scrollBar.SetScrollInfo(ScrollMin, scrollMax, PageBars, FirstVisibleBar);
+    if (GetSafeHwnd() != pf::HWND{}) {
+        const pf::RECT strip = CChartScrollStrip::StripRect(client);
+        InvalidateRect(&strip, false);
+    }
+}
+
+void CChartView2::RecalcChartLayout() {
+    bool stacked = false;
+    {
+        pf::CsGuard g(PaneLock);
+        for (const auto& pane : Panes)
+            if (!pane->Tabs.empty()) stacked = true;
+    }
+    pf::MemoryDC dc;
+    const pf::Font old = SelectScaleFont(dc);
+    const std::string probe = LegendBox == 1 ? "<<99.99999" : "<<99.999";
+    const pf::SIZE ext = dc.GetTextExtent(probe);
+    dc.SelectObject(old);
+    DateAxisHeight = ext.cy + 1;
+    PriceAxisWidth = ext.cx;
+    PlotLeft = ChartRect.left + (stacked ? ext.cx : 2);
+    PlotBottom = ChartRect.bottom - DateAxisHeight;
+    PlotRight = ChartRect.right - ext.cx;
+    ClientRight = ChartRect.right;
+    // The legend lines are as high as font 1.
+    {
+        const pf::Font previous = SelectValueFont(dc);
+        const int h = dc.GetTextExtent("0").cy;
+        dc.SelectObject(previous);
+        if (h > 0) LineHeight = TextHeight = h;
+    }
+    if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.MoveWindow(PlotLeft, PlotTop, 50, 20);
+    pf::CsGuard g(PaneLock);
+    for (auto& pane : Panes) pane->LayoutCaptionRect(dc);
+}
+
+// ---------------------------------------------------------------- zoom, scroll, fit
+
+namespace {
+
+void StoreZoom(CChartViewDoc* doc, int spacing, int fit) {
+    if (doc == nullptr) return;
+    doc->barSpacing = spacing;
+    doc->fitMode = fit;
+}
+
+}  // namespace
+
+void CChartView2::OnZoomIn() {
+    if (FitMode == 1) {
+        BarSpacing = 1;
+        FitMode = 0;
+        scrollMax = activeBarCount;
+    } else {
+        ++BarSpacing;
+    }
+    if (BarSpacing >= kMaxSpacing) {
+        BarSpacing = kMaxSpacing;
+        canZoomIn = 0;
+    }
+    canZoomOut = 1;
+    UpdateBarGap();
+    FitOrScroll();
+    StoreZoom(GetChartDoc(), BarSpacing, FitMode);
+    RedrawChart();
+}
+
+void CChartView2::OnZoomOut() {
+    --BarSpacing;
+    if (BarSpacing < 1) {
+        BarSpacing = 1;
+        canZoomOut = 0;
+        if (ChartStyle != 4) FitMode = 1;
+    }
+    canZoomIn = 1;
+    UpdateBarGap();
+    FitOrScroll();
+    StoreZoom(GetChartDoc(), BarSpacing, FitMode);
+    RedrawChart();
+}
+
+void CChartView2::OnScrollLeft() {
+    if (FirstVisibleBar > 0) {
+        --FirstVisibleBar;
+        scrollBar.SetPos(FirstVisibleBar);
+        RedrawChart();
+    } else {
+        canScrollLeft = 0;
+    }
+    canScrollRight = 1;
+}
+
+void CChartView2::OnScrollRight() {
+    if (FirstVisibleBar + PageBars < scrollMax) {
+        ++FirstVisibleBar;
+        scrollBar.SetPos(FirstVisibleBar);
+        RedrawChart();
+    } else {
+        canScrollRight = 0;
+    }
+    canScrollLeft = 1;
+}
+
+void CChartView2::OnFitToWindow() {
+    if (FitMode == 1) {
+        FitMode = 0;
+        BarSpacing = kUnfitSpacing;
+        UpdateBarGap();
+    } else {
+        BarSpacing = 1;
+        UpdateBarGap();
+        FitMode = 1;
+    }
+    if (IsValid) {
+        FitOrScroll();
+        RedrawChart();
+    }
+    StoreZoom(GetChartDoc(), BarSpacing, FitMode);
+}
+
+void CChartView2::OnUpdateZoomIn(pf::CmdUI* ui) { ui->Enable(canZoomIn != 0); }
+void CChartView2::OnUpdateZoomOut(pf::CmdUI* ui) { ui->Enable(canZoomOut != 0); }
+void CChartView2::OnUpdateScrollLeft(pf::CmdUI* ui) { ui->Enable(canScrollLeft != 0); }
+void CChartView2::OnUpdateScrollRight(pf::CmdUI* ui) { ui->Enable(canScrollRight != 0); }
+void CChartView2::OnUpdateFitToWindow(pf::CmdUI* ui) { ui->SetCheck(FitMode == 1 ? 1 : 0); }
+
+// ---------------------------------------------------------------- links
+
+void CChartView2::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) {
+    if (symbolKey == nullptr || std::strlen(symbolKey) < 3 || Symbol == symbolKey) return;
+    const std::string oldSymbol = Symbol;
+    const int oldKind = SymbolKind;
+    SymbolKind = instrumentType == 2 ? 15 : instrumentType == 1 ? 3 : 1;
+    Symbol = symbolKey;
+    UpdateLinkSymbol(this, Symbol.c_str());
+    {
+        pf::CsGuard g(barLock);
+        PriceBars.clear();
+    }
+    loadedBarCount = 0;
+    IsValid = 0;
+    if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.ShowWindow(pf::SW_HIDE);
+    SymbolEntryShown = 0;
+    if (IsSpreadChart()) {
+        {
+            pf::CsGuard g(barLock);
+            legBars[1].clear();
+        }
+        UnsubscribeComposite(SpreadKey, BarMinutes);
+        SubscribeSpread(Symbol, SymbolKind, Symbol2, Symbol2Kind, BarMinutes);
+        UnsubscribeSeries(oldSymbol, oldKind, kQuoteStream);
+        SubscribeSeries(Symbol, SymbolKind, kQuoteStream);
+    } else {
+        UnsubscribeSeries(oldSymbol, oldKind, PeriodCode);
+        SubscribeSeries(Symbol, SymbolKind, PeriodCode);
+        bool vwap = false;
+        {
+            pf::CsGuard g(PaneLock);
+            vwap = HasVwapOverlay();
+        }
+        if (vwap) {
+            UnsubscribeVwap(oldSymbol, oldKind);
+            SubscribeVwap();
+        }
+    }
+    // The old bars must not stay on screen while the new symbol loads.
+    RedrawChart();
+}
+
+void CChartView2::BroadcastSymbolOnce() {
+    if (linkBroadcastPending == 0) return;
+    linkBroadcastPending = 0;
+    int type = -1;
+    if (SymbolKind == 1) type = 0;
+    else if (SymbolKind == 3) type = 1;
+    else if (SymbolKind == 15) type = 2;
+    if (type < 0) return;
+    BroadcastLinkSymbol(this, Symbol.c_str(), type);
+}
+
+// ---------------------------------------------------------------- the end
+
+void CChartView2::OnDestroy() {
+    if (IsSpreadChart()) {
+        UnsubscribeComposite(SpreadKey, BarMinutes);
+        UnsubscribeSeries(Symbol2, Symbol2Kind, kQuoteStream);
+        UnsubscribeSeries(Symbol, SymbolKind, kQuoteStream);
+    } else {
+        UnsubscribeSeries(Symbol, SymbolKind, PeriodCode);
+        if (!VwapKey.empty()) UnsubscribeVwap(Symbol, SymbolKind);
+        std::string compareKey;
+        int compareKind = 1;
+        {
+            pf::CsGuard g(PaneLock);
+            if (!Panes.empty())
+                if (const CChartPara* compare = CompareOverlay()) {
+                    compareKey = compare->GetName();
+                    compareKind = compare->GetFlag();
+                }
+        }
+        if (!compareKey.empty()) {
+            {
+                pf::CsGuard g(barLock);
+                CompareBars.clear();
+            }
+            UnsubscribeSeries(compareKey, compareKind, PeriodCode);
+        }
+    }
+    LeaveLinkGroup(this);
+    CFormViewUpdateWnd::OnDestroy();
+}

@@ -17,95 +17,18 @@
 #include "charts/ChartHost.h"
 #include "charts/PricePane.h"
 #include "charts/StudyPane.h"
+#include "bench/ChartBenchFixture.h"
 #include "platform/gdi/DC.h"
 
 namespace {
 
-constexpr int kBars = 5000;
-
-struct Chart {
-    CChartHost host;
-    CPricePane* price = nullptr;
-    CStudyPane* volume = nullptr;
-    CStudyPane* macd = nullptr;
-
-    Chart() {
-        host.PlotLeft = 5;
-        host.PlotTop = 8;
-        host.PlotRight = 1205;
-        host.PlotBottom = 760;
-        host.ClientRight = host.PlotRight + 60;
-        host.ChartRect = {0, 0, host.ClientRight, 800};
-        host.BarSpacing = 1;
-        host.BarGap = 0;
-        host.FitMode = 1;
-        host.FirstVisibleBar = 0;
-        host.VisibleBarCount = kBars;
-        host.PeriodCode = 61;
-        host.BarMinutes = 0;
-        host.Symbol = "USMSFT";
-        int y = 2006, m = 1, d = 1;
-        double p = 50;
-        for (int i = 0; i < kBars; ++i) {
-            const double open = p;
-            p = std::max(5.0, p + std::sin(i * 0.05) * 0.7 + ((i * 7919) % 13 - 6) * 0.04);
-            CChartSingleQuote b(open, p, std::max(open, p) + 0.3, std::min(open, p) - 0.3,
-                                100000 + static_cast<uint32_t>((i * 7717) % 90000));
-            b.SetDate(y, m, d);
-            b.ComputeChange();
-            host.PriceBars.push_back(b);
-            if (++d > 28) {
-                d = 1;
-                if (++m > 12) m = 1, ++y;
-            }
-        }
-        host.IsValid = 1;
-        host.OverlayDefaults[52].FromPara(CChartPara(52));
-        for (int i = 0; i < 6; ++i) host.OverlayDefaults[52].SetEnabled(i, i == 0);
-        host.OverlayDefaults[52].SetInt(0, 20);
-
-        auto pricePane = std::make_unique<CPricePane>(&host);
-        price = pricePane.get();
-        host.Panes.push_back(std::move(pricePane));
-        auto vol = std::make_unique<CStudyPane>(&host, 20);
-        volume = vol.get();
-        host.Panes.push_back(std::move(vol));
-        auto mac = std::make_unique<CStudyPane>(&host, 19);
-        macd = mac.get();
-        host.Panes.push_back(std::move(mac));
-        host.ResetPaneRatios();
-        price->AddOverlay(CChartPara(52));
-        for (auto& pane : host.Panes) {
-            pane->Recalculate(CStudyPane::kDataReady);
-            pane->RecalculateChildren(CStudyPane::kDataReady);
-        }
-        pf::RecordingDC dc(host.ClientRight, 800);
-        for (auto& pane : host.Panes) pane->LayoutCaptionRect(dc);
-    }
-
-    void Paint(pf::DC& dc) {
-        const int first = host.FirstVisibleBar;
-        price->DrawFrame(dc);
-        price->DrawPrices(dc);
-        price->DrawChildren(dc, first);
-        price->CaptionX = price->DrawCaptionLine(dc, 0);
-        price->DrawChildrenCaptionLines(dc);
-        for (CStudyPane* s : {volume, macd}) {
-            s->ComputeValueRange(first);
-            s->DrawFrame(dc);
-            s->DrawPriceScale(dc);
-            s->DrawDateGrid(dc, false);
-            s->DrawStudy(dc, first);
-            s->DrawCaptionLine(dc, 0);
-        }
-    }
-};
+using Chart = chart_bench::HostChart;
 
 void BM_ChartLayer(benchmark::State& state) {
     Chart chart;
     size_t commands = 0;
     for (auto _ : state) {
-        pf::RecordingDC dc(chart.host.ClientRight, 800);
+        pf::RecordingDC dc(chart_bench::kWidth, chart_bench::kHeight);
         chart.Paint(dc);
         commands = dc.Commands().size();
         benchmark::DoNotOptimize(commands);
@@ -116,7 +39,7 @@ BENCHMARK(BM_ChartLayer)->Unit(benchmark::kMillisecond);
 
 void BM_StudyBarUpdate(benchmark::State& state) {
     Chart chart;
-    pf::RecordingDC dc(chart.host.ClientRight, 800);
+    pf::RecordingDC dc(chart_bench::kWidth, chart_bench::kHeight);
     chart.Paint(dc);
     for (auto _ : state) {
         dc.Clear();

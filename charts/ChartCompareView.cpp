@@ -2,6 +2,8 @@
 // drawing, and the window.
 #include "charts/ChartCompareView.h"
 
+#include "charts/ChartScrollStrip.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "charts/ChartFrame.h"
 #include "charts/ChartIniSettings.h"
 #include "charts/ChartPane.h"
+#include "charts/ChartScrollStrip.h"
 #include "charts/ChartSymbols.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/Keys.h"
@@ -893,6 +896,13 @@ PF_END_MESSAGE_MAP()
 
 namespace {
 
+// The compare chart's first bar runs from scrollMin to scrollMax.
+CChartScrollStrip CompareScrollStrip(const CCompareChartData& d) {
+    CChartScrollStrip s;
+    s.SetScrollInfo(d.scrollMin, d.scrollMax + std::max(d.page, 1) - 1, d.page, d.firstBar);
+    return s;
+}
+
 // Scroll codes of the horizontal scroll messages.
 enum : pf::UINT { kSbLineLeft = 0, kSbLineRight = 1, kSbPageLeft = 2, kSbPageRight = 3, kSbThumbPosition = 4,
                   kSbThumbTrack = 5, kSbLeft = 6, kSbRight = 7 };
@@ -1243,8 +1253,37 @@ void CChartCompareView::OnChartDefault() {
 }
 
 // The ticker list dialog is not there yet; its command stays disabled.
-void CChartCompareView::OnTickerList() {}
-void CChartCompareView::OnUpdateTickerList(pf::CmdUI* ui) { ui->Enable(false); }
+void CChartCompareView::OnTickerList() {
+    std::vector<TickerListEntry> entries;
+    {
+        std::lock_guard g(m_Data.lock);
+        for (const CompareLegendEntry& e : m_Data.legend) {
+            if (static_cast<int>(entries.size()) == CTickerListDlg::kMaxTickers) break;
+            TickerListEntry t{};
+            e.key.copy(t.name, sizeof(t.name) - 1);
+            t.shown = e.shown;
+            entries.push_back(t);
+        }
+    }
+    CTickerListDlg dlg(this);
+    dlg.owner = this;
+    dlg.SetTickers(entries.data(), static_cast<int>(entries.size()));
+    dlg.DoModal();
+}
+
+void CChartCompareView::OnUpdateTickerList(pf::CmdUI* ui) {
+    std::lock_guard g(m_Data.lock);
+    ui->Enable(!m_Data.legend.empty());
+}
+
+void CChartCompareView::ApplyTickerVisibility(const TickerListEntry* entries, int count) {
+    {
+        std::lock_guard g(m_Data.lock);
+        for (int i = 0; i < count && i < static_cast<int>(m_Data.legend.size()); ++i)
+            m_Data.legend[i].shown = entries[i].shown != 0 ? 1 : 0;
+    }
+    RedrawChart();
+}
 
 void CChartCompareView::OnRefresh() { RedrawChart(); }
 
@@ -1394,18 +1433,7 @@ void CChartCompareView::OnHScroll(pf::UINT code, pf::UINT pos, pf::Wnd*) {
 void CChartCompareView::DrawScrollStrip(pf::DC& dc) const {
     if (m_Data.fitToWindow != 0) return;
     const pf::RECT client = GetSafeHwnd() != pf::HWND{} ? GetClientRect() : m_ClientRect;
-    const pf::RECT strip{client.left, client.bottom - kScrollBarHeight, client.right, client.bottom};
-    dc.FillSolidRect(strip, pf::GetSysColor(pf::COLOR_BTNFACE));
-    const int arrow = kScrollBarHeight;
-    dc.Draw3dRect(pf::RECT{strip.left, strip.top, strip.left + arrow, strip.bottom}, pf::RGB(255, 255, 255), pf::RGB(128, 128, 128));
-    dc.Draw3dRect(pf::RECT{strip.right - arrow, strip.top, strip.right, strip.bottom}, pf::RGB(255, 255, 255), pf::RGB(128, 128, 128));
-    const int track = strip.right - strip.left - 2 * arrow;
-    const int range = std::max(1, m_Data.scrollMax - m_Data.scrollMin + m_Data.page);
-    const int thumbW = std::max(8, track * m_Data.page / range);
-    const int thumbX = strip.left + arrow + (track - thumbW) * std::max(0, m_Data.firstBar - m_Data.scrollMin) /
-                                                std::max(1, m_Data.scrollMax - m_Data.scrollMin);
-    dc.Draw3dRect(pf::RECT{thumbX, strip.top + 1, thumbX + thumbW, strip.bottom - 1}, pf::RGB(255, 255, 255),
-                  pf::RGB(128, 128, 128));
+    CompareScrollStrip(m_Data).Draw(dc, CChartScrollStrip::StripRect(client));
 }
 
 // ---------------------------------------------------------------- painting and the mouse
@@ -1494,14 +1522,13 @@ void CChartCompareView::EraseCrosshair(pf::DC&) {
 void CChartCompareView::OnLButtonDown(pf::UINT flags, pf::POINT pt) {
     CFormViewUpdateWnd::OnLButtonDown(flags, pt);
     const pf::RECT client = GetClientRect();
-    if (m_Data.fitToWindow == 0 && pt.y >= client.bottom - kScrollBarHeight) {
-        // The scroll strip: arrows step one bar, the track pages.
-        const int arrow = kScrollBarHeight;
-        if (pt.x < client.left + arrow) OnHScroll(kSbLineLeft, 0, nullptr);
-        else if (pt.x >= client.right - arrow) OnHScroll(kSbLineRight, 0, nullptr);
-        else if (pt.x < (client.left + client.right) / 2) OnHScroll(kSbPageLeft, 0, nullptr);
-        else OnHScroll(kSbPageRight, 0, nullptr);
-        return;
+    if (m_Data.fitToWindow == 0) {
+        // Arrows step one bar, the track either side of the thumb pages.
+        const pf::UINT code = CompareScrollStrip(m_Data).HitTest(CChartScrollStrip::StripRect(client), pt);
+        if (code != CChartScrollStrip::kNone) {
+            if (code != pf::SB_THUMBTRACK) OnHScroll(code, 0, nullptr);
+            return;
+        }
     }
     SetCapture();
     m_bTracking = true;

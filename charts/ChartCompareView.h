@@ -22,6 +22,7 @@
 
 #include "chartdata/ChartSingleQuote.h"
 #include "charts/ChartCompareViewDoc.h"
+#include "charts/ChartTickDialogs.h"
 #include "platform/gdi/DC.h"
 #include "platform/threads/CriticalSection.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -171,7 +172,7 @@ std::string CompareChartTitle(const std::string& windowName, int mode, const std
 
 // ---- the window ----------------------------------------------------------------------------------
 
-class CChartCompareView : public CFormViewUpdateWnd {
+class CChartCompareView : public CFormViewUpdateWnd, public ITickerListOwner {
     PF_DECLARE_MESSAGE_MAP()
 public:
     static constexpr const char* kKindName = "ChartCompareView";
@@ -216,6 +217,8 @@ public:
     void OnUpdateScrollLeft(pf::CmdUI* ui);
     void OnUpdateScrollRight(pf::CmdUI* ui);
     void OnUpdateTickerList(pf::CmdUI* ui);
+    // The ticker list's check boxes: which symbols the chart shows.
+    void ApplyTickerVisibility(const TickerListEntry* entries, int count) override;
     void OnUpdateSnapToWindow(pf::CmdUI* ui);
     void OnUpdateShowToolbar(pf::CmdUI* ui);
     void OnUpdateAlwaysOnTop(pf::CmdUI* ui);

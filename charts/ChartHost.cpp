@@ -1,6 +1,7 @@
 #include "charts/ChartHost.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "charts/ChartPane.h"
 #include "charts/DcState.h"
@@ -121,8 +122,37 @@ const ChartOverlayDefaults* CChartHost::OverlayRecord(int kind) const {
     return kind >= 0 && kind < kOverlayKinds ? &OverlayDefaults[static_cast<size_t>(kind)] : nullptr;
 }
 
+namespace {
+
+// The standard height ratio of pane i (0 the price pane) in a stack of n.
+double StandardPaneRatio(int n, int i) {
+    if (n <= 1) return 1.0;
+    double d = 0;
+    if (n == 2) d = 1.0 / 3;
+    else if (n == 3) d = 0.25;
+    else if (n <= 5) d = 0.5 / (n - 1);
+    else if (n <= 7) d = (2.0 / 3) / (n - 1);
+    else if (n <= 9) d = 0.75 / (n - 1);
+    else d = 0.8 / (n - 1);
+    return i == 0 ? 1 - (n - 1) * d : d;
+}
+
+}  // namespace
+
 void CChartHost::LayoutPanes() {
     pf::CsGuard g(PaneLock);
+    const int n = static_cast<int>(Panes.size());
+    // A stack below 1 would leave a blank band under the last pane, one above 1 would push the
+    // lower panes out of the chart: either way the ratios are made to add up to 1.
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        CChartPara& para = Panes[static_cast<size_t>(i)]->Para;
+        const double w = para.GetPaneWeight();
+        if (!std::isfinite(w) || w <= 0) para.SetPaneWeight(StandardPaneRatio(n, i));
+        sum += para.GetPaneWeight();
+    }
+    if (std::abs(sum - 1) > 1e-9)
+        for (auto& pane : Panes) pane->Para.SetPaneWeight(pane->Para.GetPaneWeight() / sum);
     int y = 0;
     for (size_t i = 0; i < Panes.size(); ++i) {
         CChartPane& pane = *Panes[i];
@@ -139,16 +169,8 @@ void CChartHost::ResetPaneRatios() {
     {
         pf::CsGuard g(PaneLock);
         const int n = static_cast<int>(Panes.size());
-        if (n == 0) return;
-        double d = 0;
-        if (n == 2) d = 1.0 / 3;
-        else if (n == 3) d = 0.25;
-        else if (n <= 5) d = 0.5 / (n - 1);
-        else if (n <= 7) d = (2.0 / 3) / (n - 1);
-        else if (n <= 9) d = 0.75 / (n - 1);
-        else d = 0.8 / (n - 1);
-        Panes[0]->Para.SetPaneWeight(n == 1 ? 1.0 : 1 - (n - 1) * d);
-        for (int i = 1; i < n; ++i) Panes[static_cast<size_t>(i)]->Para.SetPaneWeight(d);
+        for (int i = 0; i < n; ++i)
+            Panes[static_cast<size_t>(i)]->Para.SetPaneWeight(StandardPaneRatio(n, i));
     }
     LayoutPanes();
 }

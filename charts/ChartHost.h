@@ -117,7 +117,10 @@ public:
     virtual std::unique_ptr<CChartPane> CreateStudyPane(int kind, int role);
 
     // --- Pane stack (each under PaneLock). A pane's height ratio is its record's pane weight.
-    // Tops and bottoms from the ratios; pane 0 leaves the date axis strip below it.
+    // Tops and bottoms from the ratios; pane 0 leaves the date axis strip below it. Ratios that
+    // do not add up to 1 (a hand-edited or damaged settings file) are scaled to 1 and stored
+    // back, and a ratio that is not above 0 first takes the standard one for its place, so
+    // every pane fits the chart and none is lost.
     void LayoutPanes();
     // The standard ratios for the pane count, then LayoutPanes.
     void ResetPaneRatios();

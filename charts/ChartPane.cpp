@@ -405,21 +405,36 @@ int CChartPane::DateLabelX(int index) const {
 
 namespace {
 
-// Labels along the date axis: a label is skipped when it would not start right of the
-// previous one's end, unless forced.
+// Labels along the date axis. Where bars are sparse (hours apart outside the session) the
+// labels' bars lie closer than the labels are wide: a label that would not start at least a
+// small gap right of the previous one's end is skipped. A forced label (a new day) takes the
+// place of the plain labels it would overlap and keeps its grid line even when it has to give
+// way to an earlier forced one. Texts are held until the end so that a forced label can still
+// take its room back.
 class DateLabels {
 public:
     DateLabels(pf::DC& dc, const CChartHost& host, int top, int bottom, bool withLabels)
         : dc_(dc), host_(host), top_(top), bottom_(bottom), withLabels_(withLabels) {}
+    DateLabels(const DateLabels&) = delete;
+    DateLabels& operator=(const DateLabels&) = delete;
+    ~DateLabels() {
+        if (!withLabels_) return;
+        for (const Pending& p : kept_) {
+            dc_.SetTextColor(p.colour);
+            dc_.TextOut(p.x, bottom_ + 1, p.text);
+        }
+    }
 
     // Returns whether the label counts as drawn (and so gets its grid line).
     bool Label(int x, const std::string& text, pf::COLORREF colour, bool force = false) {
-        if (!force && x <= prevEnd_) return false;
-        if (withLabels_) {
-            dc_.SetTextColor(colour);
-            dc_.TextOut(x, bottom_ + 1, text);
+        const int end = x + dc_.GetTextExtent(text).cx;
+        if (!force) {
+            if (Crowds(x)) return false;
+        } else {
+            while (!kept_.empty() && !kept_.back().forced && Crowds(x)) kept_.pop_back();
+            if (Crowds(x)) return true;
         }
-        prevEnd_ = x + dc_.GetTextExtent(text).cx;
+        kept_.push_back({x, end, text, colour, force});
         return true;
     }
     void Grid(int x) {
@@ -429,12 +444,25 @@ public:
     void ThickPen() { dc_.SelectObject(pf::Pen(pf::PS_SOLID, 3, host_.DateGridColor)); }
 
 private:
+    struct Pending {
+        int x;
+        int end;
+        std::string text;
+        pf::COLORREF colour;
+        bool forced;
+    };
+    // Kept labels start left to right, each past the previous one's end: only the last can
+    // be in the way.
+    bool Crowds(int x) const {
+        return !kept_.empty() && x < kept_.back().end + CChartPane::kDateLabelGap;
+    }
+
     pf::DC& dc_;
     const CChartHost& host_;
     int top_;
     int bottom_;
     bool withLabels_;
-    int prevEnd_ = INT_MIN;
+    std::vector<Pending> kept_;
 };
 
 }  // namespace
@@ -583,7 +611,7 @@ void CChartPane::DrawDateGrid(pf::DC& dc, bool withLabels) {
         if (compressed) slot = ToInt(std::round(i / Host->BarsPerSlot()));
         const int x = BarToX(slot) + (Host->BarSpacing - 3) / 2;
         if (Host->ShowGrid) Line(dc, x, Bottom, x, Top);
-        if (withLabels && !bars.isColumns && x > prevEnd) {
+        if (withLabels && !bars.isColumns && x >= prevEnd + kDateLabelGap) {
             const char* text = bars.bars[static_cast<size_t>(i)].GetTimeText();
             dc.TextOut(x, Bottom + 1, text);
             prevEnd = x + dc.GetTextExtent(text).cx;

@@ -27,6 +27,8 @@ public:
     static constexpr int kTabPitch = 66;
     static constexpr int kTabHeight = 16;
     static constexpr pf::COLORREF kChangeColor = pf::RGB(218, 165, 32);  // day/month/year labels
+    // Least room between two date-axis labels, so that neighbours never read as one.
+    static constexpr int kDateLabelGap = 4;
     static constexpr pf::COLORREF kPriceCaptionColor = pf::RGB(205, 92, 92);
 
     explicit CChartPane(CChartHost* host);

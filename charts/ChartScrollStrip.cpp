@@ -13,7 +13,8 @@ constexpr pf::COLORREF kGlyph = pf::RGB(0, 0, 0);
 // A small triangle pointing left (dir -1) or right (dir 1) in the middle of an arrow box.
 void DrawArrowGlyph(pf::DC& dc, const pf::RECT& box, int dir) {
     const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    const pf::POINT pts[3] = {{cx - 2 * dir, cy}, {cx + 2 * dir, cy - 4}, {cx + 2 * dir, cy + 4}};
+    // The tip lies on the side it points to, the base on the other.
+    const pf::POINT pts[3] = {{cx + 2 * dir, cy}, {cx - 2 * dir, cy - 4}, {cx - 2 * dir, cy + 4}};
     const int save = dc.SaveDC();
     dc.SelectObject(pf::Pen(pf::PS_SOLID, 1, kGlyph));
     dc.SelectObject(pf::Brush(kGlyph));

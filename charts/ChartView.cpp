@@ -40,6 +40,23 @@ PF_BEGIN_MESSAGE_MAP(CChartView2, CFormViewUpdateWnd)
     ON_COMMAND(IDM_CV_SCROLL_RIGHT, OnScrollRight)
     ON_COMMAND(IDM_CV_FIT_TO_WINDOW, OnFitToWindow)
     ON_COMMAND(IDM_CV_ALWAYS_ON_TOP, OnAlwaysOnTop)
+    // Commands on studies and chart settings (ChartViewCommands.cpp).
+    ON_COMMAND(IDM_CV_INDICATORS, OnIndicators)
+    ON_COMMAND(IDM_CV_PARAMETERS, OnParameters)
+    ON_COMMAND(IDM_CV_DEFAULTS, OnChartDefault)
+    ON_COMMAND(IDM_CV_STUDY_PARAMETERS, OnStudyParameters)
+    ON_COMMAND(IDM_CV_STUDY_CLOSE, OnCloseStudy)
+    ON_COMMAND(IDM_CV_FIX_ERROR_TICK, OnFixErrorTick)
+    ON_UPDATE_COMMAND_UI(IDM_CV_INDICATORS, OnUpdateWhileLoaded)
+    ON_UPDATE_COMMAND_UI(IDM_CV_FIX_ERROR_TICK, OnUpdateFixErrorTick)
+    ON_COMMAND(IDM_CV_DUAL_AXIS, OnDualAxisChart)
+    ON_COMMAND(IDM_CV_COMPARE, OnComparisonChart)
+    ON_COMMAND(IDM_CV_SPREAD, OnSpreadChart)
+    ON_COMMAND(IDM_CV_OPTION_CHART, OnOptionChart)
+    ON_UPDATE_COMMAND_UI(IDM_CV_DUAL_AXIS, OnUpdateRelatedChart)
+    ON_UPDATE_COMMAND_UI(IDM_CV_COMPARE, OnUpdateRelatedChart)
+    ON_UPDATE_COMMAND_UI(IDM_CV_SPREAD, OnUpdateRelatedChart)
+    ON_UPDATE_COMMAND_UI(IDM_CV_OPTION_CHART, OnUpdateOptionChart)
     ON_COMMAND(kShowChartToolbarCommand, OnShowToolbar)
     ON_UPDATE_COMMAND_UI(IDM_CV_ZOOM_IN, OnUpdateZoomIn)
     ON_UPDATE_COMMAND_UI(IDM_CV_ZOOM_OUT, OnUpdateZoomOut)
@@ -48,36 +65,30 @@ PF_BEGIN_MESSAGE_MAP(CChartView2, CFormViewUpdateWnd)
     ON_UPDATE_COMMAND_UI(IDM_CV_FIT_TO_WINDOW, OnUpdateFitToWindow)
     ON_UPDATE_COMMAND_UI(IDM_CV_ALWAYS_ON_TOP, OnUpdateAlwaysOnTop)
     ON_UPDATE_COMMAND_UI(kShowChartToolbarCommand, OnUpdateShowToolbar)
+    // Drawing tools and drawings.
+    ON_COMMAND_RANGE(IDM_CV_TOOL_NONE, IDM_CV_TOOL_LINE_BOTH, OnDrawingTool)
+    ON_COMMAND(IDM_CV_TOOL_FIB_RETRACE, OnFibRetracementTool)
+    ON_COMMAND(IDM_CV_TOOL_FIB_ARC, OnFibArcTool)
+    ON_COMMAND(IDM_CV_TOOL_FIB_FAN, OnFibFanTool)
+    ON_COMMAND(IDM_CV_TOOL_FIB_TIME, OnFibTimeZoneTool)
+    ON_UPDATE_COMMAND_UI_RANGE(IDM_CV_TOOL_NONE, IDM_CV_TOOL_LINE_BOTH, OnUpdateDrawingTool)
+    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_FIB_RETRACE, OnUpdateDrawingTool)
+    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_FIB_ARC, OnUpdateDrawingTool)
+    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_FIB_FAN, OnUpdateDrawingTool)
+    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_FIB_TIME, OnUpdateDrawingTool)
+    ON_COMMAND(IDM_CV_DELETE_DRAWINGS, OnDeleteAllDrawings)
+    ON_COMMAND(IDM_CV_DELETE_DRAWING, OnDeleteSelectedDrawing)
+    ON_COMMAND(IDM_CV_DRAWING_COLOUR, OnDrawingColour)
+    ON_COMMAND(IDM_CV_FIB_LEVELS, OnFibonacciLevels)
+    ON_COMMAND(IDM_CV_SUPPORT_LINE, OnSupportLine)
+    ON_COMMAND_RANGE(IDM_CV_PREV_DAY_OPEN, IDM_CV_PREV_DAY_CLOSE, OnPreviousDayLine)
+    ON_UPDATE_COMMAND_UI(IDM_CV_DELETE_DRAWING, OnUpdateSelectedDrawing)
+    ON_UPDATE_COMMAND_UI(IDM_CV_DRAWING_COLOUR, OnUpdateSelectedDrawing)
+    ON_UPDATE_COMMAND_UI(IDM_CV_FIB_LEVELS, OnUpdateFibonacciLevels)
+    ON_UPDATE_COMMAND_UI(IDM_CV_SUPPORT_LINE, OnUpdateSupportLine)
+    ON_UPDATE_COMMAND_UI_RANGE(IDM_CV_PREV_DAY_OPEN, IDM_CV_PREV_DAY_CLOSE, OnUpdatePreviousDayLine)
     // Commands of later additions stay disabled.
-    ON_UPDATE_COMMAND_UI(IDM_CV_DUAL_AXIS, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(IDM_CV_TICK_CHART, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_COMPARE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_SPREAD, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_OPTION_CHART, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_INDICATORS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_PARAMETERS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_DEFAULTS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_STUDY_PARAMETERS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_STUDY_CLOSE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_NONE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_LINE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_LINE_LEFT, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_LINE_RIGHT, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_LINE_BOTH, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_FIB_RETRACE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_FIB_ARC, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_FIB_FAN, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_TOOL_FIB_TIME, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_DELETE_DRAWINGS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_DELETE_DRAWING, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_DRAWING_COLOUR, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_FIB_LEVELS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_SUPPORT_LINE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_PREV_DAY_OPEN, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_PREV_DAY_HIGH, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_PREV_DAY_LOW, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_PREV_DAY_CLOSE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(IDM_CV_FIX_ERROR_TICK, OnUpdateDisabled)
 PF_END_MESSAGE_MAP()
 
 namespace {
@@ -130,6 +141,8 @@ CChartView2::~CChartView2() {
     // The registry slot and its name are freed by the base (OnDestroy, or its destructor as a
     // last resort); what is left here is the window's own state.
     chartLayer = pf::Bitmap();
+    chartPicture.reset();
+    chartPictureOf = pf::Bitmap();
     frameLayer = pf::Bitmap();
     {
         std::scoped_lock g(PaneLock);
@@ -196,8 +209,8 @@ void CChartView2::CopyFromDocument(CChartViewDoc& doc) {
     if (BarSpacing == 1 && FitMode == 1) canZoomOut = 0;
     if (BarSpacing >= 100) canZoomIn = 0;
 
-    // Chart identity. A pending spread chart is the spread command's (a later addition); this
-    // window always takes its identity from the document.
+    // Chart identity: a pending spread request is written into the document first.
+    TakePendingSpreadChart(doc);
     BarMinutes = std::max(1, doc.barMinutes);
     PeriodCode = doc.periodCode;
     SpreadBasis = doc.settings.spreadPriceType;
@@ -260,6 +273,7 @@ void CChartView2::OnInitialUpdate() {
     alwaysOnTop = doc->alwaysOnTop != 0 ? 1 : 0;
     SetAlwaysOnTop(alwaysOnTop, g_FloatingWindows.load() != 0);
     // The title tip window is made by its owner's wiring.
+    titleTip.Create(this);
     CopyFromDocument(*doc);
     BuildPanes(*doc);
     ShowPeriodInToolbar();
@@ -289,6 +303,8 @@ void CChartView2::OnInitialUpdate() {
     SetTimer(kTimerId, kTimerMs);
     redrawRequest = 0;
     RecalcChartLayout();
+    // A window whose size does not change after this point gets no other layout of its panes.
+    LayoutPanes();
 }
 
 void CChartView2::NameAndSaveDocument(CChartViewDoc& doc) {
@@ -307,11 +323,14 @@ void CChartView2::NameAndSaveDocument(CChartViewDoc& doc) {
 }
 
 void CChartView2::SubscribeAll() {
-    if (IsSpreadChart()) return;  // spread charts: the spread command's addition
+    if (IsSpreadChart()) {
+        SubscribeSpreadChart();
+        return;
+    }
     SubscribeSeries(Symbol, SymbolKind, PeriodCode);
     if (HasVwapOverlay()) SubscribeVwap();
     if (const CChartPara* cmp = CompareOverlay())
-        SubscribeSeries(cmp->GetName(), static_cast<int>(cmp->GetFlag()), PeriodCode);
+        SubscribeSeries(cmp->GetName(), static_cast<int>(cmp->GetCompareFlag()), PeriodCode);
 }
 
 // ---------------------------------------------------------------- subscriptions
@@ -417,6 +436,8 @@ const CChartPara* CChartView2::CompareOverlay() const {
 
 void CChartView2::RedrawChart() {
     chartLayer = pf::Bitmap();
+    chartPicture.reset();
+    chartPictureOf = pf::Bitmap();
     frameLayer = pf::Bitmap();
     if (GetSafeHwnd() != pf::HWND{}) Invalidate(true);
 }
@@ -443,7 +464,10 @@ int32_t CChartView2::SetSymbol(const char* symbolKey, int32_t instrumentType) {
     activeBarCount = 0;
     IsValid = 0;
     reportedUnknown_.clear();
-    if (IsSpreadChart()) return 1;  // spread charts: the spread command's addition
+    if (IsSpreadChart()) {
+        SetSpreadSymbol();
+        return 1;
+    }
     UnsubscribeSeries(prevSymbol, prevSymbolKind, PeriodCode);
     SubscribeSeries(Symbol, SymbolKind, PeriodCode);
     if (HasVwapOverlay()) {
@@ -482,7 +506,8 @@ pf::LRESULT CChartView2::WindowProc(pf::UINT message, pf::WPARAM wParam, pf::LPA
                 if (ready) OnChartNotPermitted(*cache);
                 break;
             case WM_CHART_BIDASK:
-                // Only spread charts of ask or bid prices use quotes (the spread command's).
+                // Only spread charts of ask or bid prices use quotes.
+                if (ready) return OnSpreadQuoteUpdate(*cache);
                 return 0;
             case WM_CHART_W_FIELD:
                 if (ready) return OnChartVwapUpdate(*cache);
@@ -504,7 +529,7 @@ pf::LRESULT CChartView2::WindowProc(pf::UINT message, pf::WPARAM wParam, pf::LPA
 }
 
 pf::LRESULT CChartView2::OnChartDataReady(pf::WPARAM period, CChartSymbolCache& cache) {
-    if (IsSpreadChart()) return 1;  // spread charts: the spread command's addition
+    if (IsSpreadChart()) return OnSpreadDataReady(period, cache);
     const std::string& key = cache.Key();
     const int code = static_cast<int>(period);
     if (!VwapKey.empty() && SameKeyNoCase(key, VwapKey)) {
@@ -535,6 +560,11 @@ pf::LRESULT CChartView2::OnChartDataReady(pf::WPARAM period, CChartSymbolCache& 
     SymbolCache = &cache;
     PriceDenominator = cache.priceDivisor.load();
     cache.GetLastBarVolume(code, &lastCacheBarCount, &lastCacheBarVolume);
+    return FinishHistoryLoad();
+}
+
+// A history's bars are in: clamped, counted, shown (both a chart's and a spread's).
+pf::LRESULT CChartView2::FinishHistoryLoad() {
     if (autoPriceRange == 0) ClampToFixedRange(PriceBars, false, priceRangeHigh, priceRangeLow, &barLock);
     {
         std::scoped_lock g(barLock);
@@ -564,7 +594,7 @@ pf::LRESULT CChartView2::OnChartDataReady(pf::WPARAM period, CChartSymbolCache& 
 }
 
 pf::LRESULT CChartView2::OnChartBarUpdate(pf::WPARAM period, CChartSymbolCache& cache) {
-    if (IsSpreadChart()) return 1;  // spread charts: the spread command's addition
+    if (IsSpreadChart()) return OnSpreadBarUpdate(cache);
     const std::string& key = cache.Key();
     const int code = static_cast<int>(period);
     const ChartSeriesParams params{PeriodCode, BarMinutes, extendedHours};
@@ -633,6 +663,7 @@ void CChartView2::EnterWaitingState(const std::string& displayed, bool notPermit
 }
 
 void CChartView2::OnChartSymbolUnknown(CChartSymbolCache& cache) {
+    if (IsSpreadChart() && OnSpreadSymbolUnknown(cache)) return;
     if (cache.Key() != Symbol) return;
     // One box per symbol: every registration of the window (series, quote stream) is told.
     if (reportedUnknown_ == Symbol) return;
@@ -654,7 +685,8 @@ void CChartView2::OnChartInfoUpdate(CChartSymbolCache& cache) {
 }
 
 pf::LRESULT CChartView2::OnChartVwapUpdate(CChartSymbolCache& cache) {
-    if (IsSpreadChart() || !SameKeyNoCase(cache.Key(), Symbol)) return 0;
+    if (IsSpreadChart()) return OnSpreadVwapUpdate(cache);
+    if (!SameKeyNoCase(cache.Key(), Symbol)) return 0;
     bool have = false;
     {
         std::scoped_lock g(barLock);
@@ -701,6 +733,10 @@ void CChartView2::WriteSymbolToDocument() {
     doc->symbolKind = SymbolKind;
     doc->barMinutes = BarMinutes;
     doc->periodCode = PeriodCode;
+    if (IsSpreadChart()) {
+        doc->symbol2 = Symbol2;
+        doc->symbol2Kind = Symbol2Kind;
+    }
 }
 
 std::string CChartView2::SeriesKey() const {
@@ -775,7 +811,7 @@ ChartPeriodState CChartView2::PeriodState() const {
     if (const CChartPara* cmp = CompareOverlay()) {
         s.hasCompareOverlay = true;
         s.compareSymbol = cmp->GetName();
-        s.compareKind = static_cast<int>(cmp->GetFlag());
+        s.compareKind = static_cast<int>(cmp->GetCompareFlag());
     }
     return s;
 }

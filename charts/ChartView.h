@@ -32,9 +32,12 @@
 #include <vector>
 
 #include "chartdata/ChartSingleQuote.h"
+#include "charts/ChartDrawings.h"
 #include "charts/ChartHost.h"
 #include "charts/ChartPeriods.h"
 #include "charts/ChartScrollStrip.h"
+#include "charts/OptionChartDlg.h"
+#include "charts/TitleTipWnd.h"
 #include "platform/gdi/DC.h"
 #include "platform/threads/CriticalSection.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -43,6 +46,7 @@
 class CChartViewDoc;
 class CChartSymbolCache;
 class COptionChartDlg;
+class CChartParaPageMain;
 class CSymbolDropTarget;
 
 // A chart view's subscription call, as the chart data service saw it (tests read these).
@@ -98,6 +102,8 @@ public:
     // ---- the chart data service's notifications (WindowProc calls these; so do tests) ----
     pf::LRESULT OnChartDataReady(pf::WPARAM period, CChartSymbolCache& cache);
     pf::LRESULT OnChartBarUpdate(pf::WPARAM period, CChartSymbolCache& cache);
+    // The common end of a history load once the bars are built.
+    pf::LRESULT FinishHistoryLoad();
     void OnChartSymbolUnknown(CChartSymbolCache& cache);
     void OnChartNotPermitted(CChartSymbolCache& cache);
     void OnChartInfoUpdate(CChartSymbolCache& cache);
@@ -130,6 +136,34 @@ public:
     // The commands of later work: disabled.
     void OnUpdateDisabled(pf::CmdUI* ui);
 
+    // ---- commands, studies and chart settings (ChartViewCommands.cpp) ----
+    // What the indicator dialog calls while open; each writes the document at once.
+    void AddStudyPane(const CChartPara& record);
+    void AddOverlay(const CChartPara& record);   // nothing but a redraw when the kind is shown
+    void RemovePane(int index);                  // 0 (the price pane) and past the last: nothing
+    void RemoveOverlay(int kind);
+    void SetChartType(int style);                // 1 bars, 2 candles, 3 close line, 4 point and figure
+    void ApplyChartFonts(const char* face1, int32_t height1, int32_t weight1, int32_t style1, const char* face2,
+                         int32_t height2, int32_t weight2, int32_t style2) override;
+    // The eleven colours in the document's order (down, up, up wick, down wick, background,
+    // drawing, frame, scale, grid, date grid, outline).
+    void SetChartColors(const std::array<pf::COLORREF, 11>& colours);
+    void SetGeneralOptions(int colouredCandles, int grid, int border);
+    void SetExtendedHours(int flag);             // stored only; the Chart Default sheet reloads
+    void RecomputeStudies();                     // every pane in full, then a redraw (loaded only)
+    // The panes' records into the document, whose file is written.
+    void SaveStudiesToDocument();
+    // Bars dropped and the series asked for again (extended hours changed).
+    void RequestSeriesAgain();
+    void OnIndicators();                          // 33130
+    void OnParameters();                          // 33129
+    void OnChartDefault();                        // 33146
+    void OnStudyParameters();                     // 33263 (the right-clicked study)
+    void OnCloseStudy();                          // 33189 (the right-clicked study or pane)
+    void OnFixErrorTick();                        // 33290
+    void OnUpdateWhileLoaded(pf::CmdUI* ui);
+    void OnUpdateFixErrorTick(pf::CmdUI* ui);
+
     // ---- layout, navigation, linking (ChartViewNav.cpp) ----
     void UpdateBarGap();
     void FitOrScroll();
@@ -154,6 +188,94 @@ public:
     void PaintPanes(pf::DC& dc);          // the chart layer
     bool PaintLiveUpdate(pf::DC& dc);     // the live layer; false when it asked for RedrawChart
     void DrawScrollStrip(pf::DC& dc);     // the strip along the bottom 20 px
+
+    // ---- keys, mouse, crosshair, tips and context menus (ChartViewInput.cpp) ----
+    bool PreTranslateMessage(pf::MSG* msg) override;
+    void OnRButtonDown(pf::UINT flags, pf::POINT pt) override;
+    // A second press soon after the first is a press like any other (a new drag or click).
+    void OnLButtonDblClk(pf::UINT flags, pf::POINT pt) override;
+    void OnContextMenu(pf::Wnd* wnd, pf::POINT screenPt) override;
+    // Snaps the point to the bar body's centre and keeps it as the crosshair (the paint draws
+    // it); 1 when a crosshair is shown for it.
+    int SnapCrosshair(pf::POINT pt);
+    void DrawCrosshair(pf::DC& dc, pf::POINT pt, bool useStoredPoint);
+    void ShowValueTip(pf::POINT pt);
+    void ShowBarDataTip(pf::POINT pt);
+    // Bar index under x (fit mode scaled); `column` gets the unscaled one.
+    int BarIndexAt(int x, int* column = nullptr) const;
+    // The context menu for the present state (167, 323, 321, 462 or 322), its items set;
+    // 0 when none could be loaded.
+    uint32_t PrepareContextMenu(pf::Menu& menu);
+    // The scroll strip's share of the left button (ChartViewPaint.cpp); true when it took it.
+    bool StripLButtonDown(pf::POINT pt);
+    bool StripMouseMove(pf::POINT pt);
+    bool StripLButtonUp(pf::POINT pt);
+    CTitleTipWnd titleTip;                // value and bar data tips
+    DrawingSegments hitSegments;          // the drawings' pieces of the last chart layer
+    // The cursor the pointer shows (the platform keeps none): 0 arrow, else kCursor*.
+    static constexpr int kCursorCross = 32515;   // IDC_CROSS
+    static constexpr int kCursorSizeNS = 32645;  // IDC_SIZENS
+    static constexpr int kCursorDrawing = 1340;
+    static constexpr int kCursorStudy = 1100;
+    int cursorShape = 0;
+    int lastDragEffect = -1;              // the last symbol drag-out's result (-1 none)
+
+    // ---- drawing-tool commands (ChartViewDrawCmds.cpp) ----
+    void OnDrawingTool(pf::UINT id);      // 33141-33145, 33249, 33200, 33201, 33250
+    void OnFibRetracementTool();
+    void OnFibArcTool();
+    void OnFibFanTool();
+    void OnFibTimeZoneTool();
+    void OnUpdateDrawingTool(pf::CmdUI* ui);
+    void OnDeleteAllDrawings();           // 33139
+    void OnDeleteSelectedDrawing();       // 33188
+    void OnDrawingColour();               // 33187
+    void OnFibonacciLevels();             // 33232
+    void OnSupportLine();                 // 33149
+    void OnPreviousDayLine(pf::UINT id);  // 33195-33198
+    void OnUpdateSupportLine(pf::CmdUI* ui);
+    void OnUpdatePreviousDayLine(pf::CmdUI* ui);
+    void OnUpdateSelectedDrawing(pf::CmdUI* ui);
+    void OnUpdateFibonacciLevels(pf::CmdUI* ui);
+    void OnUpdateDataLoaded(pf::CmdUI* ui);
+
+    // ---- spread, comparison and dual-axis charts, option calculator (ChartViewSpread.cpp) ----
+    void OnDualAxisChart();           // 33115
+    void OnComparisonChart();         // 33117
+    void OnSpreadChart();             // 33227
+    void OnOptionChart();             // 33135
+    void OnUpdateRelatedChart(pf::CmdUI* ui);   // 33115, 33117, 33227: while data is loaded
+    void OnUpdateOptionChart(pf::CmdUI* ui);
+    // Called when the option calculator closes: deletes it and forgets it.
+    void DestroyOptionChart();
+    // The spread's last bar from the legs' last bars (under barLock): 1 when it changed.
+    int AppendSpreadBar();
+    // The same on given series: multiplier A x leg A's close - multiplier B x leg B's close.
+    static int AppendSpreadBar(const std::vector<CChartSingleQuote>& legA, const std::vector<CChartSingleQuote>& legB,
+                               std::vector<CChartSingleQuote>& spread, double multiplierA, double multiplierB,
+                               int periodCode, int barMinutes);
+    // The Parameter sheet's comparison group confirmed (non-spread charts): `on` the check box.
+    void ApplyCompareSettings(bool on, const std::string& key, int kind, double multiplier, pf::COLORREF colour);
+    // The Parameter sheet's spread group confirmed (spread charts with a ticker A); with
+    // `priceScaleChanged` the values are stored and the data reloaded without comparing.
+    void ApplySpreadSettings(const std::string& keyA, int kindA, const std::string& keyB, int kindB,
+                             double multiplierA, double multiplierB, int priceType, bool priceScaleChanged);
+    // Both of the above from the Main page after OK, as the chart's kind asks.
+    void ApplyMainPageChartSettings(const CChartParaPageMain& page, bool priceScaleChanged);
+    std::unique_ptr<COptionChartDlg> optionChartSlot;   // owns what optionChartDialog points to
+    struct OptionChartOwner : IOptionChartOwner {
+        CChartView2* view = nullptr;
+        void OnOptionChartClosed(COptionChartDlg* dlg) override;
+    } optionChartOwner;
+    // The spread branches of the window's data road (ChartView.cpp calls them for kind 3).
+    void TakePendingSpreadChart(CChartViewDoc& doc);   // a pending spread request into the document
+    void SubscribeSpreadChart();
+    pf::LRESULT OnSpreadDataReady(pf::WPARAM period, CChartSymbolCache& cache);
+    pf::LRESULT OnSpreadBarUpdate(CChartSymbolCache& cache);
+    pf::LRESULT OnSpreadQuoteUpdate(CChartSymbolCache& cache);
+    pf::LRESULT OnSpreadVwapUpdate(CChartSymbolCache& cache);
+    void SetSpreadSymbol();           // after SetSymbol stored the new ticker B
+    bool OnSpreadSymbolUnknown(CChartSymbolCache& cache);   // ticker A refused: true when handled
 
     // ---- state (public: the panes, dialogs, V2's files and tests read it) ----
     CChartScrollStrip scrollBar;          // control 1584's place: drawn by the view
@@ -192,6 +314,10 @@ public:
     // to before the live layer is drawn.
     pf::Bitmap chartLayer;
     pf::Bitmap frameLayer;
+    // The chart layer's picture, made once per chart layer and drawn on every paint as one
+    // shared command; `chartPictureOf` is the chart layer it was made from.
+    std::shared_ptr<const pf::DisplayList> chartPicture;
+    pf::Bitmap chartPictureOf;
     pf::RECT clientRect{0, 0, 0, 0};      // for PaintTo without a window
     int scrollDragging = 0;               // the strip's thumb is being dragged
     int scrollDragOffset = 0;

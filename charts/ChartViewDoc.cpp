@@ -162,7 +162,6 @@ void CChartViewDoc::Load(ChartViewDocData& d, pf::Archive& ar) {
     LoadSettingsNumbers(ar, d.settings);
     LoadStudyRecords(ar, d.settings);
     ar >> d.linkId >> d.alwaysOnTop >> d.toolbarVisible;
-    if (d.linkId < -1) throw pf::ArchiveError("link id out of range: " + std::to_string(d.linkId));
     RequireRange(d.alwaysOnTop, 0, 1, "always-on-top flag");
     RequireRange(d.toolbarVisible, 0, 1, "tool bar flag");
     d.drawings = LoadListMap<CChartDrawObjInfo>(ar, "drawings");

@@ -272,7 +272,7 @@ void CChartView2::OnDestroy() {
             if (!Panes.empty())
                 if (const CChartPara* compare = CompareOverlay()) {
                     compareKey = compare->GetName();
-                    compareKind = compare->GetFlag();
+                    compareKind = compare->GetCompareFlag();
                 }
         }
         if (!compareKey.empty()) {

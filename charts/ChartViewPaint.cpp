@@ -1,15 +1,17 @@
 // CChartView2: painting (a cached chart layer and a live layer over it), sizing, and the scroll strip.
 //
 // The chart layer (frames, scales, every series, captions) is drawn only after RedrawChart
-// dropped it; each paint copies it to the paint DC and draws the live layer (newest segments
-// and last-value markers) and the crosshair readouts over it, so a tick costs only the live
-// layer and one copy. (The display lists need no second frame bitmap for that: the paint DC
-// itself is the frame, and a paint that fails drops it and shows the previous picture.)
+// dropped it; each paint puts its picture on the paint DC as one shared command and draws the
+// live layer (newest segments and last-value markers) and the crosshair readouts over it, so
+// a tick costs the live layer alone, however many bars the chart layer holds. (The display
+// lists need no second frame bitmap for that: the paint DC itself is the frame, and a paint
+// that fails drops it and shows the previous picture.)
 #include <algorithm>
 
 #include "charts/ChartDrawings.h"
 #include "charts/ChartPane.h"
 #include "charts/ChartView.h"
+#include "charts/ChartViewDoc.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/DisplayList.h"
 #include "platform/ui/controls/ControlTypes.h"
@@ -18,6 +20,18 @@ namespace {
 
 pf::Font BoldCaptionFont() { return CreateFontByFace("Arial", 14, 700, 0); }
 pf::Font LiveValueFont() { return CreateFontByFace("Arial", 13, 400, 0); }
+
+// The picture of `layer`, made again only when the layer is a new one.
+const std::shared_ptr<const pf::DisplayList>& KeptPicture(const pf::Bitmap& layer, pf::Bitmap& madeFrom,
+                                                        std::shared_ptr<const pf::DisplayList>& picture) {
+    if (!picture || madeFrom.Data() != layer.Data()) {
+        picture = pf::BitmapPicture(layer);
+        madeFrom = layer;
+    }
+    return picture;
+}
+
+pf::RECT LayerRect(const pf::Bitmap& layer) { return pf::RECT{0, 0, layer.Width(), layer.Height()}; }
 
 }  // namespace
 
@@ -51,7 +65,8 @@ void CChartView2::PaintPanes(pf::DC& dc) {
             }
             for (auto& pane : Panes) pane->DrawChildren(dc, first);
         }
-        PreDayLineShown.fill(0);
+        if (CChartViewDoc* doc = GetChartDoc()) DrawAllDrawings(*this, dc, *doc, hitSegments);
+        else PreDayLineShown.fill(0);
         dc.SelectObject(bold);
         for (auto& pane : Panes) {
             const int x = pane->DrawCaptionLine(dc, 0);
@@ -116,6 +131,8 @@ void CChartView2::PaintTo(pf::DC& dc) {
     const int entry = dc.SaveDC();
     try {
         if (chartLayer.IsNull()) {
+            chartPicture.reset();
+            chartPictureOf = pf::Bitmap();
             pf::Bitmap layer(std::max(1, static_cast<int>(ChartRect.right)),
                              std::max(1, static_cast<int>(ChartRect.bottom)));
             {
@@ -127,18 +144,14 @@ void CChartView2::PaintTo(pf::DC& dc) {
             chartLayer = layer;
         }
         // The frame: the kept chart layer with the live layer over it.
-        dc.DrawBitmap(0, 0, chartLayer);
+        dc.DrawPicture(LayerRect(chartLayer), KeptPicture(chartLayer, chartPictureOf, chartPicture));
         PaintLiveUpdate(dc);
         if (CrosshairTracking == 1 && CrosshairPoint.x > 0) {
             dc.SetROP2(pf::R2_NOTXORPEN);
             CrosshairFresh = 0;
             CrosshairHidden = 1;
             DrawCrosshairInfo(dc, CrosshairPoint);
-            dc.SelectObject(pf::Pen(pf::PS_SOLID, 1, XorColor()));
-            dc.MoveTo(PlotLeft, CrosshairPoint.y);
-            dc.LineTo(PlotRight, CrosshairPoint.y);
-            dc.MoveTo(CrosshairPoint.x, PlotTop);
-            dc.LineTo(CrosshairPoint.x, PlotBottom);
+            DrawCrosshair(dc, CrosshairPoint, true);
         }
         dc.RestoreDC(entry);
     } catch (...) {
@@ -148,13 +161,13 @@ void CChartView2::PaintTo(pf::DC& dc) {
         if (auto* recording = dynamic_cast<pf::RecordingDC*>(&dc)) recording->Clear();
         const auto shown = hasWindow ? GetPicture() : nullptr;
         if (shown) {
-            pf::Bitmap keep(std::max(1, static_cast<int>(client.right)),
-                            std::max(1, static_cast<int>(client.bottom)));
-            keep.Data()->drawn = *shown;
-            dc.DrawBitmap(0, 0, keep);
+            dc.DrawPicture(pf::RECT{0, 0, std::max(1, static_cast<int>(client.right)),
+                                    std::max(1, static_cast<int>(client.bottom))},
+                           shown);
             return;
         }
-        if (!chartLayer.IsNull()) dc.DrawBitmap(0, 0, chartLayer);
+        if (!chartLayer.IsNull())
+            dc.DrawPicture(LayerRect(chartLayer), KeptPicture(chartLayer, chartPictureOf, chartPicture));
     }
 
     const int save = dc.SaveDC();
@@ -228,36 +241,36 @@ void CChartView2::OnHScroll(pf::UINT code, pf::UINT pos, pf::Wnd*) {
 
 // ---------------------------------------------------------------- the strip's mouse
 
-void CChartView2::OnLButtonDown(pf::UINT flags, pf::POINT pt) {
-    CFormViewUpdateWnd::OnLButtonDown(flags, pt);
+bool CChartView2::StripLButtonDown(pf::POINT pt) {
     const pf::RECT strip = CChartScrollStrip::StripRect(GetClientRect());
     const pf::UINT code = scrollBar.HitTest(strip, pt);
-    if (code == CChartScrollStrip::kNone) return;
+    if (code == CChartScrollStrip::kNone) return false;
     if (code == pf::SB_THUMBTRACK) {
         if (scrollBar.BeginDrag(strip, pt)) {
             scrollDragging = 1;
             SetCapture();
         }
-        return;
+        return true;
     }
     OnHScroll(code, 0, nullptr);
+    return true;
 }
 
-void CChartView2::OnMouseMove(pf::UINT flags, pf::POINT pt) {
-    CFormViewUpdateWnd::OnMouseMove(flags, pt);
-    if (!scrollBar.IsDragging()) return;
+bool CChartView2::StripMouseMove(pf::POINT pt) {
+    if (!scrollBar.IsDragging()) return false;
     const pf::RECT strip = CChartScrollStrip::StripRect(GetClientRect());
     const int pos = scrollBar.DragPos(strip, pt);
     if (pos != scrollBar.GetPos()) OnHScroll(pf::SB_THUMBTRACK, static_cast<pf::UINT>(pos), nullptr);
+    return true;
 }
 
-void CChartView2::OnLButtonUp(pf::UINT flags, pf::POINT pt) {
-    CFormViewUpdateWnd::OnLButtonUp(flags, pt);
-    if (!scrollBar.IsDragging()) return;
+bool CChartView2::StripLButtonUp(pf::POINT pt) {
+    if (!scrollBar.IsDragging()) return false;
     const pf::RECT strip = CChartScrollStrip::StripRect(GetClientRect());
     const int pos = scrollBar.DragPos(strip, pt);
     scrollBar.EndDrag();
     scrollDragging = 0;
     pf::ReleaseCapture();
     OnHScroll(pf::SB_THUMBPOSITION, static_cast<pf::UINT>(pos), nullptr);
+    return true;
 }

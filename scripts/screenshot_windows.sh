@@ -84,6 +84,8 @@ picture hotkey_maker HotkeyMakerGuiE2e.AScriptBoundInTheMakerBuysInTheStockBox h
 picture hotkey_dictionary HotkeyMakerGuiE2e.AScriptBoundInTheMakerBuysInTheStockBox hotkey_maker dictionary
 picture compare_chart_mode2 CompareChartGuiE2e.TwoSymbolsAlignedThenTypedAndLinked compare_chart compare_linked
 picture compare_chart_mode1 CompareChartGuiE2e.TwoSymbolsAlignedThenTypedAndLinked compare_chart compare_mode1
+picture chart_view_daily ChartViewGuiE2e.FromTheMenuDailyAndZoom chart_view chart_view_daily
+picture chart_view_live_msft ChartViewGuiE2e.PreparedChartLiveThenRestoredByLayout chart_view_live chart_view_live_msft
 # option_chart_plot.png: the option chart dialog with its default plot, from its presenter test
 # (offscreen; the chart view that opens the dialog comes later).
 optchart="$build/tests/gui/qt/charts/test_gui_qt_charts"

@@ -142,6 +142,53 @@ void ShapeCompareDemoHistory(const std::string& key, std::vector<SimChartBar>& b
     }
 }
 
+// The candle demonstration symbol's daily bars, shaped counted back from the newest (k = 0):
+// a steady climb to a peak 35 bars back and a steady fall since, gapped white and black bodies
+// of two sizes, with a bearish key reversal, a shooting star and a bullish engulfing pair at
+// the bars the header names. Counting from the newest keeps every suffix (the prior-day
+// message's 1 and 20 bars) the same bars; the newest close stays the feed's previous close.
+void ShapeCandleDemoHistory(const std::string& key, std::vector<SimChartBar>& bars) {
+    if (key != kSimCandleDemoSymbol || bars.empty()) return;
+    constexpr double kStep = 0.30;
+    constexpr int kPeak = 35, kClimbStart = 95;
+    const double anchor = bars.back().close;
+    auto close = [&](int k) {
+        if (k <= kPeak) return anchor + kStep * k;
+        const int up = std::min(k, kClimbStart);
+        return anchor + kStep * kPeak - kStep * (up - kPeak) + (k > kClimbStart && k % 2 ? kStep : 0.0);
+    };
+    auto body = [](int k) { return k % 2 ? 0.30 : 0.20; };
+    auto upper = [](int k) { return k % 2 ? 0.05 : 0.10; };
+    auto lower = [](int k) { return k % 2 ? 0.10 : 0.05; };
+    const int n = static_cast<int>(bars.size());
+    for (int i = 0; i < n; ++i) {
+        const int k = n - 1 - i;
+        SimChartBar& b = bars[static_cast<size_t>(i)];
+        b.close = Cents(close(k));
+        b.open = Cents(k < kPeak ? b.close + body(k) : b.close - body(k));
+        b.high = Cents(std::max(b.open, b.close) + upper(k));
+        b.low = Cents(std::min(b.open, b.close) - lower(k));
+        if (i == 0) continue;
+        const SimChartBar& p = bars[static_cast<size_t>(i - 1)];
+        if (k == kSimCandleReversalBack) {  // opens above the close before, closes below its low
+            b.open = Cents(p.close + 0.10);
+            b.high = Cents(p.high + 0.15);
+            b.close = Cents(p.low - 0.05);
+            b.low = Cents(b.close - 0.05);
+        } else if (k == kSimShootingStarBack) {  // small body at its low, long upper shadow
+            b.open = Cents(p.close + 0.05);
+            b.close = Cents(b.open + 0.10);
+            b.high = Cents(b.close + 0.80);
+            b.low = b.open;
+        } else if (k == kSimEngulfingBack) {  // white body around the black one before
+            b.open = Cents(p.close - 0.05);
+            b.close = Cents(p.open + 0.05);
+            b.high = Cents(b.close + 0.05);
+            b.low = Cents(b.open - 0.05);
+        }
+    }
+}
+
 // The period charts' demonstration symbols: five years of daily bars (weekly, monthly and
 // quarterly charts cross years) and thin out-of-hours minute bars, 04:00-09:29 and
 // 16:00-20:00 (one bar at 04:00 and one at 05:57 every day, so a bar before 06:00 shows).
@@ -396,6 +443,7 @@ std::vector<SimChartBar> CSimChartServer::DailyBars(const std::string& key, cons
         out.push_back(b);
     }
     ShapeCompareDemoHistory(key, out);
+    ShapeCandleDemoHistory(key, out);
     return out;
 }
 

@@ -61,6 +61,12 @@ struct SimDayQuote {
     double previousClose = 0, open = 0, last = 0;
 };
 
+// The candle demonstration symbol: its daily bars carry a bearish key reversal, a shooting
+// star and a bullish engulfing pair (the engulfing bar's number) at these numbers of bars
+// back from the newest daily bar (0 = the newest).
+inline constexpr const char* kSimCandleDemoSymbol = "USCNDL";
+inline constexpr int kSimCandleReversalBack = 55, kSimShootingStarBack = 40, kSimEngulfingBack = 15;
+
 struct SimChartConfig {
     // Keys (plain form) answered '*' no data. Keys whose symbol begins "ZZ" after the two-letter
     // market code ("USZZTOP", "US.ZZ...") have no history either, although the feed quotes them.

@@ -84,18 +84,20 @@ pf::INT_PTR ModalHostQt::RunDialog(pf::ModalRequest& r) {
         w->raise();
         w->activateWindow();
     }
-    auto done = [dlg, h] { return !pf::IsWindow(h) || dlg->IsEnded(); };
-    if (!done()) {
-        QEventLoop nested;
-        QObject::connect(&presenter_.Bridge(), &EventLoopBridge::Pumped, &nested, [&] {
-            if (done() || presenter_.Bridge().QuitSeen()) nested.quit();
-        });
-        presenter_.Bridge().Pump();
-        if (!done() && !presenter_.Bridge().QuitSeen()) nested.exec();
-    }
+    RunNestedLoop([dlg, h] { return !pf::IsWindow(h) || dlg->IsEnded(); });
     if (!pf::IsWindow(h)) return pf::IDCANCEL;
     if (!dlg->IsEnded()) dlg->EndDialog(pf::IDCANCEL);
     return dlg->GetModalResult();
+}
+
+void ModalHostQt::RunNestedLoop(const std::function<bool()>& done) {
+    if (done()) return;
+    QEventLoop nested;
+    QObject::connect(&presenter_.Bridge(), &EventLoopBridge::Pumped, &nested, [&] {
+        if (done() || presenter_.Bridge().QuitSeen()) nested.quit();
+    });
+    presenter_.Bridge().Pump();
+    if (!done() && !presenter_.Bridge().QuitSeen()) nested.exec();
 }
 
 QMessageBox* ModalHostQt::MakeMessageBox(const pf::ModalRequest& r) {

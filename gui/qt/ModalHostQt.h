@@ -3,9 +3,10 @@
 // widgets made by the presenter) is shown as a modal top-level window while a nested Qt loop
 // runs and the model's queue is pumped in it, until the dialog ends; message boxes, the file,
 // colour and font dialogs are Qt's own; printing gets a minimal answer; context menus are a
-// QMenu. A modal call made on another thread reaches this host on the Qt thread (the model
+// QMenu. A drag of the model waits in the same nested loop. A modal call made on another thread reaches this host on the Qt thread (the model
 // hands it over), so only that thread waits.
 #include <QString>
+#include <functional>
 
 #include "platform/ui/dlg/ModalHost.h"
 
@@ -25,6 +26,11 @@ public:
     static QMessageBox* MakeMessageBox(const pf::ModalRequest& request);
     // "Text (*.txt)|*.txt||" as Qt's filter list ("Text (*.txt);;...").
     static QString QtFilter(const std::string& filter);
+
+    // A nested Qt loop that pumps the model's queue until `done` holds after a pump or the
+    // model quits: Qt's input keeps reaching the model meanwhile. A modal dialog waits in it,
+    // and so does a drag (the presenter installs it as the drag loop host).
+    void RunNestedLoop(const std::function<bool()>& done);
 
 private:
     pf::INT_PTR RunDialog(pf::ModalRequest& request);

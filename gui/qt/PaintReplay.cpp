@@ -1,10 +1,12 @@
 #include "gui/qt/PaintReplay.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -142,6 +144,27 @@ QFont ToQFont(const pf::Font& font) {
     return f;
 }
 
+// The model lays text out on fixed metrics, and what it puts beside a text starts where that
+// text's box ends. Real glyphs are often wider: a text wider than its box is condensed (not
+// below kMinStretch percent, where it would turn unreadable) so that it ends inside the box and
+// its neighbour is not overdrawn. A text that fits keeps its font.
+namespace {
+constexpr int kMinStretch = 60;
+
+QFont FitToBox(QFont font, const QString& text, int width, QPaintDevice* device) {
+    if (width <= 0 || text.isEmpty()) return font;
+    const qreal natural = QFontMetricsF(font, device).horizontalAdvance(text);
+    if (natural <= width) return font;
+    int stretch = std::max(kMinStretch, static_cast<int>(std::floor(100.0 * width / natural)));
+    // Hinting rounds each glyph's advance: a few percent more may be needed.
+    for (;;) {
+        font.setStretch(stretch);
+        if (stretch == kMinStretch || QFontMetricsF(font, device).horizontalAdvance(text) <= width) return font;
+        stretch = std::max(kMinStretch, stretch - 2);
+    }
+}
+}  // namespace
+
 size_t SkipUnpaintedFill(const pf::DisplayList& list, QSize size) {
     if (list.commands.empty()) return 0;
     const auto* f = std::get_if<pf::FillCmd>(&list.commands.front());
@@ -219,18 +242,19 @@ void ReplayDisplayList(QPainter& p, const pf::DisplayList& list, size_t from) {
                     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
                     const QRect box = ToQRect(c.box);
                     if (c.bkMode == pf::OPAQUE) p.fillRect(box, ToQColor(c.bkColor));
-                    p.setFont(ToQFont(c.font));
+                    const QString text = QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size()));
+                    p.setFont(FitToBox(ToQFont(c.font), text, box.width(), p.device()));
                     p.setPen(ToQColor(c.color));
                     int align = Qt::AlignVCenter | Qt::AlignLeft;
                     if (c.anchor == 6) align = Qt::AlignVCenter | Qt::AlignHCenter;
                     else if (c.anchor == 2) align = Qt::AlignVCenter | Qt::AlignRight;
-                    // Real glyphs may be wider than the fixed metrics: let the text leave the box
-                    // on the side away from its anchor.
+                    // What the narrowest font still cannot fit leaves the box on the side away
+                    // from its anchor.
                     QRect r = box;
                     if (c.anchor == 2) r.setLeft(r.left() - 4096);
                     else if (c.anchor == 6) r.adjust(-2048, 0, 2048, 0);
                     else r.setRight(r.right() + 4096);
-                    p.drawText(r, align | Qt::TextSingleLine, QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size())));
+                    p.drawText(r, align | Qt::TextSingleLine, text);
                 } else if constexpr (std::is_same_v<T, pf::ImageCmd>) {
                     p.setCompositionMode(RopMode(c.rop));
                     DrawImage(p, c);
@@ -238,12 +262,26 @@ void ReplayDisplayList(QPainter& p, const pf::DisplayList& list, size_t from) {
                     if (!c.list) return;
                     const QRect src = ToQRect(c.src);
                     if (src.isEmpty()) return;
-                    QImage layer(src.size(), QImage::Format_RGB32);
-                    layer.fill(Qt::black);
-                    {
-                        QPainter lp(&layer);
-                        lp.translate(-src.left(), -src.top());
-                        ReplayDisplayList(lp, *c.list);
+                    // A kept picture (the chart layer) comes back unchanged on every paint: draw
+                    // it once. A freed picture never matches: the check goes through a weak_ptr.
+                    struct CachedLayer {
+                        std::weak_ptr<const pf::DisplayList> list;
+                        QRect src;
+                        QImage image;
+                    };
+                    thread_local CachedLayer cached;
+                    QImage layer;
+                    if (cached.src == src && cached.list.lock() == c.list) {
+                        layer = cached.image;
+                    } else {
+                        layer = QImage(src.size(), QImage::Format_RGB32);
+                        layer.fill(Qt::black);
+                        {
+                            QPainter lp(&layer);
+                            lp.translate(-src.left(), -src.top());
+                            ReplayDisplayList(lp, *c.list);
+                        }
+                        cached = CachedLayer{c.list, src, layer};
                     }
                     if (c.rop == pf::DSTINVERT) {
                         p.setCompositionMode(QPainter::RasterOp_NotDestination);

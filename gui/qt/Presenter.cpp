@@ -18,6 +18,7 @@
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/ModalHost.h"
+#include "platform/ui/doc/DragDrop.h"
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/MDI.h"
 
@@ -54,6 +55,9 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     modal_ = std::make_unique<ModalHostQt>(*this);
     pf::SetModalHost(modal_.get());
     pf::BindModalUiThread();
+    // A drag waits in a nested Qt loop, as a modal dialog does: the model's own loop would
+    // block the thread in its queue, and Qt's moves and release could never end the drag.
+    pf::SetDragLoopHost([this](const std::function<bool()>& done) { modal_->RunNestedLoop(done); });
     flushTimer_.setSingleShot(true);
     connect(&flushTimer_, &QTimer::timeout, this, [this] { Flush(); });
     // Key messages are taken by a target of the model's own loop and handled there in order.
@@ -79,6 +83,7 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
 Presenter::~Presenter() {
     pf::UnregisterTarget(keyTarget_);
     qApp->removeEventFilter(router_);
+    pf::SetDragLoopHost({});
     pf::SetModalHost(nullptr);
     pf::UnbindModalUiThread();
     pf::SetFrameObserver(nullptr);

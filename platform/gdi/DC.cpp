@@ -517,6 +517,17 @@ bool DC::DrawBitmap(int x, int y, const Bitmap& bmp, unsigned rop) {
                        RECT{0, 0, bmp.Width(), bmp.Height()}, rop);
 }
 
+bool DC::DrawPicture(const RECT& dst, std::shared_ptr<const DisplayList> picture) {
+  const RECT d = LPtoDP(dst.Normalized());
+  if (!picture || d.IsEmpty()) return false;
+  LayerCmd layer;
+  layer.dst = d;
+  layer.src = RECT{0, 0, d.Width(), d.Height()};
+  layer.list = std::move(picture);
+  Submit(std::move(layer));
+  return true;
+}
+
 bool DC::StretchBitmap(const RECT& dst, const Bitmap& bmp, const RECT& src, unsigned rop) {
   if (bmp.IsNull()) return false;
   return Blit(LPtoDP(dst.Normalized()), BitmapPicture(bmp), src.Normalized(), rop);

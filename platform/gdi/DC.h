@@ -168,6 +168,11 @@ class DC {
   bool DrawBitmap(int x, int y, const Bitmap& bmp, unsigned rop = SRCCOPY);
   bool StretchBitmap(const RECT& dst, const Bitmap& bmp, const RECT& src, unsigned rop = SRCCOPY);
   bool DrawIcon(int x, int y, const Bitmap& icon) { return DrawBitmap(x, y, icon); }
+  // A kept picture (in its own coordinates, origin at its top-left) copied to `dst` as ONE
+  // layer command that shares the picture: the cost does not grow with the picture's
+  // commands. The copy is exact (SRCCOPY, no stretch); what the picture leaves unpainted
+  // inside `dst` is black, as in a new bitmap. Readers find its commands with Flatten.
+  bool DrawPicture(const RECT& dst, std::shared_ptr<const DisplayList> picture);
 
   virtual bool IsPrinting() const { return false; }
   // 96 for LOGPIXELSX/Y, 32 for BITSPIXEL, the surface size for HORZRES/VERTRES, else 0.

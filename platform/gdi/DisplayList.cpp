@@ -246,4 +246,38 @@ std::string Describe(const DisplayList& list) {
   return o.str();
 }
 
+namespace {
+
+// Appends `list` moved by (dx, dy), each command clipped also to `outer` when given.
+void FlattenInto(const DisplayList& list, int dx, int dy, const Region* outer, DisplayList& out) {
+  for (const Command& src : list.commands) {
+    Command c = src;
+    OffsetCommand(c, dx, dy);
+    if (outer) Base(c).clip.Intersect(*outer);
+    if (!Base(c).clip.Intersects(CommandBounds(c))) continue;
+    const auto* layer = std::get_if<LayerCmd>(&c);
+    if (!layer || !layer->list || layer->rop != SRCCOPY || layer->dst.Size() != layer->src.Size()) {
+      out.commands.push_back(std::move(c));
+      continue;
+    }
+    Region inside = layer->clip;
+    inside.Intersect(layer->dst);
+    FillCmd black;
+    black.clip = inside;
+    black.rc = layer->dst;
+    black.brush = Brush(RGB(0, 0, 0));
+    out.commands.push_back(std::move(black));
+    FlattenInto(*layer->list, layer->dst.left - layer->src.left, layer->dst.top - layer->src.top, &inside, out);
+  }
+}
+
+}  // namespace
+
+DisplayList Flatten(const DisplayList& list) {
+  DisplayList out;
+  out.commands.reserve(list.commands.size());
+  FlattenInto(list, 0, 0, nullptr, out);
+  return out;
+}
+
 }  // namespace pf

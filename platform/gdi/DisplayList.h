@@ -204,5 +204,9 @@ std::vector<const Command*> CommandsIn(const DisplayList& list, const RECT& rc);
 COLORREF ColorAt(const DisplayList& list, POINT pt, COLORREF background);
 // One line per command, for failure messages.
 std::string Describe(const DisplayList& list);
+// The list with every plain copy of a layer (SRCCOPY, no stretch, e.g. DC::DrawPicture)
+// replaced by what it stands for: a black fill of its target, then the layer's commands
+// moved there and clipped to it, nested layers too. Other layers stay as they are.
+DisplayList Flatten(const DisplayList& list);
 
 }  // namespace pf

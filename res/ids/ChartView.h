@@ -44,3 +44,10 @@ inline constexpr uint32_t IDM_CV_PREV_DAY_HIGH = 33196;   // "Previous Day High 
 inline constexpr uint32_t IDM_CV_PREV_DAY_LOW = 33197;    // "Previous Day Low line"
 inline constexpr uint32_t IDM_CV_PREV_DAY_CLOSE = 33198;  // "Previous Day Close line"
 inline constexpr uint32_t IDM_CV_FIX_ERROR_TICK = 33290;  // "エラーティｯクを修正"
+
+// --- the chart view's context menus (each one pop-up) ----------------------------------------
+inline constexpr uint32_t IDR_CV_MENU_CHART = 167;        // a chart
+inline constexpr uint32_t IDR_CV_MENU_DRAWING = 321;      // a selected drawing
+inline constexpr uint32_t IDR_CV_MENU_STUDY = 322;        // the study under the right click
+inline constexpr uint32_t IDR_CV_MENU_SPREAD = 323;       // a spread chart
+inline constexpr uint32_t IDR_CV_MENU_FIBONACCI = 462;    // a selected Fibonacci retracement

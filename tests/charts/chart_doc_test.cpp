@@ -159,7 +159,7 @@ void FillDocument(CChartViewDoc& doc) {
     doc.font1Face = "ＭＳ ゴシック";
     doc.font2Height = 18;
     doc.font2Italic = 1;
-    doc.linkId = 3;
+    doc.linkId = -335586713;   // link ids are clock-seeded: any int32 is one
     doc.alwaysOnTop = 1;
     doc.toolbarVisible = 0;
     doc.SetStudyDefaults(19, 5, 35, 5, 1, 0, 1, 0.5);

@@ -271,7 +271,7 @@ TEST(ChartPaneDateAxis, FiveMinuteBarsOverADayChange) {
     PaneFixture f;
     f.host.PeriodCode = 1;
     f.host.BarMinutes = 5;
-    f.host.BarSpacing = 12;
+    f.host.BarSpacing = 16;  // wide enough that "Jan 06" clears "Jan 05" four bars earlier
     // Afternoon of the 5th, then the morning of the 6th.
     for (int mi : {45, 50, 55}) f.host.AddBar(2026, 1, 5, 15, mi, 10, 11, 9, 10);
     f.host.AddBar(2026, 1, 5, 16, 0, 10, 11, 9, 10);

@@ -443,18 +443,26 @@ TEST(ChartViewPaintTest, ChartLayerOnlyAfterRedrawAndLiveLayerOnEveryPaint) {
         "PRICE:newest", "PRICE:marker", "STUDY:newest", "STUDY:marker",              // live layer
     };
     EXPECT_EQ(p.log, full);
-    EXPECT_FALSE(pf::FindText(first, "STUDY").empty());
+    EXPECT_FALSE(pf::FindText(pf::Flatten(first), "STUDY").empty());
     // The strip is drawn below the chart.
     EXPECT_FALSE(pf::CommandsIn(first, pf::RECT{0, 401, 600, 420}).empty());
 
-    // A tick: the live layer over the kept chart layer.
-    p.Paint();
+    // A tick: the live layer over the kept chart layer, whose picture is shared, not copied.
+    const auto layerOf = [](const pf::DisplayList& l) -> const pf::DisplayList* {
+        for (const pf::Command& c : l.commands)
+            if (const auto* layer = std::get_if<pf::LayerCmd>(&c)) return layer->list.get();
+        return nullptr;
+    };
+    ASSERT_NE(layerOf(first), nullptr);
+    const pf::DisplayList tick = p.Paint();
     const std::vector<std::string> live = {"PRICE:newest", "PRICE:marker", "STUDY:newest", "STUDY:marker"};
     EXPECT_EQ(p.log, live);
+    EXPECT_EQ(layerOf(tick), layerOf(first));
 
     p.v.RedrawChart();
-    p.Paint();
+    const pf::DisplayList rebuilt = p.Paint();
     EXPECT_EQ(p.log, full);
+    EXPECT_NE(layerOf(rebuilt), layerOf(first));
 }
 
 TEST(ChartViewPaintTest, ALostScaleRebuildsInsteadOfFinishingTheLiveLayer) {
@@ -512,7 +520,7 @@ TEST(ChartViewPaintTest, AFailingPaneLeavesThePreviousFrame) {
     p.Paint();
     p.study->throwOnNewest = true;
     // Without a window the kept chart layer is shown, without the half-drawn live layer.
-    const pf::DisplayList shown = p.Paint();
+    const pf::DisplayList shown = pf::Flatten(p.Paint());
     EXPECT_FALSE(pf::FindText(shown, "STUDY").empty());
     EXPECT_FALSE(pf::FindText(shown, "PRICE").empty());
     EXPECT_TRUE(pf::FindText(shown, "PARTIAL").empty());
@@ -588,7 +596,7 @@ TEST_F(ChartViewWindowTest, StripClicksScrollZoomIsStoredAndAFailedRebuildKeepsT
     // A pane that fails while the chart is rebuilt: the window keeps the picture it showed.
     const auto shown = Paint(v);
     ASSERT_NE(shown, nullptr);
-    const size_t texts = pf::FindText(*shown).size();
+    const size_t texts = pf::FindText(pf::Flatten(*shown)).size();
     ASSERT_GT(texts, 0u);
     std::vector<std::string> log;
     auto failing = std::make_unique<ProbePane>(v, "FAIL", &log);
@@ -600,8 +608,8 @@ TEST_F(ChartViewWindowTest, StripClicksScrollZoomIsStoredAndAFailedRebuildKeepsT
     v->RedrawChart();
     const auto kept = Paint(v);
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(pf::FindText(*kept).size(), texts);
-    EXPECT_TRUE(pf::FindText(*kept, "FAIL").empty());
+    EXPECT_EQ(pf::FindText(pf::Flatten(*kept)).size(), texts);
+    EXPECT_TRUE(pf::FindText(pf::Flatten(*kept), "FAIL").empty());
 }
 
 }  // namespace

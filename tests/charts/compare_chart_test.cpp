@@ -20,6 +20,8 @@
 #include "platform/gdi/DisplayList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/dlg/ModalHost.h"
+#include "res/ResourceIds.h"
 #include "tests/support/DataWindowTest.h"
 
 namespace {
@@ -504,6 +506,40 @@ TEST_F(CompareChartViewTest, TypedSymbolsDataArrivalAndTheEleventhSymbol) {
     EXPECT_EQ(v->SetSymbol("USELEVEN", 0), 0);
     EXPECT_TRUE(HasBox("Maximal tickers arrive!"));
     EXPECT_EQ(v->GetCompareDoc()->Settings().symbols.size(), 10u);
+}
+
+TEST_F(CompareChartViewTest, TickerListHidesAndShowsSymbolsOfTheLegend) {
+    ASSERT_EQ(OpenNewWindow(CChartCompareView::kKindName), 1);
+    CChartCompareView* v = InSlot(0);
+    ASSERT_NE(v, nullptr);
+    pf::CmdUI ui(IDM_CMP_TICKER_LIST);
+    v->OnUpdateTickerList(&ui);
+    EXPECT_FALSE(ui.enabled);   // nothing in the legend yet
+
+    auto ctx = std::make_shared<CChartCacheContext>();
+    CChartSymbolCache qqq("USQQQ", 1, ctx), msft("USMSFT", 1, ctx);
+    for (const auto& b : Minutes(10, 10, 0, 20, 100.0)) qqq.MutableBars(kChartClassMinute).push_back(b);
+    for (const auto& b : Minutes(10, 10, 0, 20, 50.0)) msft.MutableBars(kChartClassMinute).push_back(b);
+    v->OnDataReady(qqq);
+    v->OnDataReady(msft);
+    ASSERT_EQ(v->Data().legend.size(), 2u);
+    v->OnUpdateTickerList(&ui);
+    EXPECT_TRUE(ui.enabled);
+
+    std::vector<std::string> names;
+    pf::ScopedModalResponder r([&](pf::ModalRequest& req) -> pf::INT_PTR {
+        if (req.kind != pf::ModalKind::Dialog) return pf::ModalDefaultResult(req);
+        for (pf::Wnd* w : req.dialog->GetChildren())
+            if (w->GetDlgCtrlID() >= CTickerListDlg::kFirstCheckId) names.push_back(w->GetWindowText());
+        req.dialog->ClickDlgButton(CTickerListDlg::kFirstCheckId + 1);   // MSFT off
+        req.dialog->SendMessage(pf::WM_SYSCOMMAND, pf::SC_CLOSE, 0);
+        if (!req.dialog->IsEnded()) req.dialog->EndDialog(pf::IDCANCEL);
+        return pf::kModalRunLoop;
+    });
+    v->OnTickerList();
+    EXPECT_EQ(names, (std::vector<std::string>{"USQQQ", "USMSFT"}));
+    EXPECT_TRUE(v->Data().IsShown("USQQQ"));
+    EXPECT_FALSE(v->Data().IsShown("USMSFT"));
 }
 
 }  // namespace

@@ -62,6 +62,7 @@
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 #include "stockbox/StockBox.h"
+#include "tests/gui_e2e/ChartViewScenarios.h"
 #include "tests/gui_e2e/Driver.h"
 #include "trademgr/TradeManager.h"
 #include "trademgr/TradeMgrSheet.h"
@@ -1346,6 +1347,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/TopListScenarios.inc"
 #include "tests/gui_e2e/InfoBarScenarios.inc"
 #include "tests/gui_e2e/CompareChartScenarios.inc"
+#include "tests/gui_e2e/ChartViewScenarios.inc"
 
 }  // namespace
 
@@ -1371,6 +1373,9 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"top_lists", TopListWindow},
         {"info_bar", InfoBarWindow},
         {"compare_chart", CompareChartWindow},
+        {"chart_view", ChartViewWindow},
+        {"chart_view_drop", ChartViewDrop},
+        {"chart_view_prepared", ChartViewPrepared},
         {"account_manager", AccountManagerWindow},
         {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},

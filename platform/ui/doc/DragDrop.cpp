@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
@@ -42,6 +43,15 @@ struct DragState {
     DROPEFFECT result = DROPEFFECT_NONE;
 };
 thread_local DragState* t_drag = nullptr;
+
+std::mutex& HostLock() {
+    static std::mutex m;
+    return m;
+}
+DragLoopHost& Host() {
+    static DragLoopHost h;
+    return h;
+}
 
 uint64_t Key(HWND h) { return static_cast<uint64_t>(h.ToLParam()); }
 
@@ -290,12 +300,28 @@ DROPEFFECT DoDragDrop(Wnd* source, const DataObject& data, DROPEFFECT allowed) {
     const HWND oldFocus = GetFocus() != nullptr ? GetFocus()->GetSafeHwnd() : HWND();
     tracker.SetFocus();
     tracker.SetCapture();
-    if (!state.done) loop->RunUntil([&] { return state.done || !tracker.IsWindow(); });
+    const auto ended = [&] { return state.done || !tracker.IsWindow(); };
+    DragLoopHost host;
+    {
+        std::lock_guard<std::mutex> g(HostLock());
+        host = Host();
+    }
+    if (!ended()) {
+        if (host) host(ended);
+        else loop->RunUntil(ended);
+    }
+    // Left early (the program quits): the target under the mouse hears that the drag is over.
+    if (!state.done && tracker.IsWindow()) tracker.Cancel();
     if (GetCapture() == &tracker) ReleaseCapture();
     tracker.DestroyWindow();
     if (Wnd* f = Wnd::FromHandle(oldFocus)) f->SetFocus();
     t_drag = nullptr;
     return state.done ? state.result : DROPEFFECT_NONE;
+}
+
+DragLoopHost SetDragLoopHost(DragLoopHost host) {
+    std::lock_guard<std::mutex> g(HostLock());
+    return std::exchange(Host(), std::move(host));
 }
 
 // ---- files from outside ----

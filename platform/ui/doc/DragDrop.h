@@ -19,6 +19,7 @@
 // Threading: formats and the clipboard from any thread; drags on the user-interface thread.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -109,6 +110,14 @@ bool IsDragging();
 // Runs a drag from `source` (which gets the capture) until the left button goes up (drop),
 // Esc or the capture is lost (cancel). Returns the effect done.
 DROPEFFECT DoDragDrop(Wnd* source, const DataObject& data, DROPEFFECT allowed);
+
+// The loop a drag waits in. Without a host DoDragDrop runs the thread's MessageLoop until the
+// drag ends; a presenter whose toolkit owns the thread's loop installs a host that keeps its
+// own input flowing (into the model's queue) and pumps the model until `done` holds, or until
+// the program quits (the drag is then cancelled). Called on the user-interface thread only.
+using DragLoopHost = std::function<void(const std::function<bool()>& done)>;
+// Installs `host` (empty: none) and returns the one it replaces.
+DragLoopHost SetDragLoopHost(DragLoopHost host);
 
 // WM_DROPFILES: wParam points at this record while the message is sent.
 struct DropFilesInfo {

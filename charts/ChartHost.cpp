@@ -151,6 +151,11 @@ void CChartHost::LayoutPanes() {
         if (!std::isfinite(w) || w <= 0) para.SetPaneWeight(StandardPaneRatio(n, i));
         sum += para.GetPaneWeight();
     }
+    // Weights near the largest double add up to infinity, and every share of it would be 0.
+    if (!std::isfinite(sum)) {
+        for (int i = 0; i < n; ++i) Panes[static_cast<size_t>(i)]->Para.SetPaneWeight(StandardPaneRatio(n, i));
+        sum = 1;
+    }
     if (std::abs(sum - 1) > 1e-9)
         for (auto& pane : Panes) pane->Para.SetPaneWeight(pane->Para.GetPaneWeight() / sum);
     int y = 0;

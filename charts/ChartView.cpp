@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 
 #include "chartdata/ChartDataService.h"
 #include "chartdata/ChartSymbolCache.h"
@@ -20,6 +19,7 @@
 #include "net/Subscriptions.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/Control.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/Frame.h"
 #include "res/ResourceIds.h"
@@ -92,10 +92,6 @@ PF_BEGIN_MESSAGE_MAP(CChartView2, CFormViewUpdateWnd)
 PF_END_MESSAGE_MAP()
 
 namespace {
-
-bool SameKeyNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 int KindOfEntryType(int32_t type) {
     switch (type) {
@@ -435,6 +431,7 @@ const CChartPara* CChartView2::CompareOverlay() const {
 // ---------------------------------------------------------------- hooks
 
 void CChartView2::RedrawChart() {
+    layerUnmendable_.clear();
     chartLayer = pf::Bitmap();
     chartPicture.reset();
     chartPictureOf = pf::Bitmap();
@@ -447,26 +444,40 @@ int32_t CChartView2::SetSymbol(const char* symbolKey, int32_t instrumentType) {
     const std::string key(symbolKey, ::strnlen(symbolKey, kChartSymbolKeyMax));
     // The key goes into the chart server's frames: refused unless it can.
     if (instrumentType < 0 || instrumentType > 2 || !IsSubscribableSymbol(key)) return 0;
-    symbolEdit.ShowWindow(pf::SW_HIDE);
+    linkBroadcastPending = 1;
+    ChangeSymbol(key, KindOfEntryType(instrumentType));
+    return 1;
+}
+
+void CChartView2::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) {
+    // Linked symbols come from other programs (the link server, drops): the same checks as a
+    // typed one, and no broadcast back to the group.
+    if (symbolKey == nullptr || ::strnlen(symbolKey, 4) < 3) return;
+    const std::string key(symbolKey, ::strnlen(symbolKey, kChartSymbolKeyMax));
+    if (instrumentType < 0 || instrumentType > 2 || !IsSubscribableSymbol(key) || key == Symbol) return;
+    ChangeSymbol(key, KindOfEntryType(instrumentType));
+}
+
+void CChartView2::ChangeSymbol(const std::string& key, int kind) {
+    if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.ShowWindow(pf::SW_HIDE);
     SymbolEntryShown = 0;
     UpdateLinkSymbol(this, key.c_str());
     prevSymbol = Symbol;
     prevSymbolKind = SymbolKind;
     Symbol = key;
-    SymbolKind = KindOfEntryType(instrumentType);
+    SymbolKind = kind;
     {
         std::scoped_lock g(barLock);
         PriceBars.clear();
         Columns.clear();
     }
-    linkBroadcastPending = 1;
     loadedBarCount = 0;
     activeBarCount = 0;
     IsValid = 0;
     reportedUnknown_.clear();
     if (IsSpreadChart()) {
         SetSpreadSymbol();
-        return 1;
+        return;
     }
     UnsubscribeSeries(prevSymbol, prevSymbolKind, PeriodCode);
     SubscribeSeries(Symbol, SymbolKind, PeriodCode);
@@ -474,8 +485,8 @@ int32_t CChartView2::SetSymbol(const char* symbolKey, int32_t instrumentType) {
         UnsubscribeVwap(prevSymbol, prevSymbolKind);
         SubscribeVwap();
     }
+    // The old bars must not stay on screen while the new symbol loads.
     RedrawChart();
-    return 1;
 }
 
 void CChartView2::CancelSymbolEntry() {
@@ -516,7 +527,9 @@ pf::LRESULT CChartView2::WindowProc(pf::UINT message, pf::WPARAM wParam, pf::LPA
                 if (const char* symbol = reinterpret_cast<const char*>(wParam)) {
                     const auto type = static_cast<int32_t>(lParam);
                     ReceiveLinkedSymbol(symbol, type);
-                    BroadcastLinkSymbol(this, symbol, type);
+                    // Passed on only when this window took it (or showed it already).
+                    if (Symbol == std::string(symbol, ::strnlen(symbol, kChartSymbolKeyMax)))
+                        BroadcastLinkSymbol(this, symbol, type);
                 }
                 break;
             default:
@@ -532,7 +545,7 @@ pf::LRESULT CChartView2::OnChartDataReady(pf::WPARAM period, CChartSymbolCache& 
     if (IsSpreadChart()) return OnSpreadDataReady(period, cache);
     const std::string& key = cache.Key();
     const int code = static_cast<int>(period);
-    if (!VwapKey.empty() && SameKeyNoCase(key, VwapKey)) {
+    if (!VwapKey.empty() && pf::EqualsNoCase(key, VwapKey)) {
         ChartSeriesParams vp{code, BarMinutes, extendedHours};
         if (BuildBarsFromCache(code, cache, VwapBars, vp, &barLock) != 0) {
             {
@@ -553,7 +566,7 @@ pf::LRESULT CChartView2::OnChartDataReady(pf::WPARAM period, CChartSymbolCache& 
         }
         redrawRequest = 2;
     }
-    if (!SameKeyNoCase(key, Symbol)) return 1;
+    if (!pf::EqualsNoCase(key, Symbol)) return 1;
     BroadcastSymbolOnce();
     if (BuildBarsFromCache(code, cache, PriceBars, params, &barLock) == 0) return 1;
     ApplyStoredCorrections();
@@ -686,7 +699,7 @@ void CChartView2::OnChartInfoUpdate(CChartSymbolCache& cache) {
 
 pf::LRESULT CChartView2::OnChartVwapUpdate(CChartSymbolCache& cache) {
     if (IsSpreadChart()) return OnSpreadVwapUpdate(cache);
-    if (!SameKeyNoCase(cache.Key(), Symbol)) return 0;
+    if (!pf::EqualsNoCase(cache.Key(), Symbol)) return 0;
     bool have = false;
     {
         std::scoped_lock g(barLock);
@@ -729,14 +742,20 @@ void CChartView2::OnSetFocus(pf::Wnd* oldWnd) {
 void CChartView2::WriteSymbolToDocument() {
     CChartViewDoc* doc = GetChartDoc();
     if (doc == nullptr) return;
+    const bool spread = IsSpreadChart();
+    // Every history load comes here: the file is written only when the series changed.
+    if (doc->symbol == Symbol && doc->symbolKind == SymbolKind && doc->barMinutes == BarMinutes &&
+        doc->periodCode == PeriodCode && (!spread || (doc->symbol2 == Symbol2 && doc->symbol2Kind == Symbol2Kind)))
+        return;
     doc->symbol = Symbol;
     doc->symbolKind = SymbolKind;
     doc->barMinutes = BarMinutes;
     doc->periodCode = PeriodCode;
-    if (IsSpreadChart()) {
+    if (spread) {
         doc->symbol2 = Symbol2;
         doc->symbol2Kind = Symbol2Kind;
     }
+    WriteWindowDocument(*doc);
 }
 
 std::string CChartView2::SeriesKey() const {
@@ -791,7 +810,9 @@ void CChartView2::UpdateTitle() {
             info.lastClose = b.GetClose();
         }
     }
-    doc->SetTitle(FormatChartTitle(info));
+    // Every paint asks; the frames are retitled only when the text changed.
+    std::string title = FormatChartTitle(info);
+    if (title != doc->GetTitle()) doc->SetTitle(title);
 }
 
 // ---------------------------------------------------------------- period commands
@@ -851,6 +872,7 @@ void CChartView2::ApplyPeriodChange(const ChartPeriodChange& change) {
     if (doc != nullptr) {
         doc->periodCode = PeriodCode;
         doc->barMinutes = BarMinutes;
+        WriteWindowDocument(*doc);
     }
     ExecuteRequests(change.requests);
     ShowPeriodInToolbar();
@@ -934,7 +956,10 @@ void CChartView2::OnShowToolbar() {
     pf::FrameWnd* frame = GetParentFrame();
     if (frame == nullptr) return;
     ToggleFrameToolbar(frame);
-    if (CChartViewDoc* doc = GetChartDoc()) doc->toolbarVisible = IsFrameToolbarVisible(frame) ? 1 : 0;
+    if (CChartViewDoc* doc = GetChartDoc()) {
+        doc->toolbarVisible = IsFrameToolbarVisible(frame) ? 1 : 0;
+        WriteWindowDocument(*doc);
+    }
 }
 
 void CChartView2::OnUpdateShowToolbar(pf::CmdUI* ui) {

@@ -23,12 +23,12 @@
 //   The chart view keeps its own command flags (canZoomIn ...); the host's CanZoomIn ... are
 //   the tick chart's.
 //
-// Threading: the user-interface thread only. Lock order: the chart layer takes PaneLock then
-// barLock, the live layer barLock then PaneLock; both run on this thread only.
+// Threading: the user-interface thread only. Lock order everywhere: PaneLock, then barLock.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chartdata/ChartSingleQuote.h"
@@ -147,9 +147,10 @@ public:
                          int32_t height2, int32_t weight2, int32_t style2) override;
     // The eleven colours in the document's order (down, up, up wick, down wick, background,
     // drawing, frame, scale, grid, date grid, outline).
-    void SetChartColors(const std::array<pf::COLORREF, 11>& colours);
-    void SetGeneralOptions(int colouredCandles, int grid, int border);
-    void SetExtendedHours(int flag);             // stored only; the Chart Default sheet reloads
+    // `write` false: the caller writes the document once after several setters.
+    void SetChartColors(const std::array<pf::COLORREF, 11>& colours, bool write = true);
+    void SetGeneralOptions(int colouredCandles, int grid, int border, bool write = true);
+    void SetExtendedHours(int flag, bool write = true);   // stored only; the Chart Default sheet reloads
     void RecomputeStudies();                     // every pane in full, then a redraw (loaded only)
     // The panes' records into the document, whose file is written.
     void SaveStudiesToDocument();
@@ -186,7 +187,8 @@ public:
     // layer, the XOR overlays.
     void PaintTo(pf::DC& dc);
     void PaintPanes(pf::DC& dc);          // the chart layer
-    bool PaintLiveUpdate(pf::DC& dc);     // the live layer; false when it asked for RedrawChart
+    // The live layer; false when it asked for RedrawChart (never when `mayDropLayer` is false).
+    bool PaintLiveUpdate(pf::DC& dc, bool mayDropLayer = true);
     void DrawScrollStrip(pf::DC& dc);     // the strip along the bottom 20 px
 
     // ---- keys, mouse, crosshair, tips and context menus (ChartViewInput.cpp) ----
@@ -356,8 +358,16 @@ private:
     void EnterWaitingState(const std::string& displayed, bool notPermitted);
     bool HasVwapOverlay() const;
     const CChartPara* CompareOverlay() const;
+    // Both roads to a new symbol (typed or linked) end here, after their checks.
+    void ChangeSymbol(const std::string& key, int kind);
+    void StoreChartFonts(const char* face1, int32_t height1, int32_t weight1, int32_t style1, const char* face2,
+                         int32_t height2, int32_t weight2, int32_t style2, bool write);
 
     std::unique_ptr<CSymbolDropTarget> dropTarget_;
     std::vector<ChartViewSubscription> live_;   // registrations held now
     std::string reportedUnknown_;               // the symbol whose refusal was shown
+    std::vector<char> barTipBuffer_;            // the bar-data tip's text
+    // Panes (0 itself, 1 its overlays) whose newest value was off the scale of the layer built
+    // for it: PaintLiveUpdate does not drop that layer for them again.
+    std::vector<std::pair<const CChartPane*, int>> layerUnmendable_;
 };

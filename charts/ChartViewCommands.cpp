@@ -108,7 +108,6 @@ void CChartView2::AddStudyPane(const CChartPara& record) {
         if (IsValid != 0) pane->Recalculate(CChartPane::kFullRecalc);
         Panes.push_back(std::move(pane));
     }
-    SaveStudiesToDocument();
     ResetPaneRatios();
     RecalcChartLayout();
     SaveStudiesToDocument();  // with the new ratios
@@ -143,15 +142,36 @@ void CChartView2::AddOverlay(const CChartPara& record) {
 
 void CChartView2::RemoveOverlay(int kind) {
     bool had = false;
+    std::string compareKey;
+    int compareKind = 1;
     {
         std::scoped_lock g(PaneLock);
         if (Panes.empty()) return;
-        had = Panes[0]->FindOverlay(kind) != nullptr;
+        const CChartPane* o = Panes[0]->FindOverlay(kind);
+        had = o != nullptr;
+        if (o != nullptr && kind == 56) {
+            compareKey = o->Para.GetName();
+            compareKind = o->Para.GetCompareFlag();
+        }
+        // Nothing may keep pointing at the overlay once it is freed.
+        if (o != nullptr && DragStudy == o) {
+            DragStudy = nullptr;
+            DragSourcePane = -1;
+            StudyDragging = 0;
+        }
         Panes[0]->RemoveOverlay(kind);
         RemoveFromMainStudy(MainStudy, kind);
     }
     if (!had) return;
+    // The overlay's own series go with it: nothing else would release them later.
     if (kind == 57) UnsubscribeVwap(Symbol, SymbolKind);
+    if (kind == 56) {
+        {
+            std::scoped_lock g(barLock);
+            CompareBars.clear();
+        }
+        if (!compareKey.empty()) UnsubscribeSeries(compareKey, compareKind, PeriodCode);
+    }
     SaveStudiesToDocument();
     RecalcChartLayout();
     if (IsValid != 0) RedrawChart();
@@ -176,7 +196,6 @@ void CChartView2::RemovePane(int index) {
         }
         Panes.erase(Panes.begin() + index);
     }
-    SaveStudiesToDocument();
     ResetPaneRatios();
     RecalcChartLayout();
     SaveStudiesToDocument();
@@ -198,6 +217,11 @@ void CChartView2::RecomputeStudies() {
 // ---------------------------------------------------------------- chart style
 
 void CChartView2::SetChartType(int style) {
+    if (style == kChartStylePointFigure && ChartStyle != style) {
+        // Point and figure keeps no overlays; these two hold series of their own.
+        RemoveOverlay(56);
+        RemoveOverlay(57);
+    }
     const ChartStyleChange c = ApplyChartStyle(*this, style, pfBoxFixed, &barLock);
     if (!c.changed) return;
     activeBarCount = c.activeBarCount;
@@ -218,6 +242,11 @@ void CChartView2::SetChartType(int style) {
 
 void CChartView2::ApplyChartFonts(const char* face1, int32_t height1, int32_t weight1, int32_t style1,
                                   const char* face2, int32_t height2, int32_t weight2, int32_t style2) {
+    StoreChartFonts(face1, height1, weight1, style1, face2, height2, weight2, style2, true);
+}
+
+void CChartView2::StoreChartFonts(const char* face1, int32_t height1, int32_t weight1, int32_t style1,
+                                  const char* face2, int32_t height2, int32_t weight2, int32_t style2, bool write) {
     Font1Face = face1 != nullptr ? face1 : "";
     Font1Height = height1;
     Font1Weight = weight1;
@@ -236,10 +265,10 @@ void CChartView2::ApplyChartFonts(const char* face1, int32_t height1, int32_t we
     doc->font2Height = height2;
     doc->font2Weight = weight2;
     doc->font2Italic = style2;
-    WriteWindowDocument(*doc);
+    if (write) WriteWindowDocument(*doc);
 }
 
-void CChartView2::SetChartColors(const std::array<pf::COLORREF, 11>& colours) {
+void CChartView2::SetChartColors(const std::array<pf::COLORREF, 11>& colours, bool write) {
     // The document's order; XorColor follows the background by itself.
     pf::COLORREF* host[] = {&DownColor, &UpColor,    &UpWickColor, &DownWickColor, &BackColor,   &DrawingColor,
                             &FrameColor, &ScaleColor, &GridColor,   &DateGridColor, &OutlineColor};
@@ -247,10 +276,10 @@ void CChartView2::SetChartColors(const std::array<pf::COLORREF, 11>& colours) {
     CChartViewDoc* doc = GetChartDoc();
     if (doc == nullptr) return;
     for (size_t i = 0; i < colours.size() && i < doc->colours.size(); ++i) doc->colours[i] = colours[i];
-    WriteWindowDocument(*doc);
+    if (write) WriteWindowDocument(*doc);
 }
 
-void CChartView2::SetGeneralOptions(int colouredCandles, int grid, int border) {
+void CChartView2::SetGeneralOptions(int colouredCandles, int grid, int border, bool write) {
     GeneralOptions[0] = colouredCandles;
     GeneralOptions[1] = grid;
     GeneralOptions[2] = border;
@@ -260,15 +289,15 @@ void CChartView2::SetGeneralOptions(int colouredCandles, int grid, int border) {
     CChartViewDoc* doc = GetChartDoc();
     if (doc == nullptr) return;
     doc->generalOptions = {colouredCandles, grid, border};
-    WriteWindowDocument(*doc);
+    if (write) WriteWindowDocument(*doc);
 }
 
-void CChartView2::SetExtendedHours(int flag) {
+void CChartView2::SetExtendedHours(int flag, bool write) {
     extendedHours = flag != 0 ? 1 : 0;
     CChartViewDoc* doc = GetChartDoc();
     if (doc == nullptr) return;
     doc->extendedHours = extendedHours;
-    WriteWindowDocument(*doc);
+    if (write) WriteWindowDocument(*doc);
 }
 
 void CChartView2::RequestSeriesAgain() {
@@ -400,14 +429,15 @@ void CChartView2::OnChartDefault() {
     v.priceDisplay = LegendBox;
     if (!RunChartDefaultSheet(v, ChartDefaultVariant::Chart, this)) return;
     const int oldExtended = extendedHours;
-    SetGeneralOptions(v.fillCandles, v.grid, v.border);
-    SetExtendedHours(v.extendedHours);
-    SetChartColors(v.colors);
+    // One write of the file at the end, not one per setter.
+    SetGeneralOptions(v.fillCandles, v.grid, v.border, false);
+    SetExtendedHours(v.extendedHours, false);
+    SetChartColors(v.colors, false);
     // Sizes come back positive; each font keeps the sign of its height.
     const int h1 = Font1Height < 0 ? -v.messageFont.size : v.messageFont.size;
     const int h2 = Font2Height < 0 ? -v.scaleFont.size : v.scaleFont.size;
-    ApplyChartFonts(v.messageFont.face.c_str(), h1, v.messageFont.weight, v.messageFont.italic,
-                    v.scaleFont.face.c_str(), h2, v.scaleFont.weight, v.scaleFont.italic);
+    StoreChartFonts(v.messageFont.face.c_str(), h1, v.messageFont.weight, v.messageFont.italic,
+                    v.scaleFont.face.c_str(), h2, v.scaleFont.weight, v.scaleFont.italic, false);
     LegendBox = v.priceDisplay != 0 ? 1 : 0;
     PriceOnAxis = LegendBox;
     if (CChartViewDoc* doc = GetChartDoc()) {
@@ -457,17 +487,19 @@ void CChartView2::OnStudyParameters() {
 
 void CChartView2::OnCloseStudy() {
     int removePane = -1;
+    int priceOverlay = -1;
     {
         std::scoped_lock g(PaneLock);
         if (!StudyStillThere(*this, DragSourcePane, DragStudy)) return;
         CChartPane& pane = *Panes[static_cast<size_t>(DragSourcePane)];
         if (DragStudy == &pane) {
             removePane = DragSourcePane;
+        } else if (DragStudy->Role == 2 && DragSourcePane == 0) {
+            priceOverlay = DragStudy->Kind;   // RemoveOverlay releases its series too
         } else if (DragStudy->Role == 2) {
             const int kind = DragStudy->Kind;
             DragStudy = nullptr;
             pane.RemoveOverlay(kind);
-            if (DragSourcePane == 0) RemoveFromMainStudy(MainStudy, kind);
         } else {
             CChartPane* tab = DragStudy;
             DragStudy = nullptr;
@@ -479,6 +511,12 @@ void CChartView2::OnCloseStudy() {
         return;
     }
     if (removePane == 0) return;  // the price pane stays
+    if (priceOverlay >= 0) {
+        RemoveOverlay(priceOverlay);
+        DragStudy = nullptr;
+        DragSourcePane = -1;
+        return;
+    }
     DragSourcePane = -1;
     RecalcChartLayout();
     FitOrScroll();

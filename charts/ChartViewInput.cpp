@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charts/ChartDrawings.h"
@@ -182,7 +183,9 @@ void CChartView2::ShowBarDataTip(pf::POINT pt) {
     int column = 0;
     const int index = BarIndexAt(pt.x, &column);
     if (index < 0) return;
-    std::vector<char> buffer(kBarDataTextMax + 1, '\0');
+    // Sized once: this runs on every mouse move over the chart.
+    if (barTipBuffer_.empty()) barTipBuffer_.assign(kBarDataTextMax + 1, '\0');
+    std::vector<char>& buffer = barTipBuffer_;
     int highY = 0;
     int lowY = 0;
     int n = 0;
@@ -199,6 +202,9 @@ void CChartView2::ShowBarDataTip(pf::POINT pt) {
 // ---------------------------------------------------------------- left button
 
 void CChartView2::OnLButtonDown(pf::UINT flags, pf::POINT pt) {
+    // A click on the chart takes the keys (a letter typed next opens the symbol entry), even
+    // when its frame's tool bar combo had them.
+    if (pf::Wnd::GetFocus() != this && pf::Wnd::GetFocus() != &symbolEdit) SetFocus();
     if (StripLButtonDown(pt)) return;
     SetCapture();
     if (!IsValid || !InArea(PlotArea(*this), pt)) {
@@ -267,7 +273,7 @@ void CChartView2::OnLButtonDown(pf::UINT flags, pf::POINT pt) {
         }
     }
     if (dragSymbol) {
-        const int32_t type = SymbolKind == kChartSymbolFutures ? 2 : SymbolKind == kChartSymbolOption ? 1 : 0;
+        const int32_t type = EntryType();
         if (GetCapture() == this) pf::ReleaseCapture();
         lastDragEffect = static_cast<int>(StartSymbolDrag(this, Symbol.c_str(), "Chart", type));
         CFormViewUpdateWnd::OnLButtonDown(flags, pt);
@@ -322,7 +328,7 @@ void CChartView2::OnMouseMove(pf::UINT flags, pf::POINT pt) {
     } else {
         int shape = 0;
         if (DrawTool != 0) shape = kCursorCross;
-        if (DividerAt(pt) >= 0) shape = kCursorSizeNS;
+        if (DividerAt(pt) > 0) shape = kCursorSizeNS;
         if (DrawingAt(hitSegments, pt) >= 0) shape = kCursorDrawing;
         if (StudyLabelAt(pt) >= 0) shape = kCursorStudy;
         cursorShape = shape;
@@ -427,11 +433,12 @@ void CChartView2::OnRButtonDown(pf::UINT flags, pf::POINT pt) {
 uint32_t CChartView2::PrepareContextMenu(pf::Menu& menu) {
     CChartViewDoc* doc = GetChartDoc();
     const int drawingMenu = doc != nullptr ? DrawingContextMenu(*this, *doc) : 0;
+    // The flag belongs to this right-click alone, whichever menu it ends in.
+    const bool studyMenu = std::exchange(StudyMenuPending, 0) != 0;
     uint32_t id = 0;
     if (drawingMenu != 0) {
         id = drawingMenu == kFibonacciDrawingMenu ? IDR_CV_MENU_FIBONACCI : IDR_CV_MENU_DRAWING;
-    } else if (StudyMenuPending != 0) {
-        StudyMenuPending = 0;
+    } else if (studyMenu) {
         id = IDR_CV_MENU_STUDY;
     } else {
         id = IsSpreadChart() ? IDR_CV_MENU_SPREAD : IDR_CV_MENU_CHART;

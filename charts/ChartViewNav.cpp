@@ -5,6 +5,7 @@
 #include <string>
 
 #include "charts/ChartPane.h"
+#include "charts/ChartSymbols.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
 #include "platform/gdi/DC.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int kMaxSpacing = 100;
 // Spacing when fit mode is left with the fit command.
 constexpr int kUnfitSpacing = 7;
-// Period code of a quote stream (a spread's legs).
-constexpr int kQuoteStream = 100;
 
 }  // namespace
 
@@ -115,10 +114,12 @@ void CChartView2::RecalcChartLayout() {
 
 namespace {
 
-void StoreZoom(CChartViewDoc* doc, int spacing, int fit) {
-    if (doc == nullptr) return;
+void StoreZoom(CChartView2& view, int spacing, int fit) {
+    CChartViewDoc* doc = view.GetChartDoc();
+    if (doc == nullptr || (doc->barSpacing == spacing && doc->fitMode == fit)) return;
     doc->barSpacing = spacing;
     doc->fitMode = fit;
+    view.WriteWindowDocument(*doc);
 }
 
 }  // namespace
@@ -138,7 +139,7 @@ void CChartView2::OnZoomIn() {
     canZoomOut = 1;
     UpdateBarGap();
     FitOrScroll();
-    StoreZoom(GetChartDoc(), BarSpacing, FitMode);
+    StoreZoom(*this, BarSpacing, FitMode);
     RedrawChart();
 }
 
@@ -152,7 +153,7 @@ void CChartView2::OnZoomOut() {
     canZoomIn = 1;
     UpdateBarGap();
     FitOrScroll();
-    StoreZoom(GetChartDoc(), BarSpacing, FitMode);
+    StoreZoom(*this, BarSpacing, FitMode);
     RedrawChart();
 }
 
@@ -192,7 +193,7 @@ void CChartView2::OnFitToWindow() {
         FitOrScroll();
         RedrawChart();
     }
-    StoreZoom(GetChartDoc(), BarSpacing, FitMode);
+    StoreZoom(*this, BarSpacing, FitMode);
 }
 
 void CChartView2::OnUpdateZoomIn(pf::CmdUI* ui) { ui->Enable(canZoomIn != 0); }
@@ -203,56 +204,12 @@ void CChartView2::OnUpdateFitToWindow(pf::CmdUI* ui) { ui->SetCheck(FitMode == 1
 
 // ---------------------------------------------------------------- links
 
-void CChartView2::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) {
-    if (symbolKey == nullptr || std::strlen(symbolKey) < 3 || Symbol == symbolKey) return;
-    const std::string oldSymbol = Symbol;
-    const int oldKind = SymbolKind;
-    SymbolKind = instrumentType == 2 ? 15 : instrumentType == 1 ? 3 : 1;
-    Symbol = symbolKey;
-    UpdateLinkSymbol(this, Symbol.c_str());
-    {
-        pf::CsGuard g(barLock);
-        PriceBars.clear();
-    }
-    loadedBarCount = 0;
-    IsValid = 0;
-    if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.ShowWindow(pf::SW_HIDE);
-    SymbolEntryShown = 0;
-    if (IsSpreadChart()) {
-        {
-            pf::CsGuard g(barLock);
-            legBars[1].clear();
-        }
-        UnsubscribeComposite(SpreadKey, BarMinutes);
-        SubscribeSpread(Symbol, SymbolKind, Symbol2, Symbol2Kind, BarMinutes);
-        UnsubscribeSeries(oldSymbol, oldKind, kQuoteStream);
-        SubscribeSeries(Symbol, SymbolKind, kQuoteStream);
-    } else {
-        UnsubscribeSeries(oldSymbol, oldKind, PeriodCode);
-        SubscribeSeries(Symbol, SymbolKind, PeriodCode);
-        bool vwap = false;
-        {
-            pf::CsGuard g(PaneLock);
-            vwap = HasVwapOverlay();
-        }
-        if (vwap) {
-            UnsubscribeVwap(oldSymbol, oldKind);
-            SubscribeVwap();
-        }
-    }
-    // The old bars must not stay on screen while the new symbol loads.
-    RedrawChart();
-}
-
 void CChartView2::BroadcastSymbolOnce() {
     if (linkBroadcastPending == 0) return;
     linkBroadcastPending = 0;
-    int type = -1;
-    if (SymbolKind == 1) type = 0;
-    else if (SymbolKind == 3) type = 1;
-    else if (SymbolKind == 15) type = 2;
-    if (type < 0) return;
-    BroadcastLinkSymbol(this, Symbol.c_str(), type);
+    if (SymbolKind != kChartSymbolStock && SymbolKind != kChartSymbolOption && SymbolKind != kChartSymbolFutures)
+        return;
+    BroadcastLinkSymbol(this, Symbol.c_str(), EntryType());
 }
 
 // ---------------------------------------------------------------- the end
@@ -260,8 +217,8 @@ void CChartView2::BroadcastSymbolOnce() {
 void CChartView2::OnDestroy() {
     if (IsSpreadChart()) {
         UnsubscribeComposite(SpreadKey, BarMinutes);
-        UnsubscribeSeries(Symbol2, Symbol2Kind, kQuoteStream);
-        UnsubscribeSeries(Symbol, SymbolKind, kQuoteStream);
+        UnsubscribeSeries(Symbol2, Symbol2Kind, kChartPeriodLiveQuote);
+        UnsubscribeSeries(Symbol, SymbolKind, kChartPeriodLiveQuote);
     } else {
         UnsubscribeSeries(Symbol, SymbolKind, PeriodCode);
         if (!VwapKey.empty()) UnsubscribeVwap(Symbol, SymbolKind);

@@ -7,6 +7,7 @@
 // lists need no second frame bitmap for that: the paint DC itself is the frame, and a paint
 // that fails drops it and shows the previous picture.)
 #include <algorithm>
+#include <utility>
 
 #include "charts/ChartDrawings.h"
 #include "charts/ChartPane.h"
@@ -81,7 +82,7 @@ void CChartView2::PaintPanes(pf::DC& dc) {
     dc.RestoreDC(save);
 }
 
-bool CChartView2::PaintLiveUpdate(pf::DC& dc) {
+bool CChartView2::PaintLiveUpdate(pf::DC& dc, bool mayDropLayer) {
     const pf::Font normal = LiveValueFont();
     const pf::Font scale = CreateChartFont(0);
     const int save = dc.SaveDC();
@@ -90,8 +91,8 @@ bool CChartView2::PaintLiveUpdate(pf::DC& dc) {
     const int first = FirstVisibleBar;
     bool scaleLost = false;
     {
-        pf::CsGuard bars(barLock);
         pf::CsGuard panes(PaneLock);
+        pf::CsGuard bars(barLock);
         // The legend boxes keep the chart layer's picture. Leaving them out of the clip gives
         // what restoring each box after its pane would, without copying the chart layer's
         // drawing under the boxes on every tick.
@@ -99,14 +100,26 @@ bool CChartView2::PaintLiveUpdate(pf::DC& dc) {
             const pf::RECT box = pane->CaptionRect.Normalized();
             if (!box.IsEmpty()) dc.ExcludeClipRect(box);
         }
+        // A pane whose newest value is off even a layer built this very paint (one too short
+        // for its band) is not mended by building again: it is kept with the layer and not
+        // asked about until the next build.
+        if (!mayDropLayer) layerUnmendable_.clear();
+        const auto lost = [&](const CChartPane* pane, int part) {
+            const std::pair<const CChartPane*, int> key{pane, part};
+            if (!mayDropLayer) {
+                layerUnmendable_.push_back(key);
+                return false;
+            }
+            return std::find(layerUnmendable_.begin(), layerUnmendable_.end(), key) == layerUnmendable_.end();
+        };
         for (auto& pane : Panes) {
-            if (pane->DrawLastBar(dc, first) == 1) {
+            if (pane->DrawLastBar(dc, first) == 1 && lost(pane.get(), 0)) {
                 scaleLost = true;
                 break;
             }
             dc.SelectObject(scale);
             pane->DrawCaptionLine(dc, 0);
-            if (pane->DrawChildrenLastBar(dc, first) == 1) {
+            if (pane->DrawChildrenLastBar(dc, first) == 1 && lost(pane.get(), 1)) {
                 scaleLost = true;
                 break;
             }
@@ -115,6 +128,8 @@ bool CChartView2::PaintLiveUpdate(pf::DC& dc) {
         }
     }
     dc.RestoreDC(save);
+    // A layer built in this very paint already holds the newest scale: dropping it again would
+    // rebuild on every paint wherever a pane is too short to keep its last value inside.
     if (scaleLost) {
         RedrawChart();
         return false;
@@ -130,7 +145,8 @@ void CChartView2::PaintTo(pf::DC& dc) {
     const pf::RECT client = hasWindow ? GetClientRect() : clientRect;
     const int entry = dc.SaveDC();
     try {
-        if (chartLayer.IsNull()) {
+        const bool rebuilt = chartLayer.IsNull();
+        if (rebuilt) {
             chartPicture.reset();
             chartPictureOf = pf::Bitmap();
             pf::Bitmap layer(std::max(1, static_cast<int>(ChartRect.right)),
@@ -145,7 +161,7 @@ void CChartView2::PaintTo(pf::DC& dc) {
         }
         // The frame: the kept chart layer with the live layer over it.
         dc.DrawPicture(LayerRect(chartLayer), KeptPicture(chartLayer, chartPictureOf, chartPicture));
-        PaintLiveUpdate(dc);
+        PaintLiveUpdate(dc, !rebuilt);
         if (CrosshairTracking == 1 && CrosshairPoint.x > 0) {
             dc.SetROP2(pf::R2_NOTXORPEN);
             CrosshairFresh = 0;

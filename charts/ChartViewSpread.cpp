@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
-#include <strings.h>
 
 #include "chartdata/ChartSymbolCache.h"
 #include "charts/ChartBarBuilders.h"
@@ -24,6 +23,7 @@
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
 #include "platform/ui/CmdTarget.h"
+#include "platform/ui/controls/Control.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 
@@ -32,15 +32,11 @@ namespace {
 constexpr int kSpreadKind = 3;
 constexpr int kCompareOverlayKind = 56;
 
-bool SameKeyNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 // Whether `x` lies before `y`: dates always, hour and minute too for intraday periods.
 bool Earlier(const CChartSingleQuote& x, const CChartSingleQuote& y, int periodCode) {
     auto key = [&](const CChartSingleQuote& b) {
         long long k = (static_cast<long long>(b.GetYear()) * 100 + b.GetMonth()) * 100 + b.GetDay();
-        if (periodCode <= 5 || periodCode == kChartPeriodThirty) k = k * 10000 + b.GetHour() * 100 + b.GetMinute();
+        if (IsIntradayPeriod(periodCode)) k = k * 10000 + b.GetHour() * 100 + b.GetMinute();
         return k;
     };
     return key(x) < key(y);
@@ -165,7 +161,7 @@ bool CChartView2::OnSpreadSymbolUnknown(CChartSymbolCache& cache) {
 
 pf::LRESULT CChartView2::OnSpreadDataReady(pf::WPARAM period, CChartSymbolCache& cache) {
     PriceDenominator = 1;
-    if (!SameKeyNoCase(cache.Key(), SpreadKey)) return 1;
+    if (!pf::EqualsNoCase(cache.Key(), SpreadKey)) return 1;
     const ChartSeriesParams params{PeriodCode, BarMinutes, extendedHours};
     if (BuildBarsFromCache(static_cast<int>(period), cache, PriceBars, params, &barLock) == 0) return 1;
     ApplyStoredCorrections();
@@ -182,7 +178,7 @@ pf::LRESULT CChartView2::OnSpreadBarUpdate(CChartSymbolCache& cache) {
     const std::string* legKeys[2] = {&Symbol2, &Symbol};
     bool reached = false;
     for (size_t i = 0; i < 2; ++i) {
-        if (legKeys[i]->empty() || !SameKeyNoCase(cache.Key(), *legKeys[i])) continue;
+        if (legKeys[i]->empty() || !pf::EqualsNoCase(cache.Key(), *legKeys[i])) continue;
         if (AppendLatestBar(cache, legBars[i], kChartPeriodLiveQuote, params, &barLock) < 0) return 1;
         reached = true;
     }
@@ -197,7 +193,7 @@ pf::LRESULT CChartView2::OnSpreadQuoteUpdate(CChartSymbolCache& cache) {
     const std::string* legKeys[2] = {&Symbol2, &Symbol};
     bool reached = false;
     for (size_t i = 0; i < 2; ++i) {
-        if (legKeys[i]->empty() || !SameKeyNoCase(cache.Key(), *legKeys[i])) continue;
+        if (legKeys[i]->empty() || !pf::EqualsNoCase(cache.Key(), *legKeys[i])) continue;
         if (AppendQuoteBar(cache, legBars[i], SpreadBasis, params, &barLock) <= 0) return 1;
         reached = true;
     }
@@ -213,14 +209,14 @@ pf::LRESULT CChartView2::OnSpreadVwapUpdate(CChartSymbolCache& cache) {
         const std::string* legKeys[2] = {&Symbol2, &Symbol};
         bool reached = false;
         for (size_t i = 0; i < 2; ++i) {
-            if (!SameKeyNoCase(cache.Key(), *legKeys[i])) continue;
+            if (!pf::EqualsNoCase(cache.Key(), *legKeys[i])) continue;
             if (AppendQuoteBar(cache, legBars[i], 3, params, &barLock) <= 0) return 1;
             reached = true;
         }
         if (!reached) return 0;
         if (IsValid == 0 || AppendSpreadBar() == 0) return 1;
     } else {
-        if (!SameKeyNoCase(cache.Key(), Symbol) || IsValid == 0) return 0;
+        if (!pf::EqualsNoCase(cache.Key(), Symbol) || IsValid == 0) return 0;
         if (AppendQuoteBar(cache, PriceBars, 3, params, &barLock) <= 0) return 1;
     }
     // The VWAP follows the quotes as they are: no fixed-range clamp here.
@@ -249,7 +245,7 @@ int CChartView2::AppendSpreadBar(const std::vector<CChartSingleQuote>& legA, con
     const double v = multiplierA * a.GetClose() - multiplierB * b.GetClose();
     bar.SetOpen(v);
     bar.SetClose(v);
-    if (periodCode <= 5) {
+    if (IsIntradayPeriod(periodCode)) {
         // Buckets are floored as the bar builders' are: a quote before 06:00 never joins the
         // 06:00 bar.
         const int bucket = ChartBarBucket(bar.GetHour() * 60 + bar.GetMinute(), barMinutes);
@@ -276,7 +272,6 @@ void CChartView2::ApplyCompareSettings(bool on, const std::string& key, int kind
                                        pf::COLORREF colour) {
     if (IsSpreadChart()) return;
     std::string oldKey;
-    int oldKind = 1;
     double oldMultiplier = 0;
     bool had = false;
     {
@@ -285,7 +280,6 @@ void CChartView2::ApplyCompareSettings(bool on, const std::string& key, int kind
         if (CChartPane* o = Panes[0]->FindOverlay(kCompareOverlayKind)) {
             had = true;
             oldKey = o->Para.GetName();
-            oldKind = o->Para.GetCompareFlag();
             oldMultiplier = o->Para.GetDoubleParam(0);
         }
     }
@@ -308,14 +302,8 @@ void CChartView2::ApplyCompareSettings(bool on, const std::string& key, int kind
         if (IsValid != 0) RedrawChart();
         return;
     }
-    if (had) {
-        UnsubscribeSeries(oldKey, oldKind, PeriodCode);
-        {
-            std::scoped_lock g(barLock);
-            CompareBars.clear();
-        }
-        RemoveOverlay(kCompareOverlayKind);
-    }
+    // RemoveOverlay releases the old series and its bars.
+    if (had) RemoveOverlay(kCompareOverlayKind);
     if (!on || key.empty()) return;
     CChartPara record(kCompareOverlayKind);
     record.SetName(key);

@@ -181,8 +181,8 @@ void ShapeCandleDemoHistory(const std::string& key, std::vector<SimChartBar>& ba
             b.high = Cents(b.close + 0.80);
             b.low = b.open;
         } else if (k == kSimEngulfingBack) {  // white body around the black one before
-            b.open = Cents(p.close - 0.05);
-            b.close = Cents(p.open + 0.05);
+            b.open = Cents(p.close - 0.15);  // a body well above the run's 0.20/0.30 ones
+            b.close = Cents(p.open + 0.15);
             b.high = Cents(b.close + 0.05);
             b.low = Cents(b.open - 0.05);
         }

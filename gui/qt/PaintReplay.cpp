@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace kvqt {
 namespace {
@@ -262,31 +263,41 @@ void ReplayDisplayList(QPainter& p, const pf::DisplayList& list, size_t from) {
                     if (!c.list) return;
                     const QRect src = ToQRect(c.src);
                     if (src.isEmpty()) return;
-                    // A kept picture (the chart layer) comes back unchanged on every paint: draw
-                    // it once. A freed picture never matches: the check goes through a weak_ptr.
+                    if (c.rop == pf::DSTINVERT) {
+                        // Inverting the destination reads nothing of the layer.
+                        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+                        p.fillRect(ToQRect(c.dst), Qt::black);
+                        return;
+                    }
+                    // A kept picture (a chart window's layer) comes back unchanged on every
+                    // paint: each is drawn once, and several windows do not evict one another.
+                    // A freed picture never matches: the check goes through a weak_ptr.
                     struct CachedLayer {
                         std::weak_ptr<const pf::DisplayList> list;
                         QRect src;
                         QImage image;
                     };
-                    thread_local CachedLayer cached;
+                    constexpr size_t kMaxCachedLayers = 8;
+                    thread_local std::vector<CachedLayer> cached;
+                    std::erase_if(cached, [](const CachedLayer& e) { return e.list.expired(); });
                     QImage layer;
-                    if (cached.src == src && cached.list.lock() == c.list) {
-                        layer = cached.image;
+                    const auto hit = std::find_if(cached.begin(), cached.end(), [&](const CachedLayer& e) {
+                        return e.src == src && e.list.lock() == c.list;
+                    });
+                    if (hit != cached.end()) {
+                        layer = hit->image;
+                        std::rotate(hit, hit + 1, cached.end());   // the newest use last
                     } else {
                         layer = QImage(src.size(), QImage::Format_RGB32);
                         layer.fill(Qt::black);
                         {
+                            // May replay nested layers, which use the cache themselves.
                             QPainter lp(&layer);
                             lp.translate(-src.left(), -src.top());
                             ReplayDisplayList(lp, *c.list);
                         }
-                        cached = CachedLayer{c.list, src, layer};
-                    }
-                    if (c.rop == pf::DSTINVERT) {
-                        p.setCompositionMode(QPainter::RasterOp_NotDestination);
-                        p.fillRect(ToQRect(c.dst), Qt::black);
-                        return;
+                        if (cached.size() >= kMaxCachedLayers) cached.erase(cached.begin());
+                        cached.push_back(CachedLayer{c.list, src, layer});
                     }
                     p.setCompositionMode(RopMode(c.rop));
                     p.drawImage(ToQRect(c.dst), layer);

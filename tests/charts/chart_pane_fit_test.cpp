@@ -108,7 +108,8 @@ TEST(ChartHostLayoutFit, RatiosFromAFileFitTheChart) {
                  {"below 1", {0.3, 0.1, 0.1}},
                  {"one zero", {0.6, 0.0, 0.4}},
                  {"negative", {0.8, -0.2, 0.4}},
-                 {"alone, above 1", {3.0}}};
+                 {"alone, above 1", {3.0}},
+                 {"sum beyond the largest double", {1.7e308, 1.7e308, 0.5}}};
     for (const Case& c : cases) {
         ChartTestHost host;  // chart rect 0..420
         host.DateAxisHeight = 15;

@@ -223,6 +223,49 @@ TEST_F(ChartViewCommandsTest, StudyContextCommandsActOnlyOnAStudyThatIsStillTher
     EXPECT_EQ(OnDisk(v).settings.studies.size(), 1u);
 }
 
+TEST_F(ChartViewCommandsTest, ClosingAPriceOverlayOrLeavingForPointAndFigureReleasesItsSeries) {
+    // The comparison series (56) and VWAP (57) hold registrations of their own.
+    const auto holds = [](const CChartView2* v, const std::string& key, int period) {
+        for (const ChartViewSubscription& s : v->LiveSubscriptions())
+            if (s.key == key && s.period == period) return true;
+        return false;
+    };
+    CChartView2* v = OpenLoaded();
+    const int before = v->LiveSubscriptionCount();
+    const auto add = [&](int kind) {
+        if (kind == 56) v->ApplyCompareSettings(true, "USIBM", 1, 1.0, 0xFF);
+        else v->AddOverlay(CChartPara(57));
+    };
+    for (int kind : {56, 57}) {
+        SCOPED_TRACE(kind);
+        add(kind);
+        ASSERT_GT(v->LiveSubscriptionCount(), before);
+        EXPECT_EQ(holds(v, "USIBM", 5), kind == 56);
+        v->DragSourcePane = 0;
+        v->DragStudy = v->Panes[0]->FindOverlay(kind);
+        ASSERT_NE(v->DragStudy, nullptr);
+        Command(v, IDM_CV_STUDY_CLOSE);
+        EXPECT_EQ(v->Panes[0]->FindOverlay(kind), nullptr);
+        EXPECT_EQ(v->DragStudy, nullptr);
+        EXPECT_EQ(v->LiveSubscriptionCount(), before);
+        EXPECT_FALSE(holds(v, "USIBM", 5));
+        EXPECT_TRUE(v->VwapKey.empty());
+        EXPECT_TRUE(v->CompareBars.empty());
+        EXPECT_TRUE(OnDisk(v).settings.mainStudy.GetOverlays().empty());
+    }
+
+    // Point and figure keeps no overlays: their series go with them.
+    add(56);
+    add(57);
+    v->DragSourcePane = 0;
+    v->DragStudy = v->Panes[0]->FindOverlay(56);
+    v->SetChartType(4);
+    EXPECT_EQ(v->ChartStyle, 4);
+    EXPECT_EQ(v->LiveSubscriptionCount(), before);
+    EXPECT_FALSE(holds(v, "USIBM", 5));
+    EXPECT_EQ(v->DragStudy, nullptr);
+}
+
 // ---- the indicator dialog and the chart style ---------------------------------------------------
 
 TEST_F(ChartViewCommandsTest, IndicatorDialogAddsOverlaysAndSwitchesToPointAndFigureAndBack) {

@@ -383,6 +383,11 @@ TEST_F(ChartViewInputTest, ClicksOnADrawingSelectItAndTheRightClickMenuIsTheDraw
     ASSERT_EQ(hasColourItem.size(), 2u);
     EXPECT_FALSE(hasColourItem[0]);
     EXPECT_TRUE(hasColourItem[1]);
+    // A study right-click left pending does not outlive the drawing menu that won.
+    v->StudyMenuPending = 1;
+    pf::Menu menu;
+    EXPECT_EQ(v->PrepareContextMenu(menu), IDR_CV_MENU_DRAWING);
+    EXPECT_EQ(v->StudyMenuPending, 0);
 
     // Delete removes the selected drawing.
     v->SetFocus();

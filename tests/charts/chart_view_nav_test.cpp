@@ -3,6 +3,8 @@
 // window: the geometry is set by hand as the window's layout would.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,7 @@
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
 #include "charts/PricePane.h"
+#include "charts/StudyPane.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/DisplayList.h"
 #include "platform/ui/CmdTarget.h"
@@ -314,10 +317,17 @@ TEST(ChartViewNavTest, LinkedSymbolSameOrShortChangesNothingAnotherEmptiesAndWai
     v.Bars(40);
     v.loadedBarCount = 40;
     v.IsValid = 1;
-    for (const char* same : {"USMSFT", "AB", ""}) {
-        v.ReceiveLinkedSymbol(same, 0);
-        EXPECT_EQ(v.PriceBars.size(), 40u) << same;
-        EXPECT_TRUE(v.subscriptionLog.empty()) << same;
+    // The same symbol, a short one, and what the link server may hand over but no chart
+    // server frame can carry: a separator in the key, a type outside 0..2.
+    struct Ignored {
+        const char* key;
+        int32_t type;
+    } ignored[] = {{"USMSFT", 0}, {"AB", 0}, {"", 0}, {"US,IBM", 0}, {"USIBM", 7}, {"USIBM", -1}};
+    for (const Ignored& c : ignored) {
+        v.ReceiveLinkedSymbol(c.key, c.type);
+        EXPECT_EQ(v.Symbol, "USMSFT") << c.key << " " << c.type;
+        EXPECT_EQ(v.PriceBars.size(), 40u) << c.key << " " << c.type;
+        EXPECT_TRUE(v.subscriptionLog.empty()) << c.key << " " << c.type;
         EXPECT_EQ(v.IsValid, 1);
     }
     v.ReceiveLinkedSymbol("USIBM", 1);
@@ -477,6 +487,38 @@ TEST(ChartViewPaintTest, ALostScaleRebuildsInsteadOfFinishingTheLiveLayer) {
     EXPECT_EQ(p.log.front(), "PRICE:prices");
 }
 
+TEST(ChartViewPaintTest, AStudyPaneTooShortForItsValueKeepsTheLayerItWasBuiltWith) {
+    // A real study pane 15 pixels high: its newest value never fits the band of its scale.
+    PaintedView p;
+    auto short_ = MakeStudyPane(&p.v, 5, 0);
+    ASSERT_NE(short_, nullptr);
+    CChartPane* cmo = short_.get();
+    for (int k = 0; k < 50; ++k)
+        p.v.PriceBars[static_cast<size_t>(k)] = CChartSingleQuote(10, 10 + k % 5, 16, 9, 100);
+    p.v.Panes[1] = std::move(short_);
+    p.study = nullptr;
+    p.v.FitOrScroll();
+    cmo->SetVerticalExtent(385, 400);
+    cmo->Recalculate(CChartPane::kFullRecalc);
+    {
+        pf::MemoryDC probe;
+        cmo->ComputeValueRange(p.v.FirstVisibleBar);
+        ASSERT_EQ(cmo->DrawLastBar(probe, p.v.FirstVisibleBar), 1);
+    }
+    p.Paint();
+    ASSERT_FALSE(p.v.chartLayer.IsNull());
+    const void* built = p.v.chartLayer.Data();
+    p.Paint();
+    EXPECT_FALSE(p.v.chartLayer.IsNull());
+    EXPECT_EQ(p.v.chartLayer.Data(), built);
+    EXPECT_TRUE(p.log.empty() || p.log.front() != "PRICE:prices");
+
+    // A pane that loses its scale on a later tick still has the layer rebuilt.
+    p.price->scaleLost = true;
+    p.Paint();
+    EXPECT_TRUE(p.v.chartLayer.IsNull());
+}
+
 TEST(ChartViewPaintTest, TheLiveLayerKeepsOffTheLegendBoxes) {
     PaintedView p;
     p.Paint();
@@ -584,14 +626,29 @@ TEST_F(ChartViewWindowTest, StripClicksScrollZoomIsStoredAndAFailedRebuildKeepsT
     EXPECT_EQ(v->canScrollLeft, 0);
     EXPECT_FALSE(v->scrollBar.IsDragging());
 
-    // Zoom and fit are written into the document at once.
+    // Zoom, fit and the period are written into the document and its file at once.
+    const auto onDisk = [&] {
+        CChartViewDoc d;
+        std::ifstream in(v->GetChartDoc()->GetPathName(), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(d.LoadFromBytes(bytes));
+        return static_cast<const ChartViewDocData&>(d);
+    };
     const int spacing = v->BarSpacing;
     v->OnZoomIn();
     EXPECT_EQ(v->GetChartDoc()->barSpacing, spacing + 1);
+    EXPECT_EQ(onDisk().barSpacing, spacing + 1);
     v->OnFitToWindow();
     EXPECT_EQ(v->GetChartDoc()->fitMode, 1);
     EXPECT_EQ(v->GetChartDoc()->barSpacing, v->BarSpacing);
+    EXPECT_EQ(onDisk().fitMode, 1);
     EXPECT_FALSE(v->scrollBar.IsVisible());
+    const int period = v->PeriodCode == kChartPeriodDaily ? kChartPeriodWeekly : kChartPeriodDaily;
+    v->SelectPeriod(period);
+    ASSERT_EQ(v->PeriodCode, period);
+    EXPECT_EQ(onDisk().periodCode, period);
+    // The period change dropped the bars: loaded again for the rest.
+    Loaded(v, 400);
 
     // A pane that fails while the chart is rebuilt: the window keeps the picture it showed.
     const auto shown = Paint(v);

@@ -4,3 +4,8 @@
 #include "charts/ChartPane.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
+// The studies, drawings and spread scenarios (ChartStudiesScenarios.inc).
+#include "chartdata/ChartDataService.h"
+#include "charts/ChartDrawings.h"
+#include "charts/ChartSmallDialogs.h"
+#include "charts/OverlayDlg.h"

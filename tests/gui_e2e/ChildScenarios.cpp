@@ -1348,6 +1348,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/InfoBarScenarios.inc"
 #include "tests/gui_e2e/CompareChartScenarios.inc"
 #include "tests/gui_e2e/ChartViewScenarios.inc"
+#include "tests/gui_e2e/ChartStudiesScenarios.inc"
 
 }  // namespace
 
@@ -1376,6 +1377,8 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"chart_view", ChartViewWindow},
         {"chart_view_drop", ChartViewDrop},
         {"chart_view_prepared", ChartViewPrepared},
+        {"chart_studies_typed", ChartStudiesTyped},
+        {"chart_studies_shots", ChartStudiesShots},
         {"account_manager", AccountManagerWindow},
         {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},

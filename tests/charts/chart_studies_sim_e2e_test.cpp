@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +22,9 @@
 #include "charts/ChartPane.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
-#include "net/SendQueue.h"
 #include "platform/base/File.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/DisplayList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/dlg/Dialog.h"
@@ -35,111 +33,16 @@
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 #include "sim/ChartServer.h"
-#include "sim/MarketFeed.h"
-#include "tests/support/DataWindowTest.h"
+#include "tests/charts/ChartSimFixture.h"
 
 namespace {
 
-// Wednesday 11 February 2026, 11:02 at the market.
-constexpr int kYear = 2026, kMonth = 2, kDay = 11, kHour = 11, kMinute = 2;
+using namespace chart_sim;
 
-class SimMarketClock : public IChartMarketClock {
-public:
-    pf::LocalDateTime MarketNow(std::string_view) const override {
-        return pf::LocalDateTime{kYear, kMonth, kDay, kHour, kMinute, 0, 0, 3};
-    }
-};
-
-std::tm MarketTm() {
-    std::tm t{};
-    t.tm_year = kYear - 1900;
-    t.tm_mon = kMonth - 1;
-    t.tm_mday = kDay;
-    t.tm_hour = kHour;
-    t.tm_min = kMinute;
-    t.tm_wday = 3;
-    t.tm_isdst = -1;
-    return t;
-}
-
-std::vector<std::string> Drain(CSendQueue& q) {
-    std::vector<std::string> out;
-    pf::CsGuard guard(q.Lock());
-    CSendSlot slot;
-    while (q.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        q.Pop();
-    }
-    return out;
-}
-
-int DateOf(const CChartSingleQuote& q) { return q.GetYear() * 10000 + q.GetMonth() * 100 + q.GetDay(); }
-int DateOf(const SimChartBar& b) { return b.year * 10000 + b.month * 100 + b.day; }
-
-
-// Every text a display list draws, nested layers included.
-void CollectTexts(const pf::DisplayList& list, std::vector<std::string>& out) {
-    for (const pf::Command& c : list.commands) {
-        if (const auto* t = std::get_if<pf::TextCmd>(&c)) out.push_back(t->text);
-        if (const auto* l = std::get_if<pf::LayerCmd>(&c); l != nullptr && l->list) CollectTexts(*l->list, out);
-    }
-}
-
-class ChartStudiesSimTest : public test_support::DataWindowTest {
+class ChartStudiesSimTest : public ChartSimTest {
 protected:
-    ChartStudiesSimTest() : DataWindowTest(31879, "ChartStudiesSimTest") {}
+    ChartStudiesSimTest() : ChartSimTest(31879, "ChartStudiesSimTest", true) {}
 
-    void RegisterKinds() override { RegisterChartKinds(); }
-
-    void SetUp() override {
-        DataWindowTest::SetUp();
-        SetChartMarketClock(&clock_);
-        Drain(g_ChartSendQueue);
-        g_ChartDataService.Clear();
-        g_ChartDataService.Start();
-    }
-    void TearDown() override {
-        DataWindowTest::TearDown();
-        g_ChartDataService.Stop();
-        g_ChartDataService.Clear();
-        Drain(g_ChartSendQueue);
-        SetChartMarketClock(nullptr);
-    }
-
-    // The simulator's side: chart requests answered; a Level I subscription answered with the
-    // feed's snapshot and, as the simulator's server does, the stock's prior-day figures.
-    void Serve() {
-        for (const std::string& frame : Drain(g_ChartSendQueue)) {
-            const auto request = ReadChartRequest(frame);
-            if (!request) continue;
-            requests_.push_back(*request);
-            for (const std::string& reply : sim_.Answer(*request, now_)) Feed(reply);
-        }
-        for (std::string frame : Drain(g_MainSendQueue)) {
-            if (!frame.empty() && frame.front() == '\x01') frame.erase(0, 1);
-            if (!frame.empty() && frame.back() == '\x03') frame.pop_back();
-            if (frame.size() <= 6 || (frame[0] != 'A' && frame[0] != 'a') || frame.compare(1, 3, ",1,") != 0) continue;
-            const std::string key = frame.substr(6);
-            for (const std::string& reply : feed_.Subscribed(FeedKind::Level1, key, SymbolStatus::Known)) Feed(reply);
-            if (auto prior = sim_.PriorDayFrame(key, now_)) Feed(*prior);
-        }
-    }
-    static void Feed(const std::string& frame) {
-        short len = static_cast<short>(frame.size());
-        g_ChartDataService.OnServerReply(frame.data(), &len, 1, frame.size() > 1 ? frame[1] : 0);
-    }
-    bool ServeUntil(const std::function<bool()>& done) {
-        return PumpUntil([&] {
-            Serve();
-            return done();
-        });
-    }
-
-    static CChartView2* InSlot(int slot) {
-        CWindowRegistry& reg = GetWindowRegistry(WindowKind::Chart);
-        pf::CsGuard g(reg.Lock());
-        return dynamic_cast<CChartView2*>(reg.WindowAtLocked(slot));
-    }
     static CChartCompareView* CompareInSlot(int slot) {
         CWindowRegistry& reg = GetWindowRegistry(WindowKind::ChartCompareView);
         pf::CsGuard g(reg.Lock());
@@ -165,10 +68,6 @@ protected:
         return v;
     }
 
-    static std::vector<CChartSingleQuote> BarsOf(CChartView2* v) {
-        pf::CsGuard g(v->barLock);
-        return v->PriceBars;
-    }
     static size_t DrawingCount(CChartView2* v) {
         const ChartDrawingList* list = FindDrawings(*v, *v->GetChartDoc());
         return list != nullptr ? list->size() : 0;
@@ -189,14 +88,6 @@ protected:
         return pf::POINT{(v->PlotLeft + v->PlotRight) / 2 + dx, (p.Top + p.Bottom) / 2 + dy};
     }
 
-    SimMarketClock clock_;
-    std::tm now_ = MarketTm();
-    CMarketFeed feed_{17};
-    CSimChartServer sim_{SimChartConfig{}, [this](const std::string& key) {
-                             const auto d = feed_.Day(key);
-                             return SimDayQuote{d.previousClose, d.open, d.last};
-                         }};
-    std::vector<SimChartRequest> requests_;
     pf::InputInjector inj_;
 };
 
@@ -302,11 +193,11 @@ TEST_F(ChartStudiesSimTest, PivotsMatchThePriorDayMessage) {
     v->AddOverlay(CChartPara(51));
     pf::RecordingDC dc(v->clientRect.right > 0 ? v->clientRect.right : 1000, v->clientRect.bottom > 0 ? v->clientRect.bottom : 800);
     v->PaintPanes(dc);
-    std::vector<std::string> texts;
-    CollectTexts(dc.List(), texts);
     char pivot[32];
     std::snprintf(pivot, sizeof pivot, "(P)%.2f", p);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(pivot)), texts.end())
+    const pf::DisplayList drawn = pf::Flatten(dc.List());
+    const auto labels = pf::FindText(drawn, pivot);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const pf::TextCmd* t) { return t->text == pivot; }))
         << "the price pane does not label the pivot " << pivot;
 }
 

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,47 +23,14 @@
 #include "charts/ChartViewDoc.h"
 #include "net/MarketData.h"
 #include "platform/base/File.h"
-#include "net/SendQueue.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 #include "sim/ChartServer.h"
-#include "sim/MarketFeed.h"
-#include "tests/support/DataWindowTest.h"
+#include "tests/charts/ChartSimFixture.h"
 
 namespace {
 
-// Wednesday 11 February 2026, 11:02 at the market: four earlier days and today's morning.
-constexpr int kYear = 2026, kMonth = 2, kDay = 11, kHour = 11, kMinute = 2;
-
-class SimMarketClock : public IChartMarketClock {
-public:
-    pf::LocalDateTime MarketNow(std::string_view) const override {
-        return pf::LocalDateTime{kYear, kMonth, kDay, kHour, kMinute, 0, 0, 3};
-    }
-};
-
-std::tm MarketTm() {
-    std::tm t{};
-    t.tm_year = kYear - 1900;
-    t.tm_mon = kMonth - 1;
-    t.tm_mday = kDay;
-    t.tm_hour = kHour;
-    t.tm_min = kMinute;
-    t.tm_wday = 3;
-    t.tm_isdst = -1;
-    return t;
-}
-
-std::vector<std::string> Drain(CSendQueue& q) {
-    std::vector<std::string> out;
-    pf::CsGuard guard(q.Lock());
-    CSendSlot slot;
-    while (q.Peek(slot) == 1) {
-        out.emplace_back(slot.text, static_cast<size_t>(slot.length));
-        q.Pop();
-    }
-    return out;
-}
+using namespace chart_sim;
 
 // A bar merged from one-minute bars, as expected on the chart.
 struct Bucket {
@@ -104,64 +69,9 @@ std::vector<Bucket> MergeFive(const std::vector<SimChartBar>& minutes, bool exte
     return out;
 }
 
-int DateOf(const CChartSingleQuote& q) { return q.GetYear() * 10000 + q.GetMonth() * 100 + q.GetDay(); }
-
-class ChartViewSimTest : public test_support::DataWindowTest {
+class ChartViewSimTest : public ChartSimTest {
 protected:
-    ChartViewSimTest() : DataWindowTest(31878, "ChartViewSimTest") {}
-
-    void RegisterKinds() override { RegisterChartKinds(); }
-
-    void SetUp() override {
-        DataWindowTest::SetUp();
-        SetChartMarketClock(&clock_);
-        Drain(g_ChartSendQueue);
-        g_ChartDataService.Clear();
-        g_ChartDataService.Start();
-    }
-    void TearDown() override {
-        DataWindowTest::TearDown();
-        g_ChartDataService.Stop();
-        g_ChartDataService.Clear();
-        Drain(g_ChartSendQueue);
-        SetChartMarketClock(nullptr);
-    }
-
-    // The simulator's network side: every request the service queued for the chart server is
-    // answered, reply by reply, as the dispatcher hands them over.
-    void Serve() {
-        for (const std::string& frame : Drain(g_ChartSendQueue)) {
-            const auto request = ReadChartRequest(frame);
-            if (!request) continue;
-            requests_.push_back(*request);
-            for (const std::string& reply : sim_.Answer(*request, now_)) Feed(reply);
-        }
-        // Live subscriptions ("A,1,0,KEY"): the feed's Level I snapshot, which the chart data
-        // waits for before it reports a history.
-        for (std::string frame : Drain(g_MainSendQueue)) {
-            if (!frame.empty() && frame.front() == '\x01') frame.erase(0, 1);
-            if (!frame.empty() && frame.back() == '\x03') frame.pop_back();
-            if (frame.size() <= 6 || (frame[0] != 'A' && frame[0] != 'a') || frame.compare(1, 3, ",1,") != 0) continue;
-            for (const std::string& reply : feed_.Subscribed(FeedKind::Level1, frame.substr(6), SymbolStatus::Known))
-                Feed(reply);
-        }
-    }
-    static void Feed(const std::string& frame) {
-        short len = static_cast<short>(frame.size());
-        g_ChartDataService.OnServerReply(frame.data(), &len, 1, frame.size() > 1 ? frame[1] : 0);
-    }
-    bool ServeUntil(const std::function<bool()>& done) {
-        return PumpUntil([&] {
-            Serve();
-            return done();
-        });
-    }
-
-    static CChartView2* InSlot(int slot) {
-        CWindowRegistry& reg = GetWindowRegistry(WindowKind::Chart);
-        pf::CsGuard g(reg.Lock());
-        return dynamic_cast<CChartView2*>(reg.WindowAtLocked(slot));
-    }
+    ChartViewSimTest() : ChartSimTest(31878, "ChartViewSimTest", false) {}
 
     // A new chart window on USMSFT, 5-minute bars, loaded from the simulator.
     CChartView2* OpenLoadedMsft() {
@@ -170,7 +80,13 @@ protected:
         if (v == nullptr) return nullptr;
         v->SetSymbol("USMSFT", 0);
         v->SelectBarMinutes(5);
-        if (!ServeUntil([v] { return v->IsDataLoaded() && v->Symbol == "USMSFT"; })) {
+        // The symbol change and the minutes change each asked for the history: the view may first
+        // build from a series the second request is still refilling, and rebuilds when it ends.
+        const size_t want = MergeFive(sim_.MinuteBars("USMSFT", now_), v->extendedHours != 0).size();
+        if (!ServeUntil([&] {
+                return v->IsDataLoaded() && v->Symbol == "USMSFT" && !g_ChartDataService.RequestOutstanding() &&
+                       BarsOf(v).size() == want;
+            })) {
             ADD_FAILURE() << "no history: " << Describe(v);
             return nullptr;
         }
@@ -192,11 +108,6 @@ protected:
         return out;
     }
 
-    static std::vector<CChartSingleQuote> BarsOf(CChartView2* v) {
-        pf::CsGuard g(v->barLock);
-        return v->PriceBars;
-    }
-
     static void ExpectSameBars(const std::vector<CChartSingleQuote>& bars, const std::vector<Bucket>& want) {
         ASSERT_EQ(bars.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
@@ -212,15 +123,6 @@ protected:
             ASSERT_EQ(static_cast<int64_t>(b.GetVolume()), want[i].volume);
         }
     }
-
-    SimMarketClock clock_;
-    std::tm now_ = MarketTm();
-    CMarketFeed feed_{17};
-    CSimChartServer sim_{SimChartConfig{}, [this](const std::string& key) {
-                             const auto d = feed_.Day(key);
-                             return SimDayQuote{d.previousClose, d.open, d.last};
-                         }};
-    std::vector<SimChartRequest> requests_;
 };
 
 TEST_F(ChartViewSimTest, MinuteHistoryMergesToFiveMinutesWithABarBeforeSixInItsOwnBucket) {
@@ -228,9 +130,6 @@ TEST_F(ChartViewSimTest, MinuteHistoryMergesToFiveMinutesWithABarBeforeSixInItsO
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->extendedHours, 1);
     const auto want = MergeFive(sim_.MinuteBars("USMSFT", now_), true);
-    // The symbol change and the minutes change each asked for the history: the view may first
-    // build from a series the second request is still refilling, and rebuilds when it ends.
-    ServeUntil([&] { return !g_ChartDataService.RequestOutstanding() && BarsOf(v).size() == want.size(); });
     const auto bars = BarsOf(v);
     ExpectSameBars(bars, want);
     // 05:57 is not merged into the 06:00 bar (nor the bar before it into a later one).

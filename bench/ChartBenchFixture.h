@@ -11,6 +11,7 @@
 #include "chartdata/ChartPara.h"
 #include "chartdata/ChartSingleQuote.h"
 #include "charts/ChartHost.h"
+#include "charts/ChartView.h"
 #include "charts/PricePane.h"
 #include "charts/StudyPane.h"
 #include "platform/gdi/DC.h"
@@ -111,5 +112,25 @@ struct HostChart {
         }
     }
 };
+
+// A chart window without its window: kBars fitted daily bars with the three panes, laid out in
+// a width x height client area and painted once, so its chart layer is kept.
+inline void SetUpView(CChartView2& v, int width, int height) {
+    v.clientRect = {0, 0, width, height};
+    v.ChartRect = {0, 0, width, height};
+    v.FitMode = 1;
+    v.PeriodCode = 61;
+    v.Symbol = "USMSFT";
+    FillBars(v.PriceBars, kBars);
+    v.activeBarCount = kBars;
+    v.IsValid = 1;
+    AddStudies(v);
+    v.RecalcChartLayout();
+    v.ResetPaneRatios();
+    v.FitOrScroll();
+    Recalculate(v);
+    pf::RecordingDC dc(width, height);
+    v.PaintTo(dc);
+}
 
 }  // namespace chart_bench

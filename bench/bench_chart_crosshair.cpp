@@ -30,23 +30,7 @@ pf::LPARAM PointParam(int x, int y) { return static_cast<pf::LPARAM>((y << 16) |
 struct View {
     CChartView2 v;
 
-    View() {
-        v.clientRect = {0, 0, kWidth, kHeight};
-        v.ChartRect = {0, 0, kWidth, kHeight};
-        v.FitMode = 1;
-        v.PeriodCode = 61;
-        v.Symbol = "USMSFT";
-        chart_bench::FillBars(v.PriceBars, kBars);
-        v.activeBarCount = kBars;
-        v.IsValid = 1;
-        chart_bench::AddStudies(v);
-        v.RecalcChartLayout();
-        v.ResetPaneRatios();
-        v.FitOrScroll();
-        chart_bench::Recalculate(v);
-        pf::RecordingDC dc(kWidth, kHeight);
-        v.PaintTo(dc);
-    }
+    View() { chart_bench::SetUpView(v, kWidth, kHeight); }
 
     // The x positions a move walks over: the plot's width, left to right, again and again.
     int Left() const { return v.PlotLeft + 2; }

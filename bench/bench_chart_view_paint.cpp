@@ -27,23 +27,7 @@ using chart_bench::kBars;
 struct View {
     CChartView2 v;
 
-    View() {
-        v.clientRect = {0, 0, 1265, 820};
-        v.ChartRect = {0, 0, 1265, 820};
-        v.FitMode = 1;
-        v.PeriodCode = 61;
-        v.Symbol = "USMSFT";
-        chart_bench::FillBars(v.PriceBars, kBars);
-        v.activeBarCount = kBars;
-        v.IsValid = 1;
-        chart_bench::AddStudies(v);
-        v.RecalcChartLayout();
-        v.ResetPaneRatios();
-        v.FitOrScroll();
-        chart_bench::Recalculate(v);
-        pf::RecordingDC dc(1265, 820);
-        v.PaintTo(dc);
-    }
+    View() { chart_bench::SetUpView(v, 1265, 820); }
 };
 
 void BM_ChartViewLiveLayer(benchmark::State& state) {

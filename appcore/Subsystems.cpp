@@ -10,6 +10,7 @@
 #include "chartdata/ChartDataService.h"
 #include "charts/ChartIniSettings.h"
 #include "charts/ChartKinds.h"
+#include "futures/FuturesKinds.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "net/ConnectionRegistry.h"
 #include "net/DdeQuoteServer.h"
@@ -27,6 +28,7 @@
 #include "stockbox/StockBoxKind.h"
 #include "trading/AlertRecords.h"
 #include "trading/BasketStore.h"
+#include "trading/CancelReplace.h"
 #include "trading/DdeAccountFigures.h"
 #include "trading/ExchangeRates.h"
 #include "trading/PostOrder.h"
@@ -69,6 +71,10 @@ void CAppSubsystems::Install() {
     static std::once_flag hookAdded;
     std::call_once(hookAdded, [] { AddAccountResetHook(ResetTradeEngineForAccountSwitch, AccountResetPhase::TradeEngine); });
     SetShellSubsystems(this);
+    // Replaces from the trade manager, the stock box and the ladder find the working orders of
+    // the engine of the moment and ask as [ConfirmBox] says.
+    SetCancelReplaceHooks({[]() -> COrderList* { return g_TradeEngine ? g_TradeEngine->GetWorkingOrders().get() : nullptr; },
+                           [] { return g_ConfirmOrders.load() == 1; }});
     InstallDdeAccountFigures();
     // The chart data service: the dispatcher's replies and quotes, the quote service's chart
     // items, and its live requests of the option server again on each of its connects.
@@ -85,6 +91,7 @@ void CAppSubsystems::Install() {
     RegisterQuoteKinds();
     RegisterTradeMgrKinds();
     RegisterChartKinds();
+    RegisterFuturesKinds();
     InstallHotkeyConfigDialog();
     InstallHotkeyMakerDialog();
 }
@@ -102,6 +109,7 @@ void CAppSubsystems::Uninstall() {
     // What Install put in goes with it, so a later install (or none) starts clean.
     SetHotkeyConfigRunner({});
     SetHotkeyMakerRunner({});
+    SetCancelReplaceHooks({});
     if (&ShellSubsystems() == this) SetShellSubsystems(nullptr);
 }
 

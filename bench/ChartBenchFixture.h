@@ -49,6 +49,17 @@ inline void AddStudies(CChartHost& host) {
     host.Panes[0]->AddOverlay(CChartPara(52));
 }
 
+// The 20-bar moving average over the price pane a host already has, and a volume pane below
+// it (the tick chart's pair); ratios reset.
+inline void AddAverageAndVolume(CChartHost& host) {
+    host.OverlayDefaults[52].FromPara(CChartPara(52));
+    for (int i = 0; i < 6; ++i) host.OverlayDefaults[52].SetEnabled(i, i == 0);
+    host.OverlayDefaults[52].SetInt(0, 20);
+    host.Panes.push_back(std::make_unique<CStudyPane>(&host, 20));
+    host.ResetPaneRatios();
+    host.Panes[0]->AddOverlay(CChartPara(52));
+}
+
 // Every pane and its children computed as after a history load.
 inline void Recalculate(CChartHost& host) {
     for (auto& pane : host.Panes) {

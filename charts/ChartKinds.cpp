@@ -8,6 +8,8 @@
 #include "charts/ChartCompareViewDoc.h"
 #include "charts/ChartFrame.h"
 #include "charts/ChartIniSettings.h"
+#include "charts/ChartTickView.h"
+#include "charts/ChartTickViewDoc.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
 #include "shell/controls/WindowKinds.h"
@@ -31,6 +33,25 @@ void RegisterChartKinds() {
                                [] { return new CChildChartFrame1; },
                                [] { return new CChartView2; },
                            });
+    // The tick chart: "ティックチャート" in a chart window, layouts and "ファイル > 開く".
+    SetWindowKindFactories(WindowKind::ChartTickView,
+                           WindowKindFactories{
+                               []() -> std::unique_ptr<pf::Document> { return std::make_unique<CChartTickViewDoc>(); },
+                               [] { return new CChildTickChartFrm; },
+                               [] { return new CChildTickChartFrm1; },
+                               [] { return new CChartTickView; },
+                           });
+}
+
+int OpenTickChart(std::string_view key, int kind) {
+    if (key.empty()) return 0;
+    if (!GetWindowRegistry(WindowKind::ChartTickView).CanOpen()) return 0;
+    g_PendingChartOpen.symbols[0] = {std::string(key), kind == 3 || kind == 15 ? kind : 1};
+    // The view took the symbol in OnInitialUpdate, inside OpenNewWindow; a later window opened
+    // otherwise must not find it.
+    const int opened = OpenNewWindow(CChartTickView::kKindName);
+    g_PendingChartOpen.symbols[0] = CChartSymbolRecord{};
+    return opened;
 }
 
 int OpenCompareChart(std::string_view key1, std::string_view key2, int mode, int barMinutes, int periodCode) {

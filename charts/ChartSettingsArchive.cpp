@@ -230,6 +230,28 @@ std::string LoadFixedText(pf::Archive& ar, size_t size) {
     return pf::Cp932ToUtf8(std::string_view(buf.data(), std::strlen(buf.data())));
 }
 
+bool ChartKeyNeedsTrailer(const std::string& key) { return pf::Utf8ToCp932(key).size() > kChartKeyBytes; }
+
+void StoreWholeChartKey(pf::Archive& ar, const std::string& key) {
+    std::string cp = pf::Utf8ToCp932(key);
+    if (cp.size() > kChartKeyMaxBytes) cp.resize(kChartKeyMaxBytes);
+    ar << static_cast<int32_t>(cp.size());
+    ar.Write(cp.data(), cp.size());
+}
+
+void LoadWholeChartKey(pf::Archive& ar, std::string& key) {
+    int32_t len = 0;
+    ar >> len;
+    if (len < 0 || static_cast<size_t>(len) > kChartKeyMaxBytes || static_cast<size_t>(len) > ar.Remaining())
+        throw pf::ArchiveError("symbol key length out of range: " + std::to_string(len));
+    std::string cp(static_cast<size_t>(len), '\0');
+    ar.Read(cp.data(), cp.size());
+    if (cp.find('\0') != std::string::npos) throw pf::ArchiveError("symbol key holds a zero byte");
+    std::string whole = pf::Cp932ToUtf8(cp);
+    if (whole.compare(0, key.size(), key) != 0) throw pf::ArchiveError("symbol key trailer does not match");
+    key = std::move(whole);
+}
+
 void StoreChartFont(pf::Archive& ar, std::string_view face, int32_t height, int32_t weight, int32_t italic) {
     StoreFixedText(ar, face, kChartFaceBytes, true);
     ar << height << weight << italic;

@@ -105,6 +105,13 @@ void StoreFixedText(pf::Archive& ar, std::string_view utf8, size_t size, bool te
 // and nothing past the field is read.
 std::string LoadFixedText(pf::Archive& ar, size_t size);
 
+// A key whose code-page text passes its 16-byte field is kept whole in a trailer after a
+// document's last field: int32 length and bytes (at most 63), continuing the stored bytes.
+// Loading refuses a trailer that does not continue the key read from the field.
+bool ChartKeyNeedsTrailer(const std::string& key);
+void StoreWholeChartKey(pf::Archive& ar, const std::string& key);
+void LoadWholeChartKey(pf::Archive& ar, std::string& key);
+
 // Face (64 bytes), height, weight, italic. Reading refuses an italic flag other than 0 or 1.
 void StoreChartFont(pf::Archive& ar, std::string_view face, int32_t height, int32_t weight, int32_t italic);
 void LoadChartFont(pf::Archive& ar, std::string& face, int32_t& height, int32_t& weight, int32_t& italic);

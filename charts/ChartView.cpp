@@ -15,6 +15,7 @@
 #include "charts/ChartViewDoc.h"
 #include "charts/PricePane.h"
 #include "charts/StudyPane.h"
+#include "charts/ChartWindowShared.h"
 #include "net/LocalLinkServer.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/MessageMap.h"
@@ -87,8 +88,7 @@ PF_BEGIN_MESSAGE_MAP(CChartView2, CFormViewUpdateWnd)
     ON_UPDATE_COMMAND_UI(IDM_CV_FIB_LEVELS, OnUpdateFibonacciLevels)
     ON_UPDATE_COMMAND_UI(IDM_CV_SUPPORT_LINE, OnUpdateSupportLine)
     ON_UPDATE_COMMAND_UI_RANGE(IDM_CV_PREV_DAY_OPEN, IDM_CV_PREV_DAY_CLOSE, OnUpdatePreviousDayLine)
-    // Commands of later additions stay disabled.
-    ON_UPDATE_COMMAND_UI(IDM_CV_TICK_CHART, OnUpdateDisabled)
+    ON_COMMAND(IDM_CV_TICK_CHART, OnTickChart)
 PF_END_MESSAGE_MAP()
 
 namespace {
@@ -245,20 +245,7 @@ void CChartView2::BuildPanes(CChartViewDoc& doc) {
     for (const auto& child : doc.settings.mainStudy.GetStudies())
         if (child) pricePane->AddTabStudy(*child);
     SyncOverlays();
-    for (const auto& rec : doc.settings.studies) {
-        if (!rec || rec->GetKind() == 1 || rec->GetKind() == 3) continue;
-        if (static_cast<int>(Panes.size()) >= kMaxPanes) break;
-        std::unique_ptr<CChartPane> pane = MakeStudyPane(this, rec->GetKind(), 0);
-        pane->Para.CopyFrom(*rec);
-        pane->Para.ClearStudies();
-        pane->Para.SetPaneWeight(rec->GetPaneWeight());
-        pane->Para.SetShown(rec->GetShown());
-        CChartPane* p = pane.get();
-        Panes.push_back(std::move(pane));
-        if (rec->GetShown() != 0)
-            for (const auto& child : rec->GetStudies())
-                if (child) p->AddTabStudy(*child);
-    }
+    AddStudyPanesFromRecords(*this, doc.settings.studies, [](int kind) { return kind == 1 || kind == 3; });
 }
 
 void CChartView2::OnInitialUpdate() {

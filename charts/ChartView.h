@@ -246,6 +246,7 @@ public:
     void OnComparisonChart();         // 33117
     void OnSpreadChart();             // 33227
     void OnOptionChart();             // 33135
+    void OnTickChart();               // 33116: a tick chart of this symbol
     void OnUpdateRelatedChart(pf::CmdUI* ui);   // 33115, 33117, 33227: while data is loaded
     void OnUpdateOptionChart(pf::CmdUI* ui);
     // Called when the option calculator closes: deletes it and forgets it.

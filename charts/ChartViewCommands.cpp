@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "charts/ChartKinds.h"
 #include "charts/ChartDefaultPages.h"
 #include "charts/ChartDrawings.h"
 #include "charts/ChartPane.h"
@@ -16,6 +17,7 @@
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
 #include "charts/ChartViewOps.h"
+#include "charts/ChartWindowShared.h"
 #include "charts/IndicatorParamDlg.h"
 #include "charts/OverlayDlg.h"
 #include "charts/StudyPane.h"
@@ -23,9 +25,9 @@
 namespace {
 
 // The view as the chart dialogs see it.
-class ChartViewOpsOf final : public IChartViewOps {
+class ChartViewOpsOf final : public CChartHostOps {
 public:
-    explicit ChartViewOpsOf(CChartView2& v) : v_(v) {}
+    explicit ChartViewOpsOf(CChartView2& v) : CChartHostOps(v), v_(v) {}
     void SetChartStyle(int style) override { v_.SetChartType(style); }
     void AddOverlay(const CChartPara& para) override { v_.AddOverlay(para); }
     void RemoveOverlay(int kind) override { v_.RemoveOverlay(kind); }
@@ -40,43 +42,11 @@ public:
     }
     void RecomputeStudies() override { v_.RecomputeStudies(); }
     void ReloadChartData() override { v_.ReloadData(); }
-    CChartHost& GetHost() override { return v_; }
-    std::vector<CChartPara> GetOverlayRecords() override {
-        std::vector<CChartPara> out;
-        std::scoped_lock g(v_.PaneLock);
-        if (v_.Panes.empty()) return out;
-        for (const auto& o : v_.Panes[0]->Overlays) {
-            CChartPara p(o->Kind);
-            p.CopyFrom(o->Para);
-            out.push_back(std::move(p));
-        }
-        return out;
-    }
-    std::vector<CChartPara> GetStudyPaneRecords() override {
-        std::vector<CChartPara> out;
-        std::scoped_lock g(v_.PaneLock);
-        for (size_t i = 1; i < v_.Panes.size(); ++i) {
-            CChartPara p(v_.Panes[i]->Kind);
-            p.CopyFrom(v_.Panes[i]->Para);
-            out.push_back(std::move(p));
-        }
-        return out;
-    }
     bool IsTickChart() const override { return false; }
-    bool IsChartValid() override { return v_.IsValid != 0; }
 
 private:
     CChartView2& v_;
 };
-
-void RemoveFromMainStudy(CChartPara& mainStudy, int kind) {
-    const auto& list = mainStudy.GetOverlays();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] && list[i]->GetKind() == kind) {
-            mainStudy.RemoveOverlayAt(i);
-            return;
-        }
-}
 
 }  // namespace
 
@@ -178,28 +148,7 @@ void CChartView2::RemoveOverlay(int kind) {
 }
 
 void CChartView2::RemovePane(int index) {
-    {
-        std::scoped_lock g(PaneLock);
-        if (index <= 0 || index >= static_cast<int>(Panes.size())) return;
-        CChartPane* gone = Panes[static_cast<size_t>(index)].get();
-        // A right-clicked or dragged study of that pane goes with it.
-        if (DragSourcePane == index || (DragStudy != nullptr && DragStudy == gone)) {
-            DragStudy = nullptr;
-            DragSourcePane = -1;
-            StudyDragging = 0;
-        } else if (DragSourcePane > index) {
-            --DragSourcePane;
-        }
-        if (SplitterPane >= index) {
-            SplitterPane = -1;
-            SplitterDragging = 0;
-        }
-        Panes.erase(Panes.begin() + index);
-    }
-    ResetPaneRatios();
-    RecalcChartLayout();
-    SaveStudiesToDocument();
-    if (IsValid != 0) RedrawChart();
+    RemoveChartPane(*this, *this, index, [this] { SaveStudiesToDocument(); });
 }
 
 void CChartView2::RecomputeStudies() {
@@ -453,18 +402,6 @@ void CChartView2::OnChartDefault() {
         RedrawChart();
 }
 
-// Finds a pane or tab or overlay still in the stack; null when it went.
-static bool StudyStillThere(const CChartHost& h, int paneIndex, const CChartPane* study) {
-    if (study == nullptr || paneIndex < 0 || paneIndex >= static_cast<int>(h.Panes.size())) return false;
-    const CChartPane& pane = *h.Panes[static_cast<size_t>(paneIndex)];
-    if (&pane == study) return true;
-    for (const auto& t : pane.Tabs)
-        if (t.get() == study) return true;
-    for (const auto& o : pane.Overlays)
-        if (o.get() == study) return true;
-    return false;
-}
-
 void CChartView2::OnStudyParameters() {
     CChartPane* study = nullptr;
     {
@@ -555,4 +492,12 @@ void CChartView2::OnFixErrorTick() {
 
 void CChartView2::OnUpdateFixErrorTick(pf::CmdUI* ui) {
     ui->Enable(IsValid != 0 && ChartStyle != 4 && rightClickBar >= 0 && rightClickBar < activeBarCount);
+}
+
+// ---------------------------------------------------------------- tick chart
+
+void CChartView2::OnTickChart() {
+    // A spread has no trades of its own: the tick chart shows its first symbol.
+    if (Symbol.empty()) return;
+    OpenTickChart(Symbol, SymbolKind);
 }

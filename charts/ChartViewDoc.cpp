@@ -9,8 +9,6 @@
 
 namespace {
 
-bool NeedsWholeKey(const std::string& key) { return pf::Utf8ToCp932(key).size() > kChartKeyBytes; }
-
 void RequireKind(int32_t kind, const char* what) {
     if (kind != 1 && kind != 3 && kind != 15)
         throw pf::ArchiveError(std::string(what) + " out of range: " + std::to_string(kind));
@@ -82,27 +80,6 @@ std::map<std::string, std::vector<std::shared_ptr<T>>> LoadListMap(pf::Archive& 
     return out;
 }
 
-void StoreWholeKey(pf::Archive& ar, const std::string& key) {
-    std::string cp = pf::Utf8ToCp932(key);
-    if (cp.size() > kChartKeyMaxBytes) cp.resize(kChartKeyMaxBytes);
-    ar << static_cast<int32_t>(cp.size());
-    ar.Write(cp.data(), cp.size());
-}
-
-// The trailer continues the 16 stored bytes; anything else is another file.
-void LoadWholeKey(pf::Archive& ar, std::string& key) {
-    int32_t len = 0;
-    ar >> len;
-    if (len < 0 || static_cast<size_t>(len) > kChartKeyMaxBytes || static_cast<size_t>(len) > ar.Remaining())
-        throw pf::ArchiveError("symbol key length out of range: " + std::to_string(len));
-    std::string cp(static_cast<size_t>(len), '\0');
-    ar.Read(cp.data(), cp.size());
-    if (cp.find('\0') != std::string::npos) throw pf::ArchiveError("symbol key holds a zero byte");
-    std::string whole = pf::Cp932ToUtf8(cp);
-    if (whole.compare(0, key.size(), key) != 0) throw pf::ArchiveError("symbol key trailer does not match");
-    key = std::move(whole);
-}
-
 }  // namespace
 
 ChartViewDocData::ChartViewDocData()
@@ -129,9 +106,9 @@ void CChartViewDoc::Store(const ChartViewDocData& d, pf::Archive& ar) {
     ar << d.linkId << d.alwaysOnTop << d.toolbarVisible;
     StoreListMap(ar, d.drawings, keep);
     StoreListMap(ar, d.corrections, keep);
-    if (NeedsWholeKey(d.symbol) || NeedsWholeKey(d.symbol2)) {
-        StoreWholeKey(ar, d.symbol);
-        StoreWholeKey(ar, d.symbol2);
+    if (ChartKeyNeedsTrailer(d.symbol) || ChartKeyNeedsTrailer(d.symbol2)) {
+        StoreWholeChartKey(ar, d.symbol);
+        StoreWholeChartKey(ar, d.symbol2);
     }
 }
 
@@ -167,8 +144,8 @@ void CChartViewDoc::Load(ChartViewDocData& d, pf::Archive& ar) {
     d.drawings = LoadListMap<CChartDrawObjInfo>(ar, "drawings");
     d.corrections = LoadListMap<CChartSingleQuote>(ar, "corrections");
     if (ar.AtEnd()) return;
-    LoadWholeKey(ar, d.symbol);
-    LoadWholeKey(ar, d.symbol2);
+    LoadWholeChartKey(ar, d.symbol);
+    LoadWholeChartKey(ar, d.symbol2);
 }
 
 void CChartViewDoc::Serialize(pf::Archive& ar) {

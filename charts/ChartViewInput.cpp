@@ -17,6 +17,7 @@
 #include "charts/ChartSymbols.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
+#include "charts/ChartWindowShared.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Messages.h"
@@ -62,32 +63,11 @@ int CChartView2::BarIndexAt(int x, int* column) const {
 // ---------------------------------------------------------------- keys
 
 bool CChartView2::PreTranslateMessage(pf::MSG* msg) {
-    const pf::UINT m = msg->message;
-    if (SymbolEntryShown == 1 || (m != pf::WM_KEYDOWN && m != pf::WM_KEYUP))
-        return CFormViewUpdateWnd::PreTranslateMessage(msg);
+    const ChartKeyStep step = PreTranslateChartKey(*this, symbolEdit, *msg);
+    if (step == ChartKeyStep::Taken) return true;
+    if (step == ChartKeyStep::Pass) return CFormViewUpdateWnd::PreTranslateMessage(msg);
     const pf::UINT vk = static_cast<pf::UINT>(msg->wParam);
-    const bool letter = vk >= 'A' && vk <= 'Z';
-    const bool digit = vk >= '0' && vk <= '9';
-    // The keys that type "." and "\" on the (US) layout the platform translates with.
-    const bool typed = letter || vk == pf::VK_OEM_PERIOD || vk == pf::VK_OEM_5;
     const bool arrow = vk == pf::VK_LEFT || vk == pf::VK_RIGHT || vk == pf::VK_UP || vk == pf::VK_DOWN;
-    const bool pageKey = vk == pf::VK_PRIOR || vk == pf::VK_NEXT;
-    if (m == pf::WM_KEYUP) {
-        if (letter || digit || arrow || pageKey) return true;
-        return CFormViewUpdateWnd::PreTranslateMessage(msg);
-    }
-    if (typed) {
-        std::string first;
-        if (letter) first.push_back(static_cast<char>(vk - 'A' + 'a'));
-        else first.push_back(vk == pf::VK_OEM_PERIOD ? '.' : '\\');
-        SymbolEntryShown = 1;
-        symbolEdit.MoveWindow(PlotLeft, PlotTop, 50, 20);
-        symbolEdit.SetWindowText(first);
-        symbolEdit.ShowWindow(pf::SW_SHOW);
-        symbolEdit.SetFocus();
-        symbolEdit.SetSel(static_cast<int>(first.size()), static_cast<int>(first.size()));
-        return true;
-    }
     if (arrow) {
         const pf::UINT cmd = vk == pf::VK_LEFT ? IDM_CV_SCROLL_LEFT : vk == pf::VK_RIGHT ? IDM_CV_SCROLL_RIGHT
                            : vk == pf::VK_UP ? IDM_CV_ZOOM_IN : IDM_CV_ZOOM_OUT;
@@ -212,19 +192,7 @@ void CChartView2::OnLButtonDown(pf::UINT flags, pf::POINT pt) {
         return;
     }
     // 1. A divider below the first pane.
-    SplitterDragging = 0;
-    const int divider = DividerAt(pt);
-    if (divider > 0) {
-        SplitterPane = divider;
-        cursorShape = kCursorSizeNS;
-        SplitterDragging = 1;
-        SplitterFresh = 1;
-        SplitterPoint = pt;
-        pf::MemoryDC scratch;
-        DrawSplitterLine(pt, false, scratch);
-        Invalidate(false);
-        return;
-    }
+    if (BeginSplitterDrag(*this, *this, pt, cursorShape, kCursorSizeNS)) return;
     // 2. A drawing: selected, and nothing else starts.
     const int drawing = DrawingAt(hitSegments, pt);
     if (drawing != SelectedDrawing) {
@@ -236,16 +204,7 @@ void CChartView2::OnLButtonDown(pf::UINT flags, pf::POINT pt) {
         return;
     }
     // 3. A study's legend entry starts its drag.
-    CChartPane* study = nullptr;
-    const int source = StudyLabelAt(pt, &study);
-    if (source >= 0 && study != nullptr) {
-        DragStudy = study;
-        cursorShape = kCursorStudy;
-        StudyDragging = 1;
-        DragStudyKind = study->Kind;
-        DragSourcePane = source;
-        return;
-    }
+    if (BeginStudyDrag(*this, pt, cursorShape, kCursorStudy)) return;
     // 4. A close box.
     int closing = -1;
     {
@@ -342,35 +301,8 @@ void CChartView2::OnLButtonUp(pf::UINT flags, pf::POINT pt) {
     if (GetCapture() == this) pf::ReleaseCapture();
     const bool tracking = CrosshairTracking == 1;
     CrosshairTracking = 0;
-    if (SplitterDragging != 0) {
-        SplitterDragging = 0;
-        cursorShape = 0;
-        ApplySplitter();
-        LayoutPanes();
-        SaveStudiesToDocument();
-        RedrawChart();
+    if (FinishPaneDrag(*this, *this, pt, cursorShape, [this] { FitOrScroll(); }, [this] { SaveStudiesToDocument(); }))
         return;
-    }
-    if (StudyDragging != 0) {
-        StudyDragging = 0;
-        cursorShape = 0;
-        const int target = PaneAt(pt);
-        if (target >= 0 && target == DragSourcePane) {
-            pf::CsGuard g(PaneLock);
-            CChartPane& pane = *Panes[static_cast<size_t>(target)];
-            if (CChartPane* hit = pane.HitTestCaption(pt)) pane.SelectTabByKind(hit->Kind);
-            RedrawChart();
-        } else if (target >= 0) {
-            if (MoveStudyToPane(target)) {
-                RecalcChartLayout();
-                if (IsValid) FitOrScroll();
-                RedrawChart();
-                SaveStudiesToDocument();
-            }
-        }
-        DragStudy = nullptr;
-        return;
-    }
     if (DrawTool == 0) {
         if (tracking && IsValid) {
             CrosshairHidden = 1;

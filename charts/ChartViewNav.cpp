@@ -8,6 +8,7 @@
 #include "charts/ChartSymbols.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
+#include "charts/ChartWindowShared.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/CmdTarget.h"
 #include "shell/WindowLinks.h"
@@ -23,16 +24,8 @@ constexpr int kUnfitSpacing = 7;
 
 void CChartView2::UpdateBarGap() {
     const int s = std::max(1, BarSpacing);
-    if (ChartStyle == 4 || s <= 3)
-        BarGap = 0;
-    else if (s <= 6)
-        BarGap = 1;
-    else if (s <= 10)
-        BarGap = 2;
-    else if (s <= 19)
-        BarGap = 3;
-    else
-        BarGap = s / 2;
+    // Point and figure columns touch.
+    BarGap = ChartStyle == 4 ? 0 : ChartBarGap(s);
     PageBars = CompressedColumnCount() / s;
     VisibleBarCount = PageBars;
     if (s > 1) canZoomOut = 1;
@@ -40,44 +33,8 @@ void CChartView2::UpdateBarGap() {
 
 void CChartView2::FitOrScroll() {
     const pf::RECT client = GetSafeHwnd() != pf::HWND{} ? GetClientRect() : clientRect;
-    const bool wasVisible = scrollBar.IsVisible();
-    if (FitMode == 1) {
-        const int width = CompressedColumnCount();
-        BarSpacing = 1;
-        if (activeBarCount > 0 && activeBarCount < width)
-            BarSpacing = std::clamp(width / activeBarCount, 1, kMaxSpacing);
-        UpdateBarGap();
-        ScrollMin = 0;
-        scrollMax = 0;
-        FirstVisibleBar = 0;
-        PageBars = activeBarCount;
-        VisibleBarCount = activeBarCount;
-        scrollBar.Show(false);
-        if (wasVisible) {
-            ChartRect.bottom = client.bottom;
-            PlotBottom = ChartRect.bottom - DateAxisHeight;
-            RecalcChartLayout();
-            LayoutPanes();
-        }
-    } else {
-        ScrollMin = 0;
-        PageBars = (BarGap / 2 + PlotRight - PlotLeft - 16) / std::max(1, BarSpacing);
-        VisibleBarCount = PageBars;
-        scrollMax = activeBarCount + PageBars / 2;
-        FirstVisibleBar = std::max(0, activeBarCount - PageBars);
-        scrollBar.Show(true);
-        if (!wasVisible) {
-            ChartRect.bottom = client.bottom - kScrollBarHeight;
-            PlotBottom = ChartRect.bottom - DateAxisHeight;
-            RecalcChartLayout();
-            LayoutPanes();
-        }
-    }
-    scrollBar.SetScrollInfo(ScrollMin, scrollMax, PageBars, FirstVisibleBar);
-    if (GetSafeHwnd() != pf::HWND{}) {
-        const pf::RECT strip = CChartScrollStrip::StripRect(client);
-        InvalidateRect(&strip, false);
-    }
+    ResetChartScroll(*this, *this, scrollBar, scrollMax, client, activeBarCount, kMaxSpacing, kScrollBarHeight,
+                     [this] { UpdateBarGap(); });
 }
 
 void CChartView2::RecalcChartLayout() {

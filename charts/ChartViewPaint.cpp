@@ -13,6 +13,7 @@
 #include "charts/ChartPane.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
+#include "charts/ChartWindowShared.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/DisplayList.h"
 #include "platform/ui/controls/ControlTypes.h"
@@ -221,17 +222,7 @@ void CChartView2::OnSize(pf::UINT type, int cx, int cy) {
     if (!Initialised) return;
     const pf::RECT client = GetSafeHwnd() != pf::HWND{} ? GetClientRect() : pf::RECT{0, 0, cx, cy};
     clientRect = client;
-    ChartRect = client;
-    if (FitMode != 1) ChartRect.bottom -= kScrollBarHeight;
-    // The strip shows exactly when the chart leaves it room.
-    scrollBar.Show(FitMode != 1);
-    PlotLeft = ChartRect.left + 5;
-    PlotTop = ChartRect.top + 3;
-    PlotRight = ChartRect.right - PriceAxisWidth;
-    PlotBottom = ChartRect.bottom - DateAxisHeight;
-    if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.MoveWindow(PlotLeft, PlotTop, 50, 20);
-    RecalcChartLayout();
-    LayoutPanes();
+    LayoutChartClient(*this, *this, scrollBar, symbolEdit, client, kScrollBarHeight, 3);
     if (IsValid) FitOrScroll();
     RedrawChart();
 }

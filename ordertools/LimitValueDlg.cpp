@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ui/dlg/MessageBox.h"
+#include "shell/controls/FractionPrice.h"
 
 PF_BEGIN_MESSAGE_MAP(CLimitValueDlg, pf::Dialog)
     ON_BN_CLICKED(IDC_LV_PLUS, OnPlus)
@@ -40,24 +41,10 @@ std::string CLimitValueDlg::FormatValue(double value, bool fraction, char code) 
 double CLimitValueDlg::ParseValue(std::string_view text, bool fraction, char code, double current) {
     const std::string s(text.substr(0, kMaxTextChars));
     if (!fraction) return std::strtod(s.c_str(), nullptr);
-    const long long n = std::strtoll(s.c_str(), nullptr, 10);
-    const auto split = [n](long long base, double unit) {
-        return static_cast<double>(n / base) + static_cast<double>(n % base) * unit;
-    };
-    switch (code) {
-        case 'a': return split(100, 0.125);
-        case 'b': return split(100, 0.0625);
-        case 'c': return split(100, 0.03125);
-        case 'd':
-        case 'f': return split(1000, 0.003125);
-        case 'e': {
-            const long long last = n % 10;
-            if (last == 2 || last == 7)
-                return static_cast<double>(n / 1000) + (static_cast<double>(n % 1000) * 0.1 + 0.05) * 0.03125;
-            return split(1000, 0.003125);
-        }
-        default: return current;
-    }
+    if (!IsFractionCode(code)) return current;
+    // Typed compact or as the ladder shows it ("105 16"); anything else is no price (OnOK
+    // refuses a value not above 0).
+    return ReadTypedFractionPrice(s, code).value_or(0);
 }
 
 void CLimitValueDlg::ShowValue() { SetDlgItemText(IDC_LV_PRICE, FormatValue(m_value, m_fractionFlag != 0, m_fractionCode)); }

@@ -49,6 +49,11 @@
 #include "res/ids/ChartView.h"
 #include "res/ids/ChartToolbars.h"
 #include "res/ids/ChartTickDialogs.h"
+#include "res/ids/ChartTickView.h"
+#include "res/ids/FuturesTimeOfSale.h"
+#include "res/ids/FuturesDome.h"
+#include "res/ids/FuturesLadder.h"
+#include "res/ids/FuturesOrders.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

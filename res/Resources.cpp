@@ -54,6 +54,11 @@ void RegisterAll() {
     RegisterChartView();
     RegisterChartToolbars();
     RegisterChartTickDialogs();
+    RegisterChartTickView();
+    RegisterFuturesTimeOfSale();
+    RegisterFuturesDome();
+    RegisterFuturesLadder();
+    RegisterFuturesOrders();
     LocateImageFolder();
   });
 }

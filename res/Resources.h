@@ -89,5 +89,10 @@ void RegisterCompareChart();
 void RegisterChartView();
 void RegisterChartToolbars();
 void RegisterChartTickDialogs();
+void RegisterChartTickView();
+void RegisterFuturesTimeOfSale();
+void RegisterFuturesDome();
+void RegisterFuturesLadder();
+void RegisterFuturesOrders();
 
 }  // namespace res

@@ -23,6 +23,8 @@ mkdir -p "$workdir"
 cd "$workdir"
 # The simulated brokerage's exchange rates, which the client reads after log-in.
 cp "$here/sim/data/Currency.csv" "$workdir/Currency.csv"
+# The simulated brokerage's futures products, read after log-in.
+cp "$here/sim/data/FuturesInfo.txt" "$workdir/FuturesInfo.txt"
 # The hotkey scripts' function dictionary; a user's own edited copy is kept.
 [ -e "$workdir/dictionary.ini" ] || cp "$here/sim/data/dictionary.ini" "$workdir/dictionary.ini"
 program="$here/build/release/app/KestrelvanePRO"

@@ -90,6 +90,8 @@ picture chart_lines_marks_pivots ChartStudiesGuiE2e.LinesMarksPivotsTipsSpreadAn
 picture chart_point_figure ChartStudiesGuiE2e.LinesMarksPivotsTipsSpreadAndPointAndFigure chart_studies_shots studies_point_figure
 picture chart_spread ChartStudiesGuiE2e.LinesMarksPivotsTipsSpreadAndPointAndFigure chart_studies_shots studies_spread
 picture chart_crosshair_value_tip ChartStudiesGuiE2e.LinesMarksPivotsTipsSpreadAndPointAndFigure chart_studies_shots studies_value_tip
+picture tick_chart_msft_candles TickChartGuiE2e.OpenedFromAChartCandlesStudiesAndLayout tick_chart tick_msft_candles_shot
+picture tick_chart_futures_32nds TickChartGuiE2e.The32ndsContractTypedOverATickChart tick_chart_futures tick_futures_line_shot
 # option_chart_plot.png: the option chart dialog with its default plot, from its presenter test
 # (offscreen; the chart view that opens the dialog comes later).
 optchart="$build/tests/gui/qt/charts/test_gui_qt_charts"

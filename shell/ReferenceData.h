@@ -21,15 +21,25 @@ public:
     static constexpr size_t kNameChars = 64;
     static constexpr size_t kExchangeChars = 250;
 
-    std::string m_strCode;        // "ES"
-    std::string m_strExchange;    // the exchange text the contract tree groups by
-    uint16_t m_nMonthMask = 0;    // bit 0 January ... bit 11 December
-    char m_cFormat[2] = {0, 0};   // the two price-format characters
-    std::string m_strName1;
-    std::string m_strName2;
-    char m_cType = 0;             // 'E' or 'F'
+    // The line's fields 0 to 6 in order; the accessors below give them their meanings.
+    std::string m_strCode;        // field 0: the exchange ("CME", "CBOT")
+    std::string m_strName1;       // field 1: root symbol of the first trading session
+    std::string m_strName2;       // field 2: root symbol of the second trading session
+    std::string m_strExchange;    // field 3: the product's description
+    uint16_t m_nMonthMask = 0;    // field 4: bit 0 January ... bit 11 December
+    char m_cType = 0;             // field 5: 'E' e-mini, 'F' other futures
+    char m_cFormat[2] = {0, 0};   // field 6: the front contract's month letter and year digit
 
     bool HasMonth(int month) const { return month >= 1 && month <= 12 && (m_nMonthMask >> (month - 1)) & 1; }
+
+    const std::string& exchange() const { return m_strCode; }
+    const std::string& description() const { return m_strExchange; }
+    uint16_t monthMask() const { return m_nMonthMask; }
+    const std::string& firstSessionRoot() const { return m_strName1; }
+    const std::string& secondSessionRoot() const { return m_strName2; }
+    char productType() const { return m_cType; }
+    char frontMonthLetter() const { return m_cFormat[0]; }
+    char frontYearDigit() const { return m_cFormat[1]; }
 };
 
 // The process-wide list of futures products. Filled on the user-interface thread when the

@@ -413,6 +413,17 @@ std::vector<SimChartBar> CSimChartServer::MinuteBars(const std::string& key, con
     return Intraday(key, now, cfg_.minuteDays);
 }
 
+std::vector<SimChartBar> CSimChartServer::DayPath(const std::string& key, const std::tm& now) {
+    std::vector<SimChartBar> bars = MinuteBars(key, now);
+    if (bars.empty()) return bars;
+    const SimChartBar& last = bars.back();
+    const auto first = std::find_if(bars.begin(), bars.end(), [&](const SimChartBar& b) {
+        return b.year == last.year && b.month == last.month && b.day == last.day;
+    });
+    bars.erase(bars.begin(), first);
+    return bars;
+}
+
 std::vector<SimChartBar> CSimChartServer::ThirtyBars(const std::string& key, const std::tm& now) {
     return Group(Intraday(key, now, cfg_.thirtyDays), 30);
 }

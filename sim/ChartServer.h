@@ -88,6 +88,9 @@ public:
 
     // The bars behind the replies (plain key), oldest first.
     std::vector<SimChartBar> MinuteBars(const std::string& key, const std::tm& now);
+    // The minute bars of the newest day the minute history holds: today's so far, or before
+    // today's open (and at a weekend) the last session's whole day. The day's prints follow it.
+    std::vector<SimChartBar> DayPath(const std::string& key, const std::tm& now);
     std::vector<SimChartBar> ThirtyBars(const std::string& key, const std::tm& now);
     std::vector<SimChartBar> DailyBars(const std::string& key, const std::tm& now);
     // The last daily bar (the previous trading day), whose close is the feed's previous close.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 namespace {
 
@@ -169,10 +170,86 @@ double FractionTick(char code) {
     }
 }
 
+constexpr CMarketFeed::FuturesContract kFuturesContracts[] = {
+    {"ES", "E-mini S&P 500", 'C', 0.25, 12.5, 12000, 13200, 6000},
+    {"NQ", "E-mini NASDAQ 100", 'C', 0.25, 5.0, 17000, 18700, 21000},
+    {"YM", "E-mini Dow", 'O', 1.0, 5.0, 9000, 9900, 44000},
+    {"ZB", "30 Year US Treasury Bond", 'O', 1.0 / 32, 31.25, 4000, 4400, 0},
+    {"ZN", "10 Year US Treasury Note", 'O', 1.0 / 128, 7.8125, 2000, 2200, 0},
+    {"ZF", "5 Year US Treasury Note", 'O', 1.0 / 64, 15.625, 1400, 1540, 0},
+};
+
+// The contract code without its market prefix: "USESZ6", "US\ESZ6" and "\ESZ6" give "ESZ6".
+std::string_view ContractCode(const std::string& symbol) {
+    std::string_view v = Bare(symbol);
+    if (!v.empty() && v.front() == '\\') v.remove_prefix(1);
+    return v;
+}
+
+bool IsMonthCode(std::string_view rest) {
+    static constexpr std::string_view kMonths = "FGHJKMNQUVXZ";
+    if (rest.ends_with(".G")) rest.remove_suffix(2);  // the electronic session's contract
+    if (rest.size() < 2 || rest.size() > 3 || kMonths.find(rest[0]) == std::string_view::npos) return false;
+    return std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "DEC 2026" for "ESZ6": the year of the digit in this decade or the next.
+std::string ContractMonthText(std::string_view code, size_t rootLength) {
+    static constexpr std::string_view kMonths = "FGHJKMNQUVXZ";
+    static constexpr const char* kNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (code.size() < rootLength + 2) return {};
+    const size_t month = kMonths.find(code[rootLength]);
+    if (month == std::string_view::npos) return {};
+    std::string_view digits = code.substr(rootLength + 1);
+    if (digits.ends_with(".G")) digits.remove_suffix(2);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const int now = tm.tm_year + 1900;
+    int year = 0;
+    if (digits.size() == 1) {
+        year = now - now % 10 + (digits[0] - '0');
+        if (year < now) year += 10;
+    } else {
+        year = 2000 + (digits[0] - '0') * 10 + (digits[1] - '0');
+    }
+    return std::string(kNames[month]) + " " + std::to_string(year);
+}
+
+// The number of decimals a decimal contract's prices need: 2 for 0.25, 0 for whole points.
+char DecimalsCode(double tick) {
+    for (int d = 0; d < 7; ++d) {
+        const double scaled = tick * std::pow(10.0, d);
+        if (std::fabs(scaled - std::round(scaled)) < 1e-9) return static_cast<char>('0' + d);
+    }
+    return '7';
+}
+
+// Futures sizes are counted in contracts: 1 to `most`, one draw.
+int64_t Contracts(std::mt19937_64& rng, int most) { return 1 + static_cast<int64_t>(rng() % static_cast<uint64_t>(most)); }
+
 }  // namespace
 
+const CMarketFeed::FuturesContract* CMarketFeed::FuturesContractOf(const std::string& symbol) {
+    const std::string_view code = ContractCode(symbol);
+    for (const FuturesContract& c : kFuturesContracts) {
+        const std::string_view root(c.root);
+        if (!code.starts_with(root)) continue;
+        // The fraction roots keep their prefix rule; a decimal root needs a month and a year.
+        if (c.startLevel == 0 || IsMonthCode(code.substr(root.size()))) return &c;
+    }
+    return nullptr;
+}
+
+std::string CMarketFeed::FeedKey(const std::string& symbol) {
+    if (symbol.starts_with("US\\")) return "US" + symbol.substr(3);
+    if (symbol.starts_with("\\")) return "US" + symbol.substr(1);
+    return symbol;
+}
+
 char CMarketFeed::FractionCodeOf(const std::string& symbol) {
-    const std::string_view b = Bare(symbol);
+    const std::string_view b = ContractCode(symbol);
     if (b.starts_with("ZB")) return 'c';
     if (b.starts_with("ZN")) return 'e';
     if (b.starts_with("ZF")) return 'd';
@@ -213,16 +290,25 @@ double CMarketFeed::CompactPrice(double value, char code) {
 }
 
 double CMarketFeed::Snap(const Symbol& s, double v) {
-    return s.fractionCode ? std::round(v / s.tick) * s.tick : Cents(v);
+    return s.onGrid ? std::round(v / s.tick) * s.tick : Cents(v);
 }
 
-CMarketFeed::Symbol& CMarketFeed::State(const std::string& symbol) {
+CMarketFeed::Symbol& CMarketFeed::State(const std::string& given) {
+    const std::string symbol = FeedKey(given);
     auto it = symbols_.find(symbol);
     if (it != symbols_.end()) return it->second;
     Symbol s;
     s.rng.seed(seed_ ^ Fnv1a(symbol));
-    if (const char code = FractionCodeOf(symbol)) {
+    s.contract = FuturesContractOf(symbol);
+    if (s.contract && s.contract->startLevel > 0) {
+        s.onGrid = true;
+        s.tick = s.contract->tick;
+        // Within half a percent of the level, on the contract's grid.
+        s.previousClose = Snap(s, s.contract->startLevel * (1.0 + (static_cast<double>(s.rng() % 1001) - 500.0) / 100000.0));
+        s.open = Snap(s, s.previousClose + (static_cast<double>(s.rng() % 33) - 16.0) * s.tick);
+    } else if (const char code = FractionCodeOf(symbol)) {
         s.fractionCode = code;
+        s.onGrid = true;
         s.tick = FractionTick(code);
         s.previousClose = 105.0 + static_cast<double>(s.rng() % 640) * s.tick / 4;
         s.previousClose = Snap(s, s.previousClose);
@@ -272,7 +358,7 @@ std::pair<double, double> CMarketFeed::InsideOf(const Symbol& s) {
 void CMarketFeed::Walk(Symbol& s) {
     const int move = static_cast<int>(s.rng() % 7) - 3;  // -3..3 ticks
     const auto [bid, ask] = Standing(s, true);
-    const double step = s.fractionCode ? move * s.tick : move / 100.0;
+    const double step = s.onGrid ? move * s.tick : move / 100.0;
     const double moved = std::clamp(Snap(s, s.last + step), std::min(bid, s.last), std::max(ask, s.last));
     s.last = std::clamp(moved, s.lowest, s.highest);
     s.high = std::max(s.high, s.last);
@@ -297,7 +383,7 @@ double CMarketFeed::Ask(const Symbol& s, int level) const { return Snap(s, s.las
 std::pair<double, double> CMarketFeed::Inside(const std::string& symbol) { return InsideOf(State(symbol)); }
 
 void CMarketFeed::Unsubscribed(FeedKind kind, const std::string& symbol) {
-    const auto it = symbols_.find(symbol);
+    const auto it = symbols_.find(FeedKey(symbol));
     if (it == symbols_.end()) return;
     it->second.books.erase(kind);
     it->second.makers.erase(kind);
@@ -334,7 +420,8 @@ CMarketFeed::DayQuote CMarketFeed::Day(const std::string& symbol) {
 }
 
 char CMarketFeed::CompactCode(const Symbol& s, FeedKind kind) {
-    return kind == FeedKind::FuturesLevel1 ? s.fractionCode : 0;
+    // The ladder reads depth prices as it reads Level I's, so both go out compact.
+    return kind == FeedKind::FuturesLevel1 || kind == FeedKind::FuturesDepth ? s.fractionCode : 0;
 }
 
 std::optional<double> CMarketFeed::Wire(const Symbol& s, FeedKind kind, double price) {
@@ -345,9 +432,11 @@ std::optional<double> CMarketFeed::Wire(const Symbol& s, FeedKind kind, double p
 std::string CMarketFeed::InstrumentCode(const Symbol& s, FeedKind kind) {
     if (kind == FeedKind::Level1) return "Q";
     if (kind == FeedKind::OptionLevel1) return "O";
-    // Futures: the fraction code, or 'g' for decimal prices, and the futures class 'F', which
-    // the chart service reads to know how the contract's prices are written.
-    return std::string("C") + (s.fractionCode ? s.fractionCode : 'g') + "F";
+    // Futures: the exchange, the fraction code (a listed decimal contract: its decimals; any
+    // other 'g') and the futures class 'F', which the chart service reads to know how the
+    // contract's prices are written.
+    if (!s.contract) return std::string("C") + (s.fractionCode ? s.fractionCode : 'g') + "F";
+    return std::string(1, s.contract->exchange) + (s.fractionCode ? s.fractionCode : DecimalsCode(s.tick)) + "F";
 }
 
 std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool complete, FeedKind kind) {
@@ -360,8 +449,9 @@ std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool
     m.bid = Wire(s, kind, bid);
     m.ask = Wire(s, kind, ask);
     s.level1[kind] = {bid, ask};
-    m.bidSize = Size(s, 1, 20);
-    m.askSize = Size(s, 1, 20);
+    const bool futures = kind == FeedKind::FuturesLevel1;
+    m.bidSize = futures && s.contract ? Contracts(s.rng, 200) : Size(s, 1, 20);
+    m.askSize = futures && s.contract ? Contracts(s.rng, 200) : Size(s, 1, 20);
     m.volume = s.volume;
     if (complete) {
         m.open = Wire(s, kind, s.open);
@@ -377,6 +467,20 @@ std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool
         m.dividend = 0.5;
         if (kind == FeedKind::FuturesLevel1) m.tickValue = s.fractionCode ? 1000 * s.tick : 12.5;
         m.companyName = "SIM " + symbol;
+        if (futures && s.contract) {
+            // The product record: the exchange's margins, the contract's tick and its text.
+            m.peRatio = s.contract->maintenance;
+            m.yield = s.contract->initial;
+            m.eps = s.tick;
+            m.tickValue = s.contract->tickValue;
+            const std::string_view code = ContractCode(symbol);
+            const std::string month = ContractMonthText(code, std::string_view(s.contract->root).size());
+            m.companyName = std::string(s.contract->description) + (month.empty() ? "" : " " + month);
+        } else if (futures) {
+            // An unlisted contract has no exchange margins: the fields stay empty.
+            m.peRatio.reset();
+            m.yield.reset();
+        }
         m.shortSaleCode = 'T';
         m.vwap = Wire(s, kind, Vwap(s));
         m.status = Level1Status(symbol);
@@ -575,9 +679,9 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
             CFuturesDepthSnapshotMsg m;
             m.level = level;
             m.symbol = symbol;
-            m.bidPrice = l.bid[level];
+            m.bidPrice = Wire(s, kind, l.bid[level]);
             m.bidSize = Size(s, 1, 5) / 100;
-            m.askPrice = l.ask[level];
+            m.askPrice = Wire(s, kind, l.ask[level]);
             m.askSize = Size(s, 1, 5) / 100;
             Add(out, ComposeFuturesDepthSnapshot(m));
         }
@@ -764,7 +868,9 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         switch (step % 4) {
         case 0: {
             CTradeMsg m;
-            const int64_t size = kind == FeedKind::Level1 ? StockPrintSize(s) : Size(s, 1, 10);
+            const int64_t size = kind == FeedKind::Level1                          ? StockPrintSize(s)
+                                 : kind == FeedKind::FuturesLevel1 && s.contract ? Contracts(s.rng, 50)
+                                                                                 : Size(s, 1, 10);
             s.volume += size;
             s.turnover += s.last * static_cast<double>(size);
             // Every other trade is of sub-kind '1', which carries the day's volume in place of
@@ -773,6 +879,12 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
             m.symbol = symbol;
             m.marketCentre = kind == FeedKind::FuturesLevel1 ? InstrumentCode(s, kind) : kind == FeedKind::Level1 ? "Q" : "O";
             m.price = Wire(s, kind, s.last);
+            if (const uint64_t trade = step / 4; badPrintEvery_ > 0 && trade % static_cast<uint64_t>(badPrintEvery_) ==
+                                                                          static_cast<uint64_t>(badPrintEvery_ - 1)) {
+                // A bad print: off the market, gone again with the next trade.
+                const double off = (trade / static_cast<uint64_t>(badPrintEvery_)) % 2 ? 0.97 : 1.03;
+                m.price = Wire(s, kind, std::clamp(Snap(s, s.last * off), s.lowest, s.highest));
+            }
             m.time = TradeTimeNow();
             if (m.subKind == '1') {
                 m.size = s.volume;
@@ -789,10 +901,10 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
             m.condition = kind == FeedKind::FuturesLevel1 ? InstrumentCode(s, kind) : "RQ";
             const auto [bid, ask] = InsideOf(s);
             m.bid = Wire(s, kind, bid);
-            m.bidSize = Size(s, 1, 20);
+            m.bidSize = kind == FeedKind::FuturesLevel1 && s.contract ? Contracts(s.rng, 200) : Size(s, 1, 20);
             m.ask = Wire(s, kind, ask);
             s.level1[kind] = {bid, ask};
-            m.askSize = Size(s, 1, 20);
+            m.askSize = kind == FeedKind::FuturesLevel1 && s.contract ? Contracts(s.rng, 200) : Size(s, 1, 20);
             f = ComposeBidAsk(m);
             break;
         }
@@ -868,20 +980,27 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
     case FeedKind::FuturesDepth: {
         Levels& l = LevelsOf(s, kind);
         CFuturesDepthMsg m;
-        m.sides = '3';
+        // Both sides of a level, then its bid alone, then its ask alone.
+        static constexpr char kSides[] = {'3', '1', '2'};
+        m.sides = kSides[(step / kLevels) % 3];
         m.symbol = symbol;
         m.level = static_cast<int>(step % kLevels);
         for (int i = 0; i < kLevels; ++i)  // a row the price has reached moves first
             if (l.bid[i] == s.last || l.ask[i] == s.last) {
                 m.level = i;
+                m.sides = l.bid[i] == s.last ? (m.sides == '2' ? '3' : m.sides) : (m.sides == '1' ? '3' : m.sides);
                 break;
             }
-        l.bid[m.level] = Bid(s, m.level);
-        l.ask[m.level] = Ask(s, m.level);
-        m.bidPrice = l.bid[m.level];
-        m.bidSize = Size(s, 1, 5) / 100;
-        m.askPrice = l.ask[m.level];
-        m.askSize = Size(s, 1, 5) / 100;
+        if (m.sides != '2') {
+            l.bid[m.level] = Bid(s, m.level);
+            m.bidPrice = Wire(s, kind, l.bid[m.level]);
+            m.bidSize = Size(s, 1, 5) / 100;
+        }
+        if (m.sides != '1') {
+            l.ask[m.level] = Ask(s, m.level);
+            m.askPrice = Wire(s, kind, l.ask[m.level]);
+            m.askSize = Size(s, 1, 5) / 100;
+        }
         f = ComposeFuturesDepth(m);
         break;
     }
@@ -901,19 +1020,118 @@ std::vector<std::string> CMarketFeed::PrintsHistory(char kind, const std::string
         return out;
     }
     Symbol& s = State(symbol);
-    const int prints = std::clamp(count, 0, 1000);
+    const int prints = HasNoPrints(symbol) ? 0 : std::clamp(count, 0, 1000);
+    const FeedKind wire = kind == '2' ? FeedKind::FuturesLevel1 : FeedKind::OptionLevel1;
     for (int i = 0; i < prints; ++i) {
         Walk(s);
-        m.exchange = futures ? "Cg" : "Q";
+        m.exchange = !futures ? "Q" : kind == '2' && s.fractionCode ? std::string("C") + s.fractionCode : "Cg";
         // The day's last prints, newest first, some seconds apart: a window appends each below
         // the one before, so the history reads newest on top, as the live prints that follow.
         m.time = TradeTimeAgo(7 * (i + 1));
-        m.price = s.last;
+        m.price = futures ? Wire(s, wire, s.last) : s.last;
         m.size = futures ? Size(s, 1, 5) / 100 : StockPrintSize(s);
         Add(out, compose(m));
     }
     m = CPrintMsg{};
     m.symbol = symbol;
+    m.exchange = std::string(1, kMarkerEnd);
+    Add(out, compose(m));
+    return out;
+}
+
+std::string CMarketFeed::NewTradingDay(const std::string& symbol) {
+    Symbol& s = State(symbol);
+    s.previousClose = s.last;
+    s.open = s.high = s.low = s.last;
+    s.volume = 0;
+    s.turnover = 0;
+    CFieldUpdateMsg m;
+    m.code = 'L';
+    m.symbol = symbol;
+    m.unread = InstrumentCode(s, FeedKind::FuturesLevel1);
+    m.value = Wire(s, FeedKind::FuturesLevel1, s.previousClose);
+    auto f = ComposeFieldUpdate(m);
+    return f ? *f : std::string{};
+}
+
+bool CMarketFeed::HasNoPrints(const std::string& symbol) { return symbol.size() >= 4 && symbol.compare(2, 2, "ZZ") == 0; }
+
+std::vector<std::string> CMarketFeed::DayPrintsHistory(char kind, const std::string& symbol, SymbolStatus status,
+                                                       const std::vector<SimChartBar>& dayMinutes) {
+    if (status != SymbolStatus::Known) return PrintsHistory(kind, symbol, status, 0);
+    const bool futures = kind != '0';
+    auto compose = futures ? ComposeFuturesPrintsHistory : ComposePrintsHistory;
+    Symbol& s = State(symbol);
+    const bool compact = kind == '2' && s.fractionCode;
+    CPrintMsg m;
+    m.symbol = symbol;
+    m.exchange = !futures ? "Q" : compact ? std::string("C") + s.fractionCode : "Cg";
+    std::vector<std::string> out;
+    if (!HasNoPrints(symbol)) {
+        // A generator of its own per symbol and minute: the day's prints do not take draws from
+        // the live walk, and the same path always gives the same prints.
+        std::vector<CPrintMsg> day;
+        day.reserve(dayMinutes.size() * 8);
+        for (const SimChartBar& b : dayMinutes) {
+            std::mt19937_64 rng(Fnv1a(symbol) ^ (static_cast<uint64_t>(b.year * 10000 + b.month * 100 + b.day) << 20) ^
+                                static_cast<uint64_t>(b.hour * 60 + b.minute));
+            // A thin bar (out of hours: a few shares) has no more prints than shares; a bar
+            // without volume has none.
+            const int n = static_cast<int>(std::min<int64_t>(4 + static_cast<int64_t>(rng() % 9), b.volume));
+            if (n <= 0) continue;
+            // Distinct seconds, in order.
+            std::vector<int> seconds(60);
+            for (int i = 0; i < 60; ++i) seconds[static_cast<size_t>(i)] = i;
+            std::shuffle(seconds.begin(), seconds.end(), rng);
+            seconds.resize(static_cast<size_t>(n));
+            std::sort(seconds.begin(), seconds.end());
+            // Prices: open first, close last, the high and the low at two inner prints. Fewer
+            // prints keep the close last, then the open, then the extreme farther from both.
+            std::vector<double> prices(static_cast<size_t>(n));
+            prices.front() = b.open;
+            prices.back() = b.close;
+            if (n >= 4) {
+                for (int i = 1; i + 1 < n; ++i)
+                    prices[static_cast<size_t>(i)] = b.low + (b.high - b.low) * static_cast<double>(rng() % 1001) / 1000.0;
+                const size_t high = 1 + rng() % static_cast<size_t>(n - 2);
+                size_t low = 1 + rng() % static_cast<size_t>(n - 3);
+                if (low >= high) ++low;
+                prices[high] = b.high;
+                prices[low] = b.low;
+            } else if (n == 3) {
+                const bool highFarther = b.high - std::max(b.open, b.close) >= std::min(b.open, b.close) - b.low;
+                prices[1] = highFarther ? b.high : b.low;
+            }
+            // Sizes adding up to the volume: round lots when the volume holds a lot for each
+            // print (a bar too thin for one share each gets single shares).
+            const int64_t lot = b.volume >= 100 * n ? 100 : 1;
+            const int64_t units = b.volume / lot;
+            std::vector<int64_t> sizes(static_cast<size_t>(n), 1);
+            if (units >= n) {
+                std::set<int64_t> cuts;
+                while (static_cast<int>(cuts.size()) < n - 1)
+                    cuts.insert(1 + static_cast<int64_t>(rng() % static_cast<uint64_t>(units - 1)));
+                int64_t previous = 0;
+                size_t i = 0;
+                for (int64_t c : cuts) {
+                    sizes[i++] = (c - previous) * lot;
+                    previous = c;
+                }
+                sizes[i] = (units - previous) * lot + (b.volume - units * lot);
+            }
+            for (int i = 0; i < n; ++i) {
+                CPrintMsg p = m;
+                p.time = {static_cast<uint8_t>(b.hour), static_cast<uint8_t>(b.minute),
+                          static_cast<uint8_t>(seconds[static_cast<size_t>(i)])};
+                const double price = Snap(s, prices[static_cast<size_t>(i)]);
+                p.price = compact ? CompactPrice(price, s.fractionCode) : price;
+                p.size = sizes[static_cast<size_t>(i)];
+                day.push_back(std::move(p));
+            }
+        }
+        out.reserve(day.size() + 1);
+        for (auto it = day.rbegin(); it != day.rend(); ++it) Add(out, compose(*it));
+    }
     m.exchange = std::string(1, kMarkerEnd);
     Add(out, compose(m));
     return out;

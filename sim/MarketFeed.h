@@ -16,6 +16,7 @@
 
 #include "net/MarketData.h"
 #include "net/ServerFrame.h"
+#include "sim/ChartPacking.h"
 
 enum class FeedKind {
     Level1,         // main 'A,1': '6' snapshot; '2', '3', '4', '6' updates
@@ -49,6 +50,23 @@ public:
     // Answer of a prints-history request: `count` prints and the end marker ('I' for stocks on
     // the main server, 'W' on the option server), or the marker answer alone.
     std::vector<std::string> PrintsHistory(char kind, const std::string& symbol, SymbolStatus status, int count = 5);
+    // Answer of a prints-history request with the day so far: the prints along `dayMinutes`, the
+    // one-minute bars of the symbol's newest trading day as the chart server sends them (oldest
+    // first). Each minute has 4 to 12 prints (no more than its shares) at distinct seconds: the
+    // first at the bar's open, the last at its close, one at its high and one at its low, the
+    // rest in between, their sizes adding up to the bar's volume. Newest first (as
+    // PrintsHistory), then the end marker. A symbol with no prints yet answers the end marker
+    // alone; a fraction-priced future's prints are on its grid and compact on the option
+    // server's futures history.
+    std::vector<std::string> DayPrintsHistory(char kind, const std::string& symbol, SymbolStatus status,
+                                              const std::vector<SimChartBar>& dayMinutes);
+    // A listing that has not traded yet today: "ZZ" after the market code ("USZZTOP"), the same
+    // symbols the chart server keeps no history for. The feed still quotes and trades it live.
+    static bool HasNoPrints(const std::string& symbol);
+    // Every `n`th live trade of a subscription (0: none) is a bad print: 3% off the market,
+    // alternately above and below, which moves neither the walk nor the quotes, so a chart's
+    // bad-tick filter has something to refuse.
+    void SetBadPrintEvery(int n) { badPrintEvery_ = std::max(n, 0); }
     // The inside market of a symbol now, where orders fill and what Level I sends: the walk's
     // price a cent either side, improved by any maker or book quote that stands better.
     std::pair<double, double> Inside(const std::string& symbol);
@@ -69,6 +87,27 @@ public:
     // Futures whose symbol (after a "US" market code) begins "ZB", "ZN" or "ZF" are priced in
     // fractions: 32nds ('c'), quarter 32nds ('e') and half 32nds ('d'). 0 for any other symbol.
     static char FractionCodeOf(const std::string& symbol);
+    // The futures contracts the simulated exchanges list: CME ('C': ES, NQ) and CBOT ('O': YM,
+    // ZB, ZN, ZF). A decimal contract is its root, a month letter and one or two year digits
+    // ("USESZ6", "\ESZ6", "ESZ6"); the fraction roots keep their prefix rule above.
+    struct FuturesContract {
+        const char* root;
+        const char* description;
+        char exchange;       // descriptor character 0: 'C' CME, 'O' CBOT
+        double tick;         // price step
+        double tickValue;    // money per tick
+        double maintenance;  // exchange margins per contract
+        double initial;
+        double startLevel;   // where a decimal contract's day starts (0: the fraction rule)
+    };
+    static const FuturesContract* FuturesContractOf(const std::string& symbol);
+    // One walk per contract whichever way the key is written: "\ESZ6" and "US\ESZ6" are
+    // "USESZ6". Other symbols stay as they are.
+    static std::string FeedKey(const std::string& symbol);
+    // A new trading day for a futures contract: the last price becomes the previous close,
+    // the day's values and volume start again, and the field update 'L' that tells a futures
+    // Level I subscriber so (value: the new previous close).
+    std::string NewTradingDay(const std::string& symbol);
     // Level I field 25 of a complete snapshot: 'T' and the currency of the symbol's market
     // ("DE", "FR" EUR, "JP" JPY, "GB" GBP, "CA" CAD, "HK" HKD; anything else USD).
     static std::string Level1Status(const std::string& symbol);
@@ -105,6 +144,9 @@ private:
         // prices on futures Level I; 0 for decimal prices.
         char fractionCode = 0;
         double tick = 0.01;
+        // A listed futures contract: prices on its tick grid, its product record's values.
+        const FuturesContract* contract = nullptr;
+        bool onGrid = false;  // prices step by `tick` rather than by cents
         double lowest = 1.0, highest = 1e9;  // where the walk stays (sub-dollar symbols: 0.01..0.98)
         double previousClose = 0, open = 0, high = 0, low = 0, last = 0;
         int64_t volume = 0;
@@ -150,6 +192,7 @@ private:
     Order NewIncaOrder(Symbol& s, bool bid, bool opening);
 
     uint64_t seed_;
+    int badPrintEvery_ = 0;
     std::map<std::string, Symbol> symbols_;
 };
 

@@ -17,6 +17,13 @@ std::string Fixed(double v, int decimals) {
 
 std::string Char(char c) { return std::string(1, c); }
 
+// Four decimals, or seven for a price off that grid (a 32nds or 64ths future: 105.53125), so a
+// fill says its price exactly.
+std::string FillPrice(double v) {
+    const double scaled = v * 10000;
+    return Fixed(v, std::fabs(scaled - std::round(scaled)) < 1e-6 ? 4 : 7);
+}
+
 // SOH, head, the fields joined by commas, ETX; nullopt for an unsafe field or a frame the client
 // would not keep.
 std::optional<std::string> Join(std::string_view head, const std::vector<std::string>& fields) {
@@ -129,9 +136,11 @@ bool ReadCancelRequest(std::string_view frame, std::string& orderId) {
 std::optional<std::string> ComposeOrderRequest(const COrderRequest& r) {
     if (!IsOrderKind(r.kind)) return std::nullopt;
     if (r.symbol.find('|') != std::string::npos) return std::nullopt;
-    return Join(Char(r.kind) + ",", {r.symbol, r.underlying, r.account, Fixed(r.price, 4), Quantity(r.quantity), Char(r.side),
+    // Option and futures orders carry seven decimals, so a 32nds price goes out whole.
+    const int decimals = r.kind == 'O' || r.kind == 'F' ? 7 : 4;
+    return Join(Char(r.kind) + ",", {r.symbol, r.underlying, r.account, Fixed(r.price, decimals), Quantity(r.quantity), Char(r.side),
                                Char(r.tif), std::to_string(r.tifPeriod), Char(r.tradeType), r.mmid, r.condition, r.route,
-                               r.qualifier, Fixed(r.stopPrice, 4), r.openClose, r.user, Char(r.optionRight), r.orderId,
+                               r.qualifier, Fixed(r.stopPrice, decimals), r.openClose, r.user, Char(r.optionRight), r.orderId,
                                r.contract, "", "?19=" + r.currency});
 }
 
@@ -162,7 +171,7 @@ std::optional<std::string> ComposeMarketConfirm(char status, std::string_view tr
 }
 
 std::optional<std::string> ComposeExecution(const CExecutionMsg& m) {
-    return Join("e,", {Char(m.status), m.tradeId, m.reference, m.execId, Fixed(m.price, 4), Quantity(m.volume),
+    return Join("e,", {Char(m.status), m.tradeId, m.reference, m.execId, FillPrice(m.price), Quantity(m.volume),
                        Quantity(m.unfilled), Fixed(m.commission, 2), m.time, m.mmid, Char(m.liquidity)});
 }
 
@@ -199,7 +208,7 @@ std::optional<std::string> ComposeOrderEcho(std::string_view request, bool liste
 
 std::optional<std::string> ComposeDropCopy(const CDropCopyMsg& m) {
     return Join("d,", {m.account, Char(m.operation), m.tradeId, m.symbol, Char(m.side), m.condition, m.reference,
-                       m.execId, m.executedRef, Fixed(m.price, 4), Quantity(m.shares), m.time, m.text, m.route,
+                       m.execId, m.executedRef, FillPrice(m.price), Quantity(m.shares), m.time, m.text, m.route,
                        Char(m.liquidity)});
 }
 

@@ -45,7 +45,8 @@ bool ReadCancelReplaceRequest(std::string_view frame, COrderRequest& out);
 // REQ_CANCEL: "\x01C,<id>,,,,\x03" or the option form "\x01C,<id>,<contract>,<strike>,<right>,<oc>\x03".
 bool ReadCancelRequest(std::string_view frame, std::string& orderId);
 
-// The stock form of REQ_ORDER (prices with four decimals), as the client writes it.
+// REQ_ORDER as the client writes it: prices with four decimals, seven for option and futures
+// orders.
 std::optional<std::string> ComposeOrderRequest(const COrderRequest& r);
 std::optional<std::string> ComposeCancelReplaceRequest(const COrderRequest& r);
 std::optional<std::string> ComposeCancelRequest(std::string_view orderId);

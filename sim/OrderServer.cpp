@@ -1,5 +1,7 @@
 #include "sim/OrderServer.h"
 
+#include "sim/MarketFeed.h"
+
 #include <algorithm>
 
 namespace {
@@ -400,7 +402,10 @@ void COrderServer::Poll(Clock::time_point now, std::vector<SimOut>& out) {
 void COrderServer::OnPriceMove(const std::string& symbol, Clock::time_point now, std::vector<SimOut>& out) {
     for (const std::string& id : arrival_) {
         Order* o = Find(id);
-        if (o && o->resting && o->s.state == 'W' && o->s.request.symbol == symbol) StartFills(*o, now, out);
+        // A futures order names its contract as the window keyed it ("USESZ6", "\ESZ6"); the
+        // feed's walk is the same for either.
+        if (o && o->resting && o->s.state == 'W' && CMarketFeed::FeedKey(o->s.request.symbol) == CMarketFeed::FeedKey(symbol))
+            StartFills(*o, now, out);
     }
 }
 
@@ -516,7 +521,7 @@ void AddMultiAssetPositions(SimAccountBook& book) {
     // symbol, underlying, price, quantity, trade type, long/short, open/close, instrument, locked
     book.positions.push_back({".MSFTA", "USMSFT", 1.50, 5, 'C', 'T', "OP", 'O', false});
     book.positions.push_back({"USZBZ6", "", 110.50, 1, 'M', 'F', "OP", 'F', false});   // 32nds, short
-    book.positions.push_back({"USESZ6", "", 100.00, 2, 'M', 'T', "OP", 'F', false});   // decimal
+    book.positions.push_back({"USESZ6", "", 6000.00, 2, 'M', 'T', "OP", 'F', false});   // decimal
     book.positions.push_back({"DEBAY", "", 45.00, 50, 'C', 'T', "", 'S', false});       // EUR
 }
 

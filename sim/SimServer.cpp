@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -102,6 +103,7 @@ struct CSimServer::Impl {
         std::string user;         // main: the user of the log-in and the password it holds
         std::string password;
         std::string account;      // main: the selected account
+        std::string token;        // option/chart: the session record's token ("SIM<main id>")
         std::map<std::pair<char, std::string>, Subscription> subs;
         std::deque<std::string> chartBacklog;  // chart: history replies not yet queued
     };
@@ -131,7 +133,9 @@ struct CSimServer::Impl {
                     const CMarketFeed::DayQuote d = feed.Day(key);
                     return SimDayQuote{d.previousClose, d.open, d.last};
                 }),
-          autoAnswers(cfg.autoAnswers) {}
+          autoAnswers(cfg.autoAnswers) {
+        feed.SetBadPrintEvery(cfg.badPrintEvery);
+    }
 
     static SimChartConfig ChartConfig(const SimConfig& c) {
         SimChartConfig cc;
@@ -170,6 +174,7 @@ struct CSimServer::Impl {
     std::array<uint64_t, kServers> heartbeats{};
     std::array<uint64_t, kServers> framesSent{};
     uint64_t malformed = 0;
+    std::map<std::string, size_t> printsHistoryRows;
     std::deque<SimRequest> requests;
     uint64_t nextSeq = 1;
     bool stopped = false;
@@ -745,7 +750,32 @@ struct CSimServer::Impl {
             return false;
         }
         c.loggedIn = true;
+        c.token = m.token;
         return true;
+    }
+
+    // The account of a connection's session: a main connection's selected account, or that of
+    // the main connection whose session record an option or chart connection forwarded.
+    std::string SessionAccount(const Conn& c) const {
+        if (c.server == ServerConnection::Main) return c.ticketSent ? c.account : std::string();
+        for (const auto& m : conns)
+            if (m->server == ServerConnection::Main && !m->closed && m->ticketSent && c.token == "SIM" + std::to_string(m->id))
+                return m->account;
+        return {};
+    }
+
+    // The account's own margins of a contract, when the configuration gives it a rate.
+    std::optional<std::string> AccountMarginFrame(const Conn& c, const std::string& symbol) const {
+        const std::string account = SessionAccount(c);
+        const auto rate = cfg.futuresMarginRates.find(account);
+        const CMarketFeed::FuturesContract* contract = CMarketFeed::FuturesContractOf(symbol);
+        if (account.empty() || rate == cfg.futuresMarginRates.end() || !contract) return std::nullopt;
+        CFuturesMarginMsg m;
+        m.symbol = symbol;
+        m.account = account;
+        m.initialMargin = std::round(contract->initial * rate->second);
+        m.maintenanceMargin = std::round(contract->maintenance * rate->second);
+        return ComposeFuturesMargin(m);
     }
 
     SymbolStatus StatusOf(const std::string& symbol) const {
@@ -784,6 +814,8 @@ struct CSimServer::Impl {
         } else {
             const SymbolStatus status = StatusOf(req.symbol);
             for (const auto& f : feed.Subscribed(*kind, req.symbol, status)) Enqueue(c, f, false, now);
+            if (*kind == FeedKind::FuturesLevel1 && status == SymbolStatus::Known)
+                if (const auto f = AccountMarginFrame(c, req.symbol)) Enqueue(c, *f, false, now);
             // A stock's prior-day figures follow its first Level I snapshot.
             if (*kind == FeedKind::Level1 && status == SymbolStatus::Known && !c.subs.count(key))
                 if (const auto f = chart.PriorDayFrame(req.symbol, MarketTime())) Enqueue(c, *f, false, now);
@@ -873,7 +905,16 @@ struct CSimServer::Impl {
             return false;
         }
         if (!autoAnswers.load()) return true;
-        for (const auto& f : feed.PrintsHistory(req.kind, req.symbol, StatusOf(req.symbol))) Enqueue(c, f, false, now);
+        const SymbolStatus status = StatusOf(req.symbol);
+        const std::vector<std::string> answer =
+            cfg.printsHistoryRows > 0
+                ? feed.PrintsHistory(req.kind, req.symbol, status, cfg.printsHistoryRows)
+                : feed.DayPrintsHistory(req.kind, req.symbol, status, chart.DayPath(ChartPlainKey(req.symbol), MarketTime()));
+        for (const auto& f : answer) Enqueue(c, f, false, now);
+        {
+            std::lock_guard<std::mutex> lock(statsMutex);
+            printsHistoryRows[req.symbol] = answer.size() - 1;
+        }
         PriceMoved(req.symbol, now);
         return true;
     }
@@ -1137,6 +1178,12 @@ uint64_t CSimServer::FramesSent(ServerConnection server) const {
     return impl_->framesSent[Idx(server)];
 }
 
+size_t CSimServer::PrintsHistoryRows(const std::string& symbol) const {
+    std::lock_guard<std::mutex> lock(impl_->statsMutex);
+    const auto it = impl_->printsHistoryRows.find(symbol);
+    return it == impl_->printsHistoryRows.end() ? 0 : it->second;
+}
+
 size_t CSimServer::SubscriptionsHeld(ServerConnection server) const {
     std::lock_guard<std::mutex> lock(impl_->statsMutex);
     size_t n = 0;
@@ -1298,6 +1345,65 @@ std::vector<SimOrderState> CSimServer::Orders() const {
     std::vector<SimOrderState> v;
     impl_->Call([&] { v = impl_->orders.Orders(); });
     return v;
+}
+
+void AddFuturesRoutes(SimConfig& config, bool available) {
+    static const char* const kRoutes[] = {"CME", "CBOT"};
+    auto has = [](const std::vector<std::string>& v, const char* r) { return std::find(v.begin(), v.end(), r) != v.end(); };
+    if (available && !config.availableRoutes.empty())
+        for (const char* r : kRoutes)
+            if (!has(config.availableRoutes, r)) config.availableRoutes.push_back(r);
+    for (auto& [account, book] : config.orders.accounts)
+        for (auto& m : book.accountMessages) {
+            if (m.kind != 'B' || m.fields.size() < 6) continue;
+            // Routes run from field 6 up to the first empty one.
+            auto end = std::find(m.fields.begin() + 6, m.fields.end(), std::string());
+            std::vector<std::string> routes(m.fields.begin() + 6, end);
+            for (const char* r : kRoutes)
+                if (!has(routes, r)) routes.push_back(r);
+            m.fields.erase(m.fields.begin() + 6, end);
+            m.fields.insert(m.fields.begin() + 6, routes.begin(), routes.end());
+        }
+}
+
+int CSimServer::NewTradingDay(const std::string& symbol) {
+    int n = 0;
+    impl_->Call([&] {
+        const auto now = Clock::now();
+        const std::string frame = impl_->feed.NewTradingDay(symbol);
+        if (frame.empty()) return;
+        for (auto& c : impl_->conns) {
+            if (c->closed) continue;
+            const auto it = c->subs.find({'5', symbol});
+            if (it == c->subs.end() || it->second.kind != FeedKind::FuturesLevel1) continue;
+            impl_->Enqueue(*c, frame, false, now);
+            ++n;
+        }
+    });
+    return n;
+}
+
+int CSimServer::SendFuturesMargins(const std::string& symbol, const std::string& account, double initial,
+                                   double maintenance) {
+    CFuturesMarginMsg m;
+    m.symbol = symbol;
+    m.account = account;
+    m.initialMargin = initial;
+    m.maintenanceMargin = maintenance;
+    const auto frame = ComposeFuturesMargin(m);
+    if (!frame) return 0;
+    int n = 0;
+    impl_->Call([&] {
+        const auto now = Clock::now();
+        for (auto& c : impl_->conns) {
+            if (c->closed) continue;
+            const auto it = c->subs.find({'5', symbol});
+            if (it == c->subs.end() || it->second.kind != FeedKind::FuturesLevel1) continue;
+            impl_->Enqueue(*c, *frame, false, now);
+            ++n;
+        }
+    });
+    return n;
 }
 
 SimInside CSimServer::Quote(const std::string& symbol) const {

@@ -83,6 +83,20 @@ struct SimConfig {
     std::set<std::string> unknownSymbols;
     std::set<std::string> refusedSymbols;
 
+    // Futures margins of an account, as a share of the exchange's (0.5: half): a futures Level I
+    // snapshot on the option server is followed by a margin message 'Y' for the account of the
+    // connection's session. Accounts not listed get none and keep the product record's.
+    std::map<std::string, double> futuresMarginRates;
+
+    // Prints-history answers ("T0", "T1", "T2"): this many recent prints seven seconds apart, or
+    // with 0 the day so far, every print along the symbol's minute path of the chart server
+    // (thousands on a whole day; CMarketFeed::DayPrintsHistory). Either way a "ZZ" symbol has
+    // no prints yet and a 32nds future's prints are compact on the futures history.
+    int printsHistoryRows = 5;
+    // Every `badPrintEvery`th live trade of a subscription is a bad print 3% off the market
+    // (0: none).
+    int badPrintEvery = 0;
+
     // The order server: behaviour per order, each account's positions, day orders and account
     // data for the lists at log-in (sent after the session record, before 'k').
     SimOrderConfig orders;
@@ -97,6 +111,11 @@ struct SimConfig {
 };
 
 // One request a client sent, as the server read it.
+// Lets every configured account trade futures: "CME" and "CBOT" join the route list of each
+// account's identity message ('a' 'B'), and with `available` the available routes (when the
+// configuration names any, so a run without the route frame keeps none).
+void AddFuturesRoutes(SimConfig& config, bool available = true);
+
 struct SimRequest {
     uint64_t seq = 0;  // from 1, in order of arrival over all servers
     ServerConnection server = ServerConnection::Main;
@@ -145,6 +164,9 @@ public:
     uint64_t MalformedRequests() const;
     uint64_t FramesSent(ServerConnection server) const;
     size_t SubscriptionsHeld(ServerConnection server) const;
+    // The rows (end marker not counted) of the last prints history answered for `symbol` as
+    // the request named it; 0 before any.
+    size_t PrintsHistoryRows(const std::string& symbol) const;
     size_t OpenConnections(ServerConnection server) const;
     std::vector<SimConnectionStats> Connections() const;
     std::vector<SimRequest> Requests() const;
@@ -190,6 +212,16 @@ public:
     std::vector<SimOrderState> Orders() const;
     // The simulated inside market of a symbol, where marketable orders fill.
     SimInside Quote(const std::string& symbol) const;
+
+    // ---- futures ----
+    // A new trading day for a futures contract: its day starts again from the last price, and
+    // every futures Level I subscriber of `symbol` (as it subscribed it) gets the field update
+    // 'L'. Returns the connections told.
+    int NewTradingDay(const std::string& symbol);
+    // A margin message 'Y' (symbol, account, initial, maintenance; a value below 0 leaves that
+    // margin) to every futures Level I subscriber of `symbol`, whatever its account. Returns the
+    // connections sent to.
+    int SendFuturesMargins(const std::string& symbol, const std::string& account, double initial, double maintenance);
 
     // ---- faults ----
     void DropConnections(ServerConnection server);

@@ -130,21 +130,27 @@ COrderTicket MakeReplacedVersion(const COrderTicket& newest, const COrderChangeV
     n.SetPreviousQualifier(newest.GetQualifier());
     n.SetPreviousTIFType(newest.GetTIFType());
     n.SetPreviousTIFPeriod(newest.GetTIFPeriod());
+    // The new version's entry price is what the next change reads back and what the ladder
+    // places the order by.
     if (v.condition == "STOP LOSS") {
         n.SetPrice(v.stop);
+        n.SetEntryPrice(v.stop);
         n.SetOpenCloseCode("ST");
         n.SetTradeCondition("LOS");
     } else if (v.condition == "STOP LMT") {
         n.SetStopPrice(v.price);
         n.SetPrice(v.stop);
+        n.SetEntryPrice(v.stop);
         n.SetOpenCloseCode("ST");
         n.SetTradeCondition("LMT");
     } else if (v.condition == "RSL" || v.condition == "RSM") {
         n.SetPrice(v.price);
+        n.SetEntryPrice(v.price);
         n.SetDisplayType(v.displaySize);
         n.SetTradeCondition(v.condition);
     } else {
         n.SetPrice(v.price);
+        n.SetEntryPrice(v.price);
         n.SetTradeCondition(v.condition);
     }
     n.SetQualifier(v.qualifier);

@@ -60,13 +60,15 @@ struct Registry {
     }
 };
 
+int applyingModel = 0;   // ApplyingModelScope's depth
+
 // The user moving the focus onto a control (a click, Tab) moves the model's focus there too,
 // so the control's own focus notifications (EN_SETFOCUS, EN_KILLFOCUS...) reach its parent.
 // Focus Qt gives on its own (a window activated) is not the user's and is left alone.
 class FocusFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn) {
+        if (e->type() == QEvent::FocusIn && applyingModel == 0) {
             const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
             if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
                 why == Qt::ShortcutFocusReason)
@@ -82,6 +84,10 @@ public:
 };
 
 }  // namespace
+
+ApplyingModelScope::ApplyingModelScope() { ++applyingModel; }
+ApplyingModelScope::~ApplyingModelScope() { --applyingModel; }
+bool ApplyingModelScope::Active() { return applyingModel > 0; }
 
 ControlView::ControlView(pf::Wnd* wnd, QWidget* widget) : widget_(widget), hwnd_(wnd->GetSafeHwnd()) {
     Registry::Get().Add(this);

@@ -47,6 +47,18 @@ int RegisterControlWidgets();
 // own key path, a multi-line editor that Qt edits): the input router leaves them to it.
 inline constexpr const char* kOwnKeysProperty = "kvOwnKeys";
 
+// While one lives the presenter is putting the model's changes on screen: focus that Qt moves
+// meanwhile (a sub-window it activates gives its first control the focus, as if by Tab) is
+// Qt's own doing, not the user's, and stays out of the model.
+class ApplyingModelScope {
+public:
+    ApplyingModelScope();
+    ~ApplyingModelScope();
+    ApplyingModelScope(const ApplyingModelScope&) = delete;
+    ApplyingModelScope& operator=(const ApplyingModelScope&) = delete;
+    static bool Active();
+};
+
 // The base of every control widget's view.
 class ControlView : public WndView {
 public:

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <utility>
 
 #include "gui/qt/DragDropQt.h"
 #include "gui/qt/PaintReplayWidget.h"
@@ -189,19 +190,48 @@ MdiAreaView::MdiAreaView(pf::Wnd* client, QWidget* parent, Presenter& presenter)
     : QMdiArea(parent), hwnd_(client->GetSafeHwnd()), presenter_(presenter) {
     setObjectName(QStringLiteral("mdiarea"));
     connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        auto* view = dynamic_cast<MdiSubWindow*>(sub);
-        auto* client = dynamic_cast<pf::MDIClientWnd*>(Window());
-        if (!view || !client || activating_) return;
-        pf::Wnd* child = view->Window();
-        if (child && client->GetActiveChild() != child && client->GetFrame()) {
-            activating_ = true;
-            client->GetFrame()->MDIActivate(child);
-            activating_ = false;
+        if (activating_) return;
+        // Qt activates a sub-window it restores or shows: that is no choice of the user's, and
+        // the model may just have activated another one (a window opened from this one).
+        if (presenter_.ApplyingModel()) {
+            qtActivated_ = true;
+            return;
         }
+        ActivateInModel(sub);
     });
 }
 
 pf::Wnd* MdiAreaView::Window() const { return pf::Wnd::FromHandle(hwnd_); }
+
+void MdiAreaView::ActivateInModel(QMdiSubWindow* sub) {
+    auto* view = dynamic_cast<MdiSubWindow*>(sub);
+    auto* client = dynamic_cast<pf::MDIClientWnd*>(Window());
+    if (!view || !client) return;
+    pf::Wnd* child = view->Window();
+    if (child && client->GetActiveChild() != child && client->GetFrame()) {
+        activating_ = true;
+        client->GetFrame()->MDIActivate(child);
+        activating_ = false;
+    }
+}
+
+bool MdiAreaView::FollowModelActivation() {
+    const bool qtActivated = std::exchange(qtActivated_, false);
+    auto* client = dynamic_cast<pf::MDIClientWnd*>(Window());
+    if (!client) return false;
+    pf::MDIChildWnd* child = client->GetActiveChild();
+    auto* sub = child ? dynamic_cast<MdiSubWindow*>(presenter_.FindWidget(child)) : nullptr;
+    if (!sub || !sub->isVisible()) {
+        // The model has no active child to show: the one Qt chose becomes the model's.
+        if (qtActivated && activeSubWindow()) ActivateInModel(activeSubWindow());
+        return false;
+    }
+    if (activeSubWindow() == sub) return false;
+    activating_ = true;
+    setActiveSubWindow(sub);
+    activating_ = false;
+    return true;
+}
 
 MdiSubWindow::MdiSubWindow(pf::Wnd* child, MdiAreaView* area, Presenter& presenter)
     : QMdiSubWindow(area), hwnd_(child->GetSafeHwnd()), presenter_(presenter) {

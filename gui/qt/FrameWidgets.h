@@ -72,11 +72,17 @@ public:
     MdiAreaView(pf::Wnd* client, QWidget* parent, Presenter& presenter);
     pf::Wnd* Window() const override;
     void WindowDestroyed() override { hwnd_ = pf::HWND(); }
+    // After the model's changes are applied: the model's active child is the active
+    // sub-window. True when Qt's active sub-window had to change.
+    bool FollowModelActivation();
 
 private:
+    void ActivateInModel(QMdiSubWindow* sub);
+
     pf::HWND hwnd_;
     Presenter& presenter_;
     bool activating_ = false;
+    bool qtActivated_ = false;   // Qt activated a sub-window of its own while changes were applied
 };
 
 class MdiSubWindow : public QMdiSubWindow, public WndView {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "gui/qt/BarWidgets.h"
+#include "gui/qt/ControlsCommon.h"
 #include "gui/qt/DragDropQt.h"
 #include "gui/qt/EventLoop.h"
 #include "gui/qt/FrameWidgets.h"
@@ -214,6 +215,7 @@ void Presenter::SetOwnerWidget(pf::Wnd* wnd, QWidget* w) {
 }
 
 void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
+    const ApplyingModelScope applying;
     const bool visible = (wnd->GetStyle() & pf::WS_VISIBLE) != 0;
     if (wnd->IsTopLevel()) {
         if (changes & (pf::WCH_RECT | pf::WCH_VISIBLE | pf::WCH_STYLE)) {
@@ -257,13 +259,21 @@ void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
     if (changes & pf::WCH_ENABLED) w->setEnabled(wnd->IsTopLevel() || wnd->IsWindowEnabled());
     if (auto* view = dynamic_cast<WndView*>(w)) view->WindowChanged(changes);
     // The model moved its focus (a dialog's Tab, a window that focuses a field): the caret follows.
-    if ((changes & pf::WCH_FOCUS) && pf::Wnd::GetFocus() == wnd && !w->hasFocus() && w->isVisible()) {
-        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
-        target->setFocus(Qt::OtherFocusReason);
-        if (QWidget* top = w->window(); top && !top->isActiveWindow() && wnd->GetTopLevelWindow() == pf::Wnd::GetActiveWindow())
-            top->activateWindow();
+    if ((changes & pf::WCH_FOCUS) && pf::Wnd::GetFocus() == wnd) {
+        focusMoved_ = true;
+        FollowFocus(wnd, w);
     }
 }
+
+void Presenter::FollowFocus(pf::Wnd* wnd, QWidget* w) {
+    if (w->hasFocus() || !w->isVisible()) return;
+    QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+    target->setFocus(Qt::OtherFocusReason);
+    if (QWidget* top = w->window(); top && !top->isActiveWindow() && wnd->GetTopLevelWindow() == pf::Wnd::GetActiveWindow())
+        top->activateWindow();
+}
+
+bool Presenter::ApplyingModel() { return ApplyingModelScope::Active(); }
 
 void Presenter::ScheduleFlush() {
     if (flushTimer_.isActive() || flushing_) return;
@@ -279,8 +289,23 @@ void Presenter::Flush() {
     pending_.clear();
     auto invalid = std::move(invalid_);
     invalid_.clear();
+    focusMoved_ = false;
     for (auto& [wnd, bits] : pending)
         if (QWidget* w = WidgetFor(wnd)) Apply(wnd, w, bits);
+    // The windows are applied in no set order: a sub-window restored after the new one took
+    // the focus is activated again by Qt, and a view focused before its frame was shown could
+    // not take it. With everything in place, the model's active child and focus are Qt's too.
+    {
+        const ApplyingModelScope applying;
+        std::vector<QPointer<MdiAreaView>> areas;
+        for (auto& [wnd, w] : widgets_)
+            if (auto* area = qobject_cast<MdiAreaView*>(w.data())) areas.emplace_back(area);
+        for (auto& area : areas)
+            if (area) focusMoved_ |= area->FollowModelActivation();
+        if (focusMoved_)
+            if (pf::Wnd* focus = pf::Wnd::GetFocus())
+                if (QWidget* w = FindWidget(focus)) FollowFocus(focus, w);
+    }
     for (pf::Wnd* wnd : invalid)
         if (auto* view = dynamic_cast<WndView*>(FindWidget(wnd))) view->WindowInvalidated();
     for (auto& [wnd, w] : widgets_)

@@ -53,6 +53,9 @@ public:
     void Flush();
     EventLoopBridge& Bridge() { return *bridge_; }
     uint64_t FlushCount() const { return flushes_; }
+    // True while the model's changes are put on the widgets: what Qt does in return then
+    // (a sub-window it activates as it restores it) is no input of the user's.
+    static bool ApplyingModel();
 
     // A key from the user, delivered when the model's queue reaches it: the window that takes
     // it is the model's focus then, as a keyboard's is, so a Tab typed ahead of more text moves
@@ -84,6 +87,7 @@ private:
     QWidget* Make(pf::Wnd* wnd);
     void Adopt(pf::Wnd* wnd);
     void Apply(pf::Wnd* wnd, QWidget* w, unsigned changes);
+    void FollowFocus(pf::Wnd* wnd, QWidget* w);
     void SetOwnerWidget(pf::Wnd* wnd, QWidget* w);
     void ScheduleFlush();
 
@@ -106,6 +110,7 @@ private:
     QElapsedTimer sinceFlush_;
     uint64_t flushes_ = 0;
     bool flushing_ = false;
+    bool focusMoved_ = false;   // the model moved its focus in the changes being applied
     pf::WndObserver* prevObserver_ = nullptr;
 };
 

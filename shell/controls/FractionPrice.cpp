@@ -122,6 +122,45 @@ double ParseFractionPrice(std::string_view text, char code) {
     return v;
 }
 
+std::optional<double> ReadTypedFractionPrice(std::string_view text, char code) {
+    if (!IsFractionCode(code)) return std::nullopt;
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    const size_t width = IsThreeDigitCode(code) ? 3 : 2;
+    std::string_view whole = text, count;
+    if (const size_t blank = text.find(' '); blank != std::string_view::npos) {
+        whole = text.substr(0, blank);
+        count = text.substr(blank + 1);
+        if (count.empty() || count.size() > width) return std::nullopt;
+    } else if (text.size() <= width) {
+        whole = {};
+        count = text;
+    } else {
+        whole = text.substr(0, text.size() - width);
+        count = text.substr(text.size() - width);
+    }
+    if (count.empty() || whole.size() + count.size() > 15) return std::nullopt;
+    long long w = 0;
+    int n = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9') return std::nullopt;
+        w = w * 10 + (c - '0');
+    }
+    for (char c : count) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n >= Denominator(code)) return std::nullopt;
+    double fraction = n / static_cast<double>(Denominator(code));
+    if (code == 'e') {
+        // Quarter 32nds: the last digit 0, 2, 5 or 7; 2 and 7 stand half a tenth short.
+        const int last = n % 10;
+        if (last != 0 && last != 2 && last != 5 && last != 7) return std::nullopt;
+        if (last == 2 || last == 7) fraction = (n + 0.5) / 320.0;
+    }
+    return static_cast<double>(w) + fraction;
+}
+
 std::string FormatFractionPrice(double value, int sign, char code) { return Format(value, sign, code, false); }
 
 size_t FormatFractionPrice(double value, char* buffer, size_t size, int sign, char code) {

@@ -10,6 +10,7 @@
 //
 // Threading: free functions without state; any thread.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,16 @@ double FractionTickSize(char code);
 // read as a decimal number the way strtod reads it (no number is 0).
 void ParseFractionPrice(std::string_view text, double& result, char code);
 double ParseFractionPrice(std::string_view text, char code);
+
+// A price the user typed under fraction code `code` ('a' to 'f'): digits, either compact
+// ("10516") or with one blank before the count ("105 16"); blanks around the text are
+// dropped. The count is the text after the blank, or the last 2 ('a' to 'c') or 3 ('d' to 'f')
+// digits of the compact form (all of them, over a whole part of 0, when the text is that short);
+// a shorter count is read as a number ("105 5" is 105 and 5/32). Nothing is returned for any
+// other character, a second blank, a count longer than its digits, a count at or above the
+// denominator (8, 16, 32, 320), under 'e' a last digit other than 0, 2, 5 or 7, more than 15
+// digits, or any other code.
+std::optional<double> ReadTypedFractionPrice(std::string_view text, char code);
 
 // Display text: whole part x sign, a blank, the count ("%d %02d" / "%d %03d"); any other code
 // gives "%.7f" of the value and ignores `sign`. Callers showing a signed amount pass its

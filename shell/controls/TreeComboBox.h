@@ -22,7 +22,7 @@ public:
     void ShowPopup(pf::POINT screenTopLeft, int width, int height);
     // Selects the next (or previous) visible item, takes its text as the current text and
     // tells the notify window. False when there is none.
-    bool MoveSelection(bool forward);
+    virtual bool MoveSelection(bool forward);
     const std::string& GetCurrentText() const { return m_strCurrent; }
     void SetCurrentText(std::string text) { m_strCurrent = std::move(text); }
     void SetNotifyWnd(pf::Wnd* wnd) { m_pNotify = wnd; }

@@ -1,6 +1,7 @@
 #include "shell/controls/WindowKinds.h"
 
 #include <array>
+#include <cctype>
 #include <deque>
 #include <mutex>
 
@@ -37,6 +38,31 @@ void EnsureDocString(WindowKind kind) {
     const pf::StringEntry entry{id, DocStringStore().back()};
     pf::RegisterStrings(std::span<const pf::StringEntry>(&entry, 1));
 }
+
+// A kind's template that also takes files of an older extension of the kind ("ファイル > 開く").
+class WindowKindTemplate : public pf::MultiDocTemplate {
+public:
+    WindowKindTemplate(pf::UINT id, pf::DocFactory doc, pf::FrameFactory frame, pf::ViewFactory view,
+                       const char* otherExtension)
+        : pf::MultiDocTemplate(id, std::move(doc), std::move(frame), std::move(view)), other_(otherExtension) {}
+    Confidence MatchDocType(const std::string& path, pf::Document** match) override {
+        const Confidence c = pf::MultiDocTemplate::MatchDocType(path, match);
+        if (c != yesAttemptForeign || other_ == nullptr) return c;
+        const std::string_view ext(other_);
+        if (path.size() < ext.size()) return c;
+        for (size_t i = 0; i < ext.size(); ++i) {
+            const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])));
+            if (a != ext[i]) return c;
+        }
+        return yesAttemptNative;
+    }
+
+private:
+    const char* other_;
+};
+
+// New tick charts are ".cht"; the template of the first layouts named them ".chv".
+const char* OtherExtension(WindowKind kind) { return kind == WindowKind::ChartTickView ? ".chv" : nullptr; }
 
 }  // namespace
 
@@ -88,8 +114,9 @@ int RegisterWindowKindTemplates(bool floatingWindows) {
         EnsureDocString(kind);
         pf::FrameFactory frame = s.factories.mdiFrame;
         if ((floatingWindows && s.factories.floatingFrame) || !frame) frame = s.factories.floatingFrame;
-        manager->AddDocTemplate(std::make_unique<pf::MultiDocTemplate>(
-            GetWindowKindInfo(kind).resourceId, s.factories.document, std::move(frame), s.factories.view));
+        manager->AddDocTemplate(std::make_unique<WindowKindTemplate>(GetWindowKindInfo(kind).resourceId,
+                                                                     s.factories.document, std::move(frame),
+                                                                     s.factories.view, OtherExtension(kind)));
         s.templateAdded = true;
         ++added;
     }

@@ -40,7 +40,7 @@ constexpr WindowKindInfo kKinds[kWindowKindCount] = {
     {WindowKind::INCA, 199, "INCA", ".inc", "REDI", 100, 100},
     {WindowKind::AlertSetupView, 209, "AlertSetupView", ".ale", "AlertSetup", 1, 1},
     {WindowKind::ChartCompareView, 218, "ChartCompareView", ".chc", nullptr, 100, 100},
-    {WindowKind::ChartTickView, 214, "ChartTickView", ".chv", nullptr, 100, 100},
+    {WindowKind::ChartTickView, 214, "ChartTickView", ".cht", nullptr, 100, 100},   // ".chv" opens too
     {WindowKind::InfoBarView, 230, "InfoBarView", ".inf", nullptr, 1, 1},
     {WindowKind::Baskets, 232, "Baskets", ".bas", "Baskets", 100, 1},
     {WindowKind::ConnectionStatus, 268, "\xE6\x8E\xA5\xE7\xB6\x9A", ".con", nullptr, 1, 1},   // 接続

@@ -6,11 +6,13 @@
 //         [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open] [--refuse-login NAME:CODE[:TEXT]]...
 //         [--expired NAME]... [--routes ROUTE[,ROUTE...]] [--clock-period MS]
 //         [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]
+//         [--prints-history day|N] [--bad-prints N]
 //
 // Without --user the one user is "demo" (password "demo", accounts DEMO0001 and DEMO0002);
 // --open accepts any user with the account SIM00001. The demo accounts hold a few positions, a
 // working order and account figures; marketable orders fill at once, others rest until the
-// market reaches them.
+// market reaches them. A prints history is the day so far (--prints-history N: N recent
+// prints), and one live trade in 100 of a subscription is a bad print (--bad-prints 0: none).
 //
 // Prints the ports it listens on, one "<server> <port>" line each ("gateway <port>" first;
 // --gateway-port 0 takes any free port), then serves until SIGINT or SIGTERM. SIGUSR1 drops
@@ -57,6 +59,7 @@ void Usage() {
                  "             [--refuse-login NAME:CODE[:TEXT]]... [--expired NAME]...\n"
                  "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n"
                  "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]\n"
+                 "             [--prints-history day|N] [--bad-prints N]\n"
                  "Prints \"gateway <port>\" (--gateway-port 0: any free port), \"main <port>\", \"option <port>\",\n"
                  "\"chart <port>\". SIGINT or SIGTERM ends it; SIGUSR1 drops the main server's connections.\n");
 }
@@ -158,7 +161,11 @@ int main(int argc, char** argv) {
     SimConfig config;
     config.clockPeriod = std::chrono::seconds(60);
     config.topListPeriod = std::chrono::seconds(3);
-    config.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI"};
+    config.printsHistoryRows = 0;  // the day so far
+    config.badPrintEvery = 100;
+    config.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI", "CME", "CBOT"};
+    // The demo trader's own futures margins: half the exchange's.
+    config.futuresMarginRates["DEMO0001"] = 0.5;
     std::string scenarioFile;
     bool quiet = false;
     bool open = false;
@@ -177,6 +184,15 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--seed" && hasValue && Number(argv[i + 1], 0, LLONG_MAX, v)) {
             config.seed = static_cast<uint64_t>(v);
+            ++i;
+        } else if (a == "--prints-history" && hasValue && std::strcmp(argv[i + 1], "day") == 0) {
+            config.printsHistoryRows = 0;
+            ++i;
+        } else if (a == "--prints-history" && hasValue && Number(argv[i + 1], 1, 1000, v)) {
+            config.printsHistoryRows = static_cast<int>(v);
+            ++i;
+        } else if (a == "--bad-prints" && hasValue && Number(argv[i + 1], 0, 1000000, v)) {
+            config.badPrintEvery = static_cast<int>(v);
             ++i;
         } else if (a == "--scenario" && hasValue) {
             scenarioFile = argv[++i];
@@ -258,6 +274,7 @@ int main(int argc, char** argv) {
     DemoBooks(config.orders);
     AddAlertWithOrder(config.orders.accounts["DEMO0001"]);
     AddMultiAssetPositions(config.orders.accounts["DEMO0001"]);
+    AddFuturesRoutes(config, false);
     if (!quiet) config.log = [](std::string_view line) { std::cerr << "kvsim: " << line << std::endl; };
 
     ScenarioScript script;

@@ -3,7 +3,6 @@
 // refuses, the file on disk, and the study records rebuilt from panes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -19,33 +18,12 @@
 #include "platform/archive/ObArray.h"
 #include "platform/base/File.h"
 #include "platform/ui/dlg/ModalHost.h"
+#include "tests/charts/ChartDocTestSupport.h"
 #include "tests/charts/ChartTestHost.h"
 
 namespace {
 
-// Little-endian fixture builder.
-struct Le {
-    std::vector<uint8_t> v;
-    Le& i(int32_t x) {
-        for (int k = 0; k < 4; ++k) v.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * k)));
-        return *this;
-    }
-    Le& f(double x) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &x, 8);
-        for (int k = 0; k < 8; ++k) v.push_back(static_cast<uint8_t>(bits >> (8 * k)));
-        return *this;
-    }
-    Le& text(const char* s, size_t field) {
-        const size_t n = std::strlen(s);
-        for (size_t k = 0; k < field; ++k) v.push_back(k < n ? static_cast<uint8_t>(s[k]) : 0);
-        return *this;
-    }
-    Le& raw(const std::vector<uint8_t>& more) {
-        v.insert(v.end(), more.begin(), more.end());
-        return *this;
-    }
-};
+using namespace chart_doc_test;
 
 // The study defaults of a new document, kinds not listed all zero.
 struct DefaultsRow {
@@ -131,17 +109,6 @@ std::vector<uint8_t> DefaultObjects(const CChartPara& mainStudy) {
     ar.WriteObject(&drawings);
     ar.WriteObject(&corrections);
     return ar.Bytes();
-}
-
-template <class T>
-void Put(std::vector<uint8_t>& bytes, size_t at, T v) {
-    std::memcpy(bytes.data() + at, &v, sizeof v);
-}
-
-std::shared_ptr<CChartPara> Study(int kind, double weight) {
-    auto p = std::make_shared<CChartPara>(kind);
-    p->SetPaneWeight(weight);
-    return p;
 }
 
 // A document with something in every part of the file.
@@ -447,11 +414,8 @@ TEST(ChartViewDoc, RefusesDamagedFilesAsAWhole) {
 // window from the defaults and stays as it is.
 TEST(ChartViewDoc, FileInTheDataFolder) {
     namespace fs = std::filesystem;
-    const fs::path old = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("kv_chartdoc_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "data");
-    fs::current_path(dir);
-    pf::ScopedModalResponder responder([](pf::ModalRequest& r) { return pf::ModalDefaultResult(r); });
+    const chart_doc_test::ScopedDataFolder folder("kv_chartdoc");
+    const fs::path dir = folder.Dir();
 
     const std::string path = CChartViewDoc::DocumentPath(false, 2);
     EXPECT_EQ(fs::path(path).filename(), "Chart2.cha");
@@ -479,9 +443,6 @@ TEST(ChartViewDoc, FileInTheDataFolder) {
     EXPECT_EQ(refused.symbol, "USQQQ");
     EXPECT_EQ(refused.Loaded, 0);
     EXPECT_EQ(*pf::ReadFileBytes(path), bytes);
-
-    fs::current_path(old);
-    fs::remove_all(dir);
 }
 
 TEST(ChartViewDoc, SaveStudiesFromPanes) {

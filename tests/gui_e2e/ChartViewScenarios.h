@@ -9,3 +9,13 @@
 #include "charts/ChartDrawings.h"
 #include "charts/ChartSmallDialogs.h"
 #include "charts/OverlayDlg.h"
+// The tick chart scenarios (TickChartScenarios.inc).
+#include <cctype>
+#include <cmath>
+
+#include <QMdiArea>
+
+#include "charts/ChartTickDialogs.h"
+#include "charts/ChartTickView.h"
+#include "charts/ChartTickViewDoc.h"
+#include "platform/ui/controls/ComboBox.h"

@@ -1349,6 +1349,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/CompareChartScenarios.inc"
 #include "tests/gui_e2e/ChartViewScenarios.inc"
 #include "tests/gui_e2e/ChartStudiesScenarios.inc"
+#include "tests/gui_e2e/TickChartScenarios.inc"
 
 }  // namespace
 
@@ -1379,6 +1380,8 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"chart_view_prepared", ChartViewPrepared},
         {"chart_studies_typed", ChartStudiesTyped},
         {"chart_studies_shots", ChartStudiesShots},
+        {"tick_chart_from_chart", TickChartFromAChart},
+        {"tick_chart_futures", TickChartFutures},
         {"account_manager", AccountManagerWindow},
         {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},

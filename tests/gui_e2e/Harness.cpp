@@ -89,6 +89,7 @@ void GuiE2eTest::SetUp() {
     // The simulated brokerage's exchange rates, read after log-in.
     fs::copy_file(std::string(KV_SOURCE_DIR) + "/sim/data/Currency.csv", dir + "/Currency.csv", ec);
     fs::copy_file(std::string(KV_SOURCE_DIR) + "/sim/data/dictionary.ini", dir + "/dictionary.ini", ec);
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/sim/data/FuturesInfo.txt", dir + "/FuturesInfo.txt", ec);
     // No update check against the network; the layout starts empty.
     std::ofstream(dir + "/GeneralFile.ini") << "[FTP]\nEnable=0\n";
     StartXvfb();

@@ -101,8 +101,15 @@ TEST_F(QuickValueTest, LimitValueNotationsReadAndWriteBothWays) {
     // A last digit 2 or 7 in 'e' adds half a thirty-second.
     EXPECT_DOUBLE_EQ(CLimitValueDlg::ParseValue("110162", true, 'e', 0), 110.5078125);
     EXPECT_DOUBLE_EQ(CLimitValueDlg::ParseValue("110167", true, 'e', 0), 110 + (16.7 + 0.05) * 0.03125);
+    EXPECT_EQ(CLimitValueDlg::ParseValue("110163", true, 'e', 7), 0);
     // An unknown code leaves the value as it was; without the flag the text is a decimal.
     EXPECT_DOUBLE_EQ(CLimitValueDlg::ParseValue("123", true, 'z', 4.25), 4.25);
+    // As the ladder shows a price: the blank is not the end of the number.
+    EXPECT_DOUBLE_EQ(CLimitValueDlg::ParseValue("105 16", true, 'c', 0), 105.5);
+    EXPECT_DOUBLE_EQ(CLimitValueDlg::ParseValue("105 5", true, 'c', 0), 105.15625);
+    // A count at or above the denominator is no price, blank or not.
+    for (const char* bad : {"105.16", "105 1 6", "10a16", "-10516", "105 40", "10540", "105 123"})
+        EXPECT_EQ(CLimitValueDlg::ParseValue(bad, true, 'c', 7), 0) << bad;
     EXPECT_DOUBLE_EQ(CLimitValueDlg::ParseValue("1.5", false, 'c', 0), 1.5);
     EXPECT_EQ(CLimitValueDlg::FormatValue(1.5, false, 'c'), "1.500000");
 }

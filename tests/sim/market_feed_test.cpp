@@ -562,7 +562,7 @@ TEST(MarketFeed, FractionPricedFuturesSendCompactPricesOnTheirGrid) {
         CLevel1Msg l1;
         ASSERT_TRUE(ReadLevel1(snap[0], l1));
         EXPECT_EQ(l1.FractionCode(), code);
-        EXPECT_EQ(l1.exchange, std::string("C") + code + "F");
+        EXPECT_EQ(l1.exchange, std::string("O") + code + "F");  // CBOT contracts
         // The snapshot's last is where the feed's day stands.
         EXPECT_DOUBLE_EQ(FromCompact(SplitFields(snap[0], 2)[6], code), feed.Day(symbol).last);
         std::vector<std::string> frames = snap;
@@ -571,7 +571,7 @@ TEST(MarketFeed, FractionPricedFuturesSendCompactPricesOnTheirGrid) {
         for (const auto& f : frames) {
             ASSERT_TRUE(ReadFrame(FeedKind::FuturesLevel1, f).ok) << f;
             const auto fields = SplitFields(f, f[1] == '2' || f[1] == '4' ? 3 : 2);
-            EXPECT_EQ(fields[1], std::string("C") + code + "F") << f;
+            EXPECT_EQ(fields[1], std::string("O") + code + "F") << f;
             for (const std::string& p : PriceFields(f)) {
                 ASSERT_EQ(p.find('.'), std::string::npos) << f;  // compact: whole numbers only
                 const double v = FromCompact(p, code);

@@ -183,6 +183,7 @@ TEST_F(CancelReplaceTest, CommittedReplaceRecordsTheVersionTellsTradeManagersAnd
     EXPECT_EQ(n.GetUnfilledQty(), 200);
     EXPECT_EQ(n.GetPreviousQuantity(), 500);
     EXPECT_EQ(n.GetPrice(), 26.25);
+    EXPECT_EQ(n.GetEntryPrice(), 26.25);   // what the next change and the ladder read
     EXPECT_STREQ(n.GetQualifier(), "ANY");
     EXPECT_EQ(n.GetTIFType(), 'M');
     EXPECT_EQ(n.GetTIFPeriod(), 30);
@@ -224,6 +225,7 @@ TEST_F(CancelReplaceTest, IocKeepsThePeriodAndStopLossOnEnxtBecomesLos) {
     EXPECT_STREQ(n.GetTradeCondition(), "LOS");
     EXPECT_STREQ(n.GetOpenCloseCode(), "ST");
     EXPECT_EQ(n.GetPrice(), 23.5);
+    EXPECT_EQ(n.GetEntryPrice(), 23.5);
 }
 
 TEST_F(CancelReplaceTest, RefusalsLeaveTheOrderAsItWas) {

@@ -3,8 +3,9 @@
 # build/artifacts: ticker.png, time_and_sales.png, position_monitor.png, top_lists.png (two
 # panes), vwap_result.png, rate_table.png, axe.png (two tables), info_bar.png,
 # account_manager.png, account_history.png, trade_manager.png, order_history.png,
-# trade_manager_panes.png (a working order in the open orders pane) and trade_manager_futures.png
-# (futures and a foreign stock valued live). Each window
+# trade_manager_panes.png (a working order in the open orders pane), trade_manager_futures.png
+# (futures and a foreign stock valued live), futures_dome_decimal.png and futures_dome_32nds.png
+# (the futures DOM on ES and on ZB, each with a working order on its ladder). Each window
 # is opened from its menu and used as a person does it (symbols typed, lists picked, tables
 # added, a day queried) by the
 # GUI end-to-end suite's tests under their own Xvfb against the simulator; each picture is the
@@ -92,6 +93,8 @@ picture chart_spread ChartStudiesGuiE2e.LinesMarksPivotsTipsSpreadAndPointAndFig
 picture chart_crosshair_value_tip ChartStudiesGuiE2e.LinesMarksPivotsTipsSpreadAndPointAndFigure chart_studies_shots studies_value_tip
 picture tick_chart_msft_candles TickChartGuiE2e.OpenedFromAChartCandlesStudiesAndLayout tick_chart tick_msft_candles_shot
 picture tick_chart_futures_32nds TickChartGuiE2e.The32ndsContractTypedOverATickChart tick_chart_futures tick_futures_line_shot
+picture futures_dome_decimal FuturesDomeGuiE2e.TypedDecimalContractOrdersRestAreDraggedAndCancelled futures_dome_typed_ESZ6 dome_typed_working
+picture futures_dome_32nds FuturesDomeGuiE2e.Typed32ndsContractOrdersRestAreDraggedAndCancelled futures_dome_typed_ZBZ6 dome_typed_working
 # option_chart_plot.png: the option chart dialog with its default plot, from its presenter test
 # (offscreen; the chart view that opens the dialog comes later).
 optchart="$build/tests/gui/qt/charts/test_gui_qt_charts"

@@ -779,7 +779,10 @@ QWidget* MakeBasicWidget(pf::Wnd* wnd, QWidget* parent) {
         default: return new ButtonView<QPushButton>(b, parent);
         }
     }
-    if (auto* c = dynamic_cast<pf::ComboBox*>(wnd)) return new ComboView(c, parent);
+    if (auto* c = dynamic_cast<pf::ComboBox*>(wnd)) {
+        if (c->DrawsItself()) return nullptr;   // the painted widget replays its face, the mouse is its own
+        return new ComboView(c, parent);
+    }
     if (auto* l = dynamic_cast<pf::ListBox*>(wnd)) return new ListBoxView(l, parent);
     if (auto* t = dynamic_cast<pf::TabCtrl*>(wnd)) return new TabView(t, parent);
     if (auto* s = dynamic_cast<pf::SpinButtonCtrl*>(wnd)) return new SpinView(s, parent);

@@ -425,6 +425,9 @@ ListView::ListView(pf::ListCtrl* list, QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The rows scroll where the list scrolls: a press on a row shown in part, or a drag near an
+    // edge, must not move them under the mouse (the model's row under it would change).
+    setAutoScroll(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -568,8 +571,9 @@ void ListView::scrollContentsBy(int dx, int dy) {
     UpdateVisibleRange();
 }
 
-// A click on a row is the model's click on that row (it scrolls there first), so selection,
-// focus, LVN_ITEMCHANGED and NM_CLICK come from the list itself; Ctrl and Shift go along.
+// A press on a row is the model's press on that row (it scrolls there first), so selection,
+// focus and LVN_ITEMCHANGED come from the list at once; NM_CLICK comes from the list at the
+// release, and only when no drag began in between. Ctrl and Shift go along.
 void ListView::mousePressEvent(QMouseEvent* e) {
     auto* list = static_cast<pf::ListCtrl*>(Window());
     const QModelIndex idx = indexAt(e->position().toPoint());
@@ -587,11 +591,11 @@ void ListView::mousePressEvent(QMouseEvent* e) {
             if (e->modifiers() & Qt::ControlModifier) flags |= pf::MK_CONTROL;
             if (e->modifiers() & Qt::ShiftModifier) flags |= pf::MK_SHIFT;
             const bool dbl = e->type() == QEvent::MouseButtonDblClick;
-            SendMouse(list, dbl ? pf::WM_LBUTTONDBLCLK : pf::WM_LBUTTONDOWN, flags, pt.x, pt.y);
-            SendMouse(list, pf::WM_LBUTTONUP, flags & ~pf::WPARAM{pf::MK_LBUTTON}, pt.x, pt.y);
-            dragFrom_ = QPoint(pt.x, pt.y);
+            leftDown_ = true;
             pressedAt_ = e->position().toPoint();
-            dragArmed_ = !dbl;
+            dragFrom_ = QPoint(pt.x, pt.y);
+            movedPast_ = false;
+            SendMouse(list, dbl ? pf::WM_LBUTTONDBLCLK : pf::WM_LBUTTONDOWN, flags, pt.x, pt.y);
         }
         if (Window()) Sync();
     }
@@ -601,22 +605,66 @@ void ListView::mousePressEvent(QMouseEvent* e) {
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 
-// A press already went to the model as a click; a drag away from the pressed row is the
-// model's press there again and its move by as much (LVN_BEGINDRAG once it moved far enough).
-void ListView::mouseMoveEvent(QMouseEvent* e) {
+// Where a viewport point lies in the list's client coordinates: on a row, at the same offset
+// inside that cell of the model (the two may differ in header height and scroll by a pixel);
+// off the rows, by as much as it moved from the press.
+QPoint ListView::ModelPoint(QPoint at) const {
     auto* list = static_cast<pf::ListCtrl*>(Window());
-    const QPoint d = e->position().toPoint() - pressedAt_;
-    if (list && dragArmed_ && (e->buttons() & Qt::LeftButton) && d.manhattanLength() > 8) {
-        dragArmed_ = false;
-        SendMouse(list, pf::WM_LBUTTONDOWN, pf::MK_LBUTTON, dragFrom_.x(), dragFrom_.y());
-        if (Window()) SendMouse(list, pf::WM_MOUSEMOVE, pf::MK_LBUTTON, dragFrom_.x() + d.x(), dragFrom_.y() + d.y());
-        if (Window()) Sync();
+    const QModelIndex idx = indexAt(at);
+    pf::RECT rc{};
+    if (list && idx.isValid() && list->GetSubItemRect(idx.row(), idx.column(), pf::LVIR_BOUNDS, &rc)) {
+        const QRect vr = visualRect(idx);
+        const int x = std::clamp(at.x() - vr.left(), 0, std::max(0, int(rc.right - rc.left) - 1));
+        const int y = std::clamp(at.y() - vr.top(), 0, std::max(0, int(rc.bottom - rc.top) - 1));
+        return QPoint(rc.left + x, rc.top + y);
+    }
+    return dragFrom_ + (at - pressedAt_);
+}
+
+// Mouse messages of a held left button go where the model's mouse goes: to the window that
+// holds the capture (the list itself after a press, or whoever took it on LVN_BEGINDRAG), in
+// that window's client coordinates; to the list when nobody holds it.
+void ListView::SendHeldMouse(pf::UINT msg, pf::WPARAM flags, QPoint at) {
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    if (!list) return;
+    const QPoint m = ModelPoint(at);
+    pf::POINT pt{m.x(), m.y()};
+    pf::Wnd* target = pf::Wnd::GetCapture();
+    if (target && target != list) {
+        list->ClientToScreen(&pt);
+        target->ScreenToClient(&pt);
+    } else {
+        target = list;
+    }
+    SendMouse(target, msg, flags, pt.x, pt.y);
+}
+
+// A hand's tremble during a click stays a click: moves count once they go past Qt's drag
+// distance, or at once while another window of the model holds the capture.
+void ListView::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    if (leftDown_ && (e->buttons() & Qt::LeftButton)) {
+        pf::Wnd* capture = pf::Wnd::GetCapture();
+        if (!movedPast_ && (at - pressedAt_).manhattanLength() > 8) movedPast_ = true;
+        if (movedPast_ || (capture && capture != Window())) {
+            SendHeldMouse(pf::WM_MOUSEMOVE, pf::MK_LBUTTON, at);
+            if (Window()) Sync();
+        }
     }
     QTableView::mouseMoveEvent(e);
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* e) {
-    dragArmed_ = false;
+    if (e->button() == Qt::LeftButton && leftDown_) {
+        leftDown_ = false;
+        // A release that never moved far is the pressed row's, where the press went.
+        pf::Wnd* capture = pf::Wnd::GetCapture();
+        if (movedPast_ || (capture && capture != Window()))
+            SendHeldMouse(pf::WM_LBUTTONUP, 0, movedPast_ ? e->position().toPoint() : pressedAt_);
+        else if (pf::Wnd* list = Window())
+            SendMouse(list, pf::WM_LBUTTONUP, 0, dragFrom_.x(), dragFrom_.y());
+        if (Window()) Sync();
+    }
     QTableView::mouseReleaseEvent(e);
 }
 

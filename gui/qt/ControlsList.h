@@ -103,7 +103,11 @@ private:
     uint64_t redraws_ = 0;
     int headerSync_ = 0;
     std::shared_ptr<AsciiGlyphs> glyphs_;
-    bool dragArmed_ = false;   // the left button is down since a press on a row
+    QPoint ModelPoint(QPoint at) const;
+    void SendHeldMouse(pf::UINT msg, pf::WPARAM flags, QPoint at);
+
+    bool leftDown_ = false;    // the left button is down since a press on a row
+    bool movedPast_ = false;   // and it has moved past the drag distance since
     QPoint pressedAt_;         // that press, viewport coordinates
     QPoint dragFrom_;          // and where it went to the model, the list's coordinates
 };

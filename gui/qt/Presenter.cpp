@@ -16,6 +16,7 @@
 #include "gui/qt/ModalHostQt.h"
 #include "gui/qt/PaintReplayWidget.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/ModalHost.h"
@@ -156,6 +157,8 @@ QWidget* Presenter::Make(pf::Wnd* wnd) {
         QWidget* w;
         if (auto* f = dynamic_cast<pf::FrameWnd*>(wnd)) {
             w = new FrameWindow(f, *this);
+        } else if (QWidget* made = MakePopupControl(wnd)) {
+            w = made;
         } else {
             w = new PaintedWidget(wnd, nullptr, *this);
             w->setWindowFlag(dynamic_cast<pf::Dialog*>(wnd) ? Qt::Dialog : Qt::Window, true);
@@ -199,6 +202,18 @@ QWidget* Presenter::Make(pf::Wnd* wnd) {
         return w;
     }
     return MakePaintedWidget(wnd, container, *this);
+}
+
+// A control that is a window of its own (a combo's drop-down tree) is the control's widget as
+// a borderless window: the user works it as that control. Its parts are the control's.
+QWidget* Presenter::MakePopupControl(pf::Wnd* wnd) {
+    if (!dynamic_cast<pf::Control*>(wnd) || !(wnd->GetStyle() & pf::WS_POPUP) || (wnd->GetStyle() & pf::WS_CAPTION) == pf::WS_CAPTION)
+        return nullptr;
+    QWidget* w = MakeRegisteredWidget(wnd, nullptr, *this);
+    if (!w) return nullptr;
+    makerMade_.insert(wnd);
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    return w;
 }
 
 // An owned top-level window is a Qt child window of its owner's: Qt keeps it above the owner

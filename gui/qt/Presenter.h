@@ -88,6 +88,7 @@ private:
     void Adopt(pf::Wnd* wnd);
     void Apply(pf::Wnd* wnd, QWidget* w, unsigned changes);
     void FollowFocus(pf::Wnd* wnd, QWidget* w);
+    QWidget* MakePopupControl(pf::Wnd* wnd);
     void SetOwnerWidget(pf::Wnd* wnd, QWidget* w);
     void ScheduleFlush();
 

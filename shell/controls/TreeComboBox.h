@@ -50,6 +50,8 @@ public:
     bool IsTreeVisible() const;
 
     bool PreTranslateMessage(pf::MSG* msg) override;
+    // The face is the chosen contract's text and the drop-down is the tree, both its own.
+    bool DrawsItself() const override { return true; }
 
 protected:
     void OnLButtonDown(pf::UINT flags, pf::POINT pt) override;

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QFileDialog>
@@ -39,6 +42,14 @@
 #include "platform/ui/doc/Splitter.h"
 #include "charts/ChartCompareView.h"
 #include "charts/ChartKinds.h"
+#include "futures/FuturesDepth.h"
+#include "futures/FuturesDome.h"
+#include "futures/FuturesTree.h"
+#include "futures/LadderListCtrl.h"
+#include "ordertools/OpenOrdersDlg.h"
+#include "res/ids/FuturesDome.h"
+#include "res/ids/OrderDialogsB.h"
+#include "shell/controls/TreeComboBox.h"
 #include "quotes/AddSymbolDlg.h"
 #include "quotes/HammerView.h"
 #include "quotes/MarketView.h"
@@ -1350,6 +1361,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/ChartViewScenarios.inc"
 #include "tests/gui_e2e/ChartStudiesScenarios.inc"
 #include "tests/gui_e2e/TickChartScenarios.inc"
+#include "tests/gui_e2e/FuturesDomeScenarios.inc"
 
 }  // namespace
 
@@ -1382,6 +1394,8 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"chart_studies_shots", ChartStudiesShots},
         {"tick_chart_from_chart", TickChartFromAChart},
         {"tick_chart_futures", TickChartFutures},
+        {"futures_dome_tree", FuturesDomeFromTheTree},
+        {"futures_dome_typed", FuturesDomeTyped},
         {"account_manager", AccountManagerWindow},
         {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},

@@ -54,6 +54,9 @@ public:
     // parent, else the control's own DrawItem. A presenter calls it for each item it shows.
     // Owner thread.
     void DrawListItem(DC& dc, int index, const RECT& rc, UINT state);
+    // True for a combo whose face and drop-down are its own (it paints in Paint and answers the
+    // mouse itself): a presenter shows its drawing and sends it the mouse as messages.
+    virtual bool DrawsItself() const { return false; }
 
 protected:
     // An item the parent did not draw (nothing by default).

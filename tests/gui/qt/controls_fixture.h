@@ -43,6 +43,7 @@ public:
     std::vector<Note> notes;
     std::set<pf::UINT> refuse;   // WM_NOTIFY codes answered 1
     std::function<bool(pf::DRAWITEMSTRUCT&)> drawItem;   // WM_DRAWITEM: true when drawn
+    std::function<void(const pf::NMHDR&)> onNotify;      // runs as each WM_NOTIFY arrives
 
     pf::LRESULT WindowProc(pf::UINT m, pf::WPARAM w, pf::LPARAM l) override {
         if (m == pf::WM_DRAWITEM && drawItem) return drawItem(*reinterpret_cast<pf::DRAWITEMSTRUCT*>(l)) ? 1 : 0;
@@ -51,6 +52,7 @@ public:
         if (m == pf::WM_NOTIFY) {
             auto* hdr = reinterpret_cast<pf::NMHDR*>(l);
             notes.push_back({m, static_cast<pf::UINT>(hdr->idFrom), hdr->code});
+            if (onNotify) onNotify(*hdr);
             if (refuse.count(hdr->code)) return 1;
         }
         return pf::Wnd::WindowProc(m, w, l);

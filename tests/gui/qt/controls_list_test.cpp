@@ -157,6 +157,9 @@ TEST_F(ListWidgetTest, SelectionAndChecksBothWays) {
     QCoreApplication::sendEvent(v->viewport(), &press);
     EXPECT_TRUE(list_.GetItemState(2, LVIS_SELECTED));
     EXPECT_GE(parent_.Count(WM_NOTIFY, LVN_ITEMCHANGED), 1);
+    QMouseEvent release(QEvent::MouseButtonRelease, r.center(), v->viewport()->mapToGlobal(r.center()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v->viewport(), &release);
     EXPECT_GE(parent_.Count(WM_NOTIFY, NM_CLICK), 1);
     Settle(v);
     EXPECT_TRUE(Near(PixelIn(v, 2, 1), v->palette().color(QPalette::Highlight)));
@@ -173,6 +176,96 @@ TEST_F(ListWidgetTest, SelectionAndChecksBothWays) {
     EXPECT_EQ(v->tableModel()->data(c1, Qt::CheckStateRole).toInt(), Qt::Checked);
     v->tableModel()->setData(v->tableModel()->index(4, 0), Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(list_.GetCheck(4));
+}
+
+// A window that takes the mouse when the list begins a drag, as a pane dragging an order does;
+// it keeps where its moves and release came, in the list's client coordinates.
+class DragCatcher : public Wnd {
+public:
+    std::vector<std::pair<UINT, POINT>> got;
+    ListCtrl* list = nullptr;
+    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+        if (m == WM_MOUSEMOVE || m == WM_LBUTTONUP) {
+            POINT pt{static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l))};
+            ClientToScreen(&pt);
+            list->ScreenToClient(&pt);
+            got.push_back({m, pt});
+            if (m == WM_LBUTTONUP) ReleaseCapture();
+        }
+        return Wnd::WindowProc(m, w, l);
+    }
+};
+
+// Press, moves, release on the rows as a hand makes them: a press selects at once but is no
+// click yet; the release is the click unless the mouse went far enough to begin a drag, and
+// then the moves and the release reach whoever took the capture, over the row under the mouse.
+TEST_F(ListWidgetTest, APressIsNoClickUntilReleaseAndADragReachesTheCaptureWindow) {
+    auto* v = MakeList(0, LVS_EX_FULLROWSELECT);
+    ASSERT_NE(v, nullptr);
+    Fill(40);
+    // The table's own scroll bar makes its rows' area shorter than the list's: its last row is
+    // shown in part, and a drag from there still lands on the row under the mouse.
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Settle(v);
+    const int partRow = v->rowAt(v->viewport()->height() - 1);
+    ASSERT_GT(partRow, 3);
+    ASSERT_GT(v->visualRect(v->tableModel()->index(partRow, 1)).bottom(), v->viewport()->height() - 1);
+    DragCatcher catcher;
+    catcher.list = &list_;
+    ASSERT_TRUE(catcher.CreateEx(0, "catcher", WS_POPUP | WS_VISIBLE, RECT{500, 400, 600, 500}, nullptr, 0));
+    parent_.onNotify = [&](const NMHDR& h) {
+        if (h.code == LVN_BEGINDRAG) catcher.SetCapture();
+    };
+    auto cell = [&](int row) { return v->visualRect(v->tableModel()->index(row, 1)).center(); };
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, v->viewport()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+        QCoreApplication::sendEvent(v->viewport(), &e);
+    };
+    struct Case {
+        const char* name;
+        int row;         // pressed
+        int moveRows;    // rows the mouse goes down before the release
+        int movePixels;  // or pixels, within the pressed row
+        bool click;
+    };
+    for (const Case& c : {Case{"still", 2, 0, 0, true}, Case{"tremble", 2, 0, 3, true}, Case{"drag", 2, 5, 0, false},
+                          Case{"drag up from the part-shown row", partRow, -2, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        parent_.notes.clear();
+        catcher.got.clear();
+        const QPoint from = cell(c.row);
+        const QPoint to = c.moveRows ? cell(c.row + c.moveRows) : from + QPoint(0, c.movePixels);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        EXPECT_TRUE(list_.GetItemState(c.row, LVIS_SELECTED));
+        EXPECT_EQ(parent_.Count(WM_NOTIFY, NM_CLICK), 0) << "the press alone made a click";
+        for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        EXPECT_EQ(parent_.Count(WM_NOTIFY, NM_CLICK), c.click ? 1 : 0);
+        EXPECT_EQ(parent_.Count(WM_NOTIFY, LVN_BEGINDRAG), c.click ? 0 : 1);
+        EXPECT_EQ(Wnd::GetCapture(), nullptr);
+        if (c.click) {
+            EXPECT_TRUE(catcher.got.empty());
+            continue;
+        }
+        ASSERT_FALSE(catcher.got.empty());
+        EXPECT_EQ(catcher.got.back().first, UINT{WM_LBUTTONUP});
+        LVHITTESTINFO ht;
+        ht.pt = catcher.got.back().second;
+        EXPECT_EQ(list_.SubItemHitTest(&ht), c.row + c.moveRows);
+        EXPECT_EQ(ht.iSubItem, 1);
+    }
+    // A double click: one click at the first release, the double click at the second press.
+    parent_.notes.clear();
+    send(QEvent::MouseButtonPress, cell(4), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, cell(4), Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, cell(4), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, cell(4), Qt::NoButton);
+    EXPECT_EQ(parent_.Count(WM_NOTIFY, NM_CLICK), 1);
+    EXPECT_EQ(parent_.Count(WM_NOTIFY, NM_DBLCLK), 1);
+    EXPECT_EQ(Wnd::GetCapture(), nullptr);
+    parent_.onNotify = nullptr;
+    catcher.DestroyWindow();
 }
 
 // The rows' painter draws each cell's text itself (plain ASCII as glyph tiles, anything else

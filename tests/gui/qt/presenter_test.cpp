@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QUrl>
 #include <QTimer>
+#include <QTreeWidget>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -36,8 +38,10 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/controls/Static.h"
+#include "platform/ui/controls/TreeCtrl.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/Frame.h"
@@ -418,6 +422,61 @@ TEST_F(PresenterFixture, StaticsThatPaintThemselvesShowTheirPicture) {
     auto* ql = qobject_cast<QLabel*>(presenter->FindWidget(&label));
     ASSERT_NE(ql, nullptr);
     EXPECT_EQ(ql->text(), "Price");
+    top.DestroyWindow();
+}
+
+// A combo whose face and drop-down are its own (a tree it shows as a popup of its own) takes
+// the mouse itself and shows its drawing; its tree is a real tree, a borderless window whose
+// item clicks reach the model. A plain combo stays Qt's box.
+TEST_F(PresenterFixture, AComboThatDrawsItselfShowsItsFaceAndDropsItsOwnTree) {
+    const int maker = kvqt::RegisterControlWidgets();
+    struct Unregister {
+        int id;
+        ~Unregister() { kvqt::RemoveWidgetMaker(id); }
+    } unregister{maker};
+    class TreeCombo : public pf::ComboBox {
+    public:
+        pf::TreeCtrl tree;
+        bool DrawsItself() const override { return true; }
+        void Paint(pf::DC& dc) override { dc.FillSolidRect(GetClientRect(), pf::RGB(0, 0, 255)); }
+        void OnLButtonDown(pf::UINT, pf::POINT) override {
+            const pf::RECT rc = GetWindowRect();
+            tree.MoveWindow(rc.left, rc.bottom + 1, 150, 120);
+            tree.ShowWindow(tree.IsWindowVisible() ? pf::SW_HIDE : pf::SW_SHOW);
+        }
+    } combo;
+    pf::Wnd top;
+    pf::ComboBox plain;
+    ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 300, 200}, nullptr, 0));
+    ASSERT_TRUE(combo.Create(&top, pf::MakeRect(10, 10, 120, 20), 100, pf::WS_CHILD | pf::WS_VISIBLE | pf::CBS_DROPDOWNLIST, ""));
+    ASSERT_TRUE(plain.Create(&top, pf::MakeRect(10, 50, 120, 20), 101, pf::WS_CHILD | pf::WS_VISIBLE | pf::CBS_DROPDOWNLIST, ""));
+    ASSERT_TRUE(combo.tree.CreateEx(0, "", pf::WS_POPUP | pf::WS_BORDER, pf::RECT{0, 0, 1, 1}, &top, 0));
+    const pf::HTREEITEM a = combo.tree.InsertItem("CME");
+    const pf::HTREEITEM b = combo.tree.InsertItem("ESZ6");
+    presenter->Flush();
+    EXPECT_NE(qobject_cast<QComboBox*>(presenter->FindWidget(&plain)), nullptr);
+    auto* face = dynamic_cast<kvqt::PaintedWidget*>(presenter->FindWidget(&combo));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->grab().toImage().pixelColor(60, 10), QColor(0, 0, 255));
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 10), face->mapToGlobal(QPointF(20, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(face, &press);
+    QTreeWidget* tree = nullptr;
+    ASSERT_TRUE(SpinUntil([&] {
+        tree = qobject_cast<QTreeWidget*>(presenter->FindWidget(&combo.tree));
+        return combo.tree.IsWindowVisible() && tree != nullptr && tree->isVisible();
+    }));
+    EXPECT_TRUE(tree->isWindow());
+    EXPECT_TRUE(tree->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    const QRect r = tree->visualItemRect(tree->topLevelItem(1));
+    const QPoint at(r.left() + tree->indentation() + 8, r.center().y());
+    QMouseEvent pick(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &pick);
+    EXPECT_TRUE(SpinUntil([&] { return combo.tree.GetSelectedItem() == b; }));
+    EXPECT_NE(combo.tree.GetSelectedItem(), a);
     top.DestroyWindow();
 }
 

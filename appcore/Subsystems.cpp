@@ -10,11 +10,13 @@
 #include "chartdata/ChartDataService.h"
 #include "charts/ChartIniSettings.h"
 #include "charts/ChartKinds.h"
+#include "eurobox/EuroBoxKinds.h"
 #include "futures/FuturesKinds.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "net/ConnectionRegistry.h"
 #include "net/DdeQuoteServer.h"
 #include "net/LocalLinkServer.h"
+#include "options/OptionKinds.h"
 #include "quotes/PositionMonitorView.h"
 #include "quotes/QuoteKinds.h"
 #include "trademgr/TradeMgrKinds.h"
@@ -92,6 +94,8 @@ void CAppSubsystems::Install() {
     RegisterTradeMgrKinds();
     RegisterChartKinds();
     RegisterFuturesKinds();
+    RegisterOptionKinds();
+    RegisterEuroBoxKinds();
     InstallHotkeyConfigDialog();
     InstallHotkeyMakerDialog();
 }

@@ -221,6 +221,26 @@ public:
     static bool SendFuturesTicket(COrderTicket& t);
     // A cancel copy of the order's newest version, confirmed and posted. False when nothing left.
     static bool CancelWorkingOrder(const std::string& orderId);
+    // What the trailing dialog gave back: the start price, the trail amount and its unit ('P'
+    // for "$", else '%').
+    struct TrailRequest {
+        double start = 0, trail = 0;
+        char unit = '%';
+    };
+    // Opens the trailing dialog with one tick of the contract as the trail and reads its texts in
+    // the contract's notation; the start is `last` unless a custom start was chosen. None when
+    // the dialog was left or a text is no price (said in a message box).
+    static std::optional<TrailRequest> AskTrailing(pf::Wnd* parent, int fractionFlag, char fractionCode,
+                                                   double tickSize, double last);
+    // Messages 371 and 372 with their two "%.4f" places filled: the stop price, then the best bid
+    // or ask.
+    static std::string StopPriceText(uint32_t stringId, double stop, double market);
+    // The confirmation asked before a ticket leaves: strings 318 and 319 around its description.
+    static std::string ConfirmationText(COrderTicket& t);
+    // CANCEL LAST ORDER of a futures window: the newest working order of `symbol` that is open
+    // and not already being cancelled is cancelled (message 324 instead for an SNET order younger
+    // than 6 seconds). Nothing without one.
+    static void CancelNewestOpenOrder(const std::string& symbol);
     // Message 324 when `order` is an SNET order younger than 6 whole seconds.
     static bool CancelTooSoon(const COrderTicket& order);
     // The clock order send times are read against: local calendar seconds. Tests set their own.

@@ -45,25 +45,6 @@ constexpr pf::COLORREF kDragMask = pf::RGB(0, 255, 0);
 void ErrorBox(const std::string& text) { pf::AfxMessageBox(text, pf::MB_OK | pf::MB_ICONERROR); }
 void ErrorBox(uint32_t id) { ErrorBox(pf::LoadString(id)); }
 
-// Fills the texts' "%.4f" places with the two prices (the texts are never printf formats).
-std::string WithPrices(uint32_t id, double a, double b) {
-    const std::string text = pf::LoadString(id);
-    const double values[2] = {a, b};
-    std::string out;
-    int used = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (used < 2 && text.compare(i, 4, "%.4f") == 0) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.4f", values[used++]);
-            out += buf;
-            i += 3;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 int64_t LocalClockNow() {
     const pf::LocalDateTime t = pf::GetLocalTime();
     return pf::DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
@@ -87,9 +68,7 @@ char FuturesTradeType() {
 
 bool Confirmed(COrderTicket& t) {
     if (g_ConfirmOrders.load() != 1) return true;
-    const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + t.FormatDescription() + "\r\n\r\n" +
-                             pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
-    return pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
+    return pf::AfxMessageBox(CFuturesDepth::ConfirmationText(t), pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
 }
 
 std::string RefusalText(const PostOutcome& out) {
@@ -193,6 +172,30 @@ void CFuturesDepth::FillFuturesTicket(COrderTicket& t, const OrderContract& c, c
     t.SetSendTime(now);
 }
 
+// The texts' "%.4f" places take the two prices (the texts are never printf formats).
+std::string CFuturesDepth::StopPriceText(uint32_t stringId, double stop, double market) {
+    const std::string text = pf::LoadString(stringId);
+    const double values[2] = {stop, market};
+    std::string out;
+    int used = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (used < 2 && text.compare(i, 4, "%.4f") == 0) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.4f", values[used++]);
+            out += buf;
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string CFuturesDepth::ConfirmationText(COrderTicket& t) {
+    return pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + t.FormatDescription() + "\r\n\r\n" +
+           pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+}
+
 bool CFuturesDepth::SendFuturesTicket(COrderTicket& t) {
     if (!Confirmed(t)) return false;
     const std::string id = t.GetOrderId();
@@ -204,6 +207,23 @@ bool CFuturesDepth::SendFuturesTicket(COrderTicket& t) {
     if (orders) orders->Remove(id);
     ErrorBox(RefusalText(out));
     return false;
+}
+
+// Only the window's own contract: a window must not cancel what another placed elsewhere.
+void CFuturesDepth::CancelNewestOpenOrder(const std::string& symbol) {
+    const std::shared_ptr<COrderList> orders = WorkingOrders();
+    if (!orders || symbol.empty()) return;
+    for (const COrderEntryInfo& e : orders->Entries()) {
+        if (!e.versions || e.status == 'D') continue;
+        const CTicketPtr newest = e.versions->GetNewest();
+        if (!newest || newest->GetUnfilledQty() == 0 || symbol != newest->GetSymbol()) continue;
+        // Already being cancelled: the next one is the newest still open.
+        if (newest->GetStatus() == 'A' || newest->GetStatus() == 'G') continue;
+        if (const CTicketPtr oldest = e.versions->GetOldest())
+            if (CancelTooSoon(*oldest)) return;
+        CancelWorkingOrder(e.id);
+        return;
+    }
 }
 
 bool CFuturesDepth::CancelTooSoon(const COrderTicket& order) {
@@ -296,11 +316,11 @@ bool CFuturesDepth::SendSideOrder(char side, int quantity, double price, const c
             return false;
         }
         if (buy && price < snapshot.bid) {
-            ErrorBox(WithPrices(IDS_BUY_STOP_BELOW_BID, price, snapshot.bid));
+            ErrorBox(StopPriceText(IDS_BUY_STOP_BELOW_BID, price, snapshot.bid));
             return false;
         }
         if (!buy && price > snapshot.ask) {
-            ErrorBox(WithPrices(IDS_SELL_STOP_ABOVE_ASK, price, snapshot.ask));
+            ErrorBox(StopPriceText(IDS_SELL_STOP_ABOVE_ASK, price, snapshot.ask));
             return false;
         }
     }
@@ -654,34 +674,40 @@ void CFuturesDepth::OnJoinAsk() {
 void CFuturesDepth::OnTrailBuy() { TrailOrder('B'); }
 void CFuturesDepth::OnTrailSell() { TrailOrder('S'); }
 
-void CFuturesDepth::TrailOrder(char side) {
-    if (OrderEntryAllowed() == 0) return;
-    if (CFuturesDome* dome = GetDome()) orderQuantity = dome->orderQuantity;
-    const bool fraction = fractionFlag == 1;
-    CTrailingOrderDlg dlg(this);
-    if (fraction) {
+std::optional<CFuturesDepth::TrailRequest> CFuturesDepth::AskTrailing(pf::Wnd* parent, int fractionFlag,
+                                                                     char fractionCode, double tickSize,
+                                                                     double last) {
+    CTrailingOrderDlg dlg(parent);
+    if (fractionFlag == 1) {
         dlg.m_trailText = FormatFractionPriceCompact(tickSize, +1, fractionCode);
     } else {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.8f", tickSize);
         dlg.m_trailText = buf;
     }
-    if (dlg.DoModal() != pf::IDOK) return;
+    if (dlg.DoModal() != pf::IDOK) return std::nullopt;
     const std::optional<double> trail = ReadTypedPrice(dlg.m_trailText, fractionFlag, fractionCode);
     if (!trail) {
         ErrorBox(IDS_FUTURES_BAD_PRICE_TEXT);
-        return;
+        return std::nullopt;
     }
-    double start = snapshot.last;
+    TrailRequest r{last, *trail, dlg.m_dollarFlag == 1 ? 'P' : '%'};
     if (dlg.m_startPriceKind == 2) {
         const std::optional<double> custom = ReadTypedPrice(dlg.m_customStartText, fractionFlag, fractionCode);
         if (!custom) {
             ErrorBox(IDS_FUTURES_BAD_PRICE_TEXT);
-            return;
+            return std::nullopt;
         }
-        start = *custom;
+        r.start = *custom;
     }
-    SendTrailingOrder(side, orderQuantity, start, *trail, dlg.m_dollarFlag == 1 ? 'P' : '%', 'D', 0);
+    return r;
+}
+
+void CFuturesDepth::TrailOrder(char side) {
+    if (OrderEntryAllowed() == 0) return;
+    if (CFuturesDome* dome = GetDome()) orderQuantity = dome->orderQuantity;
+    if (const std::optional<TrailRequest> r = AskTrailing(this, fractionFlag, fractionCode, tickSize, snapshot.last))
+        SendTrailingOrder(side, orderQuantity, r->start, r->trail, r->unit, 'D', 0);
 }
 
 void CFuturesDepth::OnCancelAll() {

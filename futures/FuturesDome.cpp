@@ -19,7 +19,6 @@
 #include "platform/ui/doc/DocIds.h"
 #include "platform/ui/doc/Frame.h"
 #include "platform/ui/doc/Splitter.h"
-#include "quotes/ColumnChooserDlg.h"
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 #include "shell/PersistFrames.h"
@@ -569,22 +568,7 @@ void CFuturesDome::OnFonts() {
 }
 
 void CFuturesDome::OnTimeOfSaleColumns() {
-    CFuturesDomeDoc* doc = GetDomeDoc();
-    if (doc == nullptr) return;
-    CColumnChooserDlg dlg(GetParentFrame());
-    dlg.m_mode = 3;
-    dlg.m_showExchange = doc->timeOfSaleShowExchange;
-    dlg.m_showMmid = doc->timeOfSaleShowMmid;
-    dlg.m_showPrice = doc->timeOfSaleShowPrice;
-    dlg.m_showTime = doc->timeOfSaleShowTime;
-    dlg.m_showVolume = doc->timeOfSaleShowVolume;
-    if (dlg.DoModal() != pf::IDOK) return;
-    doc->timeOfSaleShowExchange = dlg.m_showExchange;
-    doc->timeOfSaleShowMmid = dlg.m_showMmid;
-    doc->timeOfSaleShowPrice = dlg.m_showPrice;
-    doc->timeOfSaleShowTime = dlg.m_showTime;
-    doc->timeOfSaleShowVolume = dlg.m_showVolume;
-    ApplyTimeOfSaleColumns();
+    if (CFuturesPrintPane::ChooseColumns(GetParentFrame(), TimeOfSaleFields())) ApplyTimeOfSaleColumns();
 }
 
 void CFuturesDome::ApplyTimeOfSaleColumns() {

@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "futures/FuturesFeedFields.h"
 #include "futures/FuturesTimeOfSale.h"
+#include "futures/StockBoxFuturesOrders.h"
 #include "platform/gdi/Objects.h"
 #include "shell/WindowLinks.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -38,15 +40,7 @@ class COrderTicket;
 
 // One server message of the DOM window, taken apart by the worker. Fields are cut to 63
 // characters as SplitCommaFields cuts them.
-struct CFuturesDomeMessage {
-    char kind = 0;              // byte 1
-    char code = 0;              // byte 2 for kinds '2', '4' and 'm'
-    bool product = false;       // Level I: 0x04 before the final ETX
-    bool positionListEnd = false;   // 't': field 1 "PD" and byte 6 '@'
-    std::vector<std::string> fields;
-
-    const std::string& Field(size_t i) const;
-};
+using CFuturesDomeMessage = futures_feed::FeedMessage;
 
 // Takes a frame (SOH, kind, body, ETX; the ETX may be missing) apart. False for kinds the
 // window queues but never applies, for too-short frames and for kinds it does not take.
@@ -201,8 +195,7 @@ public:
     int32_t quantityStep = 1;
     int32_t useDefaultQuantity = 1;
     int32_t quantityFollowsPosition = 0;
-    uint16_t keyCode = 0;
-    uint8_t ctrlDown = 0, altDown = 0, shiftDown = 0, keyLatch = 0;
+    futures_box::KeyState keys;
     std::string pendingKeyText;
     int32_t lastOrderRef = 0;
     char lastOrderId[36] = {};
@@ -280,15 +273,7 @@ private:
     CSymbolDropTarget dropTarget;
 
     // The ring and its worker; the worker co-owns the ring and the handover below.
-    struct Handover {
-        std::mutex lock;
-        std::deque<CFuturesDomeMessage> messages;
-        std::string symbol;          // the key the worker filters by
-        pf::HWND window{};
-        std::atomic<bool> postOutstanding{false};
-        std::atomic<uint64_t> handedOver{0};
-        std::atomic<uint64_t> dropped{0};  // market data let go while the list was full
-    };
+    using Handover = futures_feed::FeedHandover;
     // Worker thread: one message out of the ring.
     static void FeedWorker(Handover& h, const char* message, int length);
     std::shared_ptr<CMessageRing> ring;

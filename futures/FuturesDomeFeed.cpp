@@ -2,15 +2,14 @@
 // ring, the worker takes them apart and hands them over, and the user-interface thread applies
 // them to the quote state and the labels, in the order they came.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
 
 #include "futures/FuturesDepth.h"
 #include "futures/FuturesDome.h"
 #include "futures/FuturesDomeDoc.h"
+#include "futures/FuturesFeedFields.h"
+#include "futures/FuturesFeedWorker.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
 #include "ordertools/OpenOrdersDlg.h"
@@ -21,59 +20,12 @@
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/SessionState.h"
 
+using namespace futures_feed;
+
 namespace {
 
-constexpr size_t kFieldChars = 63;
 constexpr pf::COLORREF kGreen = pf::RGB(0, 128, 0);
 constexpr pf::COLORREF kRed = pf::RGB(255, 0, 0);
-constexpr char kProductMark = '\x04';
-
-// Up to `n` comma fields of text[begin, end), each cut to kFieldChars.
-std::vector<std::string> SplitFields(const char* text, int begin, int end, size_t n) {
-    std::vector<std::string> fields;
-    if (begin > end) return fields;
-    fields.reserve(n);
-    int start = begin;
-    while (fields.size() < n) {
-        int stop = start;
-        while (stop < end && text[stop] != ',') ++stop;
-        const size_t len = static_cast<size_t>(stop - start);
-        fields.emplace_back(text + start, len < kFieldChars ? len : kFieldChars);
-        if (stop >= end) break;
-        start = stop + 1;
-    }
-    return fields;
-}
-
-char At(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
-
-// A decimal number as strtod reads it; no number, or one that is not finite, is 0.
-double Decimal(const std::string& text) {
-    const double v = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
-}
-
-// An integer as atol reads it, held inside the 32-bit range.
-int32_t Int32(const std::string& text) {
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
-int32_t AddClamped(int32_t a, int32_t b) {
-    const long long s = static_cast<long long>(a) + b;
-    if (s > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (s < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(s);
-}
-
-std::string Format7(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7f", v);
-    return buf;
-}
 
 // Kinds whose field 0 is the symbol the message is about.
 bool CarriesSymbol(char kind) {
@@ -83,17 +35,12 @@ bool CarriesSymbol(char kind) {
 // Market data a newer message replaces; the product record and margins come once.
 bool IsDroppable(const CFuturesDomeMessage& m) {
     const char frame[2] = {kFrameSoh, m.kind};
-    return !m.product && m.kind != 'Y' && ClassifyMessage(frame, 2) == MessageClass::MarketData;
+    return !m.full && m.kind != 'Y' && ClassifyMessage(frame, 2) == MessageClass::MarketData;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- parsing (any thread)
-
-const std::string& CFuturesDomeMessage::Field(size_t i) const {
-    static const std::string empty;
-    return i < fields.size() ? fields[i] : empty;
-}
 
 bool IsFuturesDomeKind(unsigned char kind) {
     switch (kind) {
@@ -106,49 +53,17 @@ bool IsFuturesDomeKind(unsigned char kind) {
 }
 
 bool ParseFuturesDomeMessage(const char* message, int length, CFuturesDomeMessage& out) {
-    out = CFuturesDomeMessage{};
-    if (message == nullptr || length < 2 || message[0] != kFrameSoh) return false;
-    out.kind = message[1];
-    int end = length;
-    if (message[end - 1] == kFrameEtx) --end;
+    int end = 0;
+    switch (ParseMarketFrame(message, length, out, end)) {
+        case FrameParse::Apply: return true;
+        case FrameParse::Skip: return false;
+        case FrameParse::Other: break;
+    }
     switch (out.kind) {
-        case '6': {
-            if (end > 2 && message[end - 1] == kProductMark) {
-                out.product = true;
-                --end;
-            }
-            out.fields = SplitFields(message, 2, end, 26);
-            const std::string& d = out.Field(1);
-            // Refusals of the symbol are applied; otherwise only futures records.
-            if (At(d, 0) == '*' || At(d, 0) == '$') return true;
-            return At(d, 2) == 'F';
-        }
-        case '2':
-            if (end < 3) return false;
-            out.code = message[2];
-            out.fields = SplitFields(message, 3, end, 6);
-            return At(out.Field(1), 2) == 'F';
-        case '3':
-            out.fields = SplitFields(message, 2, end, 6);
-            return At(out.Field(1), 2) == 'F';
-        case '4':
-            if (end < 3) return false;
-            out.code = message[2];
-            out.fields = SplitFields(message, 3, end, 3);
-            return At(out.Field(1), 2) == 'F' && Decimal(out.Field(2)) != 0.0;
-        case 'Y':
-            out.fields = SplitFields(message, 2, end, 4);
-            return true;
         case 'm':
             if (end < 3) return false;
             out.code = message[2];
             return out.code == 'E' || out.code == 'F' || out.code == 'L';
-        case 't': {
-            out.fields = SplitFields(message, 2, end, 2);
-            const std::string tag = out.Field(1).substr(0, 10);
-            out.positionListEnd = tag == "PD" && length > 6 && message[6] == '@';
-            return out.positionListEnd;
-        }
         case 0x04:
         case 0x05:
             return true;
@@ -175,46 +90,23 @@ void CFuturesDome::FeedWorker(Handover& h, const char* message, int length) {
     {
         std::lock_guard<std::mutex> g(h.lock);
         if (CarriesSymbol(m.kind) && m.Field(0) != h.symbol) return;
-        h.messages.push_back(std::move(m));
         // While the panes are not set up the messages wait here; past the limit the oldest
         // market data goes. Order notices and the product record are never dropped.
-        if (h.messages.size() > static_cast<size_t>(kRingSlots)) {
-            const auto drop = std::find_if(h.messages.begin(), h.messages.end(), IsDroppable);
-            if (drop != h.messages.end()) {
-                h.messages.erase(drop);
-                h.dropped.fetch_add(1);
-            }
-        }
-        window = h.window;
+        window = h.QueueLocked(std::move(m), kRingSlots, IsDroppable);
     }
-    h.handedOver.fetch_add(1);
-    if (!h.postOutstanding.exchange(true)) pf::PostMessage(window, WM_DOME_FEED, 0, 0);
+    h.Posted(window, WM_DOME_FEED);
 }
 
-void CFuturesDome::StartWorker() {
-    if (worker) return;
-    std::shared_ptr<Handover> h = handover;
-    worker = std::make_unique<CRingWorker>(
-        ring, [h](const char* message, int length) { FeedWorker(*h, message, length); }, "FuturesDome");
-    worker->Start();
-}
+void CFuturesDome::StartWorker() { StartFeedWorker(worker, ring, handover, &FeedWorker, "FuturesDome"); }
 
-void CFuturesDome::StopWorker() {
-    if (!worker) return;
-    if (!worker->Stop(CRingWorker::kStopTimeoutMs)) WriteConnectionLog("FuturesDome worker did not end in time");
-    worker.reset();
-}
+void CFuturesDome::StopWorker() { StopFeedWorker(worker, "FuturesDome"); }
 
 bool CFuturesDome::WorkerRunning() const { return worker != nullptr && !worker->HasEnded(); }
 
 uint64_t CFuturesDome::HandedOver() const { return handover->handedOver.load(); }
 uint64_t CFuturesDome::DroppedWaiting() const { return handover->dropped.load(); }
 
-void CFuturesDome::DropQueuedMessages() {
-    ring->Reset();
-    std::lock_guard<std::mutex> g(handover->lock);
-    handover->messages.clear();
-}
+void CFuturesDome::DropQueuedMessages() { DropQueuedFeed(*ring, *handover); }
 
 pf::LRESULT CFuturesDome::OnDomeFeed(pf::WPARAM, pf::LPARAM) {
     handover->postOutstanding.store(false);
@@ -344,7 +236,7 @@ void CFuturesDome::ApplyLevel1(const CFuturesDomeMessage& m) {
         BroadcastLinkSymbol(this, key.c_str(), 2);
     }
 
-    if (m.product) {
+    if (m.full) {
         // The server may send the snapshot again; only the first one of a symbol counts.
         if (productSeen == 1) return;
         productSeen = 1;
@@ -400,7 +292,7 @@ void CFuturesDome::ApplyLevel1(const CFuturesDomeMessage& m) {
     if (!m.Field(10).empty()) quote.askSize = Int32(m.Field(10));
     SetControlText(IDC_FD_SIZE, std::to_string(quote.bidSize) + "x" + std::to_string(quote.askSize));
 
-    if (m.product) {
+    if (m.full) {
         stopPrice = lastPrice;
         SetControlText(IDC_FD_STOP, m.Field(6));
     }
@@ -409,7 +301,7 @@ void CFuturesDome::ApplyLevel1(const CFuturesDomeMessage& m) {
 
 void CFuturesDome::ApplyTrade(const CFuturesDomeMessage& m) {
     if (m.code == '1') totalVolume = Int32(m.Field(3));
-    else if (m.code == '2') totalVolume = AddClamped(totalVolume, Int32(m.Field(3)));
+    else if (m.code == '2') totalVolume = ClampInt32(static_cast<long long>(totalVolume) + Int32(m.Field(3)));
     SetControlText(IDC_FD_VOLUME, std::to_string(totalVolume));
 
     const std::string& price = m.Field(2);

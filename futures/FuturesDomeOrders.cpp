@@ -9,15 +9,14 @@
 #include "futures/FuturesDepth.h"
 #include "futures/FuturesDome.h"
 #include "futures/FuturesDomeDoc.h"
+#include "futures/StockBoxFuturesOrders.h"
 #include "hotkeys/AccelOrderOb.h"
-#include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "net/FieldHelpers.h"
 #include "ordertools/OpenOrdersDlg.h"
 #include "ordertools/OrderDefaultsDlg.h"
 #include "ordertools/QuickOrderDlg.h"
 #include "ordertools/QuickShareDlg.h"
-#include "platform/ui/Keys.h"
 #include "platform/ui/doc/Document.h"
 #include "platform/ui/doc/Frame.h"
 #include "platform/ui/Messages.h"
@@ -26,7 +25,6 @@
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 #include "shell/controls/FractionPrice.h"
-#include "shell/controls/KeyNames.h"
 #include "shell/controls/SessionState.h"
 #include "trading/AccountRecord.h"
 #include "trading/OrderList.h"
@@ -55,60 +53,11 @@ char AccountTradeType() {
 
 // ---------------------------------------------------------------- keys
 
-void CFuturesDome::ClearKeyState() {
-    keyCode = 0;
-    ctrlDown = altDown = shiftDown = 0;
-    keyLatch = 0;
-}
+void CFuturesDome::ClearKeyState() { keys.Clear(); }
 
-std::string CFuturesDome::BuildKeyText() const {
-    std::string text;
-    auto add = [&text](const char* part) {
-        if (!text.empty()) text += "+";
-        text += part;
-    };
-    if (ctrlDown != 0) add("Ctrl");
-    if (altDown != 0) add("Alt");
-    if (shiftDown != 0) add("Shift");
-    if (keyCode != 0)
-        if (const char* name = GetVirtualKeyName(keyCode)) add(name);
-    return text;
-}
+std::string CFuturesDome::BuildKeyText() const { return keys.Text(); }
 
-bool CFuturesDome::TrackOrderKeys(pf::MSG* msg) {
-    if (msg == nullptr) return false;
-    const pf::UINT m = msg->message;
-    const bool down = m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN;
-    const bool up = m == pf::WM_KEYUP || m == pf::WM_SYSKEYUP;
-    if (down || up) {
-        const bool repeat = (static_cast<uint64_t>(msg->lParam) & (1u << 30)) != 0;
-        if (down && keyLatch != 0 && !repeat) ClearKeyState();
-        if (keyLatch == 0) {
-            const auto vk = static_cast<uint16_t>(msg->wParam);
-            const uint8_t state = down ? 1 : 0;
-            if (vk == pf::VK_SHIFT) shiftDown = state;
-            else if (vk == pf::VK_CONTROL) ctrlDown = state;
-            else if (vk == pf::VK_MENU) altDown = state;
-            else {
-                keyCode = vk;
-                if (down) keyLatch = 1;
-            }
-        }
-        pendingKeyText = BuildKeyText();
-    }
-    if (m >= pf::WM_KEYFIRST && m <= pf::WM_KEYLAST)
-        if (const CAcceleratorManager* keys = GetAppAcceleratorManager()) {
-            std::string translated;
-            const uint16_t cmd = keys->TranslateKey(*msg, &translated);
-            pf::CmdHandlerInfo handler;
-            if (cmd != 0 && OnCmdMsg(cmd, pf::CN_COMMAND, nullptr, &handler)) {
-                if (pendingKeyText.empty()) pendingKeyText = translated;
-                SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
-                return true;
-            }
-        }
-    return false;
-}
+bool CFuturesDome::TrackOrderKeys(pf::MSG* msg) { return futures_box::TrackOrderKeys(*this, keys, pendingKeyText, msg); }
 
 // ---------------------------------------------------------------- hotkey orders
 
@@ -217,21 +166,7 @@ void CFuturesDome::OnCancelLastOrder() {
         ErrorBox(IDS_SERVER_LOCKED);
         return;
     }
-    if (g_TradeEngine == nullptr || symbol.empty()) return;
-    const std::shared_ptr<COrderList> orders = g_TradeEngine->GetWorkingOrders();
-    if (!orders) return;
-    // Only this window's contract: a DOM must not cancel what another window placed elsewhere.
-    for (const COrderEntryInfo& e : orders->Entries()) {
-        if (!e.versions || e.status == 'D') continue;
-        const CTicketPtr newest = e.versions->GetNewest();
-        if (!newest || newest->GetUnfilledQty() == 0 || symbol != newest->GetSymbol()) continue;
-        // Already being cancelled: the next one is the last still open.
-        if (newest->GetStatus() == 'A' || newest->GetStatus() == 'G') continue;
-        if (const CTicketPtr oldest = e.versions->GetOldest())
-            if (CFuturesDepth::CancelTooSoon(*oldest)) return;
-        CFuturesDepth::CancelWorkingOrder(e.id);
-        return;
-    }
+    CFuturesDepth::CancelNewestOpenOrder(symbol);
 }
 
 // ---------------------------------------------------------------- quantity

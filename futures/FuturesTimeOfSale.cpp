@@ -17,6 +17,7 @@
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/doc/DocIds.h"
 #include "platform/ui/doc/Splitter.h"
+#include "quotes/ColumnChooserDlg.h"
 #include "quotes/PrintFilters.h"
 #include "res/ids/FuturesTimeOfSale.h"
 #include "shell/controls/DataWindowDoc.h"
@@ -398,6 +399,26 @@ void CFuturesPrintPane::ApplyWidths() {
     m_List.SetShowTime(shown[2]);
     m_List.SetShowMmid(0);
     m_List.SetShowExchange(shown[4]);
+}
+
+bool CFuturesPrintPane::ChooseColumns(pf::Wnd* parent, const CFuturesTimeOfSaleFields& fields) {
+    // Price, Volume, Time, Mmid, Exchange.
+    const auto& shown = fields.columnShown;
+    if (std::find(shown.begin(), shown.end(), nullptr) != shown.end()) return false;
+    CColumnChooserDlg dlg(parent);
+    dlg.m_mode = 3;
+    dlg.m_showPrice = *shown[0];
+    dlg.m_showVolume = *shown[1];
+    dlg.m_showTime = *shown[2];
+    dlg.m_showMmid = *shown[3];
+    dlg.m_showExchange = *shown[4];
+    if (dlg.DoModal() != pf::IDOK) return false;
+    *shown[0] = dlg.m_showPrice;
+    *shown[1] = dlg.m_showVolume;
+    *shown[2] = dlg.m_showTime;
+    *shown[3] = dlg.m_showMmid;
+    *shown[4] = dlg.m_showExchange;
+    return true;
 }
 
 void CFuturesPrintPane::ApplyColumns() {

@@ -169,6 +169,10 @@ public:
     // of 0 comes back at its restored width, stored too); Mmid then refuses width changes.
     void ApplyColumns();
 
+    // The column chooser (mode 3) on the fields' five shown flags; on OK the flags take the
+    // choice and true is returned. The caller applies the widths by its own rule.
+    static bool ChooseColumns(pf::Wnd* parent, const CFuturesTimeOfSaleFields& fields);
+
     CPrintListCtrl& PrintList() { return m_List; }
     // Control 1792; null before the form made it.
     pf::Wnd* Caption() const { return m_pCaption; }

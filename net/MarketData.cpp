@@ -548,6 +548,82 @@ std::optional<std::string> ComposeBookLevel(const CBookLevelMsg& m) {
     return b.Done();
 }
 
+// ---- European book levels ('8' main, sub-kind 5 or 6) ---------------------------------------
+
+namespace {
+bool EuroCellsOk(const CEuroBookSide& s) {
+    std::optional<double> p;
+    std::optional<int64_t> v;
+    return Dbl(s.price, p) && Int(s.volume, v) && s.price.size() <= kTextWidth && s.volume.size() <= kTextWidth &&
+           s.participants.size() <= kTextWidth;
+}
+bool ReadEuroSide(std::string_view price, std::string_view volume, std::string_view participants, CEuroBookSide& out) {
+    out.price = Cut(price);
+    out.volume = Cut(volume);
+    out.participants = Cut(participants);
+    // A number cut to its width would read as another number.
+    return price.size() <= kTextWidth && volume.size() <= kTextWidth && EuroCellsOk(out);
+}
+}  // namespace
+
+std::optional<double> CEuroBookSide::Price() const {
+    std::optional<double> v;
+    return Dbl(price, v) ? v : std::nullopt;
+}
+std::optional<int64_t> CEuroBookSide::Volume() const {
+    std::optional<int64_t> v;
+    return Int(volume, v) ? v : std::nullopt;
+}
+
+bool IsEuroBookFrame(std::string_view frame) {
+    return frame.size() >= 3 && frame[1] == '8' && (frame[2] == kEuroBookUpdate || frame[2] == kEuroBookSnapshot);
+}
+
+bool ReadEuroBook(std::string_view frame, CEuroBookMsg& out) {
+    std::string_view p;
+    if (!OpenFrame(frame, "8", 3, p) || !IsEuroBookFrame(frame)) return Reject();
+    const auto f = Split<8>(p);
+    CEuroBookMsg m;
+    m.snapshot = frame[2] == kEuroBookSnapshot;
+    if (f.n < 2 || f[0].empty()) return Reject();
+    m.symbol = Cut(f[0], kSymbolWidth);
+    if (m.snapshot && MarkerOf(f[1])) {
+        m.marker = f[1][0];
+        out = std::move(m);
+        return true;
+    }
+    const std::string_view head = f[1];
+    if (head.size() < 2 || !LevelByte(head[1], m.level)) return Reject();
+    m.head = head[0];
+    m.instrumentClass = head.size() > 2 ? head[2] : 0;
+    if (!ReadEuroSide(f[2], f[3], f[4], m.bid) || !ReadEuroSide(f[5], f[6], f[7], m.ask)) return Reject();
+    out = std::move(m);
+    return true;
+}
+
+std::optional<std::string> ComposeEuroBook(const CEuroBookMsg& m) {
+    if (!IsSymbolText(m.symbol)) return std::nullopt;
+    Builder b(Head('8', m.snapshot ? kEuroBookSnapshot : kEuroBookUpdate));
+    b.Glue().Field(m.symbol);
+    if (m.marker) {
+        if (!m.snapshot || !MarkerOf(std::string_view(&m.marker, 1))) return std::nullopt;
+        b.Field(std::string(1, m.marker));
+        return b.Done();
+    }
+    if (m.level < 0 || m.level > 4 || !EuroCellsOk(m.bid) || !EuroCellsOk(m.ask)) return std::nullopt;
+    // A snapshot row whose head reads as a marker would come back as an end.
+    if (m.snapshot && MarkerOf(std::string_view(&m.head, 1))) return std::nullopt;
+    std::string head{m.head, static_cast<char>(m.level + 5)};
+    if (m.instrumentClass) head.push_back(m.instrumentClass);
+    if (!IsSafeFieldText(std::string_view(&m.head, 1)) ||
+        (m.instrumentClass && !IsSafeFieldText(std::string_view(&m.instrumentClass, 1))))
+        return std::nullopt;
+    b.Raw(head);
+    b.Field(m.bid.price).Field(m.bid.volume).Field(m.bid.participants);
+    b.Field(m.ask.price).Field(m.ask.volume).Field(m.ask.participants);
+    return b.Done();
+}
+
 // ---- 'h' Axe table row ----------------------------------------------------------------------
 
 bool ReadAxeQuote(std::string_view frame, CAxeQuoteMsg& out) {

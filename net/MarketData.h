@@ -185,6 +185,37 @@ struct CBookLevelMsg {
     std::optional<int64_t> size;
 };
 
+// '8' SRV_BOOK_LEVEL of the European books (main): byte 2 is 5 for an update, 6 for a snapshot
+// row (the ADAP book's '8' has 'B' or 'A' there). From byte 3: symbol, a head field, then both
+// sides of one level: bid price, volume, participants, ask price, volume, participants. The
+// head field's first character is a marker on snapshot ends ('@', '*', '$'), its second the
+// level byte (5..9 for rows 0..4), its third the instrument class (' ' stock). Cells are kept
+// as sent, since the boxes show them so; an empty cell means "unchanged" in an update.
+inline constexpr char kEuroBookUpdate = 5;
+inline constexpr char kEuroBookSnapshot = 6;
+struct CEuroBookSide {
+    std::string price;         // empty or a decimal
+    std::string volume;        // empty or an integer
+    std::string participants;  // as sent, cut to 63
+    std::optional<double> Price() const;
+    std::optional<int64_t> Volume() const;
+    bool operator==(const CEuroBookSide&) const = default;
+};
+struct CEuroBookMsg {
+    bool snapshot = false;
+    std::string symbol;
+    char marker = 0;              // snapshot only: '@' end, '*' unknown symbol, '$' not permitted
+    char head = '0';              // first character of the head field on level rows, not read
+    int level = 0;                // row 0..4
+    char instrumentClass = ' ';   // 0 when the head field has no third character
+    CEuroBookSide bid, ask;
+    // Updates are applied only for stocks.
+    bool IsStockClass() const { return instrumentClass == ' '; }
+    bool operator==(const CEuroBookMsg&) const = default;
+};
+// True when `frame` is a European '8' (type '8' with sub-kind byte 5 or 6), whatever its fields.
+bool IsEuroBookFrame(std::string_view frame);
+
 // 'h' SRV_AXE_QUOTE (main).
 struct CAxeQuoteMsg {
     static constexpr int kColumns = 30;
@@ -301,6 +332,7 @@ bool ReadEcnBookSnapshot(std::string_view frame, CEcnBookSnapshotMsg& out);     
 bool ReadNyseBook(std::string_view frame, CNyseBookMsg& out);                    // '9'
 bool ReadNyseBookSnapshot(std::string_view frame, CNyseBookSnapshotMsg& out);    // 'H' main
 bool ReadBookLevel(std::string_view frame, CBookLevelMsg& out);                  // '8','G' main
+bool ReadEuroBook(std::string_view frame, CEuroBookMsg& out);                    // '8' main, European
 bool ReadAxeQuote(std::string_view frame, CAxeQuoteMsg& out);
 bool ReadTopList(std::string_view frame, CTopListMsg& out);
 bool ReadMarketClock(std::string_view frame, CMarketClockMsg& out);              // 'M' and '&'
@@ -326,6 +358,7 @@ std::optional<std::string> ComposeEcnBookSnapshot(const CEcnBookSnapshotMsg& m);
 std::optional<std::string> ComposeNyseBook(const CNyseBookMsg& m);
 std::optional<std::string> ComposeNyseBookSnapshot(const CNyseBookSnapshotMsg& m);
 std::optional<std::string> ComposeBookLevel(const CBookLevelMsg& m);
+std::optional<std::string> ComposeEuroBook(const CEuroBookMsg& m);
 std::optional<std::string> ComposeAxeQuote(const CAxeQuoteMsg& m);
 std::optional<std::string> ComposeTopList(const CTopListMsg& m);
 std::optional<std::string> ComposeMarketClock(const CMarketClockMsg& m);

@@ -54,6 +54,9 @@
 #include "res/ids/FuturesDome.h"
 #include "res/ids/FuturesLadder.h"
 #include "res/ids/FuturesOrders.h"
+#include "res/ids/FuturesBox.h"
+#include "res/ids/OptionChain.h"
+#include "res/ids/OptionBox.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

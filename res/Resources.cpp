@@ -59,6 +59,12 @@ void RegisterAll() {
     RegisterFuturesDome();
     RegisterFuturesLadder();
     RegisterFuturesOrders();
+    RegisterFuturesBox();
+    RegisterFuturesPanes();
+    RegisterOptionChain();
+    RegisterOptionForms();
+    RegisterOptionBox();
+    RegisterEuroBox();
     LocateImageFolder();
   });
 }

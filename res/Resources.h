@@ -94,5 +94,14 @@ void RegisterFuturesTimeOfSale();
 void RegisterFuturesDome();
 void RegisterFuturesLadder();
 void RegisterFuturesOrders();
+void RegisterFuturesBox();
+void RegisterFuturesPanes();
+void RegisterOptionChain();
+void RegisterOptionForms();
+void RegisterOptionBox();
+void RegisterEuroBox();
+// Strings the option chain shares with the option order box, each only when still missing
+// (called by the chain window once the tables are registered).
+void RegisterOptionChainSharedStrings();
 
 }  // namespace res

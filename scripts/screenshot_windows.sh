@@ -5,7 +5,12 @@
 # account_manager.png, account_history.png, trade_manager.png, order_history.png,
 # trade_manager_panes.png (a working order in the open orders pane), trade_manager_futures.png
 # (futures and a foreign stock valued live), futures_dome_decimal.png and futures_dome_32nds.png
-# (the futures DOM on ES and on ZB, each with a working order on its ladder). Each window
+# (the futures DOM on ES and on ZB, each with a working order on its ladder), option_chain_msft.png
+# (MSFT's live option chain) and option_box_live.png (an option box live: both montage sides,
+# the position line in its title), futures_box_decimal.png and futures_box_32nds.png (the
+# futures order box on ES and on ZB, an order resting), euro_box_euronext.png and
+# euro_box_xetra.png (the European order boxes on FR:XYZ and DE:BAY: Level I, both book sides,
+# a filled order in the message line, the position text). Each window
 # is opened from its menu and used as a person does it (symbols typed, lists picked, tables
 # added, a day queried) by the
 # GUI end-to-end suite's tests under their own Xvfb against the simulator; each picture is the
@@ -95,6 +100,12 @@ picture tick_chart_msft_candles TickChartGuiE2e.OpenedFromAChartCandlesStudiesAn
 picture tick_chart_futures_32nds TickChartGuiE2e.The32ndsContractTypedOverATickChart tick_chart_futures tick_futures_line_shot
 picture futures_dome_decimal FuturesDomeGuiE2e.TypedDecimalContractOrdersRestAreDraggedAndCancelled futures_dome_typed_ESZ6 dome_typed_working
 picture futures_dome_32nds FuturesDomeGuiE2e.Typed32ndsContractOrdersRestAreDraggedAndCancelled futures_dome_typed_ZBZ6 dome_typed_working
+picture futures_box_decimal FuturesBoxGuiE2e.TypedDecimalContractBuysRestAndAreCancelled futures_box_typed_ESZ6 fbox_first_resting
+picture futures_box_32nds FuturesBoxGuiE2e.Typed32ndsContractBuysRestAndAreCancelled futures_box_typed_ZBZ6 fbox_first_resting
+picture option_chain_msft OptionGuiE2e.ChainScrolledClickedAndDoubleClickedIntoABoxThatBuysAndCancels option_chain_box option_chain_msft
+picture option_box_live OptionGuiE2e.ChainScrolledClickedAndDoubleClickedIntoABoxThatBuysAndCancels option_chain_box option_box_live
+picture euro_box_euronext EuroBoxGuiE2e.EuronextBoxFromItsFileBuysAndSellsAtTheBook euro_box_euronext euro_box_euronext
+picture euro_box_xetra EuroBoxGuiE2e.XetraBoxFromTheDefaultLayoutBuysAtTheBook euro_box_xetra euro_box_xetra
 # option_chart_plot.png: the option chart dialog with its default plot, from its presenter test
 # (offscreen; the chart view that opens the dialog comes later).
 optchart="$build/tests/gui/qt/charts/test_gui_qt_charts"

@@ -260,7 +260,7 @@ std::string CMarketFeed::Level1Status(const std::string& symbol) {
     // A stock of another market trades in that market's currency; a key without a market code
     // ('.' options, '\\' futures, short keys) is a US one.
     static const std::pair<const char*, const char*> kCurrencies[] = {
-        {"DE", "TEUR"}, {"FR", "TEUR"}, {"JP", "TJPY"}, {"GB", "TGBP"}, {"CA", "TCAD"}, {"HK", "THKD"}};
+        {"DE", "TEUR"}, {"FR", "TEUR"}, {"NL", "TEUR"}, {"BE", "TEUR"}, {"JP", "TJPY"}, {"GB", "TGBP"}, {"CA", "TCAD"}, {"HK", "THKD"}};
     if (symbol.size() > 2)
         for (const auto& [market, status] : kCurrencies)
             if (symbol.compare(0, 2, market) == 0) return status;
@@ -317,6 +317,8 @@ CMarketFeed::Symbol& CMarketFeed::State(const std::string& given) {
         // Within half a percent of the level, so each run's figures differ a little.
         s.previousClose = Cents(level * (1.0 + (static_cast<double>(s.rng() % 1001) - 500.0) / 100000.0));
         s.open = Cents(s.previousClose + (static_cast<double>(s.rng() % 2001) - 1000.0) / 100.0);
+    } else if (IsEuroKey(symbol)) {
+        EuroStart(s);
     } else if (IsSubDollar(symbol)) {
         s.lowest = 0.01;
         s.highest = 0.98;  // the ask a cent above stays below a dollar
@@ -380,7 +382,10 @@ int64_t CMarketFeed::StockPrintSize(Symbol& s) {
 double CMarketFeed::Bid(const Symbol& s, int level) const { return std::max(s.tick, Snap(s, s.last - s.tick * (level + 1))); }
 double CMarketFeed::Ask(const Symbol& s, int level) const { return Snap(s, s.last + s.tick * (level + 1)); }
 
-std::pair<double, double> CMarketFeed::Inside(const std::string& symbol) { return InsideOf(State(symbol)); }
+std::pair<double, double> CMarketFeed::Inside(const std::string& symbol) {
+    if (Option* o = OptionOf(symbol)) return OptionInside(*o);
+    return InsideOf(State(symbol));
+}
 
 void CMarketFeed::Unsubscribed(FeedKind kind, const std::string& symbol) {
     const auto it = symbols_.find(FeedKey(symbol));
@@ -415,6 +420,7 @@ CMarketFeed::Levels& CMarketFeed::LevelsOf(Symbol& s, FeedKind kind) {
 }
 
 CMarketFeed::DayQuote CMarketFeed::Day(const std::string& symbol) {
+    if (const Option* o = OptionOf(symbol)) return {o->previousClose, o->open, o->last};
     const Symbol& s = State(symbol);
     return {s.previousClose, s.open, s.last};
 }
@@ -500,10 +506,13 @@ std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool
 std::vector<std::string> CMarketFeed::Subscribed(FeedKind kind, const std::string& symbol, SymbolStatus status) {
     if (status == SymbolStatus::Unknown) return Refusal(kind, symbol, kMarkerUnknownSymbol);
     if (status == SymbolStatus::Refused) return Refusal(kind, symbol, kMarkerNotPermitted);
+    if ((kind == FeedKind::OptionLevel1 || kind == FeedKind::OptionLevel2) && AsOption(symbol))
+        return OptionSnapshot(kind, *OptionOf(symbol));
     return Snapshot(kind, symbol);
 }
 
 std::vector<std::string> CMarketFeed::Refusal(FeedKind kind, const std::string& symbol, char marker) {
+    if (kind == FeedKind::AdapBook && IsEuroKey(symbol)) return EuroBookRefusal(symbol, marker);
     std::vector<std::string> out;
     const std::string mark(1, marker);
     if (IsLevel1Kind(kind)) {
@@ -546,6 +555,7 @@ std::vector<std::string> CMarketFeed::Refusal(FeedKind kind, const std::string& 
 
 std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string& symbol) {
     Symbol& s = State(symbol);
+    if ((kind == FeedKind::Level1 || kind == FeedKind::AdapBook) && IsEuroKey(symbol)) return EuroSnapshot(kind, symbol, s);
     std::vector<std::string> out;
     const std::string end(1, kMarkerEnd);
     switch (kind) {
@@ -858,7 +868,10 @@ std::string CMarketFeed::NyseUpdate(const std::string& symbol, Symbol& s, uint64
 }
 
 std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64_t step) {
+    if (kind == FeedKind::OptionLevel1 || kind == FeedKind::OptionLevel2)
+        if (Option* o = OptionOf(symbol)) return OptionUpdate(kind, *o, step);
     Symbol& s = State(symbol);
+    if ((kind == FeedKind::Level1 || kind == FeedKind::AdapBook) && IsEuroKey(symbol)) return EuroUpdate(kind, symbol, s, step);
     Walk(s);
     std::optional<std::string> f;
     switch (kind) {

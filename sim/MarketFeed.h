@@ -6,7 +6,9 @@
 //
 // Not thread-safe: one feed belongs to the simulator's network thread.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <random>
@@ -17,6 +19,8 @@
 #include "net/MarketData.h"
 #include "net/ServerFrame.h"
 #include "sim/ChartPacking.h"
+#include "sim/OptionSeries.h"
+#include "sim/SimEuroFeed.h"
 
 enum class FeedKind {
     Level1,         // main 'A,1': '6' snapshot; '2', '3', '4', '6' updates
@@ -120,6 +124,24 @@ public:
     // 10516), as a number the composers print without decimals.
     static double CompactPrice(double value, char code);
 
+    // ---- options (OptionSeries.h) ----
+    // Takes `key` as an option series when it is written as one; from then on its Level I,
+    // montage and inside are the option's, priced from its underlying's walk (intrinsic plus
+    // time value), in contracts. False for any other key, which stays an ordinary symbol.
+    bool AsOption(const std::string& key);
+    bool IsOption(const std::string& key) const { return options_.count(key) != 0; }
+    std::optional<SimOptionSeries> OptionSeriesOf(const std::string& key) const;
+    // The option's theoretical value now; 0 for a key that is not an option.
+    double OptionValue(const std::string& key);
+    // The chain answer: an 'O' row for the call and the put of each asked strike of each asked
+    // expiration (expirations in order, strikes ascending, the call first), each carrying the
+    // option's Level I fields 1 to 19, then the end row '@'. An unknown or refused underlying
+    // gets the one row '*' or '$'.
+    std::vector<std::string> OptionChain(const SimChainRequest& request, SymbolStatus status);
+    // The five exchanges of an option's montage, as their MMIDs go out.
+    static constexpr int kOptionExchanges = 5;
+    static const std::array<const char*, kOptionExchanges>& OptionExchanges();
+
 private:
     struct Order {
         std::string reference;
@@ -191,9 +213,49 @@ private:
     std::string NyseUpdate(const std::string& symbol, Symbol& s, uint64_t step);
     Order NewIncaOrder(Symbol& s, bool bid, bool opening);
 
+    // An option: its day and its montage. Each exchange quotes a number of ticks outside the
+    // inside made from the value now (at least one of them at the inside on each side); a
+    // montage update re-sends first an exchange whose quote the value has moved, so a client's
+    // montage catches up one exchange an update.
+    struct OptionQuote {
+        int bidTicks = 0, askTicks = 0;
+        int64_t bidSize = 0, askSize = 0;
+        double sentBid = -1, sentAsk = -1;
+    };
+    struct Option {
+        SimOptionSeries series;
+        std::time_t close = 0;  // the expiration's close
+        std::mt19937_64 rng;
+        double previousClose = 0, open = 0, high = 0, low = 0, last = 0;
+        int64_t volume = 0, openInterest = 0;
+        std::array<OptionQuote, kOptionExchanges> montage;
+    };
+    Option* OptionOf(const std::string& key);
+    double Value(Option& o);
+    // The model quote of exchange `e` now, and the best of all five.
+    std::pair<double, double> ExchangeQuote(Option& o, int e);
+    std::pair<double, double> OptionInside(Option& o);
+    int BestExchange(Option& o, bool bid);
+    std::string OptionLevel1Record(Option& o);  // the full record
+    std::vector<std::string> OptionSnapshot(FeedKind kind, Option& o);
+    std::string OptionUpdate(FeedKind kind, Option& o, uint64_t step);
+
+    // European keys (SimEuroFeed.cpp): the day's start on a euro tick, Level I as the European
+    // boxes read it and the European five-level book on "A,6".
+    void EuroStart(Symbol& s);
+    std::vector<std::string> EuroSnapshot(FeedKind kind, const std::string& symbol, Symbol& s);
+    std::string EuroUpdate(FeedKind kind, const std::string& symbol, Symbol& s, uint64_t step);
+    std::vector<std::string> EuroBookRefusal(const std::string& symbol, char marker);
+    std::string EuroLevel1Record(const std::string& symbol, Symbol& s, bool complete);
+    std::string EuroBookUpdate(const std::string& symbol, Symbol& s, uint64_t step);
+    SimEuroBook& EuroBookOf(const std::string& symbol, Symbol& s);
+    int64_t EuroSize(Symbol& s);
+    std::map<std::string, SimEuroBook> euroBooks_;
+
     uint64_t seed_;
     int badPrintEvery_ = 0;
     std::map<std::string, Symbol> symbols_;
+    std::map<std::string, Option> options_;
 };
 
 // A trade time from the local clock now, and `seconds` before now.

@@ -79,6 +79,7 @@ bool ReadOrderFields(std::string_view body, COrderRequest& out) {
     const std::string_view symbol = f[1].substr(0, f[1].find('|'));
     if (symbol.empty() || symbol.size() > 63) return false;
     r.symbol = std::string(symbol);
+    if (symbol.size() < f[1].size()) r.symbolSuffix = std::string(f[1].substr(symbol.size() + 1));
     r.underlying = std::string(f[2]);
     r.account = std::string(f[3]);
     if (r.account.empty() || !Double(f[4], r.price) || !Int(f[5], r.quantity)) return false;
@@ -135,10 +136,11 @@ bool ReadCancelRequest(std::string_view frame, std::string& orderId) {
 
 std::optional<std::string> ComposeOrderRequest(const COrderRequest& r) {
     if (!IsOrderKind(r.kind)) return std::nullopt;
-    if (r.symbol.find('|') != std::string::npos) return std::nullopt;
+    if (r.symbol.find('|') != std::string::npos || r.symbolSuffix.find('|') != std::string::npos) return std::nullopt;
     // Option and futures orders carry seven decimals, so a 32nds price goes out whole.
     const int decimals = r.kind == 'O' || r.kind == 'F' ? 7 : 4;
-    return Join(Char(r.kind) + ",", {r.symbol, r.underlying, r.account, Fixed(r.price, decimals), Quantity(r.quantity), Char(r.side),
+    const std::string symbol = r.symbolSuffix.empty() ? r.symbol : r.symbol + "|" + r.symbolSuffix;
+    return Join(Char(r.kind) + ",", {symbol, r.underlying, r.account, Fixed(r.price, decimals), Quantity(r.quantity), Char(r.side),
                                Char(r.tif), std::to_string(r.tifPeriod), Char(r.tradeType), r.mmid, r.condition, r.route,
                                r.qualifier, Fixed(r.stopPrice, decimals), r.openClose, r.user, Char(r.optionRight), r.orderId,
                                r.contract, "", "?19=" + r.currency});

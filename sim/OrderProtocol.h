@@ -20,6 +20,7 @@ inline constexpr size_t kMaxMainFrame = 506;
 struct COrderRequest {
     char kind = 'S';
     std::string symbol;  // up to the first '|' (the rest is a route's symbol suffix)
+    std::string symbolSuffix;  // after the '|' (ENXT, XTRA), as sent
     std::string underlying;
     std::string account;
     double price = 0;

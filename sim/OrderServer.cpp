@@ -1,8 +1,10 @@
 #include "sim/OrderServer.h"
 
-#include "sim/MarketFeed.h"
-
 #include <algorithm>
+#include <ctime>
+
+#include "sim/MarketFeed.h"
+#include "sim/OptionSeries.h"
 
 namespace {
 
@@ -198,6 +200,8 @@ void COrderServer::OnNewOrder(uint64_t connection, const std::string& account, s
     else if (r.quantity <= 0)
         reason = kReasonBadSize;
     else if (Priced(r) && !(r.price > 0))
+        reason = kReasonFormat;
+    else if (!EuroOrderRouteOk(r))  // ENXT and XTRA take only their markets' keys, with the suffix
         reason = kReasonFormat;
     const SimOrderBehaviour& behaviour = BehaviourFor(r, account);
     if (!reason && behaviour.action == SimOrderAction::Refuse) reason = behaviour.reason;
@@ -519,7 +523,9 @@ std::vector<std::string> COrderServer::LoginFrames(const std::string& account) c
 
 void AddMultiAssetPositions(SimAccountBook& book) {
     // symbol, underlying, price, quantity, trade type, long/short, open/close, instrument, locked
-    book.positions.push_back({".MSFTA", "USMSFT", 1.50, 5, 'C', 'T', "OP", 'O', false});
+    // The front month's MSFT call at the money, a key the option server quotes and lists.
+    const std::string option = OptionKey("USMSFT", OptionExpirations(std::time(nullptr)).front().month, true, kOptionAtTheMoney);
+    book.positions.push_back({option, "USMSFT", 1.50, 5, 'C', 'T', "OP", 'O', false});
     book.positions.push_back({"USZBZ6", "", 110.50, 1, 'M', 'F', "OP", 'F', false});   // 32nds, short
     book.positions.push_back({"USESZ6", "", 6000.00, 2, 'M', 'T', "OP", 'F', false});   // decimal
     book.positions.push_back({"DEBAY", "", 45.00, 50, 'C', 'T', "", 'S', false});       // EUR

@@ -200,6 +200,6 @@ private:
 // reaches 9,999, so it stays set), among the book's alert rows sent at log-in: the client lists
 // it among its automatic orders.
 void AddAlertWithOrder(SimAccountBook& book);
-// An option, two futures (ZB in 32nds held short, ES in decimals held long) and a stock of
+// An option (the front month's at-the-money MSFT call, OptionSeries.h), two futures (ZB in 32nds held short, ES in decimals held long) and a stock of
 // another market and currency, each a position the trade manager values from its Level I.
 void AddMultiAssetPositions(SimAccountBook& book);

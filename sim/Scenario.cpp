@@ -229,6 +229,11 @@ ScenarioScript ParseScenario(std::string_view text) {
             s.op = ScenarioOp::Auto;
             if (n != 2 || w[1].quoted || (w[1].text != "on" && w[1].text != "off")) return fail("usage: auto on|off");
             s.on = w[1].text == "on";
+        } else if (op == "lock") {
+            s.op = ScenarioOp::Lock;
+            s.server = ServerConnection::Main;
+            if (n != 2 || w[1].quoted || (w[1].text != "on" && w[1].text != "off")) return fail("usage: lock on|off");
+            s.on = w[1].text == "on";
         } else if (op == "logoff") {
             s.op = ScenarioOp::Logoff;
             s.server = ServerConnection::Main;

@@ -18,6 +18,8 @@
 //   clock [REGION]                       a market-clock frame (default US) to the main server's
 //                                        sessions
 //   auto on|off                          automatic answers (session, market data) on or off
+//   lock on|off                          the server lock '!' 'L' / 'U' to the main server's
+//                                        sessions; later sessions are told at log-in while on
 //   wait <ms>                            sleep
 //
 // The order server (to the main server's sessions):
@@ -43,7 +45,7 @@
 
 enum class ScenarioOp {
     Send, Expect, Connected, Drop, Refuse, Stall, Slow, Auto, Wait, Logoff, Clock,
-    Orders, Fill, Expire, Account, Balance, Alert, Basket, Bullet, DropCopy,
+    Orders, Fill, Expire, Account, Balance, Alert, Basket, Bullet, DropCopy, Lock,
 };
 
 struct ScenarioStep {
@@ -51,7 +53,7 @@ struct ScenarioStep {
     ServerConnection server = ServerConnection::Main;
     std::string text;  // Send: the whole frame, SOH..ETX; Expect: the pattern; Clock: the region
     int ms = 0;
-    bool on = true;    // Auto
+    bool on = true;    // Auto, Lock
     char letter = 0;   // Account: kind; Alert: kind; DropCopy: operation; Orders: the mode's first letter
     char side = 0;     // DropCopy
     int count = 0;     // Orders: parts or reason; Fill, Bullet, DropCopy: shares

@@ -135,6 +135,15 @@ struct CSimServer::Impl {
                 }),
           autoAnswers(cfg.autoAnswers) {
         feed.SetBadPrintEvery(cfg.badPrintEvery);
+        locked = cfg.serverLocked;
+        // The options the accounts hold or work are series the option server quotes, so their
+        // orders fill at the montage from the start.
+        for (const auto& [account, book] : cfg.orders.accounts) {
+            for (const SimPosition& p : book.positions)
+                if (p.instrument == 'O') feed.AsOption(p.symbol);
+            for (const SimListedOrder& o : book.orders)
+                if (o.kind == 'O') feed.AsOption(o.symbol);
+        }
     }
 
     static SimChartConfig ChartConfig(const SimConfig& c) {
@@ -411,7 +420,10 @@ struct CSimServer::Impl {
         case ServerConnection::Option:
             switch (type) {
             case 'L': ok = OnSessionRecord(c, frame, why); break;
-            case 'A': case 'D': ok = OnSubscription(c, frame, now, why); break;
+            case 'A':
+                ok = IsChainRequest(frame) ? OnChainRequest(c, frame, now, why) : OnSubscription(c, frame, now, why);
+                break;
+            case 'D': ok = OnSubscription(c, frame, now, why); break;
             case 'a': case 'd': ok = OnChartLive(c, frame, now, why); break;
             case 'T': ok = OnPrintsHistory(c, frame, now, why); break;
             default: break;
@@ -587,6 +599,11 @@ struct CSimServer::Impl {
 
     bool OnOrderRequest(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
         if (!autoAnswers.load()) return true;
+        // An option order fills at its option's montage, whether or not a window quotes it.
+        if (frame.size() > 1 && frame[1] == 'O') {
+            COrderRequest r;
+            if (ReadOrderRequest(frame, r)) feed.AsOption(r.symbol);
+        }
         std::vector<SimOut> out;
         const bool ok = orders.OnRequest(c.id, c.ticketSent ? c.account : std::string(), frame, now, out, why);
         Deliver(out, now);
@@ -679,6 +696,8 @@ struct CSimServer::Impl {
             if (auto f = ComposeRouteAvailability(routes)) Enqueue(c, *f, false, now);
         }
         Enqueue(c, ComposeLoginDataDone(), false, now);
+        if (locked)
+            if (auto f = ComposeServerLock({true})) Enqueue(c, *f, false, now);
         c.ticketSent = true;
     }
 
@@ -695,6 +714,20 @@ struct CSimServer::Impl {
         m.day = tm.tm_mday;
         m.year = tm.tm_year + 1900;
         return ComposeMarketClock(m);
+    }
+
+    bool locked = false;  // the server lock, as the sessions were told
+    int SendLock(bool on, Clock::time_point now) {
+        locked = on;
+        const auto f = ComposeServerLock({on});
+        if (!f) return 0;
+        int n = 0;
+        for (auto& c : conns) {
+            if (c->server != ServerConnection::Main || c->closed || !c->ticketSent) continue;
+            Enqueue(*c, *f, false, now);
+            ++n;
+        }
+        return n;
     }
 
     int SendClock(std::string_view region, Clock::time_point now) {
@@ -829,6 +862,20 @@ struct CSimServer::Impl {
         }
         std::lock_guard<std::mutex> lock(statsMutex);
         connStats[c.id].subscriptions = c.subs.size();
+        return true;
+    }
+
+    // The option chain request "A,4,<month code>,..."; a subscription has a digit then 0 or 1.
+    static bool IsChainRequest(std::string_view frame) { return frame.size() > 4 && frame.substr(1, 4) == "A,4,"; }
+
+    bool OnChainRequest(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
+        SimChainRequest req;
+        if (!ReadOptionChainRequest(frame, req)) {
+            why = "option chain request";
+            return false;
+        }
+        if (!autoAnswers.load()) return true;
+        for (const auto& f : feed.OptionChain(req, StatusOf(req.underlying))) Enqueue(c, f, false, now);
         return true;
     }
 
@@ -1289,6 +1336,18 @@ int CSimServer::SendMarketClock(std::string_view region) {
     return n;
 }
 
+int CSimServer::SetServerLock(bool on) {
+    int n = 0;
+    impl_->Call([&] { n = impl_->SendLock(on, Clock::now()); });
+    return n;
+}
+
+bool CSimServer::ServerLocked() const {
+    bool on = false;
+    impl_->Call([&] { on = impl_->locked; });
+    return on;
+}
+
 int CSimServer::SendToAccount(std::string_view account, std::string_view frame) {
     const std::string a(account), f(frame);
     return SendToSessions([&](const std::string& session) -> std::optional<std::string> {
@@ -1347,11 +1406,12 @@ std::vector<SimOrderState> CSimServer::Orders() const {
     return v;
 }
 
-void AddFuturesRoutes(SimConfig& config, bool available) {
-    static const char* const kRoutes[] = {"CME", "CBOT"};
+namespace {
+
+void AddRoutes(SimConfig& config, bool available, const std::vector<const char*>& routesToAdd) {
     auto has = [](const std::vector<std::string>& v, const char* r) { return std::find(v.begin(), v.end(), r) != v.end(); };
     if (available && !config.availableRoutes.empty())
-        for (const char* r : kRoutes)
+        for (const char* r : routesToAdd)
             if (!has(config.availableRoutes, r)) config.availableRoutes.push_back(r);
     for (auto& [account, book] : config.orders.accounts)
         for (auto& m : book.accountMessages) {
@@ -1359,12 +1419,18 @@ void AddFuturesRoutes(SimConfig& config, bool available) {
             // Routes run from field 6 up to the first empty one.
             auto end = std::find(m.fields.begin() + 6, m.fields.end(), std::string());
             std::vector<std::string> routes(m.fields.begin() + 6, end);
-            for (const char* r : kRoutes)
+            for (const char* r : routesToAdd)
                 if (!has(routes, r)) routes.push_back(r);
             m.fields.erase(m.fields.begin() + 6, end);
             m.fields.insert(m.fields.begin() + 6, routes.begin(), routes.end());
         }
 }
+
+}  // namespace
+
+void AddFuturesRoutes(SimConfig& config, bool available) { AddRoutes(config, available, {"CME", "CBOT"}); }
+void AddOptionRoutes(SimConfig& config, bool available) { AddRoutes(config, available, {"SIS"}); }
+void AddEuroRoutes(SimConfig& config, bool available) { AddRoutes(config, available, {"ENXT", "XTRA"}); }
 
 int CSimServer::NewTradingDay(const std::string& symbol) {
     int n = 0;
@@ -1478,6 +1544,7 @@ ScenarioResult CSimServer::RunScenario(const std::vector<ScenarioStep>& steps) {
         case ScenarioOp::Clock:
             if (SendMarketClock(s.text) == 0) return failAt(s, "no session on the main server");
             break;
+        case ScenarioOp::Lock: SetServerLock(s.on); break;
         case ScenarioOp::Orders: {
             std::optional<SimOrderBehaviour> b;
             if (s.text != "default") {

@@ -101,6 +101,10 @@ struct SimConfig {
     // data for the lists at log-in (sent after the session record, before 'k').
     SimOrderConfig orders;
 
+    // The server lock: while it is on, each session's log-in data ends with '!' 'L' (after
+    // 'k'); SetServerLock and the scenario word "lock" turn it on and off.
+    bool serverLocked = false;
+
     bool autoAnswers = true;                     // off: only scripted frames go out
     size_t maxOutboundBytes = 1u << 20;          // per connection; market data past it is dropped
     size_t maxSubscriptionsPerConnection = 4096;
@@ -115,6 +119,10 @@ struct SimConfig {
 // account's identity message ('a' 'B'), and with `available` the available routes (when the
 // configuration names any, so a run without the route frame keeps none).
 void AddFuturesRoutes(SimConfig& config, bool available = true);
+// The same for option orders, which go to the route "SIS".
+void AddOptionRoutes(SimConfig& config, bool available = true);
+// The same for the European order boxes' routes "ENXT" (FR, NL, BE) and "XTRA" (DE).
+void AddEuroRoutes(SimConfig& config, bool available = true);
 
 struct SimRequest {
     uint64_t seq = 0;  // from 1, in order of arrival over all servers
@@ -193,6 +201,12 @@ public:
     // A market-clock frame for `region` ("US": 'M', else '&' and the code) to every main
     // connection that holds a session. Returns the number of connections.
     int SendMarketClock(std::string_view region = "US");
+
+    // The server lock '!' ('L' locked, 'U' unlocked) to every main connection that holds a
+    // session; later sessions get it after their log-in data while it stays on. Returns the
+    // number of connections.
+    int SetServerLock(bool locked);
+    bool ServerLocked() const;
 
     // ---- the order server ----
     // A frame to every main session on `account` ("" every session). Returns the sessions.

@@ -37,6 +37,7 @@
 #include "shell/controls/ThreeDButton.h"
 #include "stockbox/StockBoxFeed.h"
 #include "stockbox/StockBoxSettings.h"
+#include "stockbox/StockOrderRules.h"
 
 class CStockBoxDoc;
 
@@ -334,10 +335,7 @@ public:
     int m_nOrderHotkeyGate = 1;
 
     // ---- helpers of the hotkey and script orders ----
-    struct HkPositionRow {
-        std::string symbol, currency;
-        double bid = 0, ask = 0, last = 0;
-    };
+    using HkPositionRow = StockPositionRow;
     void HkShowStatus(const std::string& text);
     void HkShowMessage(uint32_t stringId);
     void HkMessageBox(uint32_t stringId);

@@ -71,31 +71,8 @@ void CStockBox::FillRouteList(char listingExchange) {
 // ---------------------------------------------------------------- position text
 
 CStockBox::PositionFigures CStockBox::ComputePosition(std::string_view symbol) const {
-    PositionFigures f;
-    if (g_TradeEngine == nullptr) return f;
-    int longQty = 0;
-    if (auto l = g_TradeEngine->GetStockCashLongs()) longQty += l->GetQuantity(symbol);
-    if (auto l = g_TradeEngine->GetStockMarginLongs()) longQty += l->GetQuantity(symbol);
-    int covered = 0;
-    int pendingBuys = 0;
-    if (auto orders = g_TradeEngine->GetWorkingOrders()) {
-        covered = orders->SumPendingCashSells(symbol, 0, covered);
-        covered = orders->SumPendingMarginSells(symbol, 0, covered);
-        covered = orders->SumPendingCoveredCallsCash(symbol, covered);
-        covered = orders->SumPendingCoveredCallsMargin(symbol, covered);
-        pendingBuys = orders->SumPendingBuys(symbol, 0, 0);
-    }
-    if (auto shorts = g_TradeEngine->GetOptionShorts()) {
-        covered += shorts->SumCoveredCallsCash(symbol);
-        covered += shorts->SumCoveredCallsMargin(symbol);
-    }
-    covered = std::min(covered, longQty);
-    f.longFree = longQty - covered;
-    int shortQty = 0;
-    if (auto s = g_TradeEngine->GetStockShorts()) shortQty = s->GetQuantity(symbol);
-    pendingBuys = std::min(pendingBuys, shortQty);
-    f.shortOpen = shortQty - pendingBuys;
-    return f;
+    const StockPositionFigures f = ComputeStockPosition(symbol);
+    return PositionFigures{f.longFree, f.shortOpen};
 }
 
 void CStockBox::UpdatePositionText(const char* symbolKey) {

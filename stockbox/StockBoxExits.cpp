@@ -12,6 +12,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
+#include "stockbox/StockOrderRules.h"
 #include "trading/AccountRecord.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
@@ -47,7 +48,7 @@ bool ExitSide(CStockBox& box, const CAccelOrderOb& tmpl, bool longs) {
             return false;
         }
         const char base = tmpl.GetPriceBase();
-        double price = tmpl.ApplyOffset(base == 'B' ? row.bid : base == 'A' ? row.ask : row.last);
+        double price = tmpl.ApplyOffset(TemplateBasePrice(base, row.bid, row.ask, row.last));
         int quantity = free;
         char side = longs ? 'S' : 'B';
         char tradeType = boxTradeType;
@@ -101,9 +102,7 @@ bool ExitSide(CStockBox& box, const CAccelOrderOb& tmpl, bool longs) {
         t.SetTradeType(tradeType);
         // A buy margined below the account's threshold goes out as cash; a market buy compares
         // with the box's own last price.
-        if (side == 'B' && account != 'D' && account != 'P' &&
-            ((type == "MKT" && threshold > boxLast) || (type == "LMT" && threshold > price)))
-            t.SetTradeType('C');
+        if (side == 'B' && CashRuleApplies(account, threshold, type, boxLast, price)) t.SetTradeType('C');
         box.HkStampNewOrder(t);
         box.HkSendOrder(t);
     }

@@ -15,6 +15,7 @@
 #include "stockbox/StockBox.h"
 #include "stockbox/StockBoxAccount.h"
 #include "stockbox/StockBoxDoc.h"
+#include "stockbox/StockOrderRules.h"
 #include "trading/AccountRecord.h"
 #include "trading/OrderTicket.h"
 #include "trading/PositionList.h"
@@ -34,10 +35,6 @@ enum class Command { Buy, Sell, Short, AutoShort };
 bool ValidTemplate(const CAccelOrderOb& t) {
     const char base = t.GetPriceBase(), shares = t.GetSharesMode();
     return (base == 'L' || base == 'B' || base == 'A') && (shares == 'D' || shares == 'C' || shares == 'S');
-}
-
-int PositionQuantity(std::shared_ptr<CPositionList> list, std::string_view symbol) {
-    return list ? list->GetQuantity(symbol) : 0;
 }
 
 // The order the command is building.
@@ -187,26 +184,12 @@ void RunOrderHotkey(CStockBox& box, Command cmd) {
     if (!IsRouteAvailable(o.route)) return box.HkShowStatus(o.route + " " + pf::LoadString(IDS_ROUTE_NOT_AVAILABLE));
 
     const char base = tmpl->GetPriceBase();
-    o.price = tmpl->ApplyOffset(base == 'B' ? q.bid : base == 'A' ? q.ask : q.last);
+    o.price = tmpl->ApplyOffset(TemplateBasePrice(base, q.bid, q.ask, q.last));
     const bool shortSale = (isShort || isAuto) && !autoSell;
     if (shortSale && o.price <= q.bid && q.downtick == 1 && box.m_Settings.downtickMode == 1)
         o.price = q.bid + box.m_Settings.downtickAmount;
 
-    if (!autoSell) {
-        switch (tmpl->GetSharesMode()) {
-            case 'S': o.quantity = tmpl->GetShares(); break;
-            case 'C': {
-                int held = 0;
-                if (isBuy && g_TradeEngine != nullptr) held = PositionQuantity(g_TradeEngine->GetStockShorts(), box.m_szSymbol);
-                if (isSell && g_TradeEngine != nullptr)
-                    held = PositionQuantity(g_TradeEngine->GetStockCashLongs(), box.m_szSymbol) +
-                           PositionQuantity(g_TradeEngine->GetStockMarginLongs(), box.m_szSymbol);
-                o.quantity = held != 0 ? held : defaultQty;
-                break;
-            }
-            default: o.quantity = defaultQty; break;
-        }
-    }
+    if (!autoSell) o.quantity = TemplateShares(*tmpl, isBuy ? 'B' : isSell ? 'S' : 'T', box.m_szSymbol, defaultQty);
 
     char tradeType = o.side == 'T' ? 'S' : boxTradeType;
     o.tickTest = shortSale;
@@ -275,10 +258,7 @@ void RunOrderHotkey(CStockBox& box, Command cmd) {
         t.SetUserName(g_UserName.Get());
         t.SetUnfilledQty(o.quantity);
         t.SetOrigin(isAuto ? "" : "HotKey");
-        if (t.GetSide() == 'B' && account != 'D' && account != 'P') {
-            const double threshold = BoxMarginThreshold();
-            if ((o.type == "MKT" && threshold > q.last) || (o.type == "LMT" && threshold > o.price)) t.SetTradeType('C');
-        }
+        if (t.GetSide() == 'B' && CashRuleApplies(account, BoxMarginThreshold(), o.type, q.last, o.price)) t.SetTradeType('C');
         if (isAuto && o.tickTest && box.ShortTickTestRefuses(o.price, o.route.c_str(), o.type.c_str()))
             return box.HkShowMessage(IDS_SHORT_ON_DOWNTICK);
         box.HkStampNewOrder(t);

@@ -237,11 +237,8 @@ bool CStockBox::OrderButtonRefuses(char button) {
 }
 
 void CStockBox::ApplyCashRule(COrderTicket& ticket) const {
-    const char account = BoxAccountType();
-    if (account == 'D' || account == 'P') return;
-    const double threshold = BoxMarginThreshold();
-    const std::string_view type = ticket.GetTradeCondition();
-    if ((type == "MKT" && threshold > QuoteForOrders().last) || (type == "LMT" && threshold > ticket.GetPrice()))
+    if (CashRuleApplies(BoxAccountType(), BoxMarginThreshold(), ticket.GetTradeCondition(), QuoteForOrders().last,
+                        ticket.GetPrice()))
         ticket.SetTradeType('C');
 }
 
@@ -316,13 +313,9 @@ void CStockBox::OnCancelOrder() {
     if (!oldest || !newest) return;
 
     // SNET holds an order sent to a market maker for its first seconds.
-    if (std::strcmp(oldest->GetRoute(), "SNET") == 0 && !IsEcnCode(oldest->GetMMID()) &&
-        oldest->GetSendTime()[0] != '\0') {
-        int64_t sent = 0;
-        if (HkParseOrderTime(oldest->GetSendTime(), sent) && OrderClockNow() - sent < 6) {
-            pf::AfxMessageBox(pf::LoadString(IDS_CANCEL_TOO_SOON), pf::MB_OK | pf::MB_ICONERROR);
-            return;
-        }
+    if (CancelHeldBySnet(*oldest, OrderClockNow())) {
+        pf::AfxMessageBox(pf::LoadString(IDS_CANCEL_TOO_SOON), pf::MB_OK | pf::MB_ICONERROR);
+        return;
     }
 
     COrderTicket cancel(*newest);

@@ -15,6 +15,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
+#include "stockbox/StockOrderRules.h"
 #include "trading/AccountRecord.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
@@ -32,49 +33,15 @@ constexpr uint32_t kMsgPriceZero = IDS_PRICE_ZERO;
 
 }  // namespace
 
-bool CStockBox::HkParseOrderTime(const char* text, int64_t& out) {
-    if (text == nullptr || std::strlen(text) < 19) return false;
-    auto num = [&](int pos, int len, int& v) {
-        v = 0;
-        for (int i = 0; i < len; ++i) {
-            const char c = text[pos + i];
-            if (c < '0' || c > '9') return false;
-            v = v * 10 + (c - '0');
-        }
-        return true;
-    };
-    int mo, d, y, h, mi, s;
-    if (!num(0, 2, mo) || !num(3, 2, d) || !num(6, 4, y) || !num(11, 2, h) || !num(14, 2, mi) || !num(17, 2, s))
-        return false;
-    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return false;
-    out = pf::DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
-    return true;
-}
+bool CStockBox::HkParseOrderTime(const char* text, int64_t& out) { return ParseOrderSendTime(text, out); }
 
 namespace {
 
-bool ParseOrderTime(const char* text, int64_t& out) { return CStockBox::HkParseOrderTime(text, out); }
+bool ParseOrderTime(const char* text, int64_t& out) { return ParseOrderSendTime(text, out); }
 
-int64_t NowSeconds() {
-    const pf::LocalDateTime t = pf::GetLocalTime();
-    return pf::DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-}
+bool IsCancellable(const COrderEntryInfo& e, bool stockOnly) { return IsCancellableEntry(e, stockOnly); }
 
-// A cancellable working order: versions, not done, open shares; `stockOnly` also wants a stock
-// order as its first version.
-bool IsCancellable(const COrderEntryInfo& e, bool stockOnly) {
-    if (!e.versions || e.versions->Count() == 0 || e.status == 'D') return false;
-    const CTicketPtr newest = e.versions->GetNewest();
-    const CTicketPtr oldest = e.versions->GetOldest();
-    if (!newest || !oldest || newest->GetUnfilledQty() == 0) return false;
-    return !stockOnly || oldest->GetOrderKind() == 'S';
-}
-
-std::vector<COrderEntryInfo> WorkingEntries() {
-    if (g_TradeEngine == nullptr) return {};
-    auto orders = g_TradeEngine->GetWorkingOrders();
-    return orders ? orders->Entries() : std::vector<COrderEntryInfo>{};
-}
+std::vector<COrderEntryInfo> WorkingEntries() { return WorkingOrderEntries(); }
 
 // The side and trade type of a template order.
 void ApplyTemplateSide(COrderTicket& t, char templateSide, char accountType, double threshold) {
@@ -158,14 +125,10 @@ int CStockBox::HkSendOrder(COrderTicket& ticket) {
 int CStockBox::HkCancelEntry(const std::shared_ptr<CTicketList>& versions, bool* tooYoung) {
     if (tooYoung != nullptr) *tooYoung = false;
     const CTicketPtr oldest = versions->GetOldest();
-    if (oldest && std::strcmp(oldest->GetRoute(), "SNET") == 0 && !IsEcnCode(oldest->GetMMID()) &&
-        oldest->GetSendTime()[0] != '\0') {
-        int64_t sent = 0;
-        if (ParseOrderTime(oldest->GetSendTime(), sent) && NowSeconds() - sent < 6) {
-            HkMessageBox(IDS_CANCEL_TOO_SOON);
-            if (tooYoung != nullptr) *tooYoung = true;
-            return 0;
-        }
+    if (oldest && CancelHeldBySnet(*oldest, OrderClockSeconds())) {
+        HkMessageBox(IDS_CANCEL_TOO_SOON);
+        if (tooYoung != nullptr) *tooYoung = true;
+        return 0;
     }
     const CTicketPtr newest = versions->GetNewest();
     if (!newest) return 0;
@@ -411,37 +374,9 @@ int CStockBox::CancelAllOrders() {
 
 // ---------------------------------------------------------------- exits
 
-std::vector<CStockBox::HkPositionRow> CStockBox::HkLongRows(int filter) const {
-    std::vector<HkPositionRow> rows;
-    if (g_TradeEngine == nullptr) return rows;
-    for (auto list : {g_TradeEngine->GetStockCashLongs(), g_TradeEngine->GetStockMarginLongs()}) {
-        if (!list) continue;
-        for (const CPosition& p : list->Snapshot()) {
-            if (filter == 1 && !(p.ask >= p.averagePrice)) continue;
-            if (filter == -1 && !(p.ask <= p.averagePrice)) continue;
-            auto it = std::find_if(rows.begin(), rows.end(), [&](const HkPositionRow& r) { return r.symbol == p.symbol; });
-            if (it == rows.end()) it = rows.insert(rows.end(), HkPositionRow{p.symbol, {}, 0, 0, 0});
-            it->currency = p.currency;
-            it->bid = p.bid;
-            it->ask = p.ask;
-            it->last = p.last;
-        }
-    }
-    return rows;
-}
+std::vector<CStockBox::HkPositionRow> CStockBox::HkLongRows(int filter) const { return StockLongRows(filter); }
 
-std::vector<CStockBox::HkPositionRow> CStockBox::HkShortRows(int filter) const {
-    std::vector<HkPositionRow> rows;
-    if (g_TradeEngine == nullptr) return rows;
-    auto list = g_TradeEngine->GetStockShorts();
-    if (!list) return rows;
-    for (const CPosition& p : list->Snapshot()) {
-        if (filter == 1 && !(p.bid <= p.averagePrice)) continue;
-        if (filter == -1 && !(p.bid >= p.averagePrice)) continue;
-        rows.push_back(HkPositionRow{p.symbol, p.currency, p.bid, p.ask, p.last});
-    }
-    return rows;
-}
+std::vector<CStockBox::HkPositionRow> CStockBox::HkShortRows(int filter) const { return StockShortRows(filter); }
 
 namespace {
 

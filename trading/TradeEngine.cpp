@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "net/FieldHelpers.h"
 #include "net/ServerFrame.h"
+#include "platform/base/Clock.h"
 #include "platform/threads/CriticalSection.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
@@ -20,29 +22,56 @@ CTradeEngine* g_TradeEngine = nullptr;
 
 // ---- option throttle --------------------------------------------------------------------------
 
-void COptionOrderThrottle::SetLastSend(std::string_view symbol, uint64_t tick) {
-    std::lock_guard g(lock_);
-    auto it = lastSend_.find(symbol);
-    if (it != lastSend_.end())
-        it->second = tick;
-    else
-        lastSend_.emplace(std::string(symbol), tick);
+COptionOrderThrottle::COptionOrderThrottle(Clock clock) : m_Clock(std::move(clock)) {}
+
+COptionOrderThrottle::~COptionOrderThrottle() { Clear(); }
+
+int64_t COptionOrderThrottle::Now() const {
+    if (m_Clock) return m_Clock();
+    const pf::LocalDateTime t = pf::GetLocalTime();
+    return pf::DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-uint64_t COptionOrderThrottle::GetLastSend(std::string_view symbol) const {
+int COptionOrderThrottle::SlotOf(std::string_view exchange, char side, char right) {
+    int base = 0;
+    if (exchange == "AMEX")
+        base = 0;
+    else if (exchange == "PHIL")
+        base = 2;
+    else if (exchange == "PSE")
+        base = 4;
+    else
+        return -1;
+    const bool put = right == '0';
+    if (side == 'B') return put ? base + 1 : base;
+    if (side == 'S') return put ? base : base + 1;
+    return -1;
+}
+
+int COptionOrderThrottle::Check(std::string_view symbol, std::string_view exchange, char side, char right) {
+    const int slot = SlotOf(exchange, side, right);
+    if (slot < 0) return 1;
+    const int64_t now = Now();
     std::lock_guard g(lock_);
-    auto it = lastSend_.find(symbol);
-    return it == lastSend_.end() ? 0 : it->second;
+    auto it = m_Times.find(symbol);
+    if (it == m_Times.end()) {
+        // A new underlying starts as if its last orders were long enough ago.
+        it = m_Times.emplace(std::string(symbol), COptionSendTimes(now - 20)).first;
+    } else if (now - it->second.m_SendTimes[static_cast<size_t>(slot)] < kWaitSeconds) {
+        return 0;
+    }
+    it->second.m_SendTimes[static_cast<size_t>(slot)] = now;
+    return 1;
 }
 
 void COptionOrderThrottle::Clear() {
     std::lock_guard g(lock_);
-    lastSend_.clear();
+    m_Times.clear();
 }
 
 size_t COptionOrderThrottle::Count() const {
     std::lock_guard g(lock_);
-    return lastSend_.size();
+    return m_Times.size();
 }
 
 // ---- lifetime ---------------------------------------------------------------------------------

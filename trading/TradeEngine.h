@@ -14,6 +14,7 @@
 // the list operations may be called from any thread; every list takes its own lock inside each
 // operation. The alert lists are guarded by m_AlertsLock. The engine holds at most one window
 // registry lock at a time while windows copy a message into their rings.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -38,20 +39,46 @@ class CSymbolListSet;
 class CAlertDefinition;
 class CPriceAlert;
 
-// Last send time (ms tick) of option orders by symbol key; the option order box waits between
-// two orders of one symbol.
+// The last send times of one underlying's option orders: one slot per exchange (AMEX, PHIL,
+// PSE) and direction (a buy of a call or sell of a put; a buy of a put or sell of a call), in
+// whole seconds of the local clock.
+class COptionSendTimes {
+public:
+    static constexpr int kSlots = 6;
+    explicit COptionSendTimes(int64_t initial = 0) { m_SendTimes.fill(initial); }
+    virtual ~COptionSendTimes() = default;
+    std::array<int64_t, kSlots> m_SendTimes{};
+};
+
+// Limits option orders of one underlying, exchange and direction to one per 15 seconds on
+// AMEX, PHIL and PSE. The engine owns one; the option order windows ask it after the user has
+// confirmed an order.
 class COptionOrderThrottle {
 public:
-    virtual ~COptionOrderThrottle() = default;
-    void SetLastSend(std::string_view symbol, uint64_t tick);
-    // 0 when the symbol has not been sent.
-    uint64_t GetLastSend(std::string_view symbol) const;
+    static constexpr int64_t kWaitSeconds = 15;
+    // Whole seconds of the local clock; the default reads the platform's local time (which
+    // tests move with a ManualClock).
+    using Clock = std::function<int64_t()>;
+
+    explicit COptionOrderThrottle(Clock clock = {});
+    virtual ~COptionOrderThrottle();
+
+    // The slot of an order: -1 (never throttled) for another exchange or a side other than
+    // 'B' or 'S'. Right '0' is a put; any other right counts as a call.
+    static int SlotOf(std::string_view exchange, char side, char right);
+    // 1 when the order may be sent (its slot's time becomes now), 0 when fewer than 15 whole
+    // seconds have passed since the last one of its slot (nothing changes then).
+    int Check(std::string_view symbol, std::string_view exchange, char side, char right);
+    // Every underlying starts afresh (the account switch).
     void Clear();
     size_t Count() const;
 
 private:
+    int64_t Now() const;
+
     mutable std::mutex lock_;
-    std::map<std::string, uint64_t, std::less<>> lastSend_;
+    std::map<std::string, COptionSendTimes, std::less<>> m_Times;
+    Clock m_Clock;
 };
 
 // What the engine needs from the layers above it; the application fills these at start-up.

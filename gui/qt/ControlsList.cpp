@@ -9,10 +9,14 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QRawFont>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QGlyphRun>
 #include <QStyle>
 #include <array>
 #include <cmath>
+#include <cstdio>  // DBGSB
+#include <cstdlib>  // DBGSB
 #include <vector>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -442,6 +446,7 @@ ListView::ListView(pf::ListCtrl* list, QWidget* parent)
     connect(h, &QHeaderView::sectionResized, [this](int l, int o, int n) { OnSectionResized(l, o, n); });
     connect(h, &QHeaderView::sectionMoved, [this](int l, int o, int n) { OnSectionMoved(l, o, n); });
     connect(h, &QHeaderView::sectionClicked, [this](int l) { OnSectionClicked(l); });
+    verticalScrollBar()->installEventFilter(this);
     SyncHeader(list);
 }
 
@@ -567,8 +572,42 @@ bool ListView::viewportEvent(QEvent* e) {
 }
 
 void ListView::scrollContentsBy(int dx, int dy) {
+    if (getenv("KV_DBG_SB")) fprintf(stderr, "DBGSB scroll dy %d val %d\n", dy, verticalScrollBar()->value());  // DBGSB
     QTableView::scrollContentsBy(dx, dy);
     UpdateVisibleRange();
+    if (dy != 0) FollowScroll();
+}
+
+void ListView::FollowScroll() {
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    if (!list || !list->IsOwnerData() || model_->rowCount() == 0) return;
+    const int first = std::clamp(rowAt(0), 0, 0xFFFF);
+    if (first != list->GetTopIndex())
+        pf::SendMessage(list->GetSafeHwnd(), pf::WM_VSCROLL, pf::MAKEWPARAM(pf::SB_THUMBTRACK, static_cast<uint16_t>(first)), 0);
+}
+
+void ListView::SendEndScroll() {
+    auto* list = static_cast<pf::ListCtrl*>(Window());
+    if (list && list->IsOwnerData()) pf::SendMessage(list->GetSafeHwnd(), pf::WM_VSCROLL, pf::MAKEWPARAM(pf::SB_ENDSCROLL, 0), 0);
+}
+
+// The scroll bar's release comes after the scroll it ends (the bar handles the release first).
+bool ListView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == verticalScrollBar() && getenv("KV_DBG_SB")) {  // DBGSB
+        auto* sb = verticalScrollBar();  // DBGSB
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) {  // DBGSB
+            auto* me = static_cast<QMouseEvent*>(e);  // DBGSB
+            fprintf(stderr, "DBGSB ev %d btns %d pos %d,%d down %d val %d pos %d max %d track %d\n", int(e->type()), int(me->buttons()), int(me->position().x()), int(me->position().y()), sb->isSliderDown(), sb->value(), sb->sliderPosition(), sb->maximum(), sb->hasTracking());  // DBGSB
+        }  // DBGSB
+    }  // DBGSB
+    if (watched == verticalScrollBar() && e->type() == QEvent::MouseButtonRelease)
+        QMetaObject::invokeMethod(this, [this] { SendEndScroll(); }, Qt::QueuedConnection);
+    return QTableView::eventFilter(watched, e);
+}
+
+void ListView::wheelEvent(QWheelEvent* e) {
+    QTableView::wheelEvent(e);
+    SendEndScroll();
 }
 
 // A press on a row is the model's press on that row (it scrolls there first), so selection,

@@ -7,7 +7,8 @@
 // counter and dirty range and repaints just those rows, so a worker rewriting cells at any rate
 // costs one read of the visible rows per gathering.
 // Header resize, drag and click go to the list's header as the user's mouse; a width the
-// model refused is put back.
+// model refused is put back. An owner-data list scrolls with the table and hears the end of
+// each scroll-bar drag, click or wheel turn (SB_ENDSCROLL).
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <cstdint>
@@ -90,11 +91,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void SyncHeader(pf::ListCtrl* list);
     void UpdateVisibleRange();
+    // An owner-data list's top row follows the table's (its LVN_ODCACHEHINT then names the rows
+    // on screen); a scroll the user finished ends with WM_VSCROLL SB_ENDSCROLL.
+    void FollowScroll();
+    void SendEndScroll();
     void OnSectionResized(int logical, int oldSize, int newSize);
     void OnSectionMoved(int logical, int oldVisual, int newVisual);
     void OnSectionClicked(int logical);

@@ -17,7 +17,7 @@ namespace {
 constexpr WindowKindInfo kKinds[kWindowKindCount] = {
     {WindowKind::MarketView, 129, "MarketView", ".mar", "MarketView", 100, 100},
     {WindowKind::Stocks, 103, "Stocks", ".sto", "Stocks", 100, 100},
-    {WindowKind::Options, 116, "Options", ".opt", "Options", 100, 100},
+    {WindowKind::Options, 116, "Options", ".optChain", "Options", 100, 100},
     {WindowKind::Forex, 118, "Forex", ".for", "Forex", 100, 100},
     {WindowKind::Futures, 120, "Futures", ".fut", "Futures", 100, 100},
     {WindowKind::MutualFunds, 122, "MutualFunds", ".mut", "MutualFunds", 100, 100},

@@ -6,7 +6,7 @@
 //         [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open] [--refuse-login NAME:CODE[:TEXT]]...
 //         [--expired NAME]... [--routes ROUTE[,ROUTE...]] [--clock-period MS]
 //         [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]
-//         [--prints-history day|N] [--bad-prints N]
+//         [--prints-history day|N] [--bad-prints N] [--locked]
 //
 // Without --user the one user is "demo" (password "demo", accounts DEMO0001 and DEMO0002);
 // --open accepts any user with the account SIM00001. The demo accounts hold a few positions, a
@@ -17,7 +17,9 @@
 // Prints the ports it listens on, one "<server> <port>" line each ("gateway <port>" first;
 // --gateway-port 0 takes any free port), then serves until SIGINT or SIGTERM. SIGUSR1 drops
 // the main server's client connections (as the scenario word "drop main" does), so another
-// process can test the client's reconnect. With --scenario it runs the script once the servers listen and exits with 0 when
+// process can test the client's reconnect. SIGUSR2 turns the server lock on and off (as the
+// scenario word "lock" does; --locked starts with it on), so another process can test the
+// order windows' refusals. With --scenario it runs the script once the servers listen and exits with 0 when
 // every step passed, 1 otherwise.
 #include <atomic>
 #include <chrono>
@@ -36,19 +38,24 @@
 
 #include "sim/Scenario.h"
 #include "sim/SimProtocol.h"
+#include "sim/SimEuroFeed.h"
 #include "sim/SimServer.h"
 
 namespace {
 
 std::atomic<bool> g_Quit{false};
 std::atomic<int> g_Drops{0};
+std::atomic<int> g_LockToggles{0};
 
 extern "C" void OnSignal(int) { g_Quit = true; }
 extern "C" void OnDropSignal(int) { g_Drops.fetch_add(1); }
+extern "C" void OnLockSignal(int) { g_LockToggles.fetch_add(1); }
 
-// The drops asked for by SIGUSR1 since the last look.
+// The drops asked for by SIGUSR1 and the lock changes by SIGUSR2 since the last look.
 void DropAsked(CSimServer& server) {
     if (g_Drops.exchange(0) > 0) server.DropConnections(ServerConnection::Main);
+    // Each SIGUSR2 turns the lock over once.
+    if (g_LockToggles.exchange(0) % 2 == 1) server.SetServerLock(!server.ServerLocked());
 }
 
 void Usage() {
@@ -59,9 +66,10 @@ void Usage() {
                  "             [--refuse-login NAME:CODE[:TEXT]]... [--expired NAME]...\n"
                  "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n"
                  "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]\n"
-                 "             [--prints-history day|N] [--bad-prints N]\n"
+                 "             [--prints-history day|N] [--bad-prints N] [--locked]\n"
                  "Prints \"gateway <port>\" (--gateway-port 0: any free port), \"main <port>\", \"option <port>\",\n"
-                 "\"chart <port>\". SIGINT or SIGTERM ends it; SIGUSR1 drops the main server's connections.\n");
+                 "\"chart <port>\". SIGINT or SIGTERM ends it; SIGUSR1 drops the main server's connections;\n"
+                 "SIGUSR2 turns the server lock on or off.\n");
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -163,7 +171,7 @@ int main(int argc, char** argv) {
     config.topListPeriod = std::chrono::seconds(3);
     config.printsHistoryRows = 0;  // the day so far
     config.badPrintEvery = 100;
-    config.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI", "CME", "CBOT"};
+    config.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI", "CME", "CBOT", "SIS", "ENXT", "XTRA"};
     // The demo trader's own futures margins: half the exchange's.
     config.futuresMarginRates["DEMO0001"] = 0.5;
     std::string scenarioFile;
@@ -202,6 +210,8 @@ int main(int argc, char** argv) {
             config.unknownSymbols.insert(argv[++i]);
         } else if (a == "--refused" && hasValue) {
             config.refusedSymbols.insert(argv[++i]);
+        } else if (a == "--locked") {
+            config.serverLocked = true;
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--user" && hasValue) {
@@ -275,6 +285,9 @@ int main(int argc, char** argv) {
     AddAlertWithOrder(config.orders.accounts["DEMO0001"]);
     AddMultiAssetPositions(config.orders.accounts["DEMO0001"]);
     AddFuturesRoutes(config, false);
+    AddOptionRoutes(config, false);
+    AddEuroRoutes(config, false);
+    AddEuroPositions(config.orders.accounts["DEMO0001"]);
     if (!quiet) config.log = [](std::string_view line) { std::cerr << "kvsim: " << line << std::endl; };
 
     ScenarioScript script;
@@ -303,6 +316,11 @@ int main(int argc, char** argv) {
     sigemptyset(&drop.sa_mask);
     drop.sa_flags = SA_RESTART;
     sigaction(SIGUSR1, &drop, nullptr);
+    struct sigaction lock {};
+    lock.sa_handler = OnLockSignal;
+    sigemptyset(&lock.sa_mask);
+    lock.sa_flags = SA_RESTART;
+    sigaction(SIGUSR2, &lock, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     CSimServer server(config);

@@ -277,7 +277,7 @@ TEST_F(TradingE2eTest, AccountSwitchEmptiesTheEnginesLists) {
     StartSim(BookConfig());
     ASSERT_TRUE(LogIn());
     const auto oldAccount = g_TradeEngine->GetAccount();
-    g_TradeEngine->GetOptionThrottle()->SetLastSend("MSFT", 5);
+    ASSERT_EQ(g_TradeEngine->GetOptionThrottle()->Check("MSFT", "AMEX", 'B', '1'), 1);
     ASSERT_GT(g_TradeEngine->GetWorkingOrders()->Count(), 0);
 
     ResetTradeEngineForAccountSwitch();

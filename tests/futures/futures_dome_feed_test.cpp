@@ -283,7 +283,7 @@ TEST_F(FuturesDomeFeedTest, ParserDropsWhatNeverApplies) {
     // An over-long field is cut, never overruns.
     const std::string longField = Level1(kKey, "OcF", {{20, std::string(300, 'x')}}, true);
     ASSERT_TRUE(ParseFuturesDomeMessage(longField.data(), static_cast<int>(longField.size()), m));
-    EXPECT_TRUE(m.product);
+    EXPECT_TRUE(m.full);
     EXPECT_EQ(m.Field(20).size(), 63u);
 }
 

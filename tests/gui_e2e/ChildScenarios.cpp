@@ -42,8 +42,14 @@
 #include "platform/ui/doc/Splitter.h"
 #include "charts/ChartCompareView.h"
 #include "charts/ChartKinds.h"
+#include "eurobox/EuroBox.h"
 #include "futures/FuturesDepth.h"
 #include "futures/FuturesDome.h"
+#include "futures/FuturesPanes.h"
+#include "futures/FuturesTimeOfSale.h"
+#include "futures/StockBoxFuturesView.h"
+#include "res/ids/FuturesBox.h"
+#include "shell/controls/SymbolEdit.h"
 #include "futures/FuturesTree.h"
 #include "futures/LadderListCtrl.h"
 #include "ordertools/OpenOrdersDlg.h"
@@ -59,6 +65,7 @@
 #include "quotes/TimeAndSale.h"
 #include "res/ResourceIds.h"
 #include "res/ids/AccountPages.h"
+#include "res/ids/EuroBox.h"
 #include "res/ids/Axe.h"
 #include "res/ids/InfoBar.h"
 #include "res/ids/OrderHistory.h"
@@ -1362,6 +1369,9 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/ChartStudiesScenarios.inc"
 #include "tests/gui_e2e/TickChartScenarios.inc"
 #include "tests/gui_e2e/FuturesDomeScenarios.inc"
+#include "tests/gui_e2e/OptionScenarios.inc"
+#include "tests/gui_e2e/FuturesBoxScenarios.inc"
+#include "tests/gui_e2e/EuroBoxScenarios.inc"
 
 }  // namespace
 
@@ -1396,6 +1406,12 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"tick_chart_futures", TickChartFutures},
         {"futures_dome_tree", FuturesDomeFromTheTree},
         {"futures_dome_typed", FuturesDomeTyped},
+        {"option_chain_box", OptionChainAndBox},
+        {"option_chain_drag", OptionChainDrag},
+        {"option_menus", OptionWindowsFromMenuAndToolBar},
+        {"futures_box_typed", FuturesBoxTyped},
+        {"euro_box_euronext", EuronextBoxFromItsFile},
+        {"euro_box_xetra", XetraBoxFromTheDefaultLayout},
         {"account_manager", AccountManagerWindow},
         {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},

@@ -443,5 +443,37 @@ void GuiE2e::RunMarketView(const std::string& arg) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/data/MarketView1.mar")) << "the window's document";
 }
 
+// ---- (m) a futures contract typed into its order box, bought at a limit and cancelled ---------
+
+// "トレードツール > 注文ボックス > 先物", "\ESZ6" typed with Enter; a buy limit under the bid,
+// its confirmation answered by a click, rests at the server; Cancel (confirmed by a click)
+// cancels it there. The longer flows are FuturesBoxGuiE2e's.
+TEST_F(GuiE2e, FuturesBoxTypedContractLimitBuyConfirmedByAClickIsCancelled) {
+    SimConfig config = BaseConfig();
+    AddFuturesRoutes(config);
+    StartSim(std::move(config));
+    WriteIni();
+    ChildOptions o;
+    o.arg = "trader:ESZ6";
+    o.shots = "futures_box_trader";
+    o.timeoutSec = 240;
+    const ChildRun run = RunChild("futures_box_typed", [this](const std::string& sync) -> std::string {
+        const bool open = sync.rfind("fbox_order_open", 0) == 0;
+        if (!open && sync.rfind("fbox_order_cancelled", 0) != 0) return "fail unexpected sync " + sync;
+        const double price = std::atof(SyncValue(sync, "price").c_str());
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            for (const SimOrderState& order : sim->Orders())
+                if (order.request.symbol == SyncValue(sync, "symbol") && order.request.side == 'B' &&
+                    order.request.kind == 'F' && order.request.route == "CME" &&
+                    std::fabs(order.request.price - price) < 1e-6 && order.state == (open ? 'W' : 'L'))
+                    return "go";
+            std::this_thread::sleep_for(50ms);
+        }
+        return "fail the server holds no futures buy at " + SyncValue(sync, "price") + (open ? " working" : " cancelled");
+    }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
 }  // namespace
 }  // namespace gui_e2e

@@ -612,6 +612,46 @@ void ListCtrl::SetItemCount(int count) {
         }
     }
     Changed();
+    SendCacheHint();
+}
+
+bool ListCtrl::RedrawItems(int first, int last) {
+    {
+        std::lock_guard g(mu_);
+        const int n = CountLocked();
+        first = std::max(first, 0);
+        last = std::min(last, n - 1);
+        if (first > last) return false;
+        MarkDirtyLocked(first, last);
+    }
+    Changed();
+    return true;
+}
+
+void ListCtrl::SendCacheHint() {
+    if (!IsOwnerData() || !GetSafeHwnd()) return;
+    if (!(GetStyle() & WS_VISIBLE) && !showing_) return;
+    if (!IsOwnerThread()) {
+        RunOnOwner([this] { SendCacheHint(); });
+        return;
+    }
+    const int perPage = GetCountPerPage();
+    NMLVCACHEHINT hint;
+    {
+        std::lock_guard g(mu_);
+        const int count = ownerCount_;
+        if (count == 0) {
+            hintFrom_ = hintTo_ = hintCount_ = -1;   // the next rows are announced afresh
+            return;
+        }
+        hint.iFrom = std::min(top_, count - 1);
+        hint.iTo = std::min(top_ + perPage, count - 1);
+        if (hint.iFrom == hintFrom_ && hint.iTo == hintTo_ && count == hintCount_) return;
+        hintFrom_ = hint.iFrom;
+        hintTo_ = hint.iTo;
+        hintCount_ = count;
+    }
+    NotifyParent(hint.hdr, LVN_ODCACHEHINT);
 }
 
 int ListCtrl::FindItemByData(LPARAM data) const {
@@ -734,6 +774,7 @@ void ListCtrl::SetTopIndex(int top) {
         MarkAllDirtyLocked();
     }
     Changed();
+    SendCacheHint();
 }
 
 void ListCtrl::SyncHeaderOffset() { header_.SetScrollOffset(GetScrollPosX()); }
@@ -1052,8 +1093,23 @@ void ListCtrl::OnSize(UINT type, int cx, int cy) {
     Control::OnSize(type, cx, cy);
     if (header_.GetSafeHwnd()) header_.MoveWindow(0, 0, cx, HeaderCtrl::kDefaultHeight);
     SetTopIndex(GetTopIndex());
-    std::lock_guard g(mu_);
-    MarkAllDirtyLocked();
+    {
+        std::lock_guard g(mu_);
+        MarkAllDirtyLocked();
+    }
+    SendCacheHint();   // more or fewer rows shown
+}
+
+void ListCtrl::OnShowWindow(bool show, UINT status) {
+    Control::OnShowWindow(show, status);
+    if (!show || !IsOwnerData()) return;
+    {
+        std::lock_guard g(mu_);
+        hintFrom_ = hintTo_ = hintCount_ = -1;   // whatever was announced before the list hid
+    }
+    showing_ = true;
+    SendCacheHint();
+    showing_ = false;
 }
 
 bool ListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -128,8 +128,13 @@ public:
     bool GetCheck(int item) const;                        // LVS_EX_CHECKBOXES
     bool SetCheck(int item, bool check = true);
     // Owner data: the number of rows (their texts come from LVN_GETDISPINFO or the hook).
+    // The shown rows are announced to the parent (LVN_ODCACHEHINT) whenever they change:
+    // after the count, a scroll or a resize; scroll-bar scrolling ends with WM_VSCROLL
+    // SB_ENDSCROLL from the presenter.
     void SetItemCount(int count);
     void SetItemCountEx(int count, DWORD = 0) { SetItemCount(count); }
+    // Marks rows [first, last] for redrawing (an owner-data row whose texts changed).
+    bool RedrawItems(int first, int last);
     int FindItemByData(LPARAM data) const;
 
     // Sorts by the items' data (stable). Not for owner data.
@@ -178,6 +183,7 @@ public:
 protected:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnShowWindow(bool show, UINT status) override;
     bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnLButtonDown(UINT flags, POINT pt) override;
     void OnLButtonUp(UINT flags, POINT pt) override;
@@ -224,6 +230,10 @@ private:
     int ClampTopLocked(int top, int count, int perPage) const;
     void SetTopIndex(int top);
     void SyncHeaderOffset();
+    // Owner data: LVN_ODCACHEHINT (from the top row to the row below the last whole one) to
+    // the parent, on the owner thread, when the shown rows or the count changed. A hidden list
+    // shows no rows and announces none; it announces its rows afresh when it is shown.
+    void SendCacheHint();
     // User selection: a click or key on `item` with the modifiers.
     void SelectByUser(int item, bool ctrl, bool shift, bool moveFocusOnly);
     void MoveFocusByKey(int item, bool ctrl, bool shift);
@@ -247,6 +257,12 @@ private:
     std::shared_ptr<const ListDisplayInfoHook> diHook_;
     bool cdNotify_ = true;
     ListDirty dirty_;
+    // The owner-data rows last announced by LVN_ODCACHEHINT (count -1: none yet).
+    int hintFrom_ = -1;
+    int hintTo_ = -1;
+    int hintCount_ = -1;
+    // Set while WM_SHOWWINDOW shows the list, before WS_VISIBLE is on.
+    bool showing_ = false;
 
     // Owner-thread mouse state.
     int pressItem_ = -1;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "eurobox/EuroBox.h"
+#include "platform/base/Codepage.h"
 #include "net/FieldHelpers.h"
 #include "net/MarketData.h"
 #include "net/ServerFrame.h"
@@ -473,7 +474,7 @@ void CEuroBox::ApplyOrderLine(const char* m, int length) {
         if (std::strcmp(id, order.lastTradeId) != 0) return;
         char text[CMessageRing::kSlotBytes + 1];
         ExtractField(m, length, 2, text, CMessageRing::kSlotBytes);
-        SetMessageText(WireTextToUser(text));
+        SetMessageText(pf::WholeUtf8(text));
         return;
     }
     if (std::strcmp(id, order.lastReferenceId) != 0) return;
@@ -481,6 +482,7 @@ void CEuroBox::ApplyOrderLine(const char* m, int length) {
     ExtractField(m, length, 2, tradeId, sizeof tradeId - 1);
     CopyToField(order.lastTradeId, tradeId);
     char text[CMessageRing::kSlotBytes + 1];
+    // The trade engine writes order lines in the program's own text, not the wire's code page.
     ExtractField(m, length, 3, text, CMessageRing::kSlotBytes);
-    SetMessageText(WireTextToUser(text));
+    SetMessageText(pf::WholeUtf8(text));
 }

@@ -156,8 +156,7 @@ void CFuturesBookPane::OnInitialUpdate() {
     if (haveList) {
         m_List.SetExtendedStyle(m_List.GetExtendedStyle() | pf::LVS_EX_FULLROWSELECT | pf::LVS_EX_GRIDLINES);
         m_List.ModifyStyle(0, pf::LVS_NOSCROLL);
-        m_List.SetColumnWidth(CFuturesListCtrl::kColPrice, 2 * (cx / 3));
-        m_List.SetColumnWidth(CFuturesListCtrl::kColSize, cx / 3);
+        SizeColumns(cx);
     }
     m_List.ClearRows();
     ApplyFont();
@@ -170,16 +169,22 @@ void CFuturesBookPane::Layout(int cx, int cy) {
     if (m_List.GetSafeHwnd() != pf::HWND{}) m_List.MoveWindow(0, kCaptionHeight, cx, std::max(0, cy - kCaptionHeight));
 }
 
+// Two thirds price, one third size, of the width the list really has: a scroll bar the list
+// still shows takes its part from the pane's, and the size column would be cut by it.
+void CFuturesBookPane::SizeColumns(int cx) {
+    const pf::RECT client = m_List.GetClientRect();
+    const int w = client.right > client.left ? std::min(cx, client.right - client.left) : cx;
+    m_List.SetColumnWidth(CFuturesListCtrl::kColPrice, 2 * (w / 3));
+    m_List.SetColumnWidth(CFuturesListCtrl::kColSize, w / 3);
+}
+
 void CFuturesBookPane::OnSize(pf::UINT type, int cx, int cy) {
     CFormViewUpdateWnd::OnSize(type, cx, cy);
     if (!m_bInitialised.load()) return;
     if (m_Fields.paneWidth != nullptr) *m_Fields.paneWidth = cx;
     if (m_Fields.paneHeight != nullptr) *m_Fields.paneHeight = cy;
     Layout(cx, cy);
-    if (m_List.GetSafeHwnd() != pf::HWND{}) {
-        m_List.SetColumnWidth(CFuturesListCtrl::kColPrice, 2 * (cx / 3));
-        m_List.SetColumnWidth(CFuturesListCtrl::kColSize, cx / 3);
-    }
+    if (m_List.GetSafeHwnd() != pf::HWND{}) SizeColumns(cx);
     Invalidate();
 }
 

@@ -147,6 +147,7 @@ protected:
     virtual void Attach(CFuturesBookPaneOwner& owner) = 0;
 
     void Layout(int cx, int cy);
+    void SizeColumns(int cx);
     CFuturesBookPaneOwner* FindOwner();
 
     const pf::UINT m_nCaptionId;

@@ -230,6 +230,10 @@ void CStockBoxFuturesView::ShowNetChange(bool compact) {
 
 void CStockBoxFuturesView::ShowVwap() {
     vwapColor = lastPrice >= vwap ? kGreen : kRed;
+    if (fractionMode == 1) {
+        SetControlText(IDC_FB_VWAP, FormatFractionPrice(vwap, +1, fractionCode));
+        return;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4f", vwap);
     SetControlText(IDC_FB_VWAP, buf);
@@ -287,7 +291,6 @@ void CStockBoxFuturesView::ApplyLevel1(const CFuturesBoxMessage& m) {
         if (!m.Field(17).empty()) tickStep = Decimal(m.Field(17));
         exchangeCode = At(d, 0);
         contractText = m.Field(20);
-        vwap = Decimal(m.Field(24));
         std::string currency = m.Field(25);
         if (!currency.empty() && (currency[0] == 'T' || currency[0] == 'F')) currency.erase(0, 1);
         quote.SetCurrency(currency);
@@ -306,6 +309,8 @@ void CStockBoxFuturesView::ApplyLevel1(const CFuturesBoxMessage& m) {
         } else if (c >= '0' && c <= '9') {
             formatCode[0] = c;
         }
+        // Under fractions the VWAP comes in the contract's notation, as every price does.
+        vwap = ReadPrice(m.Field(24));
         UpdatePositionText(symbol);
         if (!m.Field(19).empty()) tickValue = Decimal(m.Field(19));
         if (!m.Field(15).empty() && quote.settlementFlag1 == 0) quote.settlementPrice1 = Decimal(m.Field(15));
@@ -416,7 +421,7 @@ void CStockBoxFuturesView::ApplyFieldUpdate(const CFuturesBoxMessage& m) {
     const std::string& value = m.Field(2);
     if (Decimal(value) == 0.0) return;
     const double v = ReadPrice(value);
-    const std::string text = m.code == 'V' || m.code == 'W' ? value : PriceText(value);
+    const std::string text = m.code == 'V' ? value : PriceText(value);
     switch (m.code) {
         case 'E':
             highPrice = v;
@@ -469,10 +474,10 @@ void CStockBoxFuturesView::ApplyFieldUpdate(const CFuturesBoxMessage& m) {
             SetControlText(IDC_FB_VOLUME, value);
             break;
         case 'W':
-            // Under fractions the server sends it in the contract's notation, as every price.
+            // Under fractions the server sends it in the contract's notation, and it shows so.
             vwap = v;
             vwapColor = vwap > lastPrice ? kRed : kGreen;
-            SetControlText(IDC_FB_VWAP, value);
+            SetControlText(IDC_FB_VWAP, text);
             break;
         default:
             break;

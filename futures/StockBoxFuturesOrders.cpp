@@ -573,6 +573,56 @@ void CStockBoxFuturesView::PlaceOrder(char side) {
 void CStockBoxFuturesView::OnBuy() { PlaceOrder('B'); }
 void CStockBoxFuturesView::OnSell() { PlaceOrder('S'); }
 
+// The box learns the server's id through its message ring, which may run behind the engine: an
+// entry the engine already filed under the server's id is still found by the reference the box
+// sent it under (its first id). Empty when the engine holds no such entry.
+std::string CStockBoxFuturesView::LastOrderEntryId() const {
+    const std::shared_ptr<COrderList> orders = g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr;
+    if (!orders || lastOrderId[0] == '\0') return {};
+    if (orders->FindEntry(lastOrderId)) return lastOrderId;
+    if (lastOrderRef == 0) return {};
+    const std::string ref = std::to_string(lastOrderRef);
+    for (const COrderEntryInfo& e : orders->Entries())
+        if (e.firstId == ref) return e.id;
+    return {};
+}
+
+// Every press either sends a cancel or says why none went out (a refusal at the confirmation
+// is the user's own answer).
+void CStockBoxFuturesView::CancelLastBoxOrder() {
+    if (lastOrderId[0] == '\0') {
+        ShowStatus("No order of this box to cancel.");
+        return;
+    }
+    const std::string id = LastOrderEntryId();
+    const std::shared_ptr<COrderList> orders = g_TradeEngine->GetWorkingOrders();
+    const std::shared_ptr<CTicketList> versions = id.empty() ? nullptr : orders->FindEntry(id);
+    const CTicketPtr newest = versions ? versions->GetNewest() : nullptr;
+    if (!newest) {
+        ShowStatus("Order " + std::string(lastOrderId) + " is not among the working orders.");
+        return;
+    }
+    if (orders->GetEntryStatus(id) == 'D' || newest->GetUnfilledQty() <= 0) {
+        ShowStatus("Order " + id + " is no longer working.");
+        return;
+    }
+    if (newest->GetStatus() == 'A') {
+        ShowStatus("A cancel of order " + id + " is already on its way.");
+        return;
+    }
+    if (newest->GetStatus() == 'G') {
+        ShowStatus("Order " + id + " is being cancelled.");
+        return;
+    }
+    if (const CTicketPtr oldest = versions->GetOldest(); oldest && CFuturesDepth::CancelTooSoon(*oldest)) return;
+    if (!CFuturesDepth::CancelWorkingOrder(id)) return;
+    statusColor = kSentColor;
+    if (const CTicketPtr cancel = versions->GetNewest()) {
+        COrderTicket copy = *cancel;
+        ShowStatus(copy.FormatDescription());
+    }
+}
+
 void CStockBoxFuturesView::OnCancelOrder() {
     statusColor = kBlack;
     if (g_LoginDataDone.load() == 0) {
@@ -581,18 +631,8 @@ void CStockBoxFuturesView::OnCancelOrder() {
         ShowStatus("Server Lock User Account.");
     } else if (!TypedSymbolMatches()) {
         ErrorBox(pf::LoadString(IDS_SYMBOL_NOT_ENTERED));
-    } else if (lastOrderId[0] != '\0' && g_TradeEngine != nullptr) {
-        const std::shared_ptr<COrderList> orders = g_TradeEngine->GetWorkingOrders();
-        const std::shared_ptr<CTicketList> versions = orders ? orders->FindEntry(lastOrderId) : nullptr;
-        const CTicketPtr newest = versions ? versions->GetNewest() : nullptr;
-        const CTicketPtr oldest = versions ? versions->GetOldest() : nullptr;
-        if (newest && !(oldest && CFuturesDepth::CancelTooSoon(*oldest)) && CFuturesDepth::CancelWorkingOrder(lastOrderId)) {
-            statusColor = kSentColor;
-            if (const CTicketPtr cancel = versions->GetNewest()) {
-                COrderTicket copy = *cancel;
-                ShowStatus(copy.FormatDescription());
-            }
-        }
+    } else if (g_TradeEngine != nullptr) {
+        CancelLastBoxOrder();
     }
     FocusSymbolEdit();
 }

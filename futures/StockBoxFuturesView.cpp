@@ -4,6 +4,7 @@
 // StockBoxFuturesHotkeys.cpp.
 #include "futures/StockBoxFuturesView.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "futures/FuturesPanes.h"
@@ -264,22 +265,27 @@ void CStockBoxFuturesView::LayoutControls(int W) {
     place(IDC_FB_VWAP_LABEL, f2 + b + c, 30, b, 20);
     const int vwapX = 4 * c + 5 * b + 10;
     place(IDC_FB_VWAP, vwapX, 30, W - vwapX, 20);
-    // Rows 3 and 4: margins and route.
-    place(IDC_FB_MAINT_LABEL, 0, 55, 50, 15);
-    place(IDC_FB_INITIAL_LABEL, 50, 55, 50, 15);
-    place(IDC_FB_SPREAD_LABEL, 100, 55, 50, 15);
-    place(IDC_FB_ROUTE_LABEL, 150, 55, 100, 15);
-    place(IDC_FB_MAINT, 0, 70, 50, 20);
-    place(IDC_FB_INITIAL, 50, 70, 50, 20);
-    place(IDC_FB_SPREAD, 100, 70, 50, 20);
-    place(IDC_FB_ROUTE, 150, 70, 50, 20);
+    // Rows 3 and 4: margins and route. Fifty pixels a column cut the labels and the margins
+    // ("4000.0000000") under the Level I font, so on a box wider than 400 the columns grow with it
+    // (an eighth of the width each, at most 90), in the same order and rows; the time-and-sales
+    // caption the form places right of them keeps its room.
+    const int col = std::clamp(c, 50, 90);
+    place(IDC_FB_MAINT_LABEL, 0, 55, col, 15);
+    place(IDC_FB_INITIAL_LABEL, col, 55, col, 15);
+    place(IDC_FB_SPREAD_LABEL, 2 * col, 55, col, 15);
+    place(IDC_FB_ROUTE_LABEL, 3 * col, 55, 2 * col, 15);
+    place(IDC_FB_MAINT, 0, 70, col, 20);
+    place(IDC_FB_INITIAL, col, 70, col, 20);
+    place(IDC_FB_SPREAD, 2 * col, 70, col, 20);
+    place(IDC_FB_ROUTE, 3 * col, 70, col, 20);
     // Rows 5 and 6: the entry.
     const int g = (W - 28) / 6, h = 2 * g + 20, l = 3 * g + 40, m = 4 * g + 40;
     place(IDC_FB_QUANTITY_LABEL, 0, 90, g, 20);
     place(IDC_FB_PRICE_LABEL, g + 20, 90, g, 20);
     place(IDC_FB_TYPE_LABEL, h + 20, 90, g, 20);
     place(IDC_FB_TIF_LABEL, l, 90, g, 20);
-    place(IDC_FB_STOP_LIMIT_LABEL, m, 90, g, 20);
+    // The period label beside it stays hidden, so the long stop-limit caption may use its room.
+    place(IDC_FB_STOP_LIMIT_LABEL, m, 90, 2 * g, 20);
     place(IDC_FB_PERIOD_LABEL, m + g, 90, g, 20);
     place(IDC_FB_QUANTITY, 0, 110, g, 20);
     place(IDC_FB_QUANTITY_UP, g, 110, 20, 10);

@@ -216,6 +216,8 @@ public:
     void OnBuy();
     void OnSell();
     void OnCancelOrder();
+    std::string LastOrderEntryId() const;
+    void CancelLastBoxOrder();
     void OnDefaultSettings();
     // The status line 1062 (its colour is statusColor).
     void ShowStatus(const std::string& text);

@@ -7,24 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <string_view>
 
 #include "FuzzCheck.h"
-#include "FuzzWindowHost.h"
+#include "FuzzWindowFeed.h"
 #include "eurobox/EuroBox.h"
 #include "eurobox/EuroBoxKinds.h"
 #include "res/ids/EuroBox.h"
 
 namespace {
-
-struct Harness : FuzzWindowHost {
-    CEuroBox* box = nullptr;
-    Harness() : FuzzWindowHost("eurobox", 31793, RegisterEuroBoxKinds, WindowKind::Euronext) {
-        box = dynamic_cast<CEuroBox*>(window);
-    }
-};
 
 constexpr int kLabels[] = {IDC_EB_HIGH, IDC_EB_LOW,  IDC_EB_CLOSE,  IDC_EB_OPEN,     IDC_EB_LAST,
                            IDC_EB_CHANGE, IDC_EB_CHANGE_PERCENT, IDC_EB_SIZE, IDC_EB_VOLUME,
@@ -38,11 +29,10 @@ bool Terminated(const char (&field)[N]) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Kept for the process: the window model's per-thread state goes before statics would.
-    static Harness* harness = new Harness;
-    Harness& h = *harness;
-    if (h.box == nullptr) return 0;
-    CEuroBox& b = *h.box;
+    // Kept for the process (see FuzzWindowHost).
+    static auto* h = new FuzzWindow<CEuroBox>("eurobox", 31793, RegisterEuroBoxKinds, WindowKind::Euronext);
+    if (h->view == nullptr) return 0;
+    CEuroBox& b = *h->view;
     // Each input starts on a fresh quote of the symbol.
     b.ReceiveLinkedSymbol("FRABC", 0);
     b.ReceiveLinkedSymbol("FRXYZ", 0);
@@ -51,22 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CopyToField(b.order.lastReferenceId, "1");
         CopyToField(b.order.lastTradeId, "1");
     }
-    std::string_view in(reinterpret_cast<const char*>(data), size);
-    std::string m;
-    while (!in.empty()) {
-        const size_t nl = in.find('\n');
-        const std::string_view line = in.substr(0, nl);
-        in = nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
-        m.assign(line);
-        if (!m.empty() && m[0] == '!') m = "\x01" + m.substr(1) + "\x03";
-        if (m.size() <= 1024) {
-            short n = static_cast<short>(m.size());
-            b.OnServerMessage(m.data(), &n, 0);
-        }
+    ForEachFuzzMessage(data, size, [&](const std::string& m) {
+        SendToIntake(b, m, 0);
         // The worker's handling, here on this thread as well, whatever the ring's filter said.
         b.HandleFeedMessage(m.data(), static_cast<int>(m.size()));
-    }
-    h.loop.PumpPending();
+    });
+    h->loop.PumpPending();
     {
         pf::CsGuard g(b.BoxLock());
         const EuroBoxQuote& q = b.quote;

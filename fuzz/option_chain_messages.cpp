@@ -7,38 +7,18 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "FuzzWindowHost.h"
+#include "FuzzWindowFeed.h"
 #include "options/OptionChainListCtrl.h"
 #include "options/StockBoxOptionsView.h"
 #include "options/StockBoxOptionsViewDoc.h"
 #include "res/ResourceIds.h"
-#include "shell/PersistFrames.h"
 #include "shell/controls/SessionState.h"
 
 namespace {
-
-void RegisterChainAlone() {
-    SetWindowKindFactories(WindowKind::Options,
-                           WindowKindFactories{
-                               []() -> std::unique_ptr<pf::Document> { return std::make_unique<CStockBoxOptionsViewDoc>(); },
-                               [] { return new CChildFrame; },
-                               [] { return new CChildFrame1; },
-                               [] { return new CStockBoxOptionsView; },
-                           });
-}
-
-struct Harness : FuzzWindowHost {
-    CStockBoxOptionsView* view = nullptr;
-    Harness() : FuzzWindowHost("chain", 31823, RegisterChainAlone, WindowKind::Options) {
-        view = dynamic_cast<CStockBoxOptionsView*>(window);
-        g_SelectedAccount.Set("ACC1");
-    }
-};
 
 constexpr int kCells[] = {IDC_CHN_HIGH, IDC_CHN_LOW,   IDC_CHN_CLOSE,    IDC_CHN_OPEN,   IDC_CHN_LAST, IDC_CHN_CHANGE,
                           IDC_CHN_SIZES, IDC_CHN_EXCHANGE, IDC_CHN_VOLUME, IDC_CHN_BID,  IDC_CHN_ASK, IDC_CHN_STATUS};
@@ -46,30 +26,25 @@ constexpr int kCells[] = {IDC_CHN_HIGH, IDC_CHN_LOW,   IDC_CHN_CLOSE,    IDC_CHN
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness* harness = new Harness;
-    Harness& h = *harness;
-    if (h.view == nullptr) return 0;
-    CStockBoxOptionsView& v = *h.view;
+    // Kept for the process (see FuzzWindowHost).
+    static auto* h = new FuzzWindow<CStockBoxOptionsView>(
+        "chain", 31823, RegisterKindAlone<WindowKind::Options, CStockBoxOptionsViewDoc, CStockBoxOptionsView>,
+        WindowKind::Options, [](CStockBoxOptionsView&) { g_SelectedAccount.Set("ACC1"); });
+    if (h->view == nullptr) return 0;
+    CStockBoxOptionsView& v = *h->view;
     // Each input starts on a fresh chain of the symbol.
     v.SetSymbol("USMSFT", 0);
-    std::string_view in(reinterpret_cast<const char*>(data), size);
     std::string m;
-    while (!in.empty()) {
-        const size_t nl = in.find('\n');
-        std::string_view line = in.substr(0, nl);
-        in = nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
+    ForEachFuzzLine(data, size, [&](std::string_view line) {
         int source = 1;
         if (!line.empty() && (line[0] == '0' || line[0] == '1')) {
             source = line[0] - '0';
             line.remove_prefix(1);
         }
-        m.assign(line);
-        if (!m.empty() && m[0] == '!') m = "\x01" + m.substr(1) + "\x03";
-        if (m.size() > 1024) continue;
-        short n = static_cast<short>(m.size());
-        v.OnServerMessage(m.data(), &n, source);
-    }
-    h.loop.PumpPending();
+        FrameFuzzLine(line, m);
+        SendToIntake(v, m, source);
+    });
+    h->loop.PumpPending();
     v.DrainRing();
     for (COptionChainListCtrl* list : {v.GetCallsList(), v.GetPutsList()})
         if (list != nullptr) list->DrainQuotes();

@@ -98,7 +98,9 @@ pf::DialogTemplate FuturesBoxForm() {
       Button(IDC_FB_CANCEL, "キャンセル", 100, 80, 50, 12),
       Button(IDC_FB_TRAIL_BUY, "トレイル買い", 150, 80, 50, 12),
       Button(IDC_FB_TRAIL_SELL, "トレイル売り", 200, 80, 50, 12),
-      Label(IDC_FB_TAS_CAPTION, "タイム＆セール", 250, 80, 50),
+      // The window leaves it where the form puts it: right of the route list, in the margins rows
+      // the run-time layout leaves free.
+      Label(IDC_FB_TAS_CAPTION, "タイム＆セール", 260, 34, 60),
       Button(IDC_FB_COMPLEX, "コンプレックス", 0, 95, 40, 12, 0),
       Label(IDC_FB_AUTH_LABEL, "権限", 45, 95, 20, 0),
       List(IDC_FB_AUTH, 65, 95, 30, 0),

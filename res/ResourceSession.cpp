@@ -42,6 +42,7 @@ constexpr pf::StringEntry kStrings[] = {
     {IDS_NOTICE_OPTION_OK, "オプションサーバー接続OK."},
     {IDS_NOTICE_CHART_OK, "チャート1 サーバー接続OK."},
     {IDS_POSITION_MISMATCH, "ポジション不一致: %s の%s%d 株をポジションに反映できませんでした。"},
+    {IDS_POSITION_MISMATCH_CONTRACTS, "ポジション不一致: %s の%s%d 枚をポジションに反映できませんでした。"},
     {IDS_CONFIRM_EXIT, "終了しますか?"},
     {IDS_SAVE_LAYOUT, "レイアウト変更を保存 ?"},
     {IDS_LOGIN_REFUSED_BY_ORDER_SERVER, "オーダーサーバーによってログインが拒否されました。後ほど試してみてください"},

@@ -12,6 +12,7 @@
 #include "books/MontageListCtrl.h"
 #include "net/FieldHelpers.h"
 #include "net/Subscriptions.h"
+#include "platform/base/Codepage.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/dlg/MessageBox.h"
@@ -63,19 +64,6 @@ long AddVolume(long volume, long long size) { return static_cast<long>(std::min(
 
 constexpr int kStatusTextMax = 256;
 
-// The text without a character cut in two at its end.
-std::string_view WholeUtf8(std::string_view s) {
-    std::size_t start = s.size();
-    int back = 0;
-    while (start > 0 && back < 4 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80) {
-        --start;
-        ++back;
-    }
-    if (start == 0) return s;
-    const auto lead = static_cast<unsigned char>(s[start - 1]);
-    const int need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    return need > back ? s.substr(0, start - 1) : s;
-}
 
 std::string Fmt4(double v) {
     char b[48];
@@ -699,7 +687,7 @@ void CStockBoxFeed::Core::OnOrderLine(const char* m, int n, bool confirmation) {
     // The text is read on its own: an order's description is longer than a split field.
     char line[kStatusTextMax + 1];
     ExtractField(m, n, confirmation ? 3 : 2, line, kStatusTextMax);
-    const std::string_view lineText = WholeUtf8(line);
+    const std::string_view lineText = pf::WholeUtf8(line);
     std::string text;
     bool show = false;
     {

@@ -128,7 +128,7 @@ private:
     void AfterRemoval(const ListPtr& list, Instrument i, char side);
     void CarryOrRecordStock(double p, double c, char side);
     void CountOrRecord(Instrument i, double p, char side);
-    void Mismatch(int rest);
+    void Mismatch(int rest, uint32_t textId = IDS_POSITION_MISMATCH);
 
     void StockBuy();
     void StockSell();
@@ -269,7 +269,7 @@ void FillRun::CountOrRecord(Instrument i, double p, char side) {
         e_.RecordFuturesTrade(p, side, counted);
 }
 
-void FillRun::Mismatch(int rest) {
+void FillRun::Mismatch(int rest, uint32_t textId) {
     // More shares sold than the account holds long and no short allowed: nothing is opened,
     // but the shares are not silently lost, and the user is told.
     Log("Position Mismatch:%s,Side:%c,TradeType:%c,Unmatched:%d,Price:%.4f", symbol_.c_str(), v_.GetSide(),
@@ -277,7 +277,7 @@ void FillRun::Mismatch(int rest) {
     e_.CountUnmatchedFill();
     const char* side = v_.GetSide() == 'S' ? "売り " : v_.GetSide() == 'B' ? "買い " : "";
     char text[256];
-    std::snprintf(text, sizeof text, pf::LoadString(IDS_POSITION_MISMATCH).c_str(), TradeLogText(symbol_).c_str(),
+    std::snprintf(text, sizeof text, pf::LoadString(textId).c_str(), TradeLogText(symbol_).c_str(),
                   side, rest);
     PostUserNotice(text);
 }
@@ -367,6 +367,8 @@ void FillRun::Option() {
                 OpenOrAdd(e_.GetOptionCashLongs(), Instrument::Option, fill_.volume, 'L', 'C', 0);
             else if (tradeType == 'M')
                 OpenOrAdd(e_.GetOptionMarginLongs(), Instrument::Option, fill_.volume, 'L', 'M', 0);
+            else
+                Mismatch(fill_.volume, IDS_POSITION_MISMATCH_CONTRACTS);   // no list takes it: never silently lost
         } else if (code == "CL") {
             const Reduction r = Reduce(e_.GetOptionShorts(), Instrument::Option, fill_.volume, 'S');
             if (r.hadNode) CountOrRecord(Instrument::Option, r.result * -100.0, 'B');

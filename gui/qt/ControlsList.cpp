@@ -15,8 +15,6 @@
 #include <QStyle>
 #include <array>
 #include <cmath>
-#include <cstdio>  // DBGSB
-#include <cstdlib>  // DBGSB
 #include <vector>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -572,7 +570,6 @@ bool ListView::viewportEvent(QEvent* e) {
 }
 
 void ListView::scrollContentsBy(int dx, int dy) {
-    if (getenv("KV_DBG_SB")) fprintf(stderr, "DBGSB scroll dy %d val %d\n", dy, verticalScrollBar()->value());  // DBGSB
     QTableView::scrollContentsBy(dx, dy);
     UpdateVisibleRange();
     if (dy != 0) FollowScroll();
@@ -593,13 +590,6 @@ void ListView::SendEndScroll() {
 
 // The scroll bar's release comes after the scroll it ends (the bar handles the release first).
 bool ListView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == verticalScrollBar() && getenv("KV_DBG_SB")) {  // DBGSB
-        auto* sb = verticalScrollBar();  // DBGSB
-        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) {  // DBGSB
-            auto* me = static_cast<QMouseEvent*>(e);  // DBGSB
-            fprintf(stderr, "DBGSB ev %d btns %d pos %d,%d down %d val %d pos %d max %d track %d\n", int(e->type()), int(me->buttons()), int(me->position().x()), int(me->position().y()), sb->isSliderDown(), sb->value(), sb->sliderPosition(), sb->maximum(), sb->hasTracking());  // DBGSB
-        }  // DBGSB
-    }  // DBGSB
     if (watched == verticalScrollBar() && e->type() == QEvent::MouseButtonRelease)
         QMetaObject::invokeMethod(this, [this] { SendEndScroll(); }, Qt::QueuedConnection);
     return QTableView::eventFilter(watched, e);

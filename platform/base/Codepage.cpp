@@ -232,4 +232,17 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+std::string_view WholeUtf8(std::string_view s) {
+    std::size_t start = s.size();
+    int back = 0;
+    while (start > 0 && back < 4 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++back;
+    }
+    if (start == 0) return s;
+    const auto lead = static_cast<unsigned char>(s[start - 1]);
+    const int need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    return need > back ? s.substr(0, start - 1) : s;
+}
+
 }  // namespace pf

@@ -20,5 +20,7 @@ bool IsValidCp932(std::string_view cp932);
 bool IsValidUtf8(std::string_view utf8);
 // True when `utf8` is valid UTF-8 and every character has a code-page-932 mapping.
 bool IsEncodableAsCp932(std::string_view utf8);
+// `utf8` without a character cut in two at its end (a text cut to a field's bytes).
+std::string_view WholeUtf8(std::string_view utf8);
 
 }  // namespace pf

@@ -45,6 +45,8 @@ inline constexpr uint32_t IDS_NOTICE_OPTION_OK = 290;
 inline constexpr uint32_t IDS_NOTICE_CHART_OK = 291;
 // "%s": symbol, "%s": side word, "%d": shares no position could take
 inline constexpr uint32_t IDS_POSITION_MISMATCH = 292;
+// The same for option contracts.
+inline constexpr uint32_t IDS_POSITION_MISMATCH_CONTRACTS = 293;
 inline constexpr uint32_t IDS_CONFIRM_EXIT = 315;
 inline constexpr uint32_t IDS_SAVE_LAYOUT = 316;
 inline constexpr uint32_t IDS_LOGIN_REFUSED_BY_ORDER_SERVER = 320;

@@ -314,9 +314,10 @@ TEST_F(EuroBoxWindowTest, OrderLinesOfOtherOrdersChangeOnlyTheColour) {
     Feed(box, {Frame("oC,55,T9,refused")});
     EXPECT_EQ(box->GetMessageColor(), pf::RGB(255, 0, 0));
     EXPECT_EQ(box->ControlText(IDC_EB_MESSAGE), "");
-    Feed(box, {Frame("oA,77,T1,accepted"), Frame("mL,T1,working")});
+    // The trade engine writes these lines in the program's own text: shown as they are.
+    Feed(box, {Frame("oA,77,T1,accepted"), Frame("mL,T1,約定 BUY  LMT FR:XYZ  10")});
     EXPECT_EQ(box->GetMessageColor(), pf::RGB(0, 128, 0));
-    EXPECT_EQ(box->ControlText(IDC_EB_MESSAGE), "working");
+    EXPECT_EQ(box->ControlText(IDC_EB_MESSAGE), "約定 BUY  LMT FR:XYZ  10");
     pf::CsGuard g(box->BoxLock());
     EXPECT_STREQ(box->order.lastTradeId, "T1");
 }

@@ -127,11 +127,14 @@ TEST_F(FuturesBoxFeedTest, ThirtySecondsShowWithABlankAndDecimalCodesSwitchBack)
 }
 
 TEST_F(FuturesBoxFeedTest, VwapUpdateUnderFractionsIsReadInTheContractsNotation) {
-    ASSERT_TRUE(Feed({Level1(kSym, "CcF", {{6, "10516"}, {17, "0.01"}}, true)}));
+    // The full Level I's VWAP field is in the notation too, and shows as the other prices do.
+    ASSERT_TRUE(Feed({Level1(kSym, "CcF", {{6, "10516"}, {17, "0.01"}, {24, "10504"}}, true)}));
+    EXPECT_DOUBLE_EQ(box_->vwap, 105.125);
+    EXPECT_EQ(Text(IDC_FB_VWAP), "105 04");
     ASSERT_TRUE(Feed({FieldUpdate(kSym, 'W', "10508")}));
     EXPECT_DOUBLE_EQ(box_->vwap, 105.25);
     EXPECT_EQ(box_->vwapColor, pf::RGB(0, 128, 0));   // at or under the last price
-    EXPECT_EQ(Text(IDC_FB_VWAP), "10508");
+    EXPECT_EQ(Text(IDC_FB_VWAP), "105 08");
     ASSERT_TRUE(Feed({FieldUpdate(kSym, 'W', "10520")}));
     EXPECT_EQ(box_->vwapColor, pf::RGB(255, 0, 0));
 }

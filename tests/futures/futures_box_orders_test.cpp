@@ -235,6 +235,70 @@ TEST_F(BoxOrderEntryTest, ABuyCarriesTheBoxsFieldsAndItsCancelFollows) {
     EXPECT_TRUE(Sent().empty());
 }
 
+// The engine files the order under the server's id when the 'o' confirmation comes; the box
+// hears of it only when its message ring drains. A Cancel in between cancels the order under
+// the server's id; a press that sends nothing says why in the status line.
+TEST_F(BoxOrderEntryTest, CancelFindsTheOrderTheEngineRenamedAndSaysWhyWhenNoneGoesOut) {
+    box_->orderPrice = 99.75;
+    box_->OnBuy();
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string ref = IdOf(sent[0]);
+    const int savedSnapshot = g_OrderSnapshotStarted.exchange(1);
+    struct Restore {
+        int v;
+        ~Restore() { g_OrderSnapshotStarted.store(v); }
+    } restore{savedSnapshot};
+    const std::string confirm = "\x01o,0,700001," + ref + ",1,0,10:00:00\x03";
+    short length = static_cast<short>(confirm.size());
+    engine_->OnOrderServerMessage(confirm.data(), &length);
+    ASSERT_TRUE(Newest("700001"));
+    ASSERT_EQ(std::string(box_->lastOrderId), ref);  // the box's ring has not drained
+
+    box_->OnCancelOrder();
+    EXPECT_EQ(Sent(), std::vector<std::string>{"\x01" "C,700001,,,,\x03"});
+    EXPECT_EQ(Newest("700001")->GetStatus(), 'A');
+
+    const std::string onItsWay = "A cancel of order 700001 is already on its way.";
+    const std::string ended = "Order 700001 is no longer working.";
+    const struct {
+        const char* what;
+        std::function<void()> setup;
+        std::string status;
+    } cases[] = {
+        {"cancel on its way", [] {}, onItsWay},
+        {"cancel accepted by the market",
+         [&] {
+             const std::string b = "\x01" "b,0,700001,R700001,,10:00:01,0,\x03";
+             short n = static_cast<short>(b.size());
+             engine_->OnOrderServerMessage(b.data(), &n);
+         },
+         "Order 700001 is being cancelled."},
+        {"order ended",
+         [&] {
+             const std::string f = "\x01" "f,0,700001,R700001,X1,10:00:02\x03";
+             short n = static_cast<short>(f.size());
+             engine_->OnOrderServerMessage(f.data(), &n);
+         },
+         ended},
+        {"nothing the engine knows", [&] {
+             box_->lastOrderRef = 0;
+             std::snprintf(box_->lastOrderId, sizeof box_->lastOrderId, "%s", "42");
+         },
+         "Order 42 is not among the working orders."},
+        {"no order yet", [&] { box_->lastOrderId[0] = '\0'; }, "No order of this box to cancel."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setup();
+        box_->ShowStatus("");
+        box_->OnCancelOrder();
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_TRUE(shown_.empty());
+    }
+}
+
 TEST_F(BoxOrderEntryTest, ConfirmationAnsweredNoSendsNothingAndLeavesNothingToCancel) {
     g_ConfirmOrders.store(1);
     answer_ = pf::IDNO;

@@ -118,14 +118,14 @@ protected:
         return w != nullptr && w->IsWindowEnabled();
     }
 
-    // Cancel as its button reports a click to the box (BN_CLICKED), so that a lost cancel is
-    // the box's and not the input's.
+    // Cancel as its button reports a click to the box (BN_CLICKED with the button's handle: without
+    // it the message is a menu command, which the button's handler never sees).
     static void PressCancel(CStockBoxFuturesView* box) {
         pf::Wnd* w = box->GetDlgItem(IDC_FB_CANCEL);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->IsWindowEnabled());
         box->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(static_cast<uint16_t>(IDC_FB_CANCEL), pf::BN_CLICKED),
-                         0);
+                         w->GetSafeHwnd().ToLParam());
     }
 
     void ClickButton(CStockBoxFuturesView* box, uint32_t id) {
@@ -163,7 +163,10 @@ protected:
         std::string s;
         for (const COrderEntryInfo& e : g_TradeEngine->GetWorkingOrders()->Entries())
             s += " [" + e.id + " " + std::string(1, e.status) + " newest " +
-                 (e.versions && e.versions->GetNewest() ? e.versions->GetNewest()->GetOrderId() : std::string("-")) + "]";
+                 (e.versions && e.versions->GetNewest()
+                      ? std::string(e.versions->GetNewest()->GetOrderId()) + " '" + std::string(1, e.versions->GetNewest()->GetStatus()) + "'"
+                      : std::string("-")) +
+                 "]";
         return s;
     }
     static bool EntryKnown(const std::string& id) {
@@ -262,7 +265,11 @@ TEST_F(FuturesBoxSimTest, ThirtySecondsContractTypedTradedAndLocked) {
     ClickButton(box, IDC_FB_BUY);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(pf::LoadString(IDS_ORDER_CONFIRM_HEAD)), std::string::npos) << messages[0];
-    ASSERT_TRUE(PumpUntil([&] { return Working(key).size() == 1 && RestingAtServer(key).size() == 1; }))
+    // Until the server's confirmation, the order is kept under the box's reference: its id is read
+    // once the engine filed it under the server's.
+    ASSERT_TRUE(PumpUntil([&] {
+        return Working(key).size() == 1 && Working(key)[0]->GetStatus() != 'S' && RestingAtServer(key).size() == 1;
+    }))
         << "status '" << box->ControlText(IDC_FB_STATUS) << "'";
     EXPECT_DOUBLE_EQ(RestingAtServer(key)[0], restAt);
     const CTicketPtr order = Working(key)[0];
@@ -273,7 +280,7 @@ TEST_F(FuturesBoxSimTest, ThirtySecondsContractTypedTradedAndLocked) {
     // The box learns the server's id from the confirmation; the status line shows it.
     const std::string id = order->GetOrderId();
     ASSERT_TRUE(PumpUntil([&] { return id == box->lastOrderId && EntryKnown(id); }))
-        << box->lastOrderId << " entries:" << EntryIds();
+        << id << " / " << box->lastOrderId << " entries:" << EntryIds();
     EXPECT_NE(box->ControlText(IDC_FB_STATUS).find(id), std::string::npos) << box->ControlText(IDC_FB_STATUS);
 
     // Cancel cancels it at the server.
@@ -369,14 +376,18 @@ TEST_F(FuturesBoxSimTest, DecimalContractRestsAndCancels) {
     std::snprintf(text, sizeof text, "%.2f", restAt);
     TypeInto(box, IDC_FB_PRICE, text);
     ClickButton(box, IDC_FB_BUY);
-    ASSERT_TRUE(PumpUntil([&] { return Working(key).size() == 1 && RestingAtServer(key).size() == 1; }))
+    // Until the server's confirmation, the order is kept under the box's reference: its id is read
+    // once the engine filed it under the server's.
+    ASSERT_TRUE(PumpUntil([&] {
+        return Working(key).size() == 1 && Working(key)[0]->GetStatus() != 'S' && RestingAtServer(key).size() == 1;
+    }))
         << "status '" << box->ControlText(IDC_FB_STATUS) << "'";
     EXPECT_DOUBLE_EQ(RestingAtServer(key)[0], restAt);
     EXPECT_EQ(Working(key)[0]->GetRoute(), std::string("CME"));
     EXPECT_TRUE(Enabled(box, IDC_FB_CANCEL));
     const std::string id = Working(key)[0]->GetOrderId();
     ASSERT_TRUE(PumpUntil([&] { return id == box->lastOrderId && EntryKnown(id); }))
-        << box->lastOrderId << " entries:" << EntryIds();
+        << id << " / " << box->lastOrderId << " entries:" << EntryIds();
     PressCancel(box);
     ASSERT_TRUE(PumpUntil([&] { return Working(key).empty() && RestingAtServer(key).empty(); }))
         << "status '" << box->ControlText(IDC_FB_STATUS) << "' last order '" << box->lastOrderId << "' working "

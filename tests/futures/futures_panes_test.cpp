@@ -253,8 +253,13 @@ TEST_F(FuturesBoxFrameTest, APaneOf100PixelsSplitsItsColumnsAndStoresItsSize) {
     CFuturesAsk* ask = core->GetAskPane();
     ASSERT_NE(ask, nullptr);
     ask->MoveWindow(0, 0, 100, 150);
-    EXPECT_EQ(ask->List().GetColumnWidth(1), 66);
-    EXPECT_EQ(ask->List().GetColumnWidth(2), 33);
+    // Two thirds and one third of the width the list has inside its frame, so that the size
+    // column is not cut by it.
+    const pf::RECT inside = ask->List().GetClientRect();
+    const int w = inside.right - inside.left;
+    ASSERT_GT(w, 90);
+    EXPECT_EQ(ask->List().GetColumnWidth(1), 2 * (w / 3));
+    EXPECT_EQ(ask->List().GetColumnWidth(2), w / 3);
     EXPECT_EQ(box->Doc()->askPaneWidth, 100);
     EXPECT_EQ(box->Doc()->askPaneHeight, 150);
     const pf::RECT list = ask->List().GetWindowRect();
@@ -264,7 +269,8 @@ TEST_F(FuturesBoxFrameTest, APaneOf100PixelsSplitsItsColumnsAndStoresItsSize) {
     EXPECT_EQ(list.top - caption.top, 20);
 
     ask->MoveWindow(0, 0, 200, 150);   // a bid-size change leaves the bid's fields alone
-    EXPECT_EQ(ask->List().GetColumnWidth(1), 132);
+    const pf::RECT wider = ask->List().GetClientRect();
+    EXPECT_EQ(ask->List().GetColumnWidth(1), 2 * ((wider.right - wider.left) / 3));
     EXPECT_EQ(box->Doc()->askPaneWidth, 200);
     EXPECT_NE(box->Doc()->bidPaneWidth, 200);
 }

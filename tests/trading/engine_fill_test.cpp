@@ -154,6 +154,20 @@ TEST_F(FillTest, FirstFillOfASymbolSubscribesAndTheLastCloseUnsubscribes) {
     EXPECT_EQ(g_MainSubscriptions.SymbolCount(), 0);
 }
 
+TEST_F(FillTest, OptionBuyOfAnUnknownTradeTypeOpensNothingButIsLoggedAsAMismatch) {
+    COrderTicket t = StockOrder('B', 2, 1.5, ' ', "USMSFTLK");
+    t.SetOrderKind('O');
+    t.SetOpenCloseCode("OP");
+    t.SetUnderlying("USMSFT");
+    AddWorking(t, "O9");
+    Server(Exec("O9", "1.50", 2, 0));
+
+    EXPECT_FALSE(engine->GetOptionCashLongs()->Contains("USMSFTLK"));
+    EXPECT_FALSE(engine->GetOptionMarginLongs()->Contains("USMSFTLK"));
+    EXPECT_EQ(engine->UnmatchedFillCount(), 1u);
+    EXPECT_NE(Log().find("Position Mismatch:USMSFTLK,Side:B,TradeType: ,Unmatched:2"), std::string::npos);
+}
+
 TEST_F(FillTest, OptionCloseTakesMarginThenCashLongs) {
     Hold(engine->GetOptionMarginLongs(), ".MSFTA", {{3, 1.0}}, "USMSFT");
     Hold(engine->GetOptionCashLongs(), ".MSFTA", {{4, 2.0}}, "USMSFT");

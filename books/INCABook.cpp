@@ -2,6 +2,7 @@
 
 #include "books/BookFrame.h"
 #include "books/RediBookListCtrl.h"
+#include "net/FieldHelpers.h"
 #include "platform/ui/Resource.h"
 #include "res/ids/StockFeed.h"
 
@@ -11,7 +12,6 @@ using books::kSoh;
 
 namespace {
 
-char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 }  // namespace
 
@@ -68,14 +68,14 @@ void CIncaBook::ApplyOrder(char kind, const char* body, int length) {
     if (f[1] != kEcn || !Current(f[0])) return;
     const std::string_view price = f[2], shares = f[3], ref = f[5];
     switch (kind) {
-        case 'B': bids_.AddOrder(price, shares, ref, 'B', f[6], At(f[6], 1)); break;
-        case 'S': asks_.AddOrder(price, shares, ref, 'S', f[6], At(f[6], 1)); break;
+        case 'B': bids_.AddOrder(price, shares, ref, 'B', f[6], CharAt(f[6], 1)); break;
+        case 'S': asks_.AddOrder(price, shares, ref, 'S', f[6], CharAt(f[6], 1)); break;
         case 'R': {
             if (price.empty() && shares.empty()) return;
             const std::string_view flags = f[7];
-            const char code = At(flags, 1);
+            const char code = CharAt(flags, 1);
             const char placement = flags.size() == 3 ? flags[2] : 'F';
-            const char side = At(f[6], 0);
+            const char side = CharAt(f[6], 0);
             if (side == 'B') bids_.ReplaceOrder(price, shares, ref, 'B', flags, code, placement);
             else if (side == 'S') asks_.ReplaceOrder(price, shares, ref, 'S', flags, code, placement);
             else if (bids_.ReplaceOrder(price, shares, ref, 'B', flags, code, placement) < 0)
@@ -83,7 +83,7 @@ void CIncaBook::ApplyOrder(char kind, const char* body, int length) {
             break;
         }
         case 'X': {
-            const char side = At(f[6], 0);
+            const char side = CharAt(f[6], 0);
             if (side == 'B') bids_.RemoveOrder(shares, ref);
             else if (side == 'S') asks_.RemoveOrder(shares, ref);
             else if (bids_.RemoveOrder(shares, ref) < 0) asks_.RemoveOrder(shares, ref);
@@ -100,7 +100,7 @@ void CIncaBook::ApplySnapshot(const char* body, int length, char side) {
     if (f[0].empty() || !Current(f[0])) return;
     const std::string symbol(f[0]);
     const std::string_view ref = f[1];
-    const char marker = At(ref, 0);
+    const char marker = CharAt(ref, 0);
     if (marker == '@') {
         if (host_.snapshotEnd) host_.snapshotEnd(symbol);
         return;
@@ -113,5 +113,5 @@ void CIncaBook::ApplySnapshot(const char* body, int length, char side) {
     if (side != 'B' && side != 'A') return;
     const std::string_view flags = f[4];
     CRediBookListCtrl& list = side == 'B' ? bids_ : asks_;
-    list.AppendSnapshotRow(f[3], f[2], ref, At(flags, 1), At(flags, 0), At(flags, 2));
+    list.AppendSnapshotRow(f[3], f[2], ref, CharAt(flags, 1), CharAt(flags, 0), CharAt(flags, 2));
 }

@@ -161,7 +161,7 @@ void CFuturesDome::ApplyMessage(const CFuturesDomeMessage& m) {
 }
 
 int CFuturesDome::DecimalsCount() const {
-    const char c = At(decimalsCode, 0);
+    const char c = CharAt(decimalsCode, 0);
     return c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
@@ -223,14 +223,14 @@ void CFuturesDome::ShowMargins() {
 void CFuturesDome::ApplyLevel1(const CFuturesDomeMessage& m) {
     const std::string& key = m.Field(0);
     const std::string& d = m.Field(1);
-    if (At(d, 0) == '*' || At(d, 0) == '$') {
+    if (CharAt(d, 0) == '*' || CharAt(d, 0) == '$') {
         g_OptionSubscriptions.Remove(key, this, kMaskDome);
-        const std::string text = At(d, 0) == '*' ? "'" + key + "' " + pf::LoadString(IDS_SYMBOL_NOT_FOUND)
+        const std::string text = CharAt(d, 0) == '*' ? "'" + key + "' " + pf::LoadString(IDS_SYMBOL_NOT_FOUND)
                                                  : pf::LoadString(IDS_DATA_NOT_PERMITTED) + " '" + key + "'";
         pf::MessageBox(this, text, pf::LoadString(pf::AFX_IDS_APP_TITLE), pf::MB_OK);
         return;
     }
-    if (At(d, 2) != 'F') return;
+    if (CharAt(d, 2) != 'F') return;
     if (symbolChanged == 1) {
         symbolChanged = 0;
         BroadcastLinkSymbol(this, key.c_str(), 2);
@@ -244,11 +244,11 @@ void CFuturesDome::ApplyLevel1(const CFuturesDomeMessage& m) {
         std::string currency = m.Field(25);
         if (!currency.empty() && (currency[0] == 'T' || currency[0] == 'F')) currency.erase(0, 1);
         quote.SetCurrency(currency);
-        exchangeCode = At(d, 0);
+        exchangeCode = CharAt(d, 0);
         tickSize = Decimal(m.Field(17));
         vwap = Decimal(m.Field(24));
 
-        const char c = At(d, 1);
+        const char c = CharAt(d, 1);
         decimalsCode = std::string(1, c);
         if (c >= 'b' && c <= 'f') {
             static constexpr double kTicks[] = {0.0625, 0.03125, 0.015625, 0.0078125, 0.00390625};

@@ -15,32 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "net/FieldHelpers.h"
 #include "net/ServerFrame.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace futures_feed {
 
 inline constexpr size_t kFieldChars = 63;
-
-// Up to `n` comma fields of text[begin, end), each cut to `cut` characters.
-inline std::vector<std::string> SplitFields(const char* text, int begin, int end, size_t n,
-                                            size_t cut = kFieldChars) {
-    std::vector<std::string> fields;
-    if (begin > end) return fields;
-    fields.reserve(n);
-    int start = begin;
-    while (fields.size() < n) {
-        int stop = start;
-        while (stop < end && text[stop] != ',') ++stop;
-        const size_t len = static_cast<size_t>(stop - start);
-        fields.emplace_back(text + start, len < cut ? len : cut);
-        if (stop >= end) break;
-        start = stop + 1;
-    }
-    return fields;
-}
-
-inline char At(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 // A decimal number as strtod reads it; no number, or one that is not finite, is 0.
 inline double Decimal(const std::string& text) {
@@ -100,35 +81,35 @@ inline FrameParse ParseMarketFrame(const char* message, int length, FeedMessage&
     out.kind = message[1];
     end = length;
     if (message[end - 1] == kFrameEtx) --end;
-    auto futures = [&out] { return At(out.Field(1), 2) == 'F' ? FrameParse::Apply : FrameParse::Skip; };
+    auto futures = [&out] { return CharAt(out.Field(1), 2) == 'F' ? FrameParse::Apply : FrameParse::Skip; };
     switch (out.kind) {
         case '6': {
             if (end > 2 && message[end - 1] == '\x04') {
                 out.full = true;
                 --end;
             }
-            out.fields = SplitFields(message, 2, end, 26);
-            const char c = At(out.Field(1), 0);
+            out.fields = SplitFieldStrings(message, 2, end, 26);
+            const char c = CharAt(out.Field(1), 0);
             return c == '*' || c == '$' ? FrameParse::Apply : futures();
         }
         case '2':
             if (end < 3) return FrameParse::Skip;
             out.code = message[2];
-            out.fields = SplitFields(message, 3, end, 6);
+            out.fields = SplitFieldStrings(message, 3, end, 6);
             return futures();
         case '3':
-            out.fields = SplitFields(message, 2, end, 6);
+            out.fields = SplitFieldStrings(message, 2, end, 6);
             return futures();
         case '4':
             if (end < 3) return FrameParse::Skip;
             out.code = message[2];
-            out.fields = SplitFields(message, 3, end, 3);
+            out.fields = SplitFieldStrings(message, 3, end, 3);
             return Decimal(out.Field(2)) != 0.0 ? futures() : FrameParse::Skip;
         case 'Y':
-            out.fields = SplitFields(message, 2, end, 4);
+            out.fields = SplitFieldStrings(message, 2, end, 4);
             return FrameParse::Apply;
         case 't': {
-            out.fields = SplitFields(message, 2, end, 2);
+            out.fields = SplitFieldStrings(message, 2, end, 2);
             out.positionListEnd = out.Field(1).substr(0, 10) == "PD" && length > 6 && message[6] == '@';
             return out.positionListEnd ? FrameParse::Apply : FrameParse::Skip;
         }

@@ -75,8 +75,8 @@ bool ParseFuturesBoxMessage(const char* message, int length, CFuturesBoxMessage&
     }
     switch (out.kind) {
         case 'W': {
-            out.fields = SplitFields(message, 2, end, 6);
-            const char c = At(out.Field(1), 0);
+            out.fields = SplitFieldStrings(message, 2, end, 6);
+            const char c = CharAt(out.Field(1), 0);
             return c != '*' && c != '$';
         }
         case 'm':
@@ -84,7 +84,7 @@ bool ParseFuturesBoxMessage(const char* message, int length, CFuturesBoxMessage&
             if (end < 3) return false;
             out.code = message[2];
             // Field 0 is the head (SOH, kind, status letter); the rest as the order lines give them.
-            out.fields = SplitFields(message, 0, end, 4, kStatusChars);
+            out.fields = SplitFieldStrings(message, 0, end, 4, kStatusChars);
             if (out.fields.size() > 1 && out.kind == 'm' && out.fields[1].size() > kOrderIdChars)
                 out.fields[1].resize(kOrderIdChars);
             if (out.fields.size() > 2 && out.kind == 'o' && out.fields[2].size() > kOrderIdChars)
@@ -119,7 +119,7 @@ void CStockBoxFuturesView::FeedWorker(Handover& h, const char* message, int leng
         if (m.kind == 'W') {
             // History rows belong to the box's own request: none before it, none after its '@'.
             if (!h.historyPending) return;
-            if (At(m.Field(1), 0) == '@') h.historyPending = false;
+            if (CharAt(m.Field(1), 0) == '@') h.historyPending = false;
         }
         // The ring bounds what waits; the handover holds what the user-interface thread has
         // not reached yet. Past the ring's size the oldest market data goes.
@@ -275,9 +275,9 @@ void CStockBoxFuturesView::SetBestLevels(const std::string& bidText, const std::
 void CStockBoxFuturesView::ApplyLevel1(const CFuturesBoxMessage& m) {
     const std::string& key = m.Field(0);
     const std::string& d = m.Field(1);
-    if (At(d, 0) == '*' || At(d, 0) == '$') {
+    if (CharAt(d, 0) == '*' || CharAt(d, 0) == '$') {
         g_OptionSubscriptions.Remove(key, this, kMask);
-        const std::string text = At(d, 0) == '*' ? "'" + key + "' " + pf::LoadString(IDS_SYMBOL_NOT_FOUND)
+        const std::string text = CharAt(d, 0) == '*' ? "'" + key + "' " + pf::LoadString(IDS_SYMBOL_NOT_FOUND)
                                                  : pf::LoadString(IDS_DATA_NOT_PERMITTED) + " '" + key + "'";
         pf::MessageBox(this, text, pf::LoadString(pf::AFX_IDS_APP_TITLE), pf::MB_OK);
         return;
@@ -289,13 +289,13 @@ void CStockBoxFuturesView::ApplyLevel1(const CFuturesBoxMessage& m) {
 
     if (m.full) {
         if (!m.Field(17).empty()) tickStep = Decimal(m.Field(17));
-        exchangeCode = At(d, 0);
+        exchangeCode = CharAt(d, 0);
         contractText = m.Field(20);
         std::string currency = m.Field(25);
         if (!currency.empty() && (currency[0] == 'T' || currency[0] == 'F')) currency.erase(0, 1);
         quote.SetCurrency(currency);
 
-        const char c = At(d, 1);
+        const char c = CharAt(d, 1);
         if (c >= 'b' && c <= 'f') {
             static constexpr double kTicks[] = {1.0 / 16, 1.0 / 32, 1.0 / 64, 1.0 / 128, 1.0 / 256};
             fractionMode = 1;
@@ -488,13 +488,13 @@ void CStockBoxFuturesView::ApplyHistory(const CFuturesBoxMessage& m) {
     CPrintListCtrl* list = PrintList();
     if (list == nullptr) return;
     const std::string& d = m.Field(1);
-    if (At(d, 0) == '@') {
+    if (CharAt(d, 0) == '@') {
         list->RefreshRows();
         return;
     }
     double price = Decimal(m.Field(3));
     std::string text = m.Field(3);
-    const char code = At(d, 1);
+    const char code = CharAt(d, 1);
     if (code >= 'b' && code <= 'f') {
         const double v = ParseFractionPrice(text, code);
         price = std::isfinite(v) ? v : 0.0;

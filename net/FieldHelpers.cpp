@@ -118,3 +118,20 @@ bool IsRouteAvailable(std::string_view code) {
         if (code == g_AvailableRoutes[i]) return true;
     return false;
 }
+
+std::vector<std::string> SplitFieldStrings(const char* text, int begin, int end, std::size_t n,
+                                           std::size_t cut) {
+    std::vector<std::string> fields;
+    if (begin > end) return fields;
+    fields.reserve(n);
+    int start = begin;
+    while (fields.size() < n) {
+        int stop = start;
+        while (stop < end && text[stop] != ',') ++stop;
+        const std::size_t len = static_cast<std::size_t>(stop - start);
+        fields.emplace_back(text + start, len < cut ? len : cut);
+        if (stop >= end) break;
+        start = stop + 1;
+    }
+    return fields;
+}

@@ -38,6 +38,13 @@ struct CommaFieldViews {
     std::string_view operator[](std::size_t i) const { return i < N ? f[i] : std::string_view("", 0); }
 };
 
+// Up to `n` comma fields of text[begin, end) as strings, each cut to `cut` characters; none when
+// begin > end. For readers that keep the fields past the frame's life.
+std::vector<std::string> SplitFieldStrings(const char* text, int begin, int end, std::size_t n,
+                                           std::size_t cut = sizeof(CommaField) - 1);
+// The character at i, or NUL past the end: marker fields are read by position and may be short.
+inline char CharAt(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
+
 // Field `number` (from 1) of text[0..length), split at `delimiter`, into out (outSize bytes,
 // NUL-terminated, cut to outSize - 1 characters; outSize 0 means unbounded and must not be
 // used with outside input). Returns number, number - 1 when it is the last field, or 0 with

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "net/FieldHelpers.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
 #include "options/OptionOrderBox.h"
@@ -25,24 +26,6 @@ namespace {
 
 constexpr char kFullMark = '\x04';
 constexpr size_t kContractChars = 30;
-
-// Up to `n` comma fields of text[begin, end), each cut to the field bound.
-std::vector<std::string> SplitFields(const char* text, int begin, int end, size_t n) {
-    std::vector<std::string> fields;
-    if (begin > end) return fields;
-    int start = begin;
-    while (fields.size() < n) {
-        int stop = start;
-        while (stop < end && text[stop] != ',') ++stop;
-        const size_t len = static_cast<size_t>(stop - start);
-        fields.emplace_back(text + start, std::min(len, COptionBoxMessage::kFieldChars));
-        if (stop >= end) break;
-        start = stop + 1;
-    }
-    return fields;
-}
-
-char At(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 // A number as strtod reads it; no number, or one that is not finite, is 0.
 double Decimal(const std::string& text) {
@@ -107,13 +90,13 @@ bool AcceptOptionBoxFrame(const char* message, int length) {
     switch (message[1]) {
         case '3': {
             // The marker field's third character, as the handler tests it.
-            const std::vector<std::string> f = SplitFields(message, 2, end, 2);
-            return f.size() >= 2 && At(f[1], 2) == 'O';
+            const std::vector<std::string> f = SplitFieldStrings(message, 2, end, 2, COptionBoxMessage::kFieldChars);
+            return f.size() >= 2 && CharAt(f[1], 2) == 'O';
         }
         case '4': {
             if (end < 3) return false;
-            const std::vector<std::string> f = SplitFields(message, 3, end, 3);
-            return f.size() >= 3 && At(f[1], 2) == 'O';
+            const std::vector<std::string> f = SplitFieldStrings(message, 3, end, 3, COptionBoxMessage::kFieldChars);
+            return f.size() >= 3 && CharAt(f[1], 2) == 'O';
         }
         case '2': case '6': case 'H': case 'P': case '!': case 'a': case 'm': case 'o':
             return true;
@@ -133,18 +116,18 @@ bool ParseOptionBoxMessage(const char* message, int length, COptionBoxMessage& o
                 out.full = true;
                 --end;
             }
-            out.fields = SplitFields(message, 2, end, 26);
+            out.fields = SplitFieldStrings(message, 2, end, 26, COptionBoxMessage::kFieldChars);
             return true;
         case '2':
         case '4':
         case 'H':
             if (end < 3) return false;
             out.code = message[2];
-            out.fields = SplitFields(message, 3, end, out.kind == '4' ? 3 : 6);
+            out.fields = SplitFieldStrings(message, 3, end, out.kind == '4' ? 3 : 6, COptionBoxMessage::kFieldChars);
             return true;
         case '3':
         case 'P':
-            out.fields = SplitFields(message, 2, end, 6);
+            out.fields = SplitFieldStrings(message, 2, end, 6, COptionBoxMessage::kFieldChars);
             return true;
         case '!':
             return true;
@@ -153,7 +136,7 @@ bool ParseOptionBoxMessage(const char* message, int length, COptionBoxMessage& o
             // Fields count from the frame's first byte: field 0 is SOH, the kind and the letter.
             if (end < 3) return false;
             out.code = message[2];
-            out.fields = SplitFields(message, 0, end, out.kind == 'm' ? 3 : 4);
+            out.fields = SplitFieldStrings(message, 0, end, out.kind == 'm' ? 3 : 4, COptionBoxMessage::kFieldChars);
             return true;
         default:
             // 'a' and anything else: nothing the box shows.
@@ -307,9 +290,9 @@ void COptionOrderBox::ApplyTrade(const COptionBoxMessage& m) {
 
 void COptionOrderBox::ApplyBidAsk(const COptionBoxMessage& m) {
     const std::string& marker = m.Field(1);
-    if (At(marker, 2) != 'O') return;
+    if (CharAt(marker, 2) != 'O') return;
     std::string exchange;
-    for (const char c : {m_OptionQuote.listingExchange, At(marker, 1)}) {
+    for (const char c : {m_OptionQuote.listingExchange, CharAt(marker, 1)}) {
         if (c == '\0') break;
         exchange += c;
     }
@@ -330,7 +313,7 @@ void COptionOrderBox::ApplyBidAsk(const COptionBoxMessage& m) {
 }
 
 void COptionOrderBox::ApplyFieldUpdate(const COptionBoxMessage& m) {
-    if (m.fields.size() < 3 || At(m.Field(1), 2) != 'O' || m_Symbol.empty() || m.Field(0) != m_Symbol) return;
+    if (m.fields.size() < 3 || CharAt(m.Field(1), 2) != 'O' || m_Symbol.empty() || m.Field(0) != m_Symbol) return;
     CQuoteSnapshot& q = m_OptionQuote;
     const double v = Decimal(m.Field(2));
     const std::string text = Price4(v);
@@ -388,7 +371,7 @@ void COptionOrderBox::ApplyLevel1(const COptionBoxMessage& m) {
     const std::string& key = m.Field(0);
     CQuoteSnapshot& q = m_OptionQuote;
     if (!m_Symbol.empty() && key == m_Symbol) {
-        const char status = At(m.Field(1), 0);
+        const char status = CharAt(m.Field(1), 0);
         const std::string caption = pf::LoadString(pf::AFX_IDS_APP_TITLE);
         if (status == '*') {
             g_OptionSubscriptions.Remove(m_Symbol, this, kMaskOption);
@@ -488,7 +471,7 @@ void COptionOrderBox::EndSnapshot() {
 void COptionOrderBox::ApplySnapshotRow(const COptionBoxMessage& m) {
     if (m_SnapshotPhase == 0 || m_Symbol.empty() || m.Field(0) != m_Symbol) return;
     const std::string& mmid = m.Field(1);
-    switch (At(mmid, 0)) {
+    switch (CharAt(mmid, 0)) {
         case '*':
         case '@':
             EndSnapshot();

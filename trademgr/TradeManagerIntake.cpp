@@ -55,7 +55,6 @@ std::string_view QuoteBody(const char* message, int length, int from, bool* exte
     return std::string_view(message + from, static_cast<size_t>(end - from));
 }
 
-char CharAt(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 // The instrument class: the third character of the code field; a shorter code is a stock's.
 char ClassOf(std::string_view code) { return code.size() >= 3 ? code[2] : ' '; }

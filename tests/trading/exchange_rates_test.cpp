@@ -1,5 +1,6 @@
 // The exchange-rate table: its start values, base currency and rate lookups, and the reading
 // of the downloaded rates file.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +22,9 @@ protected:
     }
 
     CExchangeRateMatrix m;
-    std::string path = ::testing::TempDir() + "kv_currency_test.csv";
+    // One file per test and process: ctest runs the tests of this suite side by side.
+    std::string path = ::testing::TempDir() + "kv_currency_" + std::to_string(::getpid()) + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
 };
 
 TEST_F(ExchangeRatesTest, StartsAtOneWithUsdBaseAndFallsBackToUsd) {

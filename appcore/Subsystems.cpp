@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "appcore/HotkeyDialogs.h"
+#include "alerts/AlertKinds.h"
+#include "baskets/BasketKinds.h"
 #include "books/BookKinds.h"
 #include "chartdata/ChartDataService.h"
 #include "charts/ChartIniSettings.h"
@@ -96,6 +98,8 @@ void CAppSubsystems::Install() {
     RegisterFuturesKinds();
     RegisterOptionKinds();
     RegisterEuroBoxKinds();
+    RegisterBasketKinds();
+    RegisterAlertKinds();
     InstallHotkeyConfigDialog();
     InstallHotkeyMakerDialog();
 }

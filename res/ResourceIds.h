@@ -57,6 +57,14 @@
 #include "res/ids/FuturesBox.h"
 #include "res/ids/OptionChain.h"
 #include "res/ids/OptionBox.h"
+#include "res/ids/Baskets.h"
+#include "res/ids/BasketSend.h"
+#include "res/ids/Bullet.h"
+#include "res/ids/TickerName.h"
+#include "res/ids/AlertSetup.h"
+#include "res/ids/SpecificAlert.h"
+#include "res/ids/TriggeredAlerts.h"
+#include "res/ids/OutsideAlerts.h"
 
 // --- framework strings ------------------------------------------------------------------------
 inline constexpr uint32_t AFX_IDS_APP_TITLE = 57344;  // 0xE000

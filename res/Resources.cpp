@@ -65,6 +65,14 @@ void RegisterAll() {
     RegisterOptionForms();
     RegisterOptionBox();
     RegisterEuroBox();
+    RegisterBaskets();
+    RegisterBasketSend();
+    RegisterBullet();
+    RegisterTickerName();
+    RegisterAlertSetup();
+    RegisterSpecificAlert();
+    RegisterTriggeredAlerts();
+    RegisterOutsideAlerts();
     LocateImageFolder();
   });
 }

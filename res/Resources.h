@@ -100,6 +100,14 @@ void RegisterOptionChain();
 void RegisterOptionForms();
 void RegisterOptionBox();
 void RegisterEuroBox();
+void RegisterBaskets();
+void RegisterBasketSend();
+void RegisterBullet();
+void RegisterTickerName();
+void RegisterAlertSetup();
+void RegisterSpecificAlert();
+void RegisterTriggeredAlerts();
+void RegisterOutsideAlerts();
 // Strings the option chain shares with the option order box, each only when still missing
 // (called by the chain window once the tables are registered).
 void RegisterOptionChainSharedStrings();

@@ -10,7 +10,12 @@
 # the position line in its title), futures_box_decimal.png and futures_box_32nds.png (the
 # futures order box on ES and on ZB, an order resting), euro_box_euronext.png and
 # euro_box_xetra.png (the European order boxes on FR:XYZ and DE:BAY: Level I, both book sides,
-# a filled order in the message line, the position text). Each window
+# a filled order in the message line, the position text), basket_window.png (the demo baskets,
+# a basket's lines priced by their live quotes, "送信済み" after a send), bullet_window.png (a
+# filled and an open bullet order, the grants, the exposure), alert_setup.png (general and
+# specific alerts added through their dialogs), triggered_alerts.png (the server's general events
+# live, a fired specific alert below) and outside_alerts.png (the outside alert window's symbol
+# lists). Each window
 # is opened from its menu and used as a person does it (symbols typed, lists picked, tables
 # added, a day queried) by the
 # GUI end-to-end suite's tests under their own Xvfb against the simulator; each picture is the
@@ -106,6 +111,11 @@ picture option_chain_msft OptionGuiE2e.ChainScrolledClickedAndDoubleClickedIntoA
 picture option_box_live OptionGuiE2e.ChainScrolledClickedAndDoubleClickedIntoABoxThatBuysAndCancels option_chain_box option_box_live
 picture euro_box_euronext EuroBoxGuiE2e.EuronextBoxFromItsFileBuysAndSellsAtTheBook euro_box_euronext euro_box_euronext
 picture euro_box_xetra EuroBoxGuiE2e.XetraBoxFromTheDefaultLayoutBuysAtTheBook euro_box_xetra euro_box_xetra
+picture basket_window BasketsGuiE2e.DemoBasketsListedAndABasketEditedInTheGridIsSentAndFilled baskets basket_window
+picture bullet_window BasketsGuiE2e.BulletWindowFromItsFileSendsBulletOrders bullet bullet_window
+picture alert_setup AlertsGuiE2e.SetupWindowFromTheMenuAddsGeneralAndSpecificAlerts alert_setup alert_setup
+picture triggered_alerts AlertsGuiE2e.TriggeredAlertsShowLiveEventsAndAFiredSpecificAlert triggered_alerts triggered_alerts
+picture outside_alerts AlertsGuiE2e.OutsideAlertsListSymbolsAndSendAPickedOneToALinkedWindow outside_alerts outside_alerts
 # option_chart_plot.png: the option chart dialog with its default plot, from its presenter test
 # (offscreen; the chart view that opens the dialog comes later).
 optchart="$build/tests/gui/qt/charts/test_gui_qt_charts"

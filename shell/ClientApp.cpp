@@ -222,6 +222,7 @@ constexpr WindowCommand kWindowCommands[] = {
     {ID_MF_OPEN_TIME_SALES, WindowKind::TimeOfSale},
     {ID_MF_OPEN_CHART, WindowKind::Chart},
     {ID_MF_OPEN_TRADE_IDEAS, WindowKind::TradeIdeasAlerts},
+    {ID_MF_OPEN_ALERT_SETUP, WindowKind::AlertSetupView},
     {ID_MF_OPEN_AXE, WindowKind::Axe},
     {ID_MF_OPEN_TICKER, WindowKind::Ticker},
     {ID_MF_OPEN_TOP_LIST, WindowKind::TopList},
@@ -275,6 +276,8 @@ PF_BEGIN_MESSAGE_MAP(CClientApp, pf::DocWinApp)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_CHART, OnUpdateWindowCommand)
     ON_COMMAND_EX(ID_MF_OPEN_TRADE_IDEAS, OnWindowCommand)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_TRADE_IDEAS, OnUpdateWindowCommand)
+    ON_COMMAND_EX(ID_MF_OPEN_ALERT_SETUP, OnWindowCommand)
+    ON_UPDATE_COMMAND_UI(ID_MF_OPEN_ALERT_SETUP, OnUpdateWindowCommand)
     ON_COMMAND_EX(ID_MF_OPEN_AXE, OnWindowCommand)
     ON_UPDATE_COMMAND_UI(ID_MF_OPEN_AXE, OnUpdateWindowCommand)
     ON_COMMAND_EX(ID_MF_OPEN_TICKER, OnWindowCommand)

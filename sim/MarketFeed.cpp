@@ -299,6 +299,7 @@ CMarketFeed::Symbol& CMarketFeed::State(const std::string& given) {
     if (it != symbols_.end()) return it->second;
     Symbol s;
     s.rng.seed(seed_ ^ Fnv1a(symbol));
+    s.liquid = liquid_.count(given) != 0 || liquid_.count(symbol) != 0;
     s.contract = FuturesContractOf(symbol);
     if (s.contract && s.contract->startLevel > 0) {
         s.onGrid = true;
@@ -358,7 +359,33 @@ std::pair<double, double> CMarketFeed::InsideOf(const Symbol& s) {
 }
 
 void CMarketFeed::Walk(Symbol& s) {
-    const int move = static_cast<int>(s.rng() % 7) - 3;  // -3..3 ticks
+    int move = 0;
+    if (s.steer > 0 && std::abs(s.steer - s.last) < s.tick / 2) s.steer = 0;  // arrived
+    if (s.steer > 0) {
+        // Steered: one to three ticks a step towards the price asked for, then back to the walk.
+        const int toward = s.steer > s.last ? 1 : -1;
+        const int ticks = static_cast<int>(std::ceil(std::abs(s.steer - s.last) / s.tick - 1e-6));
+        move = toward * std::min(ticks, 1 + static_cast<int>(s.rng() % 3));
+    } else if (s.liquid) {
+        // Swings a tick or so a step along a trend about a centre that follows the price slowly:
+        // a trend fifteen ticks past the centre turns back, others turn at random after one to
+        // three seconds at 10 updates a second. So the price comes to most levels a few cents
+        // away, either way, within seconds.
+        if (s.center == 0) s.center = s.last;
+        const double swing = 15 * s.tick;
+        if (s.last > s.center + swing) {
+            s.trend = -1;
+        } else if (s.last < s.center - swing) {
+            s.trend = 1;
+        } else if (s.trendSteps-- <= 0) {
+            s.trend = s.rng() % 2 ? 1 : -1;
+            s.trendSteps = 10 + static_cast<int>(s.rng() % 21);
+        }
+        s.center += (s.last - s.center) * 0.005;
+        move = s.trend * (1 + static_cast<int>(s.rng() % 2)) + static_cast<int>(s.rng() % 3) - 1;  // 0..3 ticks along it
+    } else {
+        move = static_cast<int>(s.rng() % 7) - 3;  // -3..3 ticks
+    }
     const auto [bid, ask] = Standing(s, true);
     const double step = s.onGrid ? move * s.tick : move / 100.0;
     const double moved = std::clamp(Snap(s, s.last + step), std::min(bid, s.last), std::max(ask, s.last));
@@ -420,9 +447,24 @@ CMarketFeed::Levels& CMarketFeed::LevelsOf(Symbol& s, FeedKind kind) {
 }
 
 CMarketFeed::DayQuote CMarketFeed::Day(const std::string& symbol) {
-    if (const Option* o = OptionOf(symbol)) return {o->previousClose, o->open, o->last};
+    if (const Option* o = OptionOf(symbol)) return {o->previousClose, o->open, o->last, o->high, o->low, o->volume};
     const Symbol& s = State(symbol);
-    return {s.previousClose, s.open, s.last};
+    return {s.previousClose, s.open, s.last, s.high, s.low, s.volume};
+}
+
+void CMarketFeed::SteerTo(const std::string& symbol, double price) {
+    if (OptionOf(symbol)) return;
+    Symbol& s = State(symbol);
+    s.steer = price > 0 && std::isfinite(price) ? std::clamp(Snap(s, price), s.lowest, s.highest) : 0;
+}
+
+void CMarketFeed::TradeUnseen(const std::string& symbol) {
+    if (OptionOf(symbol)) return;
+    Symbol& s = State(symbol);
+    Walk(s);
+    const int64_t size = s.contract ? 1 + static_cast<int64_t>(s.rng() % 50) : StockPrintSize(s);
+    s.volume += size;
+    s.turnover += s.last * static_cast<double>(size);
 }
 
 char CMarketFeed::CompactCode(const Symbol& s, FeedKind kind) {

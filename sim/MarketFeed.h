@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,11 +83,25 @@ public:
     // which its book windows must not show. The caller sends it only where no book of `code` is
     // fed, so no window that takes `code` sees it.
     std::string ForeignEcnUpdate(const std::string& symbol, const std::string& code);
-    // The day of a symbol so far: previous close, open and last price (the chart history ends here).
+    // The day of a symbol so far: previous close, open and last price (the chart history ends
+    // here), the day's high and low and its volume.
     struct DayQuote {
         double previousClose = 0, open = 0, last = 0;
+        double high = 0, low = 0;
+        int64_t volume = 0;
     };
     DayQuote Day(const std::string& symbol);
+    // Liquid symbols (keys as subscribed, e.g. "USMSFT") walk in trends: a few seconds up, then
+    // a few down, so a price a few cents away is reached in seconds rather than minutes. Set
+    // before the symbols are first used.
+    void SetLiquidSymbols(std::set<std::string> symbols) { liquid_ = std::move(symbols); }
+    // The walk of `symbol` heads for `price` (on its grid, within its range) at one to three
+    // ticks an update, as far as the standing quotes let it, and walks on from there; 0 stops
+    // the steering. Options follow their underlying and are not steered.
+    void SteerTo(const std::string& symbol, double price);
+    // A trade that no subscription is told of (the rest of the market moving): one step of the
+    // walk and a print's shares on the day's volume.
+    void TradeUnseen(const std::string& symbol);
 
     // Futures whose symbol (after a "US" market code) begins "ZB", "ZN" or "ZF" are priced in
     // fractions: 32nds ('c'), quarter 32nds ('e') and half 32nds ('d'). 0 for any other symbol.
@@ -182,6 +197,11 @@ private:
         // marker entry of price 0 stands for.
         double nyseMarker[2] = {0, 0};
         uint64_t nextForeign = 1;
+        bool liquid = false;  // walks in trends
+        int trend = 0;        // +1 up, -1 down
+        int trendSteps = 0;   // steps left in the trend
+        double center = 0;    // where the swings turn about
+        double steer = 0;     // a price the walk heads for (SteerTo); 0 none
     };
 
     Symbol& State(const std::string& symbol);
@@ -254,6 +274,7 @@ private:
 
     uint64_t seed_;
     int badPrintEvery_ = 0;
+    std::set<std::string> liquid_;
     std::map<std::string, Symbol> symbols_;
     std::map<std::string, Option> options_;
 };

@@ -57,6 +57,20 @@ std::vector<SimExpiration> OptionExpirations(std::time_t now) {
     return out;
 }
 
+int DemoOptionMonth(std::time_t now) {
+    const std::vector<SimExpiration> months = OptionExpirations(now);
+    std::tm day{};
+    day.tm_year = months.front().year - 1900;
+    day.tm_mon = months.front().month - 1;
+    day.tm_mday = months.front().day;
+    day.tm_hour = 23;
+    day.tm_isdst = -1;
+    const double left = std::difftime(std::mktime(&day), now);
+    return left < 7 * 24 * 3600.0 ? months[1].month : months.front().month;
+}
+
+std::string DemoOptionKey(std::time_t now) { return OptionKey("USMSFT", DemoOptionMonth(now), true, kOptionAtTheMoney); }
+
 double OptionStrikeStep(double price) {
     if (price < 25) return 1;
     if (price < 100) return 2.5;

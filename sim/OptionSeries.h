@@ -29,6 +29,12 @@ struct SimExpiration {
 // The twelve expirations from `now` (local date), front month first: a month whose third
 // Friday has passed is replaced by the same month of the next year.
 std::vector<SimExpiration> OptionExpirations(std::time_t now);
+// The month of the demo account's option: the front month, or the next one when the front
+// month expires within a week, where an at-the-money option is worth cents and most
+// exchanges bid nothing for it.
+int DemoOptionMonth(std::time_t now);
+// USMSFT's at-the-money call of that month: the option the demo account holds.
+std::string DemoOptionKey(std::time_t now);
 // The third Friday of a month.
 int ThirdFriday(int year, int month);
 

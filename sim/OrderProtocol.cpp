@@ -254,7 +254,7 @@ std::optional<std::string> ComposeAlertMessage(char kind, const std::vector<std:
 std::optional<std::string> ComposeBasketLine(const std::vector<std::string>& fields) {
     if (fields.empty() || fields[0].empty() || fields[0][0] == '*' || fields[0][0] == '@') return std::nullopt;
     std::vector<std::string> f = fields;
-    f.resize(std::max<size_t>(f.size(), 19));
+    f.resize(std::max<size_t>(f.size(), 17));
     return Join("r,", f);
 }
 

@@ -162,7 +162,7 @@ std::optional<std::string> ComposeAccountMessage(char kind, const std::vector<st
 // 'w': "\x01w,<kind>,<fields>\x03": 'g' general alert row, 's' specific alert row (field 0 the
 // account), 'e' an alert event.
 std::optional<std::string> ComposeAlertMessage(char kind, const std::vector<std::string>& fields);
-// 'r': one basket line, 19 fields from the basket name.
+// 'r': one basket line, 17 fields from the basket name (missing ones go out empty).
 std::optional<std::string> ComposeBasketLine(const std::vector<std::string>& fields);
 // 'x': shares granted for bullet orders of a symbol.
 std::optional<std::string> ComposeBulletGrant(std::string_view symbol, int shares);

@@ -60,6 +60,10 @@ char DropCopySide(const COrderRequest& r) { return r.side == 'S' && r.tradeType 
 
 COrderServer::COrderServer(SimOrderConfig config, PriceSource prices, TimeText time)
     : cfg_(std::move(config)), prices_(std::move(prices)), time_(std::move(time)), nextTradeId_(cfg_.firstTradeId) {
+    for (const auto& [account, book] : cfg_.accounts) {
+        if (!book.basketLines.empty()) baskets_.Seed(account, book.basketLines);
+        for (const auto& a : book.alerts) alerts_.Seed(account, a.kind, a.fields);
+    }
     // The open orders of the log-in lists can be cancelled, replaced and filled like new ones.
     for (const auto& [account, book] : cfg_.accounts) {
         for (const SimListedOrder& l : book.orders) {
@@ -511,20 +515,25 @@ std::vector<std::string> COrderServer::LoginFrames(const std::string& account) c
 
     for (const auto& m : book.accountMessages) add(ComposeAccountMessage(m.kind, m.fields));
     if (book.balance) add(ComposeAccountBalance(account, book.balance->dayTrading, book.balance->overnight, book.balance->cash));
-    for (const auto& a : book.alerts) {
-        std::vector<std::string> f{account};
-        f.insert(f.end(), a.fields.begin(), a.fields.end());
-        add(ComposeAlertMessage(a.kind, f));
-    }
-    for (const auto& line : book.basketLines) add(ComposeBasketLine(line));
-    for (const auto& [symbol, shares] : book.bulletGrants) add(ComposeBulletGrant(symbol, shares));
+    for (std::string& f : alerts_.LoginFrames(account)) out.push_back(std::move(f));
+    // Between markers, so the client replaces what an earlier log-in brought.
+    if (const auto copy = baskets_.Copy(account))
+        for (std::string& f : ComposeBasketList(*copy)) out.push_back(std::move(f));
+    if (!book.bulletGrants.empty())
+        for (std::string& f : ComposeBulletList(book.bulletGrants)) out.push_back(std::move(f));
     return out;
+}
+
+std::vector<std::string> COrderServer::GrantBullets(const std::string& account, const std::string& symbol, int shares) {
+    SimBulletGrants& grants = cfg_.accounts[account].bulletGrants;
+    AddBulletGrant(grants, symbol, shares);
+    return ComposeBulletList(grants);
 }
 
 void AddMultiAssetPositions(SimAccountBook& book) {
     // symbol, underlying, price, quantity, trade type, long/short, open/close, instrument, locked
     // The front month's MSFT call at the money, a key the option server quotes and lists.
-    const std::string option = OptionKey("USMSFT", OptionExpirations(std::time(nullptr)).front().month, true, kOptionAtTheMoney);
+    const std::string option = DemoOptionKey(std::time(nullptr));
     book.positions.push_back({option, "USMSFT", 1.50, 5, 'C', 'T', "OP", 'O', false});
     book.positions.push_back({"USZBZ6", "", 110.50, 1, 'M', 'F', "OP", 'F', false});   // 32nds, short
     book.positions.push_back({"USESZ6", "", 6000.00, 2, 'M', 'T', "OP", 'F', false});   // decimal

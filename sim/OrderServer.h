@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "sim/OrderProtocol.h"
+#include "sim/SimAlerts.h"
+#include "sim/SimBaskets.h"
 
 // Stop orders (open/close code "ST" or condition "LOS" on stocks, "STP"/"STL" on options and
 // futures) wait for the market to reach the stop under Auto, Fill and FillInParts; then they
@@ -50,8 +52,9 @@ struct SimOrderRule {
 
 // What the server holds for an account and sends at each log-in (and account switch) after the
 // session record: the "PD" positions, the "TL" day orders (the open ones can be cancelled,
-// replaced and filled), then the account messages, the balance, alert rows, basket lines and
-// bullet grants.
+// replaced and filled), then the account messages, the balance, alert rows, the basket list
+// (when the account has a copy: these lines, or what the client saved since) and the bullet
+// grants (when there are any), each list between its markers.
 struct SimAccountBook {
     std::vector<SimPosition> positions;
     std::vector<SimListedOrder> orders;
@@ -64,9 +67,11 @@ struct SimAccountBook {
         double dayTrading = 0, overnight = 0, cash = 0;
     };
     std::optional<Balance> balance;
-    std::vector<Message> alerts;  // 'g' or 's' rows; the account is put in front of the fields
-    std::vector<std::vector<std::string>> basketLines;  // 19 fields from the basket name
-    std::vector<std::pair<std::string, int>> bulletGrants;  // symbol key, shares
+    // 'g' or 's' rows; the account is put in front of the fields. The server keeps them with
+    // what the client sets and deletes since.
+    std::vector<Message> alerts;
+    std::vector<SimBasketLine> basketLines;  // the 17 fields of 'r', from the basket name
+    SimBulletGrants bulletGrants;            // symbol key, shares
 };
 
 struct SimOrderConfig {
@@ -135,6 +140,23 @@ public:
     // The frames that follow the session record for `account`.
     std::vector<std::string> LoginFrames(const std::string& account) const;
 
+    // REQ_BASKET_SAVE ('Q', 'R') from session `connection` on `account`: the account's copy,
+    // which its later log-ins get. False (with the reason) for a frame that is not filed.
+    bool OnBasketSave(uint64_t connection, const std::string& account, std::string_view frame, std::string& why) {
+        return baskets_.OnSave(connection, account, frame, why);
+    }
+    std::optional<std::vector<SimBasketLine>> BasketCopy(const std::string& account) const {
+        return baskets_.Copy(account);
+    }
+    // REQ_ALERT_SET and REQ_ALERT_DELETE ('W') from a session on `account`: the account's alert
+    // rows, which its later log-ins get. False (with the reason) for a frame that is refused.
+    bool OnAlertRequest(const std::string& account, std::string_view frame, std::string& why) {
+        return alerts_.OnRequest(account, frame, why);
+    }
+    const CSimAlertStore& Alerts() const { return alerts_; }
+    // The account's bullet grant of `symbol` grows by `shares`; the whole list as it now goes out.
+    std::vector<std::string> GrantBullets(const std::string& account, const std::string& symbol, int shares);
+
     // A fill of an open order on demand (`tradeId` empty: the newest open order); `price` 0: the
     // simulated price. False when there is no such open order.
     bool Fill(const std::string& tradeId, int shares, double price, std::vector<SimOut>& out);
@@ -194,6 +216,8 @@ private:
     std::vector<Scheduled> scheduled_;
     uint64_t nextTradeId_;
     uint64_t nextExec_ = 1;
+    CSimBasketCopies baskets_;
+    CSimAlertStore alerts_;
 };
 
 // A price alert that carries an order (a limit sell of 100 AAPL at ARCA when the last trade

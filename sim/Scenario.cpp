@@ -286,11 +286,11 @@ ScenarioScript ParseScenario(std::string_view text) {
             s.op = ScenarioOp::Balance;
             if (n != 4 || !ParseNumber(w[1], s.numbers[0]) || !ParseNumber(w[2], s.numbers[1]) || !ParseNumber(w[3], s.numbers[2]))
                 return fail("usage: balance <daytrading> <overnight> <cash>");
-        } else if (op == "bullet") {
-            s.op = ScenarioOp::Bullet;
+        } else if (op == "bullet" || op == "grant") {
+            s.op = op == "bullet" ? ScenarioOp::Bullet : ScenarioOp::Grant;
             if (n != 3 || w[1].quoted || w[1].text.empty() || !IsSafeFieldText(w[1].text) ||
                 !ParseInt(w[2], -100000000, 100000000, s.count))
-                return fail("usage: bullet <symbol> <shares>");
+                return fail("usage: " + op + " <symbol> <shares>");
             s.text = w[1].text;
         } else if (op == "dropcopy") {
             s.op = ScenarioOp::DropCopy;
@@ -302,6 +302,19 @@ ScenarioScript ParseScenario(std::string_view text) {
             s.letter = w[1].text[0];
             s.text = w[2].text;
             s.side = w[3].text[0];
+        } else if (op == "alertevent") {
+            s.op = ScenarioOp::AlertEvent;
+            s.server = ServerConnection::Main;
+            if (n > 2 || (n == 2 && (w[1].text.empty() || w[1].text.size() > 51 || !IsSafeFieldText(w[1].text))))
+                return fail("usage: alertevent [<name>|\"<name>\"]");
+            if (n == 2) s.text = w[1].text;
+        } else if (op == "steer") {
+            s.op = ScenarioOp::Steer;
+            s.server = ServerConnection::Main;
+            if (n != 3 || w[1].quoted || w[1].text.empty() || !IsSafeFieldText(w[1].text) || !ParseNumber(w[2], s.numbers[0]) ||
+                s.numbers[0] < 0)
+                return fail("usage: steer <symbol> <price>");
+            s.text = w[1].text;
         } else if (op == "wait") {
             s.op = ScenarioOp::Wait;
             if (n != 2 || !ParseMs(w[1], s.ms)) return fail("usage: wait <ms>");

@@ -33,7 +33,12 @@
 //   alert g|s|e "<fields>"               an alert row (g, s: the session's account goes first)
 //   basket "<fields>"                    a basket line
 //   bullet <symbol> <shares>             shares granted for bullet orders
+//   grant <symbol> <shares>              the account's grant grows; its whole grant list
+//                                        between markers, then 'k'
 //   dropcopy U|T|V <symbol> B|S|T <shares> <price>   an order of the account entered elsewhere
+//   alertevent [<name>|"<name>"]         an event of the general alert of that name (default:
+//                                        the first) of each session's account, now
+//   steer <symbol> <price>               the symbol's price heads there (0: walks freely)
 //
 // Quoted texts take the escapes \xHH, \\ and \". A request frame is at most 2,048 bytes.
 #include <cstdint>
@@ -45,19 +50,21 @@
 
 enum class ScenarioOp {
     Send, Expect, Connected, Drop, Refuse, Stall, Slow, Auto, Wait, Logoff, Clock,
-    Orders, Fill, Expire, Account, Balance, Alert, Basket, Bullet, DropCopy, Lock,
+    Orders, Fill, Expire, Account, Balance, Alert, Basket, Bullet, DropCopy, Lock, Grant,
+    AlertEvent, Steer,
 };
 
 struct ScenarioStep {
     ScenarioOp op = ScenarioOp::Wait;
     ServerConnection server = ServerConnection::Main;
-    std::string text;  // Send: the whole frame, SOH..ETX; Expect: the pattern; Clock: the region
+    std::string text;  // Send: the whole frame, SOH..ETX; Expect: the pattern; Clock: the region;
+                       // AlertEvent: the alert's name; Steer: the symbol
     int ms = 0;
     bool on = true;    // Auto, Lock
     char letter = 0;   // Account: kind; Alert: kind; DropCopy: operation; Orders: the mode's first letter
     char side = 0;     // DropCopy
-    int count = 0;     // Orders: parts or reason; Fill, Bullet, DropCopy: shares
-    double numbers[3] = {0, 0, 0};  // Fill, DropCopy: price; Balance: the three figures
+    int count = 0;     // Orders: parts or reason; Fill, Bullet, Grant, DropCopy: shares
+    double numbers[3] = {0, 0, 0};  // Fill, DropCopy, Steer: price; Balance: the three figures
     int line = 0;      // line of the script, from 1
 };
 

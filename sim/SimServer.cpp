@@ -135,6 +135,7 @@ struct CSimServer::Impl {
                 }),
           autoAnswers(cfg.autoAnswers) {
         feed.SetBadPrintEvery(cfg.badPrintEvery);
+        feed.SetLiquidSymbols(cfg.liquidSymbols);
         locked = cfg.serverLocked;
         // The options the accounts hold or work are series the option server quotes, so their
         // orders fill at the montage from the start.
@@ -158,6 +159,8 @@ struct CSimServer::Impl {
     Clock::time_point nextClock{};
     Clock::time_point nextTopLists{};
     CSimTopLists topLists{cfg.seed};  // network thread only
+    CSimGeneralAlertScanner alertScanner{cfg.seed, cfg.generalAlertPeriod};  // network thread only
+    Clock::time_point nextAlertScan{};
     CWireScrambler scrambler;
     CMarketFeed feed;
     COrderServer orders;  // network thread only
@@ -414,6 +417,10 @@ struct CSimServer::Impl {
             case 'S': case 'B': case 'O': case 'F': case 'C': case 'L': ok = OnOrderRequest(c, frame, now, why); break;
             case 'Z': ok = OnOrderHistoryQuery(c, frame, now, why); break;
             case 'V': case 'U': ok = OnAccountHistoryQuery(c, frame, now, why); break;
+            // A basket save is kept, never answered.
+            case 'Q': case 'R': ok = orders.OnBasketSave(c.id, c.ticketSent ? c.account : std::string(), frame, why); break;
+            // Alert sets and removals are kept, never answered.
+            case 'W': ok = orders.OnAlertRequest(c.ticketSent ? c.account : std::string(), frame, why); break;
             default: break;
             }
             break;
@@ -764,6 +771,69 @@ struct CSimServer::Impl {
         }
     }
 
+    // ---- general alerts ----
+
+    static constexpr milliseconds kAlertScanEvery{500};
+
+    SimSymbolQuote AlertQuote(const std::string& symbol) {
+        const CMarketFeed::DayQuote d = feed.Day(symbol);
+        const auto [bid, ask] = feed.Inside(symbol);
+        return SimSymbolQuote{d.previousClose, d.open, d.high, d.low, d.last, bid, ask, d.volume};
+    }
+
+    // Each account of a main session once, with its sessions.
+    std::map<std::string, std::vector<Conn*>> SessionsByAccount() {
+        std::map<std::string, std::vector<Conn*>> out;
+        for (auto& c : conns)
+            if (c->server == ServerConnection::Main && !c->closed && c->ticketSent) out[c->account].push_back(c.get());
+        return out;
+    }
+
+    // The market the general alerts watch moves on whether or not a client is fed it: the stocks
+    // nobody is fed trade once a scan, and their resting orders are checked as on any move.
+    void MoveUnseenMarket(Clock::time_point now) {
+        std::set<std::string> fed;
+        for (const auto& c : conns)
+            for (const auto& [key, sub] : c->subs) fed.insert(sub.symbol);
+        for (const SimListedSymbol& u : GeneralAlertUniverse()) {
+            if (fed.count(u.symbol)) continue;
+            feed.TradeUnseen(u.symbol);
+            PriceMoved(u.symbol, now);
+        }
+    }
+
+    void AlertsTick(Clock::time_point now) {
+        if (cfg.generalAlertPeriod.count() <= 0 || !autoAnswers.load() || now < nextAlertScan) return;
+        nextAlertScan = now + kAlertScanEvery;
+        if (Stalled(ServerConnection::Main, now)) return;
+        bool moved = false;
+        const auto quote = [this](const std::string& symbol) { return AlertQuote(symbol); };
+        for (const auto& [account, sessions] : SessionsByAccount()) {
+            const std::vector<SimGeneralAlert> alerts = orders.Alerts().GeneralAlerts(account);
+            if (alerts.empty()) continue;
+            if (!moved) MoveUnseenMarket(now);
+            moved = true;
+            for (const std::string& f : alertScanner.Scan(account, alerts, now, quote))
+                for (Conn* c : sessions) Enqueue(*c, f, false, now);
+        }
+    }
+
+    int SendAlertEventNow(const std::string& name, Clock::time_point now) {
+        int n = 0;
+        const auto quote = [this](const std::string& symbol) { return AlertQuote(symbol); };
+        for (const auto& [account, sessions] : SessionsByAccount()) {
+            const std::vector<SimGeneralAlert> alerts = orders.Alerts().GeneralAlerts(account);
+            const auto a = std::find_if(alerts.begin(), alerts.end(),
+                                        [&](const SimGeneralAlert& g) { return name.empty() || g.name == name; });
+            if (a == alerts.end()) continue;
+            const std::optional<std::string> f = alertScanner.EventNow(account, *a, now, quote);
+            if (!f) continue;
+            for (Conn* c : sessions) Enqueue(*c, *f, false, now);
+            n += static_cast<int>(sessions.size());
+        }
+        return n;
+    }
+
     int Logoff(Clock::time_point now) {
         int n = 0;
         for (auto& c : conns) {
@@ -1055,6 +1125,7 @@ struct CSimServer::Impl {
         const bool feeding = cfg.ratePerSecond > 0 && autoAnswers.load();
         if (cfg.clockPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextClock);
         if (cfg.topListPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextTopLists);
+        if (cfg.generalAlertPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextAlertScan);
         if (const auto due = orders.NextDue(); due && autoAnswers.load()) next = std::min(next, *due);
         for (const auto& c : conns) {
             if (c->closed || Stalled(c->server, now)) continue;
@@ -1077,6 +1148,7 @@ struct CSimServer::Impl {
             ChartTick(now);
             ClockTick(now);
             TopListTick(now);
+            AlertsTick(now);
             OrdersTick(now);
             for (auto& c : conns)
                 if (!c->wantWrite) Write(*c, now);
@@ -1431,6 +1503,48 @@ void AddRoutes(SimConfig& config, bool available, const std::vector<const char*>
 void AddFuturesRoutes(SimConfig& config, bool available) { AddRoutes(config, available, {"CME", "CBOT"}); }
 void AddOptionRoutes(SimConfig& config, bool available) { AddRoutes(config, available, {"SIS"}); }
 void AddEuroRoutes(SimConfig& config, bool available) { AddRoutes(config, available, {"ENXT", "XTRA"}); }
+void AddBulletRoutes(SimConfig& config, bool available) { AddRoutes(config, available, {"BULL"}); }
+
+std::vector<std::vector<std::string>> CSimServer::BasketCopy(const std::string& account) const {
+    std::optional<std::vector<SimBasketLine>> copy;
+    impl_->Call([&] { copy = impl_->orders.BasketCopy(account); });
+    return copy.value_or(std::vector<SimBasketLine>{});
+}
+
+int CSimServer::GrantBullets(const std::string& symbol, int shares) {
+    if (!ComposeBulletGrant(symbol, shares)) return 0;
+    int n = 0;
+    impl_->Call([&] {
+        const auto now = Clock::now();
+        std::map<std::string, std::vector<std::string>> lists;  // per account: granted once
+        for (auto& c : impl_->conns) {
+            if (c->server != ServerConnection::Main || c->closed || !c->ticketSent) continue;
+            auto it = lists.find(c->account);
+            if (it == lists.end()) it = lists.emplace(c->account, impl_->orders.GrantBullets(c->account, symbol, shares)).first;
+            for (const std::string& f : it->second) impl_->Enqueue(*c, f, false, now);
+            // The client rebuilds its bullet figures at the end of the log-in data.
+            impl_->Enqueue(*c, ComposeLoginDataDone(), false, now);
+            ++n;
+        }
+    });
+    return n;
+}
+
+std::vector<SimAlertRow> CSimServer::AlertRows(const std::string& account) const {
+    std::vector<SimAlertRow> rows;
+    impl_->Call([&] { rows = impl_->orders.Alerts().Rows(account); });
+    return rows;
+}
+
+int CSimServer::SendGeneralAlertEvent(const std::string& name) {
+    int n = 0;
+    impl_->Call([&] { n = impl_->SendAlertEventNow(name, Clock::now()); });
+    return n;
+}
+
+void CSimServer::SteerPrice(const std::string& symbol, double price) {
+    impl_->Call([&] { impl_->feed.SteerTo(symbol, price); });
+}
 
 int CSimServer::NewTradingDay(const std::string& symbol) {
     int n = 0;
@@ -1545,6 +1659,15 @@ ScenarioResult CSimServer::RunScenario(const std::vector<ScenarioStep>& steps) {
             if (SendMarketClock(s.text) == 0) return failAt(s, "no session on the main server");
             break;
         case ScenarioOp::Lock: SetServerLock(s.on); break;
+        case ScenarioOp::Grant:
+            if (GrantBullets(s.text, s.count) == 0) return failAt(s, "no session on the main server");
+            break;
+        case ScenarioOp::AlertEvent:
+            if (SendGeneralAlertEvent(s.text) == 0)
+                return failAt(s, "no session holds a general alert" + (s.text.empty() ? std::string() : " \"" + s.text + "\"") +
+                                     " that a stock meets");
+            break;
+        case ScenarioOp::Steer: SteerPrice(s.text, s.numbers[0]); break;
         case ScenarioOp::Orders: {
             std::optional<SimOrderBehaviour> b;
             if (s.text != "default") {

@@ -101,6 +101,13 @@ struct SimConfig {
     // data for the lists at log-in (sent after the session record, before 'k').
     SimOrderConfig orders;
 
+    // General alerts: each definition a session's account holds is evaluated on the market at
+    // most once a period (0: only on demand, SendGeneralAlertEvent), SimAlerts.h.
+    std::chrono::milliseconds generalAlertPeriod{5000};
+    // Symbols whose walk swings in trends (CMarketFeed::SetLiquidSymbols), so a price alert a few
+    // cents away fires within seconds.
+    std::set<std::string> liquidSymbols;
+
     // The server lock: while it is on, each session's log-in data ends with '!' 'L' (after
     // 'k'); SetServerLock and the scenario word "lock" turn it on and off.
     bool serverLocked = false;
@@ -123,6 +130,8 @@ void AddFuturesRoutes(SimConfig& config, bool available = true);
 void AddOptionRoutes(SimConfig& config, bool available = true);
 // The same for the European order boxes' routes "ENXT" (FR, NL, BE) and "XTRA" (DE).
 void AddEuroRoutes(SimConfig& config, bool available = true);
+// The same for the bullet window's orders, which go to the route "BULL".
+void AddBulletRoutes(SimConfig& config, bool available = true);
 
 struct SimRequest {
     uint64_t seq = 0;  // from 1, in order of arrival over all servers
@@ -226,6 +235,23 @@ public:
     std::vector<SimOrderState> Orders() const;
     // The simulated inside market of a symbol, where marketable orders fill.
     SimInside Quote(const std::string& symbol) const;
+    // The account's basket copy as its log-in hands it back ('r' fields, from the basket name);
+    // empty when it has none.
+    std::vector<std::vector<std::string>> BasketCopy(const std::string& account) const;
+    // The bullet grant of `symbol` grows by `shares` for the account of each main session (once
+    // an account); each session gets its account's whole grant list between markers, then 'k'
+    // so the client shows it. Returns the sessions told (0 for a symbol no frame can carry).
+    int GrantBullets(const std::string& symbol, int shares);
+
+    // ---- alerts ----
+    // The alert rows the account's log-ins get (configured ones and those the client set since).
+    std::vector<SimAlertRow> AlertRows(const std::string& account) const;
+    // An event of the general alert `name` ("": each account's first) of every main session's
+    // account, now, to the account's sessions: a stock its filter admits with a condition that
+    // holds (CSimGeneralAlertScanner::EventNow). Returns the sessions told.
+    int SendGeneralAlertEvent(const std::string& name = {});
+    // The walk of `symbol` heads for `price` (0: walks freely again), CMarketFeed::SteerTo.
+    void SteerPrice(const std::string& symbol, double price);
 
     // ---- futures ----
     // A new trading day for a futures contract: its day starts again from the last price, and

@@ -1,12 +1,16 @@
 #include "trading/AlertRecords.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
+#include <utility>
 
 #include "net/FieldHelpers.h"
 #include "net/ServerFrame.h"
+#include "platform/base/Codepage.h"
 #include "trading/DecimalText.h"
 
 namespace {
@@ -23,6 +27,31 @@ size_t FieldLength(const CommaField& f) {
     size_t n = 0;
     while (n < sizeof(CommaField) && f[n]) ++n;
     return n;
+}
+
+// A received name the record can hold as the server has it: it fits the field and is text of
+// the wire's code page.
+bool IsStorableName(const CommaField& f, size_t wireBytes) {
+    const std::string_view name(f, FieldLength(f));
+    return name.size() <= wireBytes && pf::IsValidCp932(name);
+}
+
+// Bytes of the UTF-8 character that starts with `lead` (1 for a stray byte).
+size_t Utf8CharBytes(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF7) return 4;
+    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// The wire form of each text, in order; false when one cannot go into a frame.
+bool ToWire(std::initializer_list<std::pair<std::string_view, std::string*>> texts) {
+    for (const auto& [text, out] : texts) {
+        std::optional<std::string> w = UserTextToWire(text);
+        if (!w) return false;
+        *out = std::move(*w);
+    }
+    return true;
 }
 
 // A letter that may stand as one field of a request (a blank is allowed: "none chosen").
@@ -73,6 +102,20 @@ std::atomic<uint64_t> g_BeepCount{0};
 
 }  // namespace
 
+std::string_view FitAlertName(std::string_view utf8, size_t wireBytes) {
+    // A code-page-932 character never takes more bytes than its UTF-8 form.
+    if (utf8.size() <= wireBytes) return utf8;
+    size_t end = 0, used = 0;
+    while (end < utf8.size()) {
+        const size_t len = std::min(Utf8CharBytes(static_cast<unsigned char>(utf8[end])), utf8.size() - end);
+        const size_t wire = pf::Utf8ToCp932(utf8.substr(end, len)).size();
+        if (used + wire > wireBytes) break;
+        used += wire;
+        end += len;
+    }
+    return utf8.substr(0, end);
+}
+
 // ---- texts ----------------------------------------------------------------------------------------
 
 const char* AlertConditionWord(int condition) {
@@ -112,9 +155,8 @@ double DeriveTriggerPrice(int priceKind, int condition, double value, char unit,
 
 std::optional<std::string> ComposeGeneralAlertSet(const CAlertDefinition& d, std::string_view account,
                                                   std::string_view firstBound, std::string_view secondBound) {
-    const std::string acct(account), name(d.GetName()), b1(firstBound), b2(secondBound);
-    if (!IsSafeFieldText(acct) || !IsSafeFieldText(name) || !IsSafeFieldText(b1) || !IsSafeFieldText(b2))
-        return std::nullopt;
+    std::string acct, name, b1, b2;
+    if (!ToWire({{account, &acct}, {d.GetName(), &name}, {firstBound, &b1}, {secondBound, &b2}})) return std::nullopt;
     if (!SafeLetter(d.GetUpUnit()) || !SafeLetter(d.GetDownUnit()) || !SafeLetter(d.GetFilterMode()))
         return std::nullopt;
     if (!std::isfinite(d.GetUpAmount()) || !std::isfinite(d.GetDownAmount())) return std::nullopt;
@@ -128,8 +170,8 @@ std::optional<std::string> ComposeGeneralAlertSet(const CAlertDefinition& d, std
 
 namespace {
 std::optional<std::string> ComposeDelete(char form, std::string_view account, std::string_view name) {
-    const std::string acct(account), n(name);
-    if (!IsSafeFieldText(acct) || !IsSafeFieldText(n)) return std::nullopt;
+    std::string acct, n;
+    if (!ToWire({{account, &acct}, {name, &n}})) return std::nullopt;
     return Formatted("\x01W,d,%c,%s,%s\x03", form, acct.c_str(), n.c_str());
 }
 }  // namespace
@@ -143,20 +185,23 @@ std::optional<std::string> ComposePriceAlertDelete(std::string_view account, std
 }
 
 std::optional<std::string> ComposePriceAlertSet(const CPriceAlert& a, std::string_view account) {
-    const std::string acct(account);
-    for (std::string_view t : {std::string_view(acct), std::string_view(a.GetName()), std::string_view(a.GetSymbol()),
-                               std::string_view(a.GetRoute()), std::string_view(a.GetOrderType()),
-                               std::string_view(a.GetQualifier())})
-        if (!IsSafeFieldText(t)) return std::nullopt;
+    std::string acct, name, symbol, route, orderType, qualifier;
+    if (!ToWire({{account, &acct},
+                 {a.GetName(), &name},
+                 {a.GetSymbol(), &symbol},
+                 {a.GetRoute(), &route},
+                 {a.GetOrderType(), &orderType},
+                 {a.GetQualifier(), &qualifier}}))
+        return std::nullopt;
     for (char c : {a.GetSoundFlag(), a.GetMessageFlag(), a.GetAutoOrderFlag(), a.GetValueUnit(), a.GetTif(),
                    a.GetSide(), a.GetOrderBoxFlag(), a.GetSendOrderFlag()})
         if (!SafeLetter(c)) return std::nullopt;
     if (!std::isfinite(a.GetTriggerPrice()) || !std::isfinite(a.GetValue())) return std::nullopt;
     return Formatted("\x01W,s,%s,%s,%s,%c,%c,%c,%d,%d,%.4f,%.4f,%c,%ld,%s,%s,%c,%c,%c,%c,%s\x03", acct.c_str(),
-                     a.GetName(), a.GetSymbol(), a.GetSoundFlag(), a.GetMessageFlag(), a.GetAutoOrderFlag(),
+                     name.c_str(), symbol.c_str(), a.GetSoundFlag(), a.GetMessageFlag(), a.GetAutoOrderFlag(),
                      a.GetPriceKind(), a.GetCondition(), a.GetTriggerPrice(), a.GetValue(), a.GetValueUnit(),
-                     static_cast<long>(a.GetQuantity()), a.GetRoute(), a.GetOrderType(), a.GetTif(), a.GetSide(),
-                     a.GetOrderBoxFlag(), a.GetSendOrderFlag(), a.GetQualifier());
+                     static_cast<long>(a.GetQuantity()), route.c_str(), orderType.c_str(), a.GetTif(), a.GetSide(),
+                     a.GetOrderBoxFlag(), a.GetSendOrderFlag(), qualifier.c_str());
 }
 
 // ---- readers -------------------------------------------------------------------------------------
@@ -165,9 +210,9 @@ std::optional<CAlertDefinition> ReadGeneralAlertRow(const char* message, int len
                                                     std::string_view selectedAccount) {
     CommaField f[19];
     if (!ReadAlertRow(message, length, 'g', selectedAccount, f)) return std::nullopt;
-    if (FieldLength(f[1]) > CAlertDefinition::kNameChars) return std::nullopt;
+    if (!IsStorableName(f[1], CAlertDefinition::kNameChars)) return std::nullopt;
     CAlertDefinition d;
-    d.SetName(f[1]);
+    d.SetName(WireTextToUser(f[1]));
     d.SetCrossed(FlagOf(f[2], d.GetCrossed()));
     d.SetLocked(FlagOf(f[3], d.GetLocked()));
     d.SetIntradayHigh(FlagOf(f[4], d.GetIntradayHigh()));
@@ -191,10 +236,10 @@ std::optional<CReceivedPriceAlert> ReadSpecificAlertRow(const char* message, int
                                                         std::string_view selectedAccount) {
     CommaField f[19];
     if (!ReadAlertRow(message, length, 's', selectedAccount, f)) return std::nullopt;
-    if (FieldLength(f[1]) > CPriceAlert::kNameChars) return std::nullopt;
+    if (!IsStorableName(f[1], CPriceAlert::kNameChars)) return std::nullopt;
     CReceivedPriceAlert r;
     CPriceAlert& a = r.alert;
-    a.SetName(f[1]);
+    a.SetName(WireTextToUser(f[1]));
     a.SetSymbol(f[2]);
     a.SetSoundFlag(LetterOr(f[3], a.GetSoundFlag()));
     a.SetMessageFlag(LetterOr(f[4], a.GetMessageFlag()));

@@ -11,9 +11,12 @@
 // (a stored general alert), 's' (a stored specific alert) and 'e' (an event). Nothing in a frame
 // is escaped, so a composer refuses (nullopt) a text holding a separator of the frame.
 //
-// Text fields are cut to their widths by the setters. A received alert whose name does not fit
-// is refused instead: a cut name would no longer match the server's copy, so it could never be
-// changed or deleted there.
+// Text fields are cut to their widths by the setters; a name's width counts the bytes it takes
+// on the wire (code page 932), where the record's field has to hold it. A received alert whose
+// name does not fit, or is no valid text of that code page, is refused instead: a cut or
+// garbled name would no longer match the server's copy, so it could never be changed or deleted
+// there. Names and the other texts are UTF-8 here; composers convert them for the wire and
+// refuse what it cannot carry, readers convert them back.
 //
 // Threading: the records are plain values; their lists live in the trade engine under its lock.
 #include <cstdint>
@@ -22,9 +25,13 @@
 #include <string>
 #include <string_view>
 
+// The longest start of `utf8`, cut at a whole character, whose code-page-932 form takes at
+// most `wireBytes` bytes.
+std::string_view FitAlertName(std::string_view utf8, size_t wireBytes);
+
 class CAlertDefinition {
 public:
-    static constexpr size_t kNameChars = 51;
+    static constexpr size_t kNameChars = 51;   // bytes on the wire
 
     CAlertDefinition() = default;
     virtual ~CAlertDefinition() = default;
@@ -32,7 +39,7 @@ public:
     CAlertDefinition& operator=(const CAlertDefinition&) = default;
 
     const char* GetName() const { return name_.c_str(); }
-    void SetName(std::string_view v) { name_.assign(v.substr(0, kNameChars)); }
+    void SetName(std::string_view v) { name_.assign(FitAlertName(v, kNameChars)); }
     int GetCrossed() const { return crossed_; }
     void SetCrossed(int v) { crossed_ = v; }
     int GetLocked() const { return locked_; }
@@ -102,7 +109,7 @@ inline constexpr int kAlertLoses = 4;
 
 class CPriceAlert {
 public:
-    static constexpr size_t kNameChars = 50;
+    static constexpr size_t kNameChars = 50;   // bytes on the wire
     static constexpr size_t kSymbolChars = 49;
     static constexpr size_t kRouteChars = 9;
     static constexpr size_t kOrderTypeChars = 9;
@@ -116,7 +123,7 @@ public:
     CPriceAlert& operator=(const CPriceAlert&) = default;
 
     const char* GetName() const { return name_.c_str(); }
-    void SetName(std::string_view v) { name_.assign(v.substr(0, kNameChars)); }
+    void SetName(std::string_view v) { name_.assign(FitAlertName(v, kNameChars)); }
     const char* GetSymbol() const { return symbol_.c_str(); }
     void SetSymbol(std::string_view v) { symbol_.assign(v.substr(0, kSymbolChars)); }
     char GetSoundFlag() const { return sound_; }

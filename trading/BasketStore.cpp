@@ -40,6 +40,19 @@ std::string_view View(const char (&field)[N]) {
     return {field, n};
 }
 
+// A text of the program (UTF-8) as the frame carries it (code page 932); nullopt when it holds
+// a separator of the frame or a character the code page cannot carry.
+template <size_t N>
+std::optional<std::string> Wire(const char (&field)[N]) {
+    return UserTextToWire(View(field));
+}
+
+// A text from the frame into a line's field, as the program holds it (UTF-8).
+template <size_t N>
+void SetFromWire(char (&field)[N], const CommaField& wire) {
+    CBasketLine::SetText(field, WireTextToUser(wire));
+}
+
 }  // namespace
 
 // ---- CSymbolArrayMap ----------------------------------------------------------------------------
@@ -115,25 +128,27 @@ CBasketSave ComposeBasketSave(const CSymbolArrayMap& store, std::string_view acc
     save.frames.push_back("\x01Q," + acct + "\x03");
     store.WithBaskets([&](const CSymbolArrayMap::Map& map) {
         for (const auto& [name, basket] : map) {
+            // The names and texts are the user's: the server files them in its code page.
+            const std::optional<std::string> wireName = UserTextToWire(name);
             int index = 0;
             for (const auto& item : basket->Items()) {
                 const CBasketLine& l = *item;
                 const bool shortSale = l.side == 'T';
                 const char side = shortSale ? 'S' : l.side;
                 const char tradeType = shortSale ? 'S' : 'M';
-                const bool safe = IsSafeFieldText(name) && IsSafeFieldText(View(l.symbol)) &&
-                                  IsSafeFieldText(View(l.route)) && IsSafeFieldText(View(l.condition)) &&
-                                  IsSafeFieldText(View(l.qualifier)) && IsSafeFieldText(View(l.mmid)) &&
-                                  IsSafeFieldText(View(l.openClose)) && SafeLetter(side) &&
-                                  SafeLetter(l.tif) && SafeLetter(l.symbolType) && SafeLetter(l.orderType) &&
-                                  std::isfinite(l.price) && std::isfinite(l.stopLimitPrice);
+                const auto symbol = Wire(l.symbol), route = Wire(l.route), condition = Wire(l.condition),
+                           qualifier = Wire(l.qualifier), mmid = Wire(l.mmid), openClose = Wire(l.openClose);
+                const bool safe = wireName && symbol && route && condition && qualifier && mmid && openClose &&
+                                  SafeLetter(side) && SafeLetter(l.tif) && SafeLetter(l.symbolType) &&
+                                  SafeLetter(l.orderType) && std::isfinite(l.price) && std::isfinite(l.stopLimitPrice);
                 char buf[kMaxRequestLength + 1];
                 const int n = safe ? std::snprintf(buf, sizeof buf,
                                                    "\x01R,%s,%s,%d,%c,%d,%s,%.7f,%s,%s,%c,%c,%s,%c,%c,%s,%d,%.7f,%s,%d\x03",
-                                                   acct.c_str(), name.c_str(), index, side, l.quantity, l.symbol,
-                                                   l.price, l.route, l.condition, tradeType, l.tif, l.qualifier,
-                                                   l.symbolType, l.orderType, l.mmid, l.period, l.stopLimitPrice,
-                                                   l.openClose, l.reserveQuantity)
+                                                   acct.c_str(), wireName->c_str(), index, side, l.quantity,
+                                                   symbol->c_str(), l.price, route->c_str(), condition->c_str(),
+                                                   tradeType, l.tif, qualifier->c_str(), l.symbolType, l.orderType,
+                                                   mmid->c_str(), l.period, l.stopLimitPrice, openClose->c_str(),
+                                                   l.reserveQuantity)
                                    : -1;
                 if (n <= 0 || n > kMaxRequestLength) {
                     ++save.skipped;
@@ -164,23 +179,23 @@ std::optional<CReceivedBasketLine> ReadBasketLine(const char* message, int lengt
     SplitFrameFields(message, length, 3, f, 19);
 
     CReceivedBasketLine r;
-    r.basket = f[0];
+    r.basket = WireTextToUser(f[0]);
     CBasketLine& l = r.line;
     if (f[1][0] == 'B') l.side = 'B';
     else if (f[1][0] == 'S') l.side = f[7][0] == 'S' ? 'T' : 'S';
     l.quantity = ParseIntegerText(f[2]);
-    CBasketLine::SetText(l.symbol, f[3]);
+    SetFromWire(l.symbol, f[3]);
     l.price = ParseDecimalText(f[4]);
-    CBasketLine::SetText(l.route, f[5]);
-    CBasketLine::SetText(l.condition, f[6]);
+    SetFromWire(l.route, f[5]);
+    SetFromWire(l.condition, f[6]);
     l.tif = FirstLetter(f[8], l.tif);
-    CBasketLine::SetText(l.qualifier, f[9]);
+    SetFromWire(l.qualifier, f[9]);
     l.symbolType = FirstLetter(f[10], l.symbolType);
     l.orderType = FirstLetter(f[11], l.orderType);
-    CBasketLine::SetText(l.mmid, f[12]);
+    SetFromWire(l.mmid, f[12]);
     l.period = ParseIntegerText(f[13]);
     l.stopLimitPrice = ParseDecimalText(f[14]);
-    CBasketLine::SetText(l.openClose, f[15]);
+    SetFromWire(l.openClose, f[15]);
     l.reserveQuantity = ParseIntegerText(f[16]);
     return r;
 }
@@ -259,6 +274,11 @@ std::optional<CBulletShareEntry> CBulletShareMap::Get(std::string_view symbol) c
     auto it = map_.find(symbol);
     if (it == map_.end()) return std::nullopt;
     return it->second;
+}
+
+std::vector<std::pair<std::string, CBulletShareEntry>> CBulletShareMap::Entries() const {
+    pf::CsGuard g(lock_);
+    return {map_.begin(), map_.end()};
 }
 
 int CBulletShareMap::Count() const {

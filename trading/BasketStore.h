@@ -19,8 +19,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/base/Codepage.h"
 #include "platform/threads/CriticalSection.h"
 #include "trading/SymbolListSet.h"
 
@@ -28,12 +30,13 @@ class COrderList;
 class CPositionList;
 
 // One prepared order of a basket. Text fields keep their widths (terminator included); the
-// setter cuts a longer text. The quote block is the basket window's, kept here with its start
-// values.
+// setter cuts a longer text, never inside a UTF-8 character. The quote block is the basket
+// window's, kept here with its start values.
 struct CBasketLine {
     template <size_t N>
     static void SetText(char (&field)[N], std::string_view text) {
-        const size_t n = text.size() < N ? text.size() : N - 1;
+        if (text.size() > N - 1) text = pf::WholeUtf8(text.substr(0, N - 1));
+        const size_t n = text.size();
         for (size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : '\0';
     }
 
@@ -125,8 +128,9 @@ private:
 // The REQ_BASKET_SAVE sequence for the whole store: "\x01Q,<account>\x03" first, then one R
 // frame per line of every basket (line indexes from 0 per basket; a short-sale line goes out
 // as side 'S' with trade type 'S', every other line with trade type 'M'). An empty basket
-// sends nothing. A line whose texts hold a separator of the frame (comma, SOH, ETX, control
-// bytes) is left out and counted in `skipped`: the server would cut such a frame differently.
+// sends nothing. Names and texts go out in the server's code page. A line whose texts hold a
+// separator of the frame (comma, SOH, ETX, control bytes) or a character the code page cannot
+// carry is left out and counted in `skipped`: the server would cut or file it differently.
 struct CBasketSave {
     std::vector<std::string> frames;
     int skipped = 0;
@@ -138,8 +142,9 @@ int SendBasketSave(const CBasketSave& save);
 // Reads one SRV_BASKET_LINE frame ("\x01r," and the comma fields, ETX): the basket name and the
 // line. nullopt for a list marker (a name beginning with '*' or '@') and for a frame that is
 // not an 'r' frame. Missing fields read as empty texts or 0; an empty letter field (TIF, symbol
-// type, line kind) keeps the line's start value, so no line carries a NUL letter. Over-long
-// texts are cut to the line's fields.
+// type, line kind) keeps the line's start value, so no line carries a NUL letter. Texts come
+// back from the server's code page to UTF-8; over-long ones are cut to the line's fields
+// without splitting a character.
 struct CReceivedBasketLine {
     std::string basket;
     CBasketLine line;
@@ -174,6 +179,8 @@ public:
     // Both 0 for an absent symbol.
     void GetShares(std::string_view symbol, int& available, int& used) const;
     std::optional<CBulletShareEntry> Get(std::string_view symbol) const;
+    // Every entry with its symbol, copied under the lock, in symbol order.
+    std::vector<std::pair<std::string, CBulletShareEntry>> Entries() const;
     int Count() const;
     void Clear();
 

@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -136,9 +137,15 @@ QMessageBox* ModalHostQt::MakeMessageBox(const pf::ModalRequest& r) {
 
 pf::INT_PTR ModalHostQt::RunMessageBox(pf::ModalRequest& r) {
     std::unique_ptr<QMessageBox> box(MakeMessageBox(r));
-    ShowOver(box.get(), OwnerWidget(presenter_, r.owner));
+    QPointer<QWidget> owner = OwnerWidget(presenter_, r.owner);
+    ShowOver(box.get(), owner);
     TakeFocusWhenShown(box.get());
     box->exec();
+    // Answered, it gives the keyboard back to its owner's window (with no window manager nobody
+    // else does, and the keys typed next would go nowhere).
+    QWidget* active = QApplication::activeWindow();
+    if (owner && owner->isVisible() && (active == nullptr || active == box.get() || !active->isVisible()))
+        owner->activateWindow();
     pf::INT_PTR answer = pf::ModalDefaultResult(r);
     if (QAbstractButton* b = box->clickedButton()) answer = b->property("kvId").toInt();
     return answer;

@@ -84,6 +84,7 @@ inline constexpr uint32_t ID_MF_OPEN_MARKET_VIEW = 32869;
 inline constexpr uint32_t ID_MF_OPEN_TIME_SALES = 32870;
 inline constexpr uint32_t ID_MF_OPEN_CHART = 32871;
 inline constexpr uint32_t ID_MF_OPEN_TRADE_IDEAS = 33298;
+inline constexpr uint32_t ID_MF_OPEN_ALERT_SETUP = 33301;   // the alert setup window
 inline constexpr uint32_t ID_MF_OPEN_AXE = 32874;
 inline constexpr uint32_t ID_MF_OPEN_TICKER = 32967;
 inline constexpr uint32_t ID_MF_OPEN_TOP_LIST = 32879;

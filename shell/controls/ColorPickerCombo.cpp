@@ -32,7 +32,7 @@ int CColorPickerCombo::OnCreate(pf::CREATESTRUCT* cs) {
 
 void CColorPickerCombo::DrawColorItem(pf::DC& dc, int index, const pf::RECT& rc, bool selected) const {
     const pf::RECT swatch = rc.Inflated(-2, -2);
-    dc.FillSolidRect(swatch, ColorAt(index));
+    dc.FillSolidRect(swatch, SwatchColor(index));
     if (selected) dc.DrawFocusRect(swatch);
     dc.FrameRect(rc, pf::Brush(pf::RGB(0, 0, 0)));
 }

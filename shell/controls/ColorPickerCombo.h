@@ -25,6 +25,9 @@ public:
     // Item i's swatch into rc: the colour 2 pixels inside, the focus rectangle there when
     // selected, a black frame around the whole item.
     void DrawColorItem(pf::DC& dc, int index, const pf::RECT& rc, bool selected) const;
+    // The colour item i shows: the palette's, unless an owner maps the items to a table of its
+    // own (the swatch must show the colour the owner applies).
+    virtual pf::COLORREF SwatchColor(int index) const { return ColorAt(index); }
 
 protected:
     // Always owner-drawn, whatever the template says: the items are the swatches.

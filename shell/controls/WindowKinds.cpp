@@ -43,10 +43,13 @@ void EnsureDocString(WindowKind kind) {
 class WindowKindTemplate : public pf::MultiDocTemplate {
 public:
     WindowKindTemplate(pf::UINT id, pf::DocFactory doc, pf::FrameFactory frame, pf::ViewFactory view,
-                       const char* otherExtension)
-        : pf::MultiDocTemplate(id, std::move(doc), std::move(frame), std::move(view)), other_(otherExtension) {}
+                       const char* otherExtension, bool yieldsOpen = false)
+        : pf::MultiDocTemplate(id, std::move(doc), std::move(frame), std::move(view)),
+          other_(otherExtension),
+          yieldsOpen_(yieldsOpen) {}
     Confidence MatchDocType(const std::string& path, pf::Document** match) override {
         const Confidence c = pf::MultiDocTemplate::MatchDocType(path, match);
+        if (c == yesAttemptNative && yieldsOpen_) return yesAttemptForeign;
         if (c != yesAttemptForeign || other_ == nullptr) return c;
         const std::string_view ext(other_);
         if (path.size() < ext.size()) return c;
@@ -59,10 +62,15 @@ public:
 
 private:
     const char* other_;
+    const bool yieldsOpen_;
 };
 
 // New tick charts are ".cht"; the template of the first layouts named them ".chv".
 const char* OtherExtension(WindowKind kind) { return kind == WindowKind::ChartTickView ? ".chv" : nullptr; }
+
+// "ファイル > 開く" of an ".ale" file opens the triggered-alerts window, also for the setup
+// window's files (layouts still reopen each kind's own).
+bool YieldsFileOpen(WindowKind kind) { return kind == WindowKind::AlertSetupView; }
 
 }  // namespace
 
@@ -116,7 +124,8 @@ int RegisterWindowKindTemplates(bool floatingWindows) {
         if ((floatingWindows && s.factories.floatingFrame) || !frame) frame = s.factories.floatingFrame;
         manager->AddDocTemplate(std::make_unique<WindowKindTemplate>(GetWindowKindInfo(kind).resourceId,
                                                                      s.factories.document, std::move(frame),
-                                                                     s.factories.view, OtherExtension(kind)));
+                                                                     s.factories.view, OtherExtension(kind),
+                                                                     YieldsFileOpen(kind)));
         s.templateAdded = true;
         ++added;
     }

@@ -6,13 +6,17 @@
 //         [--user NAME:PASSWORD:ACCOUNT[,ACCOUNT...]]... [--open] [--refuse-login NAME:CODE[:TEXT]]...
 //         [--expired NAME]... [--routes ROUTE[,ROUTE...]] [--clock-period MS]
 //         [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]
-//         [--prints-history day|N] [--bad-prints N] [--locked]
+//         [--prints-history day|N] [--bad-prints N] [--locked] [--alert-period MS]
 //
 // Without --user the one user is "demo" (password "demo", accounts DEMO0001 and DEMO0002);
 // --open accepts any user with the account SIM00001. The demo accounts hold a few positions, a
-// working order and account figures; marketable orders fill at once, others rest until the
+// working order, account figures, bullet grants and baskets of every line kind (the server keeps
+// what the client saves of them); marketable orders fill at once, others rest until the
 // market reaches them. A prints history is the day so far (--prints-history N: N recent
 // prints), and one live trade in 100 of a subscription is a bad print (--bad-prints 0: none).
+// DEMO0001 holds general alerts that the market meets now and then (each at most once every
+// --alert-period ms, 5,000 by default; 0: only the scenario word "alertevent"), and the NYSE and
+// NASDAQ stocks swing enough for a price alert a few cents away to fire within seconds.
 //
 // Prints the ports it listens on, one "<server> <port>" line each ("gateway <port>" first;
 // --gateway-port 0 takes any free port), then serves until SIGINT or SIGTERM. SIGUSR1 drops
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "sim/Scenario.h"
+#include "sim/SimBaskets.h"
 #include "sim/SimProtocol.h"
 #include "sim/SimEuroFeed.h"
 #include "sim/SimServer.h"
@@ -66,7 +71,7 @@ void Usage() {
                  "             [--refuse-login NAME:CODE[:TEXT]]... [--expired NAME]...\n"
                  "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n"
                  "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]\n"
-                 "             [--prints-history day|N] [--bad-prints N] [--locked]\n"
+                 "             [--prints-history day|N] [--bad-prints N] [--locked] [--alert-period MS]\n"
                  "Prints \"gateway <port>\" (--gateway-port 0: any free port), \"main <port>\", \"option <port>\",\n"
                  "\"chart <port>\". SIGINT or SIGTERM ends it; SIGUSR1 drops the main server's connections;\n"
                  "SIGUSR2 turns the server lock on or off.\n");
@@ -155,8 +160,7 @@ void DemoBooks(SimOrderConfig& orders) {
                            {'D', {"100000.00", "50000.00", "200000.00"}},
                            {'S', {"3", "250.00", "15000.00", "1", "20.00"}}};
     one.balance = SimAccountBook::Balance{100000, 200000, 50000};
-    one.bulletGrants = {{"USMSFT", 500}};
-    one.basketLines = {{"demo", "B", "100", "USMSFT", "0", "ARCA", "MKT", "M", "D", "ANY", "S", "N", "", "0", "0", "", "100"}};
+    one.bulletGrants = {{"USMSFT", 500}, {"USAAPL", 1000}};
     orders.accounts["DEMO0002"].accountMessages = {
         {'B', {"DEMO0002", "Demo Trader", "1 Market St", "000-00-0000", "555-0100", "demo@example.com", "ARCA", "INET", "NYSE", ""}},
         {'R', {"0", "0", "0", "0", "0", "0", "0", "0", "C", "5.00", "T"}},
@@ -171,7 +175,7 @@ int main(int argc, char** argv) {
     config.topListPeriod = std::chrono::seconds(3);
     config.printsHistoryRows = 0;  // the day so far
     config.badPrintEvery = 100;
-    config.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI", "CME", "CBOT", "SIS", "ENXT", "XTRA"};
+    config.availableRoutes = {"ARCA", "INET", "NITE", "NYSE", "AMEX", "REDI", "CME", "CBOT", "SIS", "ENXT", "XTRA", "BULL"};
     // The demo trader's own futures margins: half the exchange's.
     config.futuresMarginRates["DEMO0001"] = 0.5;
     std::string scenarioFile;
@@ -249,6 +253,9 @@ int main(int argc, char** argv) {
         } else if (a == "--top-list-period" && hasValue && Number(argv[i + 1], 0, 86400000, v)) {
             config.topListPeriod = std::chrono::milliseconds(v);
             ++i;
+        } else if (a == "--alert-period" && hasValue && Number(argv[i + 1], 0, 86400000, v)) {
+            config.generalAlertPeriod = std::chrono::milliseconds(v);
+            ++i;
         } else {
             Usage();
             return 2;
@@ -283,11 +290,17 @@ int main(int argc, char** argv) {
     if (!open) config.users = users;
     DemoBooks(config.orders);
     AddAlertWithOrder(config.orders.accounts["DEMO0001"]);
+    AddDemoGeneralAlerts(config.orders.accounts["DEMO0001"]);
+    for (const SimListedSymbol& u : GeneralAlertUniverse())
+        if (u.listing == SimListing::Nyse || u.listing == SimListing::Nnm) config.liquidSymbols.insert(u.symbol);
+    config.liquidSymbols.insert("USTSLA");
     AddMultiAssetPositions(config.orders.accounts["DEMO0001"]);
     AddFuturesRoutes(config, false);
     AddOptionRoutes(config, false);
     AddEuroRoutes(config, false);
+    AddBulletRoutes(config, false);
     AddEuroPositions(config.orders.accounts["DEMO0001"]);
+    for (const char* account : {"DEMO0001", "DEMO0002"}) AddDemoBaskets(config.orders.accounts[account], config.seed);
     if (!quiet) config.log = [](std::string_view line) { std::cerr << "kvsim: " << line << std::endl; };
 
     ScenarioScript script;

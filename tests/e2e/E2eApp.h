@@ -192,6 +192,27 @@ protected:
         return test_support::PumpUntil(loop, done, timeoutMs);
     }
 
+    // A window of `kind` opened as the menu command opens it (an empty path) or as "ファイル >
+    // 開く" opens a file, once it is ready (its IsReady()); null when none came.
+    template <class W>
+    W* OpenWindowOf(WindowKind kind, const std::string& path = "") {
+        if (path.empty() ? OpenNewWindow(GetWindowKindInfo(kind).kindName) != 1
+                         : pf::GetDocManager()->OpenDocumentFile(path) == nullptr)
+            return nullptr;
+        W* found = nullptr;
+        PumpUntil([&] {
+            CWindowRegistry& reg = GetWindowRegistry(kind);
+            pf::CsGuard g(reg.Lock());
+            for (int i = 0; i < reg.Limit() && found == nullptr; ++i) {
+                auto* w = dynamic_cast<W*>(reg.WindowAtLocked(i));
+                if (w != nullptr && w->IsReady()) found = w;
+            }
+            return found != nullptr;
+        });
+        loop.PumpPending();
+        return found;
+    }
+
     CAppSubsystems subsystems;
     pf::MessageLoop loop;
     std::string dir;

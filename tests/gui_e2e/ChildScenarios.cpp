@@ -9,6 +9,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -39,6 +42,9 @@
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/MessageBox.h"
+#include "baskets/Baskets.h"
+#include "baskets/BasketsDoc.h"
+#include "baskets/Bullet.h"
 #include "platform/ui/doc/Splitter.h"
 #include "charts/ChartCompareView.h"
 #include "charts/ChartKinds.h"
@@ -67,6 +73,10 @@
 #include "res/ids/AccountPages.h"
 #include "res/ids/EuroBox.h"
 #include "res/ids/Axe.h"
+#include "res/ids/Baskets.h"
+#include "res/ids/Bullet.h"
+#include "res/ids/Hotkeys.h"
+#include "res/ids/Orders.h"
 #include "res/ids/InfoBar.h"
 #include "res/ids/OrderHistory.h"
 #include "res/ids/TopList.h"
@@ -90,6 +100,22 @@
 #include "trading/OrderTicket.h"
 #include "trading/PositionList.h"
 #include "trading/TradeEngine.h"
+#include "trading/BasketStore.h"
+#include "alerts/ActiveXAlerts.h"
+#include "alerts/AlertFilterDlg.h"
+#include "alerts/AlertNameDlg.h"
+#include "alerts/AlertSetupView.h"
+#include "alerts/AlertsView.h"
+#include "alerts/GeneralAlertDlg.h"
+#include "alerts/SpecificAlertDlg.h"
+#include "alerts/SpecificAlertView.h"
+#include "alerts/StandInAlertControl.h"
+#include "alerts/SymbolListDlg.h"
+#include "res/ids/AlertSetup.h"
+#include "res/ids/SpecificAlert.h"
+#include "shell/LinkRegistry.h"
+#include "platform/ui/controls/Button.h"
+#include "trading/AlertRecords.h"
 
 namespace gui_e2e {
 namespace {
@@ -1372,6 +1398,8 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/OptionScenarios.inc"
 #include "tests/gui_e2e/FuturesBoxScenarios.inc"
 #include "tests/gui_e2e/EuroBoxScenarios.inc"
+#include "tests/gui_e2e/BasketScenarios.inc"
+#include "tests/gui_e2e/AlertScenarios.inc"
 
 }  // namespace
 
@@ -1412,6 +1440,11 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"futures_box_typed", FuturesBoxTyped},
         {"euro_box_euronext", EuronextBoxFromItsFile},
         {"euro_box_xetra", XetraBoxFromTheDefaultLayout},
+        {"baskets", BasketWindow},
+        {"bullet", BulletWindow},
+        {"alert_setup", AlertSetupWindow},
+        {"triggered_alerts", TriggeredAlertsWindow},
+        {"outside_alerts", OutsideAlertsWindow},
         {"account_manager", AccountManagerWindow},
         {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},

@@ -53,8 +53,7 @@ protected:
 
     // The demo account's option: the front month's call at the money.
     static std::string DemoOption() {
-        const std::vector<SimExpiration> months = OptionExpirations(std::time(nullptr));
-        return OptionKey("USMSFT", months.front().month, true, kOptionAtTheMoney);
+        return DemoOptionKey(std::time(nullptr));
     }
 
     static COptionOrderBox* OpenBox() {
@@ -105,7 +104,8 @@ TEST_F(OptionBoxSimTest, DemoOptionQuotesMontagePositionAndABuyThatFills) {
 
     // The montage: both sides filled at the end marker, repaint on, then moving with 'P'.
     ASSERT_TRUE(PumpUntil([&] { return !box->InSnapshotPhase() && Rows(box->AskList()).size() == 5; }));
-    EXPECT_EQ(Rows(box->BidList()).size(), 5u);
+    EXPECT_EQ(Rows(box->BidList()).size(), 5u) << ::testing::PrintToString(Rows(box->BidList())) << " asks "
+                                                << ::testing::PrintToString(Rows(box->AskList()));
     EXPECT_TRUE(box->InLivePhase());
     EXPECT_FALSE(box->IsRedrawSuspended());
     EXPECT_TRUE(box->IsRedrawEnabled());

@@ -78,7 +78,7 @@ TEST(KvsimLock, StartsLockedAndSigusr2LiftsIt) {
         login.push_back(f);
         return Type(f, 'k');
     }));
-    const std::string held = OptionKey("USMSFT", OptionExpirations(std::time(nullptr)).front().month, true, kOptionAtTheMoney);
+    const std::string held = DemoOptionKey(std::time(nullptr));
     EXPECT_TRUE(std::any_of(login.begin(), login.end(), [&](const std::string& f) {
         return f.find("t,PD," + held + ",USMSFT,") != std::string::npos;
     }));

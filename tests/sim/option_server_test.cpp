@@ -355,7 +355,7 @@ TEST_F(OptionServer, OptionOrdersOnSisFillAtTheMontageAndRestingOnesCancel) {
     SimTestClient main(ServerConnection::Main);
     LogIn(main, &login);
     // The demo account holds an option of a listed series and may use SIS.
-    const std::string held = OptionKey("USMSFT", OptionExpirations(std::time(nullptr)).front().month, true, kOptionAtTheMoney);
+    const std::string held = DemoOptionKey(std::time(nullptr));
     EXPECT_TRUE(std::any_of(login.begin(), login.end(), [&](const std::string& f) {
         return Type(f, 't') && f.find("," + held + ",USMSFT,") != std::string::npos;
     }));

@@ -123,8 +123,12 @@ TEST_F(OrderServerTest, TheLogInListsCarryTheAccountsPositionsOrdersAndData) {
         F("a,D,50000.00,25000.00,100000.00"),
         F("\x11,ACC1,50000.00,100000.00,25000.00"),
         F("w,s,ACC1,hi,USMSFT,T,F,F,0,1,320.0000,0.0000,P,0,,,D,B,F,F,"),
-        F("r,tech,B,100,USMSFT,,,,,,,,,,,,,,,"),
+        F("r,*"),
+        F("r,tech,B,100,USMSFT" + std::string(13, ',')),
+        F("r,@"),
+        F("x,*"),
         F("x,USMSFT,300"),
+        F("x,@"),
     };
     EXPECT_EQ(LogIn(main), want);  // nothing of the other account
 }
@@ -463,7 +467,7 @@ TEST_F(OrderServerTest, ScenarioWordsDriveTheOrderServer) {
     EXPECT_EQ(frames[3], F("\x11,ACC1,10.00,20.00,30.50"));
     EXPECT_EQ(frames[4], F("w,g,ACC1,a1,T,F,F,F,0,0,P,0,P,T,0,0,0,T,T,T,T"));
     EXPECT_EQ(frames[5], F("w,e,evt"));
-    EXPECT_EQ(frames[6], F("r,b1,S,100,USMSFT,,,,,,,,,,,,,,,"));
+    EXPECT_EQ(frames[6], F("r,b1,S,100,USMSFT" + std::string(13, ',')));
     EXPECT_EQ(frames[7], F("x,USIBM,200"));
     EXPECT_EQ(frames[8], F("d,ACC1,T,700002,USIBM,S,LMT,,,,12.5000,100,14:07:09,,ARCA,X"));
     Send(main, Order("2", 'B', 1000, 100));

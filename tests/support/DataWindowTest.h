@@ -130,4 +130,14 @@ private:
     std::vector<RecordedBox> boxes_;
 };
 
+// The first open window of `kind` that is a W, or null.
+template <class W>
+W* FirstWindowOf(WindowKind kind) {
+    CWindowRegistry& reg = GetWindowRegistry(kind);
+    pf::CsGuard g(reg.Lock());
+    for (int i = 0; i < reg.Limit(); ++i)
+        if (auto* w = dynamic_cast<W*>(reg.WindowAtLocked(i))) return w;
+    return nullptr;
+}
+
 }  // namespace test_support

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/base/Codepage.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -134,6 +136,66 @@ TEST(AlertRecords, SpecificRowFillsTheAlertAndKeepsStartLettersForMissingFields)
     EXPECT_EQ(s->alert.GetValueUnit(), 'P');
     // ... so it can be sent back as it is.
     EXPECT_TRUE(ComposePriceAlertSet(s->alert, "ACC1"));
+}
+
+TEST(AlertRecords, NamesTravelInTheWireCodePageAndComeBackAsTyped) {
+    const std::string name = "急騰アラーム";
+    const std::string wire = pf::Utf8ToCp932(name);
+    ASSERT_NE(wire, name);
+
+    CAlertDefinition d;
+    d.SetName(name);
+    d.SetFilterMode('0');
+    const std::string set = ComposeGeneralAlertSet(d, "ACC1", "0", "0").value();
+    EXPECT_EQ(set.substr(0, 10 + wire.size() + 1), "\x01W,g,ACC1," + wire + ",");
+    const std::string row = "\x01w" + set.substr(2);   // the server's list entry of it
+    auto back = ReadGeneralAlertRow(row.data(), static_cast<int>(row.size()), "ACC1");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->GetName()), name);
+    EXPECT_EQ(ComposeGeneralAlertDelete("ACC1", name), "\x01W,d,g,ACC1," + wire + "\x03");
+
+    CPriceAlert a;
+    a.SetName(name);
+    a.SetSymbol("USMSFT");
+    a.SetSide('B');
+    const std::string specific = ComposePriceAlertSet(a, "ACC1").value();
+    const std::string specificRow = "\x01w" + specific.substr(2);
+    auto received = ReadSpecificAlertRow(specificRow.data(), static_cast<int>(specificRow.size()), "ACC1");
+    ASSERT_TRUE(received);
+    EXPECT_EQ(std::string(received->alert.GetName()), name);
+    EXPECT_EQ(ComposePriceAlertDelete("ACC1", name), "\x01W,d,s,ACC1," + wire + "\x03");
+
+    // What the code page cannot carry is refused, never sent as something else.
+    a.SetName("up\xF0\x9F\x98\x80");
+    EXPECT_FALSE(ComposePriceAlertSet(a, "ACC1"));
+    EXPECT_FALSE(ComposeGeneralAlertDelete("ACC1", "up\xF0\x9F\x98\x80"));
+    // A row whose name is no text of the code page could never be deleted again: refused.
+    const std::string garbled = "\x01w,s,ACC1,\x81,USMSFT\x03"s;
+    EXPECT_FALSE(ReadSpecificAlertRow(garbled.data(), static_cast<int>(garbled.size()), "ACC1"));
+}
+
+TEST(AlertRecords, NameWidthsCountTheWireBytes) {
+    // 25 full-width characters take the specific record's 50 bytes on the wire.
+    const std::string full25 = "急騰アラーム急騰アラーム急騰アラーム急騰アラーム急";
+    struct Case {
+        std::string given, kept;
+    } cases[] = {
+        {full25, full25},
+        {full25 + "騰", full25},                                      // cut at a whole character
+        {std::string(49, 'a') + "急", std::string(49, 'a')},          // no half character
+        {std::string(60, 'n'), std::string(50, 'n')},
+    };
+    for (const Case& c : cases) {
+        CPriceAlert a;
+        a.SetName(c.given);
+        EXPECT_EQ(std::string(a.GetName()), c.kept) << c.given;
+    }
+    const std::string wire = pf::Utf8ToCp932(full25);
+    ASSERT_EQ(wire.size(), 50u);
+    const std::string row = "\x01w,s,ACC1," + wire + ",USMSFT\x03";
+    auto r = ReadSpecificAlertRow(row.data(), static_cast<int>(row.size()), "ACC1");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::string(r->alert.GetName()), full25);
 }
 
 TEST(AlertRecords, EventTextsNameThePriceOrTheProfit) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/Codepage.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/PositionList.h"
@@ -64,6 +65,33 @@ TEST(BasketStore, SaveLeavesOutALineThatWouldShiftTheServersFields) {
     EXPECT_EQ(save.skipped, 1);
     ASSERT_EQ(save.frames.size(), 2u);
     EXPECT_NE(save.frames[1].find(",A,0,B,100,USIBM,"), std::string::npos);
+}
+
+TEST(BasketStore, NamesAndTextsCrossTheWireInTheServersCodePage) {
+    const std::string name = "日本株バスケット";
+    const std::string wireName = pf::Utf8ToCp932(name);
+    CSymbolArrayMap store;
+    store.Add(name, Line("USMSFT"));
+    store.Add("\xF0\x9F\x98\x80", Line("USIBM"));   // no character of the code page: left out
+    const CBasketSave save = ComposeBasketSave(store, "ACC1");
+    EXPECT_EQ(save.skipped, 1);
+    ASSERT_EQ(save.frames.size(), 2u);
+    const std::string& saved = save.frames[1];
+    const std::string head = "\x01R,ACC1," + wireName + ",0,";
+    ASSERT_EQ(saved.compare(0, head.size(), head), 0) << saved;
+
+    // The server hands the line back as it filed it: the R fields from the name on, less the index.
+    const std::string back = "\x01r," + wireName + "," + saved.substr(head.size());
+    auto r = ReadBasketLine(back.data(), static_cast<int>(back.size()));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->basket, name);
+    EXPECT_STREQ(r->line.symbol, "USMSFT");
+
+    // A text longer than its field in UTF-8 is cut between characters.
+    const std::string mmid = "\x01r,B,B,1,USMSFT,1,ARCA,LMT,M,D,ANY,S,N," + pf::Utf8ToCp932("日本株") + "\x03";
+    auto cut = ReadBasketLine(mmid.data(), static_cast<int>(mmid.size()));
+    ASSERT_TRUE(cut);
+    EXPECT_STREQ(cut->line.mmid, "日本");
 }
 
 TEST(BasketStore, ReaderFillsALineAndIgnoresMarkers) {

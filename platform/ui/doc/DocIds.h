@@ -2,6 +2,7 @@
 // The framework's command, window and string ids that documents, views and frames use, with
 // the values the system's resources carry (menus name these ids; res/ holds the strings).
 #include "platform/ui/Types.h"
+#include "platform/ui/WndTypes.h"
 
 namespace pf {
 

@@ -1,0 +1,328 @@
+// The specific alert commands of the alert setup window: add, edit, delete and delete all.
+// Each keeps three things in step: the trade engine's price alerts, the main server (told of
+// every change) and the Level I subscriptions of the alert symbols; alerts that carry an order
+// are also shown in, or removed from, the trade managers' automatic-order pane.
+//
+// The engine's list is reached only through its locked accessors. The dialogs run modal loops,
+// during which the dispatcher may fire an alert and take it out of the list, so edit finds its
+// alert again by name when the user is done and writes and sends nothing when it is gone.
+// A price alert is priced only from a quote of its own symbol that has come.
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alerts/AlertNameDlg.h"
+#include "alerts/AlertSetupView.h"
+#include "alerts/SpecificAlertDlg.h"
+#include "net/SendQueue.h"
+#include "net/ServerFrame.h"
+#include "net/Subscriptions.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/doc/Frame.h"
+#include "res/ResourceIds.h"
+#include "shell/controls/SessionState.h"
+#include "shell/controls/WindowRegistry.h"
+#include "trading/AccountRecord.h"
+#include "trading/AlertRecords.h"
+#include "trading/PostOrder.h"
+#include "trading/TradeEngine.h"
+#include "trading/WindowMessages.h"
+
+namespace {
+
+// The setup window as the dialog's owner: it subscribes the symbol and keeps its quote.
+class CSetupViewDlgOwner final : public ISpecificAlertOwner {
+public:
+    explicit CSetupViewDlgOwner(CAlertSetupView& view) : view_(view) {}
+    CFormViewUpdateWnd* QuoteWindow() override { return &view_; }
+    void SetAlertKey(std::string_view key) override { view_.SetAlertKey(key); }
+    double QuotePrice(int priceKind) const override {
+        const AlertSetupQuote& q = view_.Quote();
+        if (!q.received) return 0.0;
+        switch (priceKind) {
+            case kAlertLastTrade: return q.last;
+            case kAlertBid: return q.bid;
+            case kAlertAsk: return q.ask;
+            default: return 0.0;
+        }
+    }
+
+private:
+    CAlertSetupView& view_;
+};
+
+// The account kind of automatic orders: 'D', 'P' and 'S' count as margin.
+char AccountKind() {
+    const char type = g_TradeEngine->GetAccount()->GetAccountType();
+    return (type == 'D' || type == 'P' || type == 'S') ? 'M' : type;
+}
+
+void SendMain(const std::optional<std::string>& frame) {
+    if (frame) SendFrameToServer(*frame, kTargetMain);
+}
+
+void Subscribe(const std::string& key) {
+    if (!key.empty()) SendMain(ComposeFrame("A,1,1,", {key}));
+}
+
+// The window's own subscription of the dialog's key ends with the dialog.
+void RemoveWindowSubscription(CAlertSetupView& view, const std::string& key) {
+    if (!key.empty()) g_MainSubscriptions.Remove(key, &view, kSubLevel1);
+}
+
+// A key no alert of this window uses any more is cancelled at the server unless something else
+// still needs its quotes.
+void UnsubscribeIfUnused(const std::string& key) {
+    if (key.empty()) return;
+    if (IsSymbolInAutoOrders(key) || HasSubscriberWithMask(key, kSubLevel1) || IsSymbolInPriceAlerts(key) ||
+        IsChartSymbol(key) || IsDdeSymbol(key))
+        return;
+    SendMain(ComposeFrame("D,1,1,", {key}));
+}
+
+void ToTradeManagers(const std::string& message) { DeliverToWindows(WindowKind::TradeManager, message); }
+
+void AnnounceAutoOrder(const CPriceAlert& a, char accountKind) {
+    CAutoOrderRow row;
+    row.side = a.GetSide();
+    row.quantity = std::to_string(static_cast<long>(a.GetQuantity()));
+    row.quantity2 = row.quantity;
+    row.symbol = a.GetSymbol();
+    char price[64];
+    std::snprintf(price, sizeof price, "%.4f", a.GetTriggerPrice());
+    row.triggerPrice = price;
+    row.route = a.GetRoute();
+    row.orderType = a.GetOrderType();
+    row.accountKind = accountKind;
+    row.tif = a.GetTif();
+    row.qualifier = a.GetQualifier();
+    row.referenceId = a.GetRefId();
+    ToTradeManagers(WriteAutoOrderAdd(row));
+}
+
+// The dialog's values as a command starts from them.
+void StartDialogForAdd(CSpecificAlertDlg& d) {
+    d.m_priceKind = kAlertLastTrade;
+    d.m_condition = kAlertIncreasesBy;
+    d.m_autoOrderFlag = 'F';
+    d.m_messageFlag = 'T';
+    d.m_soundFlag = 'F';
+    d.m_orderBoxFlag = 'F';
+    d.m_sendOrderFlag = 'F';
+    d.m_quantity = 0;
+    d.m_qualifier.clear();
+    d.m_route.clear();
+    d.m_side = 'B';
+    d.m_symbol.clear();
+    d.m_tif = ' ';
+    d.m_orderType.clear();
+    d.m_value = 0.0;
+    d.m_valueUnit = 'P';
+    d.m_triggerPrice = 0.0;
+}
+
+void StartDialogForEdit(CSpecificAlertDlg& d, const CPriceAlert& a) {
+    d.m_priceKind = a.GetPriceKind();
+    d.m_condition = a.GetCondition();
+    d.m_autoOrderFlag = a.GetAutoOrderFlag();
+    d.m_messageFlag = a.GetMessageFlag();
+    d.m_soundFlag = a.GetSoundFlag();
+    d.m_orderBoxFlag = a.GetOrderBoxFlag();
+    d.m_sendOrderFlag = a.GetSendOrderFlag();
+    d.m_quantity = a.GetQuantity();
+    d.m_triggerPrice = a.GetTriggerPrice();
+    d.m_qualifier = a.GetQualifier();
+    d.m_route = a.GetRoute();
+    d.m_side = a.GetSide();
+    d.m_symbol = AlertSymbolText(a.GetSymbol());
+    d.m_tif = a.GetTif();
+    d.m_orderType = a.GetOrderType();
+    d.m_value = a.GetValue();
+    d.m_valueUnit = a.GetValueUnit();
+}
+
+// The dialog's results into a record; the name, reference id and trigger price are the
+// caller's.
+void TakeDialogResults(const CSpecificAlertDlg& d, const std::string& key, CPriceAlert& a) {
+    a.SetPriceKind(d.m_priceKind);
+    a.SetCondition(d.m_condition);
+    a.SetAutoOrderFlag(d.m_autoOrderFlag);
+    a.SetMessageFlag(d.m_messageFlag);
+    a.SetSoundFlag(d.m_soundFlag);
+    a.SetOrderBoxFlag(d.m_orderBoxFlag);
+    a.SetSendOrderFlag(d.m_sendOrderFlag);
+    a.SetQuantity(d.m_quantity);
+    a.SetQualifier(d.m_qualifier);
+    a.SetRoute(d.m_route);
+    a.SetSide(d.m_side);
+    a.SetSymbol(key);
+    a.SetTif(d.m_tif);
+    a.SetOrderType(d.m_orderType);
+    a.SetValue(d.m_value);
+    a.SetValueUnit(d.m_valueUnit);
+}
+
+// The trigger price of a price kind from the window's quote of the alert's key, or false
+// (after the user was told) when the quote has not come or the price would be 0 or below.
+// P&L kinds keep `previous`.
+bool PriceFromQuote(CAlertSetupView& view, const CPriceAlert& a, double previous, double& trigger) {
+    trigger = previous;
+    if (a.GetPriceKind() > kAlertAsk) return true;
+    const AlertSetupQuote& q = view.Quote();
+    const double base = !q.received                            ? 0.0
+                        : a.GetPriceKind() == kAlertLastTrade ? q.last
+                        : a.GetPriceKind() == kAlertBid       ? q.bid
+                                                              : q.ask;
+    if (view.AlertKey() != a.GetSymbol() || !(base > 0.0)) {
+        view.ShowBox(pf::LoadString(IDS_SA_NO_QUOTE), pf::MB_ICONERROR);
+        return false;
+    }
+    trigger = DeriveTriggerPrice(a.GetPriceKind(), a.GetCondition(), a.GetValue(), a.GetValueUnit(), q.last, q.bid,
+                                 q.ask, previous);
+    if (!(trigger > 0.0) || !std::isfinite(trigger)) {
+        view.ShowBox(pf::LoadString(IDS_SA_BAD_TRIGGER), pf::MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+// The first alert of that name, copied under the engine's lock.
+std::optional<CPriceAlert> FindAlert(const std::string& name) {
+    for (CPriceAlert& a : g_TradeEngine->GetPriceAlerts())
+        if (name == a.GetName()) return a;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<CSpecificAlertDlg> MakeSpecificAlertDlg(CAlertSetupView& owner) {
+    return std::make_unique<CSpecificAlertDlg>(owner.GetParentFrame(), std::make_unique<CSetupViewDlgOwner>(owner));
+}
+
+void CAlertSetupView::OnAddSpecificAlert() {
+    if (RefuseBeforeLoginData() || g_TradeEngine == nullptr || !HasSpecificDlg()) return;
+    const char accountKind = AccountKind();
+    CSpecificAlertDlg& dlg = SpecificDlg();
+    StartDialogForAdd(dlg);
+    const bool ok = dlg.DoModal() == pf::IDOK;
+    SetAlertKey(dlg.m_subscribedKey);
+    const std::string key = AlertKey();
+    RemoveWindowSubscription(*this, dlg.m_subscribedKey);
+    if (!ok) return;
+
+    CPriceAlert alert;
+    TakeDialogResults(dlg, key, alert);
+
+    CAlertNameDlg names(GetParentFrame());
+    names.m_pOwner = this;
+    if (names.DoModal() != pf::IDOK) return;
+    alert.SetName(names.m_strName);
+    alert.SetCurrency(Quote().currency.empty() ? std::string("USD") : Quote().currency);
+
+    double trigger = 0.0;
+    if (!PriceFromQuote(*this, alert, 0.0, trigger)) return;
+    alert.SetTriggerPrice(trigger);
+    if (alert.GetAutoOrderFlag() == 'T') alert.SetRefId(std::to_string(NextOrderRefId()));
+
+    const auto set = ComposePriceAlertSet(alert, g_SelectedAccount.Get());
+    if (!set || *alert.GetName() == '\0') return;
+    g_TradeEngine->AddPriceAlert(alert);
+    if (pf::ListBox* list = SpecificList()) list->AddString(alert.GetName());
+    SendMain(set);
+    if (alert.GetAutoOrderFlag() == 'T') AnnounceAutoOrder(alert, accountKind);
+    Subscribe(key);
+}
+
+void CAlertSetupView::OnEditSpecificAlert() {
+    if (RefuseBeforeLoginData() || g_TradeEngine == nullptr || !HasSpecificDlg()) return;
+    std::string name;
+    if (!SelectedText(SpecificList(), name)) return;
+    const std::optional<CPriceAlert> found = FindAlert(name);
+    if (!found) return;
+    const char accountKind = AccountKind();
+    const std::string previousKey = found->GetSymbol();
+    SetPreviousKey(previousKey);
+    SetAlertKey(previousKey);
+
+    CSpecificAlertDlg& dlg = SpecificDlg();
+    StartDialogForEdit(dlg, *found);
+    const bool ok = dlg.DoModal() == pf::IDOK;
+    SetAlertKey(dlg.m_subscribedKey);
+    const std::string key = AlertKey();
+    if (!ok) {
+        RemoveWindowSubscription(*this, dlg.m_subscribedKey);
+        // The alert keeps its own symbol's stream; a symbol only tried in the dialog gets none.
+        if (FindAlert(name)) Subscribe(previousKey);
+        return;
+    }
+
+    CPriceAlert edited = *found;
+    TakeDialogResults(dlg, key, edited);
+    if (!Quote().currency.empty()) edited.SetCurrency(Quote().currency);
+    double trigger = 0.0;
+    if (!PriceFromQuote(*this, edited, dlg.m_triggerPrice, trigger)) {
+        RemoveWindowSubscription(*this, key);
+        return;
+    }
+    edited.SetTriggerPrice(trigger);
+    const bool autoOrder = edited.GetAutoOrderFlag() == 'T';
+    // Drawn before the lock is taken: the counter has a lock of its own.
+    const std::string newRefId = autoOrder && *found->GetRefId() == '\0' ? std::to_string(NextOrderRefId()) : "";
+
+    std::string oldRefId;
+    CPriceAlert written;
+    const bool present = g_TradeEngine->UpdatePriceAlert(name, [&](CPriceAlert& a) {
+        oldRefId = a.GetRefId();
+        edited.SetRefId(oldRefId.empty() ? newRefId : oldRefId);
+        a = edited;
+        written = a;
+    });
+    if (!present) {
+        // Fired (or removed) while the dialog was open: nothing is written or sent for it.
+        RemoveWindowSubscription(*this, key);
+        ShowBox(pf::LoadString(IDS_SA_ALERT_GONE), pf::MB_ICONINFORMATION);
+        return;
+    }
+    if (!oldRefId.empty()) ToTradeManagers(WriteAutoOrderRemove(oldRefId));
+    if (autoOrder) AnnounceAutoOrder(written, accountKind);
+    SendMain(ComposePriceAlertSet(written, g_SelectedAccount.Get()));
+    RemoveWindowSubscription(*this, key);
+    if (key != previousKey) {
+        UnsubscribeIfUnused(previousKey);
+        Subscribe(key);
+    }
+}
+
+void CAlertSetupView::OnDeleteSpecificAlert() {
+    if (RefuseBeforeLoginData() || g_TradeEngine == nullptr) return;
+    pf::ListBox* list = SpecificList();
+    std::string name;
+    if (!SelectedText(list, name)) return;
+    const std::optional<CPriceAlert> found = FindAlert(name);
+    // Fired meanwhile: the engine has told the server and the row goes with its frame.
+    if (!found || !g_TradeEngine->RemovePriceAlert(name)) return;
+    if (found->GetAutoOrderFlag() == 'T') ToTradeManagers(WriteAutoOrderRemove(found->GetRefId()));
+    SendMain(ComposePriceAlertDelete(g_SelectedAccount.Get(), name));
+    SetPreviousKey(found->GetSymbol());
+    list->DeleteString(list->GetCurSel());
+    UnsubscribeIfUnused(found->GetSymbol());
+}
+
+void CAlertSetupView::OnDeleteAllSpecificAlerts() {
+    if (RefuseBeforeLoginData() || g_TradeEngine == nullptr) return;
+    // Every alert taken out of the engine's list is deleted at the server, listed or not; an
+    // alert that fires meanwhile was deleted there by the engine.
+    std::vector<CPriceAlert> removed;
+    for (const CPriceAlert& a : g_TradeEngine->GetPriceAlerts())
+        if (g_TradeEngine->RemovePriceAlert(a.GetName())) removed.push_back(a);
+    const std::string account = g_SelectedAccount.Get();
+    for (const CPriceAlert& a : removed) SendMain(ComposePriceAlertDelete(account, a.GetName()));
+    if (pf::ListBox* list = SpecificList()) list->ResetContent();
+    for (const CPriceAlert& a : removed) {
+        UnsubscribeIfUnused(a.GetSymbol());
+        if (a.GetAutoOrderFlag() == 'T') ToTradeManagers(WriteAutoOrderRemove(a.GetRefId()));
+    }
+}

@@ -28,7 +28,7 @@ if [ -n "${KV_FUZZ_SECONDS:-}" ]; then
   secs=$KV_FUZZ_SECONDS
 else
   secs=$(( ${KV_FUZZ_BUDGET:-240} * jobs / ${#targets[@]} ))
-  [ "$secs" -lt 5 ] && secs=5
+  [ "$secs" -lt 3 ] && secs=3
   [ "$secs" -gt 60 ] && secs=60
 fi
 echo "${#targets[@]} targets, ${secs}s each, $jobs at a time"

@@ -1,7 +1,7 @@
 #include "alerts/AlertChildWnd.h"
 
 #include "alerts/AlertsView.h"
-#include "alerts/SpecificAlertView.h"
+#include "alerts/PriceAlertView.h"
 #include "platform/ui/doc/DocIds.h"
 #include "platform/ui/doc/View.h"
 

@@ -9,7 +9,7 @@
 
 #include "alerts/AlertNameDlg.h"
 #include "alerts/GeneralAlertDlg.h"
-#include "alerts/SpecificAlertDlg.h"
+#include "alerts/PriceAlertDlg.h"
 #include "alerts/SymbolListManagerDlg.h"
 #include "net/FieldHelpers.h"
 #include "net/SendQueue.h"

@@ -5,7 +5,7 @@
 //
 // The general commands build CAlertDefinition records with CGeneralAlertDlg and CAlertNameDlg,
 // keep them in the trade engine's general list and send the general REQ_ALERT_SET / DELETE.
-// The specific commands live in AlertSetupSpecific.cpp; the window keeps what they need: the
+// The specific commands live in AlertSetupPriceAlerts.cpp; the window keeps what they need: the
 // specific-alert dialog, the symbol key the dialog works on (the alert key), the last trade,
 // bid, ask and currency received for that key, and the key of the alert being edited.
 //
@@ -85,7 +85,7 @@ public:
     void OnDeleteAllGeneralAlerts();
     void OnSymbolList();
 
-    // ---- specific alerts (alerts/AlertSetupSpecific.cpp) ----
+    // ---- specific alerts (alerts/AlertSetupPriceAlerts.cpp) ----
     void OnAddSpecificAlert();
     void OnEditSpecificAlert();
     void OnDeleteSpecificAlert();
@@ -141,6 +141,6 @@ private:
     std::string previousKey_;
     AlertSetupQuote quote_;
 
-    // ---- specific alerts: private declarations of AlertSetupSpecific.cpp ----
+    // ---- specific alerts: private declarations of AlertSetupPriceAlerts.cpp ----
     // ---- end of the specific alerts' section ----
 };

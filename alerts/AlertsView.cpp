@@ -8,7 +8,7 @@
 
 #include "alerts/AlertColorDlg.h"
 #include "alerts/AlertsViewDoc.h"
-#include "alerts/SpecificAlertView.h"
+#include "alerts/PriceAlertView.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/dlg/CommonDialogs.h"

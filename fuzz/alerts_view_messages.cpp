@@ -14,7 +14,7 @@
 #include "FuzzWindowFeed.h"
 #include "alerts/AlertsView.h"
 #include "alerts/AlertsViewDoc.h"
-#include "alerts/SpecificAlertView.h"
+#include "alerts/PriceAlertView.h"
 
 void RegisterTriggeredAlertsKind();   // alerts/TriggeredAlertsKind.cpp
 

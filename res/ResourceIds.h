@@ -62,7 +62,7 @@
 #include "res/ids/Bullet.h"
 #include "res/ids/TickerName.h"
 #include "res/ids/AlertSetup.h"
-#include "res/ids/SpecificAlert.h"
+#include "res/ids/PriceAlert.h"
 #include "res/ids/TriggeredAlerts.h"
 #include "res/ids/OutsideAlerts.h"
 

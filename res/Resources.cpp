@@ -70,7 +70,7 @@ void RegisterAll() {
     RegisterBullet();
     RegisterTickerName();
     RegisterAlertSetup();
-    RegisterSpecificAlert();
+    RegisterPriceAlert();
     RegisterTriggeredAlerts();
     RegisterOutsideAlerts();
     LocateImageFolder();

@@ -105,7 +105,7 @@ void RegisterBasketSend();
 void RegisterBullet();
 void RegisterTickerName();
 void RegisterAlertSetup();
-void RegisterSpecificAlert();
+void RegisterPriceAlert();
 void RegisterTriggeredAlerts();
 void RegisterOutsideAlerts();
 // Strings the option chain shares with the option order box, each only when still missing

@@ -17,7 +17,7 @@
 #include "alerts/AlertEvents.h"
 #include "alerts/AlertsView.h"
 #include "alerts/AlertsViewDoc.h"
-#include "alerts/SpecificAlertView.h"
+#include "alerts/PriceAlertView.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/File.h"
 #include "platform/ui/Resource.h"

@@ -1,4 +1,4 @@
-#include "alerts/SpecificAlertView.h"
+#include "alerts/PriceAlertView.h"
 
 #include "alerts/AlertEvents.h"
 #include "alerts/AlertsView.h"

@@ -73,7 +73,7 @@ pf::DialogTemplate SpecificAlertDialog() {
 
 }  // namespace
 
-void RegisterSpecificAlert() {
+void RegisterPriceAlert() {
     pf::RegisterStrings(kStrings);
     pf::RegisterDialog(SpecificAlertDialog());
 }

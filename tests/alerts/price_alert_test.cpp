@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "alerts/AlertSetupView.h"
-#include "alerts/SpecificAlertDlg.h"
+#include "alerts/PriceAlertDlg.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"

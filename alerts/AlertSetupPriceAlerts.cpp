@@ -15,7 +15,7 @@
 
 #include "alerts/AlertNameDlg.h"
 #include "alerts/AlertSetupView.h"
-#include "alerts/SpecificAlertDlg.h"
+#include "alerts/PriceAlertDlg.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Ids of the SpecificAlert table: the specific alert dialog.
+// Ids of the PriceAlert table: the specific alert dialog.
 #include <cstdint>
 
 // --- the specific alert dialog (form 173) -----------------------------------------------------

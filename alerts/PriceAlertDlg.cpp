@@ -1,4 +1,4 @@
-#include "alerts/SpecificAlertDlg.h"
+#include "alerts/PriceAlertDlg.h"
 
 #include <climits>
 #include <cmath>

@@ -204,7 +204,7 @@ private:
     void SendToTarget(int row, const CBasketLine& line, std::unique_ptr<COrderTicket> ticket);
     // The confirmation, then the ticket (and, after Yes, its reserve copy of `reserveRemainder`
     // hidden shares) into the engine's lists and out; the outcome goes into the row's message.
-    void PostAndNote(int row, std::unique_ptr<COrderTicket> ticket, int reserveRemainder);
+    PostStep PostAndNote(int row, std::unique_ptr<COrderTicket> ticket, int reserveRemainder);
     PostStep PostBasketOrder(std::unique_ptr<COrderTicket> ticket, int reserveRemainder, std::string* refusal);
     void WriteBackSendResults(const SendPass& pass);
     // The row's "Message" cell: kept for the write-back while a send runs, else written at once.

@@ -29,6 +29,7 @@
 #include "stockbox/StockBox.h"
 #include "stockbox/StockOrderRules.h"
 #include "trading/BasketStore.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderMessages.h"
 #include "trading/OrderTicket.h"
@@ -134,13 +135,9 @@ void SetQuantity(COrderTicket& ticket, int n) {
 // ---------------------------------------------------------------- checks
 
 bool CBaskets::CheckReadyToTrade() {
-    // A main server that is down counts as log-in data not ready: nothing may be queued behind
-    // the log-in of the next connect.
-    uint32_t refusal = 0;
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) refusal = IDS_LOGIN_DATA_PENDING;
-    else if (g_ServerLock.load() != 0) refusal = IDS_SERVER_LOCKED;
-    if (refusal == 0) return true;
-    ShowMessageBox(pf::LoadString(refusal));
+    const OrderGateReason why = CheckSessionGate();
+    if (why == OrderGateReason::None) return true;
+    ShowMessageBox(OrderGateText(why));
     return false;
 }
 
@@ -309,6 +306,11 @@ CBaskets::PostStep CBaskets::PostBasketOrder(std::unique_ptr<COrderTicket> ticke
         t.SetStatusTime(now);
         t.SetSendTime(now);
     }
+    // Told before the confirmation; PostOrder asks the gate again as the order leaves.
+    if (const OrderGateReason why = CheckOrderGate(t); why != OrderGateReason::None) {
+        if (refusal != nullptr) *refusal = OrderGateText(why);
+        return PostStep::NotSent;
+    }
     if (g_ConfirmOrders.load() == 1) {
         const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + t.FormatDescription() +
                                  "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
@@ -334,22 +336,22 @@ CBaskets::PostStep CBaskets::PostBasketOrder(std::unique_ptr<COrderTicket> ticke
         // A ticket that never left is not followed as if it had.
         working->Remove(id);
         if (reserves) reserves->Remove(id);
-        if (refusal != nullptr)
-            *refusal = std::string("Order not sent: ") +
-                       (out.result == PostResult::Refused ? OrderRefusalText(out.refusal) : "the send queue is full");
+        if (refusal != nullptr) *refusal = NotSentText(out);
         return PostStep::NotSent;
     }
     if (reserves) DeliverToWindows(WindowKind::TradeManager, WriteSignal(kWmReserveOrders));
     return PostStep::Sent;
 }
 
-void CBaskets::PostAndNote(int row, std::unique_ptr<COrderTicket> ticket, int reserveRemainder) {
+CBaskets::PostStep CBaskets::PostAndNote(int row, std::unique_ptr<COrderTicket> ticket, int reserveRemainder) {
     std::string refusal;
-    switch (PostBasketOrder(std::move(ticket), reserveRemainder, &refusal)) {
+    const PostStep step = PostBasketOrder(std::move(ticket), reserveRemainder, &refusal);
+    switch (step) {
         case PostStep::Sent: NoteLineMessage(row, pf::LoadString(IDS_STATUS_SENT)); break;
         case PostStep::NotSent: NoteLineMessage(row, refusal); break;
         case PostStep::Declined: break;
     }
+    return step;
 }
 
 // ---------------------------------------------------------------- the send buttons
@@ -472,7 +474,9 @@ void CBaskets::SendToTarget(int row, const CBasketLine& line, std::unique_ptr<CO
         sell->SetEntryPrice(line.last);
         SetQuantity(*sell, freeLong);
         sell->SetOrderId(std::to_string(NextOrderRefId()));
-        PostAndNote(row, std::move(sell), 0);
+        // The short waits for the long to be sold: without that sell it would short shares
+        // the account still holds.
+        if (PostAndNote(row, std::move(sell), 0) != PostStep::Sent) return;
     }
     const int n = wanted - freeShort;
     if (n < 1) return NoteLineMessage(row, kShortExisting);

@@ -26,6 +26,7 @@
 #include "shell/controls/WindowRegistry.h"
 #include "trading/AccountRecord.h"
 #include "trading/BasketStore.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderMessages.h"
 #include "trading/OrderTicket.h"
@@ -378,17 +379,10 @@ void CBullet::ErrorBox(const std::string& text) {
 }
 
 bool CBullet::RefusesSend() {
-    // Nothing may queue behind the next log-in: before the log-in data and while the main
-    // server is down an order is refused as "not logged in".
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
-        ErrorBox(pf::LoadString(IDS_LOGIN_DATA_PENDING));
-        return true;
-    }
-    if (g_ServerLock.load() != 0) {
-        ErrorBox(pf::LoadString(IDS_SERVER_LOCKED));
-        return true;
-    }
-    return false;
+    const OrderGateReason why = CheckSessionGate();
+    if (why == OrderGateReason::None) return false;
+    ErrorBox(OrderGateText(why));
+    return true;
 }
 
 void CBullet::OnSend() {
@@ -432,6 +426,10 @@ void CBullet::OnSend() {
     ticket.SetStatusTime(now);
     ticket.SetSendTime(now);
 
+    if (const OrderGateReason why = CheckOrderGate(ticket); why != OrderGateReason::None) {
+        ErrorBox(OrderGateText(why));
+        return;
+    }
     if (g_ConfirmOrders.load() == 1) {
         const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + ticket.FormatDescription() +
                                  "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
@@ -445,8 +443,7 @@ void CBullet::OnSend() {
     if (out.Sent()) return;
     // A ticket that never left must not stay among the working orders as if it had.
     if (orders) orders->Remove(id);
-    ErrorBox(std::string("Order not sent: ") +
-             (out.result == PostResult::Refused ? OrderRefusalText(out.refusal) : "the send queue is full"));
+    ErrorBox(NotSentText(out));
 }
 
 // ---------------------------------------------------------------- commands and document

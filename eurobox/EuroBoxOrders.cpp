@@ -26,6 +26,7 @@
 #include "stockbox/StockBox.h"
 #include "stockbox/StockBoxAccount.h"
 #include "stockbox/StockOrderRules.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
@@ -345,14 +346,8 @@ bool CEuroBox::CheckReadyToTrade() {
         ShowMessageId(IDS_SYMBOL_NOT_ENTERED);
         return false;
     }
-    // A main server that is down counts as log-in data not ready: nothing may queue behind the
-    // next log-in.
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
-        ShowMessageId(IDS_LOGIN_DATA_PENDING);
-        return false;
-    }
-    if (g_ServerLock.load() != 0) {
-        ShowMessageId(IDS_SERVER_LOCKED);
+    if (const OrderGateReason why = CheckSessionGate(); why != OrderGateReason::None) {
+        ShowMessageId(OrderGateMessageId(why));
         return false;
     }
     return true;
@@ -414,10 +409,9 @@ bool CEuroBox::ConfirmOrder(COrderTicket& ticket) {
 }
 
 bool CEuroBox::ConfirmAndSend(COrderTicket& ticket) {
-    // A priced order at 0 or below never leaves, whatever produced the price.
-    const std::string_view condition = ticket.GetTradeCondition();
-    if (!StockOrderIsMarketType(condition) && condition != "RSM" && !(ticket.GetPrice() > 0.0)) {
-        ShowMessageId(IDS_PRICE_ZERO);
+    // Told before the confirmation; PostOrder asks the gate again as the order leaves.
+    if (const OrderGateReason why = CheckOrderGate(ticket); why != OrderGateReason::None) {
+        ShowMessageId(OrderGateMessageId(why));
         return false;
     }
     if (!ConfirmOrder(ticket)) return false;
@@ -429,8 +423,7 @@ bool CEuroBox::ConfirmAndSend(COrderTicket& ticket) {
         // A ticket that never left must not stay among the working orders as if it had.
         if (orders) orders->Remove(id);
         SetMessageColor(kRefusedColor);
-        SetMessageText(std::string("Order not sent: ") +
-                       (out.result == PostResult::Refused ? OrderRefusalText(out.refusal) : "the send queue is full"));
+        SetMessageText(NotSentText(out));
         return false;
     }
     SetMessageColor(kSentColor);
@@ -544,6 +537,10 @@ bool CEuroBox::SendCancel(CTicketList& versions, bool showInMessageLine) {
     if (!newest) return false;
     COrderTicket cancel(*newest);
     cancel.SetStatus('A');
+    if (const OrderGateReason why = CheckOrderGate(cancel); why != OrderGateReason::None) {
+        ShowMessageId(OrderGateMessageId(why));
+        return false;
+    }
     if (!ConfirmOrder(cancel)) return false;
     // No 'A' version for a cancel the queue refused.
     const bool sent = PostWithCancelVersion(versions, cancel, [&] { return PostOrder(cancel).Sent(); });

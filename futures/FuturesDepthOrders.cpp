@@ -28,6 +28,7 @@
 #include "shell/controls/SessionState.h"
 #include "trading/AccountRecord.h"
 #include "trading/CancelReplace.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/PositionList.h"
@@ -71,11 +72,11 @@ bool Confirmed(COrderTicket& t) {
     return pf::AfxMessageBox(CFuturesDepth::ConfirmationText(t), pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
 }
 
-std::string RefusalText(const PostOutcome& out) {
-    std::string text = std::string("Order not sent: ") +
-                       (out.result == PostResult::Refused ? OrderRefusalText(out.refusal) : "the send queue is full");
-    if (out.field != nullptr && out.field[0] != '\0') text += std::string(" (") + out.field + ")";
-    return text;
+// The gate's answer as this window shows it; false when the request may go.
+bool GateRefuses(OrderGateReason why) {
+    if (why == OrderGateReason::None) return false;
+    ErrorBox(OrderGateText(why));
+    return true;
 }
 
 // The cancel-replace's order change dialog with nothing to show: the order keeps everything
@@ -197,6 +198,8 @@ std::string CFuturesDepth::ConfirmationText(COrderTicket& t) {
 }
 
 bool CFuturesDepth::SendFuturesTicket(COrderTicket& t) {
+    // Told before the confirmation; PostOrder asks the gate again as the order leaves.
+    if (GateRefuses(CheckOrderGate(t))) return false;
     if (!Confirmed(t)) return false;
     const std::string id = t.GetOrderId();
     const std::shared_ptr<COrderList> orders = WorkingOrders();
@@ -205,7 +208,7 @@ bool CFuturesDepth::SendFuturesTicket(COrderTicket& t) {
     if (out.Sent()) return true;
     // A ticket that never left must not stay among the working orders as if it had.
     if (orders) orders->Remove(id);
-    ErrorBox(RefusalText(out));
+    ErrorBox(NotSentText(out));
     return false;
 }
 
@@ -243,6 +246,7 @@ bool CFuturesDepth::CancelWorkingOrder(const std::string& orderId) {
     if (!newest || newest->GetStatus() == 'A' || newest->GetStatus() == 'G') return false;
     COrderTicket cancel = *newest;
     cancel.SetStatus('A');
+    if (GateRefuses(CheckOrderGate(cancel))) return false;
     if (!Confirmed(cancel)) return false;
     // FormatDescription wrote into the message buffer; PostOrder composes the cancel afresh.
     PostOutcome out;
@@ -250,7 +254,7 @@ bool CFuturesDepth::CancelWorkingOrder(const std::string& orderId) {
         out = PostOrder(cancel);
         return out.Sent();
     });
-    if (!sent) ErrorBox(RefusalText(out));
+    if (!sent) ErrorBox(NotSentText(out));
     return sent;
 }
 
@@ -266,14 +270,7 @@ int CFuturesDepth::OrderEntryAllowed() {
         ErrorBox(IDS_FUTURES_NO_MARGINS);
         return 0;
     }
-    if (g_LoginDataDone.load() == 0) {
-        ErrorBox(IDS_LOGIN_DATA_PENDING);
-        return 0;
-    }
-    if (g_ServerLock.load() != 0) {
-        ErrorBox(IDS_SERVER_LOCKED);
-        return 0;
-    }
+    if (GateRefuses(CheckSessionGate())) return 0;
     std::string route;
     if (FindFuturesRoute(exchangeCode, route) == 0) {
         ErrorBox(IDS_ROUTE_UNAVAILABLE);

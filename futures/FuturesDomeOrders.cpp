@@ -27,6 +27,7 @@
 #include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "trading/AccountRecord.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/PositionList.h"
@@ -67,8 +68,8 @@ void HotkeyOrder(CFuturesDome& w, char side) {
     const std::string keyText = w.pendingKeyText;
     w.pendingKeyText.clear();
     if (w.GetSymbol().empty() || g_HotkeysEnabled.load() == 0) return;
-    if (g_LoginDataDone.load() == 0) {
-        ErrorBox(IDS_LOGIN_DATA_PENDING);
+    if (const OrderGateReason why = CheckSessionGate(); why != OrderGateReason::None) {
+        ErrorBox(OrderGateText(why));
         return;
     }
     std::string route;
@@ -80,10 +81,6 @@ void HotkeyOrder(CFuturesDome& w, char side) {
     if (tpl == nullptr) return;
     if (!IsRouteAvailable(route)) {
         ErrorBox("Route " + route + "is not available.");
-        return;
-    }
-    if (g_ServerLock.load() != 0) {
-        ErrorBox(IDS_SERVER_LOCKED);
         return;
     }
     int quantity = tpl->GetShares();
@@ -162,8 +159,8 @@ void CFuturesDome::OnHotkeyBuy() { HotkeyOrder(*this, 'B'); }
 void CFuturesDome::OnHotkeySell() { HotkeyOrder(*this, 'S'); }
 
 void CFuturesDome::OnCancelLastOrder() {
-    if (g_ServerLock.load() != 0) {
-        ErrorBox(IDS_SERVER_LOCKED);
+    if (const OrderGateReason why = CheckSessionGate(); why != OrderGateReason::None) {
+        ErrorBox(OrderGateText(why));
         return;
     }
     CFuturesDepth::CancelNewestOpenOrder(symbol);

@@ -25,6 +25,7 @@
 #include "shell/controls/FractionPrice.h"
 #include "shell/controls/KeyNames.h"
 #include "shell/controls/SessionState.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/TradeEngine.h"
@@ -101,10 +102,7 @@ void CStockBoxFuturesView::HotkeyOrder(char side) {
     const std::string keyText = pendingKeyText;
     pendingKeyText.clear();
     if (symbol.empty() || g_HotkeysEnabled.load() == 0) return;
-    if (g_LoginDataDone.load() == 0) {
-        ShowStatus(pf::LoadString(IDS_LOGIN_DATA_PENDING));
-        return;
-    }
+    if (GateRefuses("Server Lock User Account.")) return;
     const CAccelOrderOb* tpl = FindHotkeyOrder(keyText);
     if (tpl == nullptr) return;
     std::string orderRoute = route;
@@ -113,10 +111,6 @@ void CStockBoxFuturesView::HotkeyOrder(char side) {
         return;
     }
     statusColor = kBlack;
-    if (g_ServerLock.load() != 0) {
-        ShowStatus("Server Lock User Account.");
-        return;
-    }
     int quantity = tpl->GetShares();
     if (quantity <= 0) {
         ShowStatus("Quantity is 0, enter Quantity and try again .");
@@ -189,12 +183,11 @@ void CStockBoxFuturesView::OnHotkeyBuy() { HotkeyOrder('B'); }
 void CStockBoxFuturesView::OnHotkeySell() { HotkeyOrder('S'); }
 
 void CStockBoxFuturesView::OnCancelLastOrder() {
-    if (g_LoginDataDone.load() == 0) {
-        ShowStatus(pf::LoadString(IDS_LOGIN_DATA_PENDING));
+    if (const OrderGateReason why = CheckSessionGate(); why == OrderGateReason::ServerLocked) {
+        ErrorBox(OrderGateText(why));
         return;
-    }
-    if (g_ServerLock.load() != 0) {
-        ErrorBox(pf::LoadString(IDS_SERVER_LOCKED));
+    } else if (why != OrderGateReason::None) {
+        ShowStatus(OrderGateText(why));
         return;
     }
     CFuturesDepth::CancelNewestOpenOrder(symbol);
@@ -212,16 +205,7 @@ void CStockBoxFuturesView::OnQuickShareChange() {
 // ---------------------------------------------------------------- trailing orders
 
 void CStockBoxFuturesView::TrailingOrder(char side) {
-    // Trailing orders wait for the log-in data and respect the server lock like every order.
-    if (g_LoginDataDone.load() == 0) {
-        ShowStatus(pf::LoadString(IDS_LOGIN_DATA_PENDING));
-        return;
-    }
-    if (g_ServerLock.load() != 0) {
-        statusColor = kBlack;
-        ShowStatus("Server Lock User Account.");
-        return;
-    }
+    if (GateRefuses("Server Lock User Account.")) return;
     if (const std::optional<CFuturesDepth::TrailRequest> r =
             CFuturesDepth::AskTrailing(GetParent(), fractionMode, fractionCode, tickStep, lastPrice))
         SendTrailingOrder(side, orderQuantity, r->start, r->trail, r->unit, 'D', 0);

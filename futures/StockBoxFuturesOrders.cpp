@@ -27,6 +27,7 @@
 #include "shell/controls/SessionState.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
+#include "trading/OrderGate.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
 
@@ -487,6 +488,14 @@ struct SideTexts {
 
 }  // namespace
 
+bool CStockBoxFuturesView::GateRefuses(const std::string& lockedText) {
+    const OrderGateReason why = CheckSessionGate();
+    if (why == OrderGateReason::None) return false;
+    if (why == OrderGateReason::ServerLocked) statusColor = kBlack;
+    ShowStatus(why == OrderGateReason::ServerLocked ? lockedText : OrderGateText(why));
+    return true;
+}
+
 bool CStockBoxFuturesView::CheckOrderEntry(char side) {
     const bool buy = side == 'B';
     const SideTexts texts = buy ? SideTexts{pf::LoadString(IDS_SERVER_LOCKED), pf::LoadString(IDS_QUANTITY_ZERO),
@@ -495,15 +504,8 @@ bool CStockBoxFuturesView::CheckOrderEntry(char side) {
                                             "Price is 0, enter Price and try again .",
                                             "Current symbol does not match current quote.\n Please Enter Symbol and "
                                             "Press ENTER button to make order."};
-    if (g_LoginDataDone.load() == 0) {
-        ShowStatus(pf::LoadString(IDS_LOGIN_DATA_PENDING));
-        return false;
-    }
+    if (GateRefuses(texts.locked)) return false;
     statusColor = kBlack;
-    if (g_ServerLock.load() != 0) {
-        ShowStatus(texts.locked);
-        return false;
-    }
     if (orderQuantity <= 0) {
         ShowStatus(texts.quantity);
         return false;
@@ -625,10 +627,7 @@ void CStockBoxFuturesView::CancelLastBoxOrder() {
 
 void CStockBoxFuturesView::OnCancelOrder() {
     statusColor = kBlack;
-    if (g_LoginDataDone.load() == 0) {
-        ShowStatus(pf::LoadString(IDS_LOGIN_DATA_PENDING));
-    } else if (g_ServerLock.load() != 0) {
-        ShowStatus("Server Lock User Account.");
+    if (GateRefuses("Server Lock User Account.")) {
     } else if (!TypedSymbolMatches()) {
         ErrorBox(pf::LoadString(IDS_SYMBOL_NOT_ENTERED));
     } else if (g_TradeEngine != nullptr) {

@@ -244,6 +244,9 @@ public:
     std::string buttonsReason;
 
 private:
+    // The order gate's session answer in the status line (`lockedText` for the server lock);
+    // false when requests may go.
+    bool GateRefuses(const std::string& lockedText);
     bool CheckOrderEntry(char side);
     void PlaceOrder(char side);
     // Confirms (also after a contract the link server pushed), sends, shows the description.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/ConnectionRegistry.h"
+#include "net/ServiceHooks.h"
 #include "platform/base/Clock.h"
 #include "platform/net/SocketTypes.h"
 #include "platform/threads/CriticalSection.h"
@@ -131,6 +132,9 @@ void CClientKeepConnectThread::CheckNewConnection(Lane& lane) {
     lane.seenEpoch = epoch;
     // A half-sent request belonged to the old connection; it goes whole on the new one.
     lane.rest.clear();
+    // Orders let out on an earlier connection are not sent on this one (they would go after a
+    // new log-in, at a stale price).
+    if (lane.connection == ServerConnection::Main) DiscardStaleOrders(lane, epoch);
     if (!g_LoggedIn.load()) return;
     // Once per connect the session record (option and chart servers) or the log-in (main
     // server) goes first, ahead of everything that waited. Only this thread changes the front
@@ -193,6 +197,10 @@ void CClientKeepConnectThread::DrainOne(int server) {
         return;
     }
     if (!MaySend(lane)) return;  // waits in its queue for the connection
+    if (lane.slot.order.kind != 0 && lane.slot.order.epoch < lane.seenEpoch) {
+        DiscardStaleOrders(lane, lane.seenEpoch);
+        return;
+    }
     const int len = lane.slot.length;
     std::memcpy(lane.work, lane.slot.text, static_cast<size_t>(len));
     lane.work[len] = 0;
@@ -237,6 +245,18 @@ void CClientKeepConnectThread::RemoveSent(Lane& lane) {
     lane.queue->Pop();
 }
 
+void CClientKeepConnectThread::DiscardStaleOrders(Lane& lane, uint64_t epoch) {
+    std::vector<COrderTag> stale;
+    {
+        pf::CsGuard guard(lane.queue->Lock());
+        stale = lane.queue->TakeOrdersBefore(epoch);
+    }
+    if (stale.empty()) return;
+    ordersNotSent_.fetch_add(stale.size(), std::memory_order_relaxed);
+    WriteConnectionLog(std::to_string(stale.size()) + " order request(s) not sent: the main server connection was lost.");
+    TradeEngineService().OnOrdersNotSent(stale);
+}
+
 void CClientKeepConnectThread::SendFailed(int server, int error, bool heartbeat) {
     if (error == pf::WSAEWOULDBLOCK) return;  // the buffer is full: kept, tried again next pass
     Lane& lane = *lanes_[server];
@@ -255,6 +275,9 @@ void CClientKeepConnectThread::OnConnectionError(int server, int error) {
         g_OptionConnected.store(0);
         g_ChartConnected.store(0);
         g_DisconnectedEvent.Set();
+        // Orders still queued died with the connection: the trader is told now, not after the
+        // reconnect.
+        DiscardStaleOrders(*lanes_[kMain], UINT64_MAX);
         // All three connections are made again, so each must prove itself again.
         heartbeatOk_[kOption].store(0);
         heartbeatOk_[kChart].store(0);

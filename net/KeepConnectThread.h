@@ -80,6 +80,8 @@ public:
     uint64_t HeartbeatsSent() const { return heartbeatsSent_.load(std::memory_order_relaxed); }
     // Requests found in a queue other than their target's; dropped, since they could never go.
     uint64_t MisdirectedDropped() const { return misdirected_.load(std::memory_order_relaxed); }
+    // Orders, cancels and changes taken out unsent because their connection was lost.
+    uint64_t OrdersNotSent() const { return ordersNotSent_.load(std::memory_order_relaxed); }
 
 private:
     struct Lane {
@@ -113,6 +115,9 @@ private:
     void ContinueRest(int server);
     void RemoveSent(Lane& lane);
     void SendFailed(int server, int error, bool heartbeat);
+    // Takes the order requests let out before `epoch` out of the lane's queue, logs them and
+    // tells the trade engine.
+    void DiscardStaleOrders(Lane& lane, uint64_t epoch);
 
     std::shared_ptr<ISendChannel> channel_;
     std::array<std::unique_ptr<Lane>, 3> lanes_;
@@ -120,6 +125,7 @@ private:
     std::atomic<uint64_t> partialSends_{0};
     std::atomic<uint64_t> heartbeatsSent_{0};
     std::atomic<uint64_t> misdirected_{0};
+    std::atomic<uint64_t> ordersNotSent_{0};
 };
 
 // Starts the sender on a thread of its own (normal priority). The thread co-owns the worker.

@@ -1,5 +1,6 @@
 #include "net/SendQueue.h"
 
+#include <algorithm>
 #include <cstring>
 
 CSendQueue g_MainSendQueue;
@@ -17,20 +18,31 @@ void CSendQueue::EnsureSlots() {
     if (!slots_) slots_ = std::make_unique<CSendSlot[]>(kCapacity);
 }
 
-void CSendQueue::Store(CSendSlot& slot, const CServerRequest& r, int target) {
+COrderTag COrderTag::Make(char kind, uint64_t epoch, std::string_view orderId) {
+    COrderTag tag;
+    tag.kind = kind;
+    tag.epoch = epoch;
+    const size_t n = std::min(orderId.size(), kIdChars);
+    std::memcpy(tag.orderId, orderId.data(), n);
+    tag.orderId[n] = '\0';
+    return tag;
+}
+
+void CSendQueue::Store(CSendSlot& slot, const CServerRequest& r, int target, const COrderTag& order) {
     slot.length = r.length;
     std::memcpy(slot.text, r.text, static_cast<size_t>(r.length));
     slot.target = static_cast<int16_t>(target);
+    slot.order = order;
 }
 
-int CSendQueue::Push(const CServerRequest& request, int target) {
+int CSendQueue::Push(const CServerRequest& request, int target, const COrderTag& order) {
     const int count = count_.load(std::memory_order_relaxed);
     if (!Valid(request) || count >= kCapacity) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
     EnsureSlots();
-    Store(slots_[tail_], request, target);
+    Store(slots_[tail_], request, target, order);
     tail_ = (tail_ + 1) % kCapacity;
     count_.store(count + 1, std::memory_order_release);
     WakeSender();
@@ -51,6 +63,7 @@ int CSendQueue::Peek(CSendSlot& out) const {
     out.length = s.length;
     std::memcpy(out.text, s.text, static_cast<size_t>(s.length));
     out.target = s.target;
+    out.order = s.order;
     return 1;
 }
 
@@ -67,7 +80,7 @@ int CSendQueue::PushFront(const CServerRequest& request) {
     } else {
         dropped_.fetch_add(1, std::memory_order_relaxed);  // the oldest request gives way
     }
-    Store(slots_[head_], request, request.target);
+    Store(slots_[head_], request, request.target, {});
     WakeSender();
     return 1;
 }
@@ -104,6 +117,27 @@ int CSendQueue::MoveToFront(const CServerRequest& request) {
     return PushFront(request);
 }
 
+std::vector<COrderTag> CSendQueue::TakeOrdersBefore(uint64_t epoch) {
+    std::vector<COrderTag> taken;
+    const int count = count_.load(std::memory_order_relaxed);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const CSendSlot& s = slots_[(head_ + i) % kCapacity];
+        if (s.order.kind != 0 && s.order.epoch < epoch) {
+            taken.push_back(s.order);
+            continue;
+        }
+        if (kept != i) slots_[(head_ + kept) % kCapacity] = s;
+        ++kept;
+    }
+    if (kept != count) {
+        tail_ = (head_ + kept) % kCapacity;
+        count_.store(kept, std::memory_order_release);
+        staleOrders_.fetch_add(taken.size(), std::memory_order_relaxed);
+    }
+    return taken;
+}
+
 CSendQueue* SendQueueFor(int target) {
     switch (target) {
     case kTargetMain: return &g_MainSendQueue;
@@ -124,6 +158,13 @@ bool SendFrameToServer(std::string_view frame, int target) {
     auto r = CServerRequest::Make(frame, target);
     if (!r) return false;
     return SendToServer(*r);
+}
+
+bool SendOrderFrameToServer(std::string_view frame, const COrderTag& order) {
+    auto r = CServerRequest::Make(frame, kTargetMain);
+    if (!r) return false;
+    pf::CsGuard guard(g_MainSendQueue.Lock());
+    return g_MainSendQueue.Push(*r, kTargetMain, order) == 1;
 }
 
 bool SendFrameToServerOnce(std::string_view frame, int target) {

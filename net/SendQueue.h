@@ -6,15 +6,29 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "net/ServerFrame.h"
 #include "platform/threads/CriticalSection.h"
 #include "platform/threads/Event.h"
 
+// An order, cancel or change remembers the main server's connection it was let out on: it
+// goes on that connection or not at all, never on a later one after a new log-in.
+struct COrderTag {
+    static constexpr size_t kIdChars = 35;
+    char kind = 0;          // 0 not an order; 'N' a new order, 'A' a cancel, 'R' a cancel-replace
+    uint64_t epoch = 0;     // ConnectEpoch(ServerConnection::Main) when it was let out
+    char orderId[kIdChars + 1] = {};
+
+    static COrderTag Make(char kind, uint64_t epoch, std::string_view orderId);
+};
+
 struct CSendSlot {
     int16_t length = 0;
     char text[kMaxRequestLength] = {};
     int16_t target = 0;
+    COrderTag order;
 };
 
 class CSendQueue {
@@ -31,7 +45,7 @@ public:
 
     // 1 when stored; 0 when kCapacity requests are held or the request is malformed (length
     // outside 1..2048), counted in DroppedCount.
-    int Push(const CServerRequest& request, int target);
+    int Push(const CServerRequest& request, int target, const COrderTag& order = {});
     // 1 when the oldest request was removed, 0 when empty.
     int Pop();
     // 1 and a copy of the oldest request, 0 when empty. The request stays.
@@ -44,15 +58,19 @@ public:
     int MoveToFront(const CServerRequest& request);
     // True when a request of the same bytes waits.
     bool Holds(const CServerRequest& request) const;
+    // Takes out every order request let out on a connection before `epoch` (all of them for
+    // UINT64_MAX) and returns their tags, oldest first; counted in StaleOrderCount.
+    std::vector<COrderTag> TakeOrdersBefore(uint64_t epoch);
 
     // Read without the lock (a hint for the sender's loop).
     int Count() const { return count_.load(std::memory_order_acquire); }
     uint64_t DroppedCount() const { return dropped_.load(std::memory_order_relaxed); }
+    uint64_t StaleOrderCount() const { return staleOrders_.load(std::memory_order_relaxed); }
 
 private:
     static bool Valid(const CServerRequest& r) { return r.length > 0 && r.length <= kMaxRequestLength; }
     void EnsureSlots();
-    static void Store(CSendSlot& slot, const CServerRequest& r, int target);
+    static void Store(CSendSlot& slot, const CServerRequest& r, int target, const COrderTag& order);
 
     pf::CriticalSection lock_;
     int head_ = 0;
@@ -60,6 +78,7 @@ private:
     std::unique_ptr<CSendSlot[]> slots_;  // allocated on first use: three queues are ~30 MB
     std::atomic<int> count_{0};
     std::atomic<uint64_t> dropped_{0};
+    std::atomic<uint64_t> staleOrders_{0};
 };
 
 extern CSendQueue g_MainSendQueue;    // target 1
@@ -79,5 +98,7 @@ CSendQueue* SendQueueFor(int target);
 bool SendToServer(CServerRequest request);
 // The same for a composed frame.
 bool SendFrameToServer(std::string_view frame, int target);
+// An order frame for the main server, tagged with the connection it was let out on.
+bool SendOrderFrameToServer(std::string_view frame, const COrderTag& order);
 // As SendFrameToServer, unless the same bytes already wait in the target's queue (true then).
 bool SendFrameToServerOnce(std::string_view frame, int target);

@@ -15,6 +15,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
+
+#include "net/SendQueue.h"
 
 class CFormViewUpdateWnd;
 
@@ -56,6 +59,9 @@ public:
     // The account record: is the route permitted to the account, and its session flag.
     virtual bool IsRouteAllowed(const char* route) = 0;
     virtual int SessionFlag() = 0;
+    // Orders, cancels and changes taken out of the main queue unsent, as the connection they
+    // were let out on was lost. Called on the sender thread.
+    virtual void OnOrdersNotSent(const std::vector<COrderTag>& /*orders*/) {}
 };
 
 class CDefaultTradeEngineService : public ITradeEngineService {
@@ -82,6 +88,10 @@ public:
     // Nothing is permitted before the account record exists.
     bool IsRouteAllowed(const char*) override { return false; }
     int SessionFlag() override { return 0; }
+    void OnOrdersNotSent(const std::vector<COrderTag>& orders) override {
+        ordersNotSent.fetch_add(orders.size(), std::memory_order_relaxed);
+    }
+    std::atomic<uint64_t> ordersNotSent{0};
 
     CCallCounters<kOpCount> calls;
 };

@@ -23,6 +23,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "trading/AccountRecord.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderMessages.h"
 #include "trading/OrderTicket.h"
@@ -75,7 +76,8 @@ std::string Price4(double v) {
     return buf;
 }
 
-bool LoginMissing() { return g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0; }
+// The gate's session answer; empty when requests may go.
+std::string SessionRefusal() { return OrderGateText(CheckSessionGate()); }
 
 int64_t LocalSeconds() {
     const pf::LocalDateTime t = pf::GetLocalTime();
@@ -316,15 +318,14 @@ void CStockBoxOptionsView::OnBuy() {
         ShowStatus(text);
         symbolEdit.SetFocus();
     };
-    if (LoginMissing()) return refuse(pf::LoadString(IDS_LOGIN_DATA_PENDING));
+    if (const std::string why = SessionRefusal(); !why.empty()) return refuse(why);
     tradeType = AccountTradeType();
     ReadOrderLine();
-    if (g_ServerLock.load() != 0) return refuse(pf::LoadString(IDS_SERVER_LOCKED));
     if (symbol.empty() || symbolEdit.GetWindowText() != DisplaySymbol(symbol))
         return refuse("Current symbol does not match current quote.Please Enter Symbol and Press ENTER button to make order.");
     if (right.empty()) return refuse(pf::LoadString(IDS_CHN_SELECT_ITEM));
     if (quantity <= 0) return refuse(pf::LoadString(IDS_QUANTITY_ZERO));
-    if (!IsUnpricedCondition(orderTypeText) && !(price > 0)) return refuse(pf::LoadString(IDS_PRICE_ZERO));
+    if (CheckOrderGate(orderTypeText, price) == OrderGateReason::PriceNotAboveZero) return refuse(pf::LoadString(IDS_PRICE_ZERO));
     if (openCloseCode == "CV") return refuse(pf::LoadString(IDS_CHN_NO_COVER_BY_BUY));
     SendOrder('B');
 }
@@ -334,12 +335,11 @@ void CStockBoxOptionsView::OnSell() {
         ShowStatus(text);
         symbolEdit.SetFocus();
     };
-    if (LoginMissing()) return refuse(pf::LoadString(IDS_LOGIN_DATA_PENDING));
+    if (const std::string why = SessionRefusal(); !why.empty()) return refuse(why);
     tradeType = AccountTradeType();
     ReadOrderLine();
-    if (g_ServerLock.load() != 0) return refuse(pf::LoadString(IDS_SERVER_LOCKED));
     if (quantity <= 0) return refuse(pf::LoadString(IDS_QUANTITY_ZERO));
-    if (!IsUnpricedCondition(orderTypeText) && !(price > 0)) return refuse(pf::LoadString(IDS_PRICE_ZERO));
+    if (CheckOrderGate(orderTypeText, price) == OrderGateReason::PriceNotAboveZero) return refuse(pf::LoadString(IDS_PRICE_ZERO));
     if (right.empty()) return refuse(pf::LoadString(IDS_CHN_SELECT_ITEM));
     if (symbol.empty() || symbolEdit.GetWindowText() != DisplaySymbol(symbol))
         return refuse(
@@ -350,12 +350,17 @@ void CStockBoxOptionsView::OnSell() {
 void CStockBoxOptionsView::SendOrder(char side) {
     COrderTicket t;
     FillOrderTicket(t, side);
+    if (const std::string why = OrderGateText(CheckOrderGate(t)); !why.empty()) {
+        ShowStatus(why);
+        symbolEdit.SetFocus();
+        return;
+    }
     if (!Confirm(t)) {
         symbolEdit.SetFocus();
         return;
     }
     std::shared_ptr<COptionOrderThrottle> throttle = g_TradeEngine != nullptr ? g_TradeEngine->GetOptionThrottle() : nullptr;
-    if (throttle && throttle->Check(t.GetUnderlying(), t.GetMMID(), side, t.GetOptionRight()) == 0) {
+    if (throttle && throttle->Allows(t.GetUnderlying(), t.GetMMID(), side, t.GetOptionRight()) == 0) {
         ShowStatus(pf::LoadString(IDS_CHN_THROTTLED));
         symbolEdit.SetFocus();
         return;
@@ -368,12 +373,12 @@ void CStockBoxOptionsView::SendOrder(char side) {
         // A ticket that never left must not stay among the working orders.
         if (orders) orders->Remove(id);
         statusColor = pf::RGB(255, 0, 0);
-        std::string text = std::string("Order not sent: ") +
-                           (out.result == PostResult::Refused ? OrderRefusalText(out.refusal) : "the send queue is full");
-        ShowStatus(text);
+        ShowStatus(NotSentText(out));
         symbolEdit.SetFocus();
         return;
     }
+    // Only an order that left takes the exchange's 15-second slot.
+    if (throttle) throttle->Take(t.GetUnderlying(), t.GetMMID(), side, t.GetOptionRight());
     // Only a ticket that left becomes the window's last order.
     lastOrderRef = std::atoi(id.c_str());
     lastOrderRefText = Cut(id, kRefTextChars);
@@ -385,10 +390,8 @@ void CStockBoxOptionsView::SendOrder(char side) {
 // ---------------------------------------------------------------- cancels
 
 void CStockBoxOptionsView::OnCancelOrder() {
-    if (LoginMissing()) {
-        ShowStatus(pf::LoadString(IDS_LOGIN_DATA_PENDING));
-    } else if (g_ServerLock.load() != 0) {
-        ShowStatus(pf::LoadString(IDS_SERVER_LOCKED));
+    if (const std::string why = SessionRefusal(); !why.empty()) {
+        ShowStatus(why);
     } else if (!lastOrderRefText.empty()) {
         const std::shared_ptr<COrderList> orders = WorkingOrders();
         const std::shared_ptr<CTicketList> versions = orders ? orders->FindEntry(lastOrderRefText) : nullptr;
@@ -410,12 +413,11 @@ void CStockBoxOptionsView::OnCancelOrder() {
 }
 
 void CStockBoxOptionsView::OnCancelLastOrder() {
-    if (LoginMissing()) {
-        ShowStatus(pf::LoadString(IDS_LOGIN_DATA_PENDING));
+    if (const OrderGateReason why = CheckSessionGate(); why == OrderGateReason::ServerLocked) {
+        ErrorBox(OrderGateText(why));
         return;
-    }
-    if (g_ServerLock.load() != 0) {
-        ErrorBox(pf::LoadString(IDS_SERVER_LOCKED));
+    } else if (why != OrderGateReason::None) {
+        ShowStatus(OrderGateText(why));
         return;
     }
     const std::shared_ptr<COrderList> orders = WorkingOrders();

@@ -30,6 +30,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "trading/AccountRecord.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderMessages.h"
 #include "trading/OrderTicket.h"
@@ -89,12 +90,7 @@ bool Confirmed(COrderTicket& ticket) {
     return pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONSTOP) == pf::IDYES;
 }
 
-std::string RefusalText(const PostOutcome& out) {
-    std::string text = std::string("Order not sent: ") +
-                       (out.result == PostResult::Refused ? OrderRefusalText(out.refusal) : "the send queue is full");
-    if (out.field[0] != '\0') text += std::string(" (") + out.field + ")";
-    return text;
-}
+std::string RefusalText(const PostOutcome& out) { return NotSentText(out); }
 
 // "%m-%d-%Y %H:%M:%S" as seconds of the local calendar; false for any other text.
 bool ParseSendTime(const char* text, int64_t& seconds) {
@@ -313,10 +309,9 @@ void COptionOrderBox::FillOptionTicket(COrderTicket& t, char side, const char* o
 }
 
 bool COptionOrderBox::SessionRefusesOrder() {
-    // A main server that is down counts as log-in data not ready: nothing may be queued behind
-    // the log-in of the next connect.
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
-        ShowMessage(pf::LoadString(IDS_LOGIN_DATA_PENDING));
+    const OrderGateReason why = CheckSessionGate();
+    if (why == OrderGateReason::MainServerDown || why == OrderGateReason::LoginDataPending) {
+        ShowMessage(OrderGateText(why));
         return true;
     }
     return false;
@@ -330,7 +325,7 @@ void COptionOrderBox::RefuseOrder(const std::string& text) {
 void COptionOrderBox::SendOptionOrder(char side) {
     if (SessionRefusesOrder()) return;
     TakeOrderControls();
-    if (g_ServerLock.load() != 0) return RefuseOrder(pf::LoadString(IDS_SERVER_LOCKED));
+    if (const OrderGateReason why = CheckSessionGate(); why != OrderGateReason::None) return RefuseOrder(OrderGateText(why));
 
     const std::string typed = Cut(ControlText(static_cast<int>(IDC_OB_SYMBOL)), kSymbolChars);
     const bool symbolMatches = typed == (m_Symbol.size() > 2 ? m_Symbol.substr(2) : std::string());
@@ -342,7 +337,8 @@ void COptionOrderBox::SendOptionOrder(char side) {
     // Buy checks the symbol before the numbers, Sell after them.
     if (side == 'B' && !symbolMatches) return RefuseOrder(kBuySymbolMismatch);
     if (m_Quantity <= 0) return RefuseOrder(pf::LoadString(IDS_QUANTITY_ZERO));
-    if (!IsUnpricedCondition(m_OrderTypeText) && !(m_Price > 0)) return RefuseOrder(pf::LoadString(IDS_PRICE_ZERO));
+    if (CheckOrderGate(m_OrderTypeText, m_Price) == OrderGateReason::PriceNotAboveZero)
+        return RefuseOrder(pf::LoadString(IDS_PRICE_ZERO));
     if (!(underlyingLast > 0)) return RefuseOrder(pf::LoadString(IDS_OB_UNDERLYING_LAST_ZERO));
     if (side == 'S' && !symbolMatches) return RefuseOrder(kSellSymbolMismatch);
 
@@ -367,6 +363,10 @@ void COptionOrderBox::SendOptionOrder(char side) {
     };
     COrderTicket ticket;
     FillOptionTicket(ticket, side, code);
+    if (const OrderGateReason why = CheckOrderGate(ticket); why != OrderGateReason::None) {
+        forgetTicket();
+        return RefuseOrder(OrderGateText(why));
+    }
     if (!Confirmed(ticket)) {
         forgetTicket();
         RefreshOrderControls();
@@ -375,8 +375,8 @@ void COptionOrderBox::SendOptionOrder(char side) {
     }
     if (g_TradeEngine != nullptr) {
         const std::shared_ptr<COptionOrderThrottle> throttle = g_TradeEngine->GetOptionThrottle();
-        if (throttle && throttle->Check(ticket.GetUnderlying(), ticket.GetMMID(), ticket.GetSide(),
-                                        ticket.GetOptionRight()) == 0) {
+        if (throttle && throttle->Allows(ticket.GetUnderlying(), ticket.GetMMID(), ticket.GetSide(),
+                                         ticket.GetOptionRight()) == 0) {
             forgetTicket();
             ShowMessage(pf::LoadString(IDS_OB_THROTTLED));
             return;
@@ -386,6 +386,9 @@ void COptionOrderBox::SendOptionOrder(char side) {
     if (orders) orders->AddFront(ticket, m_LastOrderId);
     const PostOutcome out = PostOrder(ticket);
     if (out.Sent()) {
+        // Only an order that left takes the exchange's 15-second slot.
+        if (const auto throttle = g_TradeEngine != nullptr ? g_TradeEngine->GetOptionThrottle() : nullptr)
+            throttle->Take(ticket.GetUnderlying(), ticket.GetMMID(), ticket.GetSide(), ticket.GetOptionRight());
         m_MessageColor = kSentColor;
         ShowMessage(ticket.FormatDescription());
     } else {
@@ -421,7 +424,7 @@ bool COptionOrderBox::PostCancelOf(CTicketList& versions, COrderTicket& cancel, 
 
 void COptionOrderBox::OnCancelOrder() {
     if (SessionRefusesOrder()) return;
-    if (g_ServerLock.load() != 0) return RefuseOrder(pf::LoadString(IDS_SERVER_LOCKED));
+    if (const OrderGateReason why = CheckSessionGate(); why != OrderGateReason::None) return RefuseOrder(OrderGateText(why));
     if (TypedSymbolKey(ControlText(static_cast<int>(IDC_OB_SYMBOL))) != m_Symbol)
         return RefuseOrder(pf::LoadString(IDS_SYMBOL_NOT_ENTERED));
 
@@ -439,8 +442,8 @@ void COptionOrderBox::OnCancelOrder() {
 
 void COptionOrderBox::CancelLastOrder() {
     if (SessionRefusesOrder()) return;
-    if (g_ServerLock.load() != 0) {
-        pf::AfxMessageBox(pf::LoadString(IDS_SERVER_LOCKED), pf::MB_OK | pf::MB_ICONSTOP);
+    if (const OrderGateReason why = CheckSessionGate(); why != OrderGateReason::None) {
+        pf::AfxMessageBox(OrderGateText(why), pf::MB_OK | pf::MB_ICONSTOP);
         return;
     }
     if (g_TradeEngine == nullptr) return;

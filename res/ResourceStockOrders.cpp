@@ -15,6 +15,8 @@ constexpr pf::StringEntry kStrings[] = {
     {IDS_SELL_STOP_ABOVE_ASK,
      "売りストップオーダー価格は現在のマーケット価格以下の必要があります\n現在のストップ値は %.4f, best ask は %.4f."},
     {IDS_PRICE_ZERO, "価格欄が０です, 価格を入力してください."},
+    {IDS_ORDER_QUEUE_FULL, "Order not sent: the send queue is full."},
+    {IDS_ORDER_NOT_SENT_CONNECTION_LOST, "Order not sent: the connection to the server was lost before it went out."},
     {IDS_QUANTITY_ZERO, "Quantity欄が０です、数量を入力してください"},
     {IDS_SHORT_NOT_ALLOWED, "この口座はショートが許可されていません (Client Reject)."},
     {IDS_NOT_SHORTABLE, "このシンボルは信用取引ができません (Client Reject)."},

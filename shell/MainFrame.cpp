@@ -40,6 +40,7 @@
 #include "shell/controls/KeyNames.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
@@ -532,14 +533,10 @@ void ShowOrderError(uint32_t messageId) {
 CancelLastResult CancelLastOrder() { return CancelLastOrder(std::time(nullptr)); }
 
 CancelLastResult CancelLastOrder(std::time_t now) {
-    // No cancel goes out while the main server is down; the log-in goes first after it returns.
-    if (g_MainConnected.load() == 0) {
-        ShowOrderError(IDS_LOGIN_DATA_PENDING);
-        return CancelLastResult::NotLoggedIn;
-    }
-    if (g_ServerLock.load() != 0) {
-        ShowOrderError(IDS_SERVER_LOCKED);
-        return CancelLastResult::ServerLocked;
+    if (const OrderGateReason why = CheckSessionGate(); why != OrderGateReason::None) {
+        ShowOrderError(OrderGateMessageId(why));
+        if (why == OrderGateReason::ServerLocked) return CancelLastResult::ServerLocked;
+        return why == OrderGateReason::QueueFull ? CancelLastResult::NotSent : CancelLastResult::NotLoggedIn;
     }
     CTradeEngine* engine = g_TradeEngine;
     if (engine == nullptr) return CancelLastResult::NoOrder;
@@ -578,9 +575,12 @@ CancelLastResult CancelLastOrder(std::time_t now) {
         if (pf::MessageBox(GetMainFrame(), text, g_AppTitle, pf::MB_YESNO | pf::MB_ICONERROR) != pf::IDYES)
             return CancelLastResult::Declined;
     }
-    versions->AddFront(cancel);
-    if (!PostOrder(cancel).Sent()) {
+    // No 'A' version for a cancel that never left.
+    PostOutcome out;
+    if (!PostWithCancelVersion(*versions, cancel, [&] { return (out = PostOrder(cancel)).Sent(); })) {
         WriteConnectionLog("Cancel of the last order not sent.");
+        if (out.gate != OrderGateReason::None && out.gate != OrderGateReason::QueueFull)
+            ShowOrderError(OrderGateMessageId(out.gate));
         return CancelLastResult::NotSent;
     }
     return CancelLastResult::Sent;

@@ -12,6 +12,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
+#include "stockbox/StockBoxGate.h"
 #include "stockbox/StockOrderRules.h"
 #include "trading/AccountRecord.h"
 #include "trading/OrderTicket.h"
@@ -24,8 +25,6 @@ struct GateReopener {
     int& gate;
     ~GateReopener() { gate = 1; }
 };
-
-bool LoginMissing() { return g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0; }
 
 // One side of an exit; false when the template's route is not available (the whole command
 // ends there).
@@ -121,8 +120,7 @@ void RunExitHotkey(CStockBox& box, bool longs, bool shorts) {
     box.m_strKeyText.clear();
 
     if (g_HotkeysEnabled.load() == 0) return;
-    if (LoginMissing()) return box.HkShowMessage(IDS_LOGIN_DATA_PENDING);
-    if (g_ServerLock.load() != 0) return box.HkShowMessage(IDS_SERVER_LOCKED);
+    if (HkGateRefuses(box)) return;
     if (box.m_Settings.route[0] == '\0') return box.HkShowMessage(IDS_ROUTE_UNAVAILABLE);
 
     const CAccelOrderOb* tmpl = FindHotkeyOrder(key);
@@ -162,8 +160,7 @@ void CStockBox::OnCancelFirstHotkey() {
 
 void CStockBox::OnCancelAllHotkey() {
     RunCancelHotkey(*this, [this] {
-        if (LoginMissing()) return HkShowMessage(IDS_LOGIN_DATA_PENDING);
-        if (g_ServerLock.load() != 0) return HkMessageBox(IDS_SERVER_LOCKED);
+        if (HkGateRefuses(*this, true)) return;
         CancelAllOrders();
     });
 }
@@ -172,8 +169,7 @@ void CStockBox::OnCancelBoxOrdersHotkey() {
     RunCancelHotkey(*this, [this] {
         if (m_szSymbol[0] == '\0') return;
         if (!HkTypedSymbolInStatus()) return;
-        if (LoginMissing()) return HkShowMessage(IDS_LOGIN_DATA_PENDING);
-        if (g_ServerLock.load() != 0) return HkMessageBox(IDS_SERVER_LOCKED);
+        if (HkGateRefuses(*this, true)) return;
         CancelBoxSymbolOrders();
     });
 }

@@ -11,6 +11,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
+#include "stockbox/StockBoxGate.h"
 #include "trading/CancelReplace.h"
 
 namespace {
@@ -65,8 +66,7 @@ void CStockBox::OnCancelReplaceHotkey() {
         m_nHotkeyGate = 1;
         return;
     }
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) return HkShowMessage(IDS_LOGIN_DATA_PENDING);
-    if (g_ServerLock.load() != 0) return HkShowMessage(IDS_SERVER_LOCKED);
+    if (HkGateRefuses(*this)) return;
     if (!HkTypedSymbolMatches()) return HkMessageBox(IDS_SYMBOL_NOT_ENTERED);
     if (m_Settings.route[0] == '\0') return HkMessageBox(IDS_ROUTE_UNAVAILABLE);
     COrderChangeDlg dlg(this);

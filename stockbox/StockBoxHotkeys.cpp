@@ -13,6 +13,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
+#include "stockbox/StockBoxGate.h"
 #include "stockbox/StockBoxAccount.h"
 #include "stockbox/StockBoxDoc.h"
 #include "stockbox/StockOrderRules.h"
@@ -85,14 +86,12 @@ void RunOrderHotkey(CStockBox& box, Command cmd) {
     const std::string key = box.m_strKeyText;
     box.m_strKeyText.clear();
 
-    const bool loginMissing = g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0;
     const char account = BoxAccountType();
     if (isShort) {
-        if (loginMissing) return box.HkShowMessage(IDS_LOGIN_DATA_PENDING);
+        if (HkGateRefuses(box)) return;
         if (g_HotkeysEnabled.load() == 0) return;
         box.m_crStatus = pf::RGB(0, 0, 0);
         if (account != 'S' && account != 'D' && account != 'P') return box.HkShowMessage(IDS_SHORT_NOT_ALLOWED);
-        if (g_ServerLock.load() != 0) return box.HkShowMessage(IDS_SERVER_LOCKED);
         if (!box.HkTypedSymbolInStatus()) return;
         if (box.m_Settings.route[0] == '\0') return box.HkShowMessage(IDS_ROUTE_UNAVAILABLE);
         const char status = box.QuoteForOrders().shortStatus;
@@ -100,8 +99,7 @@ void RunOrderHotkey(CStockBox& box, Command cmd) {
     } else {
         if (g_HotkeysEnabled.load() == 0) return;
         if (isBuy) box.m_crStatus = pf::RGB(0, 0, 0);
-        if (loginMissing) return box.HkShowMessage(IDS_LOGIN_DATA_PENDING);
-        if (g_ServerLock.load() != 0) return box.HkShowMessage(IDS_SERVER_LOCKED);
+        if (HkGateRefuses(box)) return;
         if (box.m_Settings.route[0] == '\0') return box.HkShowMessage(IDS_ROUTE_UNAVAILABLE);
     }
 

@@ -13,6 +13,7 @@
 #include "shell/MarketHours.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
+#include "stockbox/StockBoxGate.h"
 #include "stockbox/StockBoxAccount.h"
 #include "stockbox/StockBoxDoc.h"
 #include "trading/AccountRecord.h"
@@ -87,15 +88,14 @@ void CStockBox::ShowStatusMessage(uint32_t stringId) {
 }
 
 bool CStockBox::SessionRefuses() {
-    // A main server that is down counts as log-in data not ready: nothing may be queued behind
-    // the log-in of the next connect.
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
-        ShowStatusMessage(IDS_LOGIN_DATA_PENDING);
+    const OrderGateReason why = CheckSessionGate();
+    if (why == OrderGateReason::MainServerDown || why == OrderGateReason::LoginDataPending) {
+        ShowStatusMessage(OrderGateMessageId(why));
         return true;
     }
     m_crStatus = pf::RGB(0, 0, 0);
-    if (g_ServerLock.load() != 0) {
-        ShowStatusMessage(IDS_SERVER_LOCKED);
+    if (why != OrderGateReason::None) {
+        ShowStatusMessage(OrderGateMessageId(why));
         return true;
     }
     return false;
@@ -161,6 +161,12 @@ void CStockBox::TakeOrderReference(COrderTicket& ticket) {
 // ---------------------------------------------------------------- sending
 
 bool CStockBox::ConfirmBoxOrder(COrderTicket& ticket) {
+    // Told before the confirmation; PostOrder asks the gate again as the order leaves.
+    if (const OrderGateReason why = CheckOrderGate(ticket); why != OrderGateReason::None) {
+        m_crStatus = kRefusedColor;
+        ShowStatusMessage(OrderGateMessageId(why));
+        return false;
+    }
     if (g_ConfirmOrders.load() != 1) return true;
     const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + ticket.FormatDescription() +
                              "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
@@ -173,9 +179,7 @@ bool CStockBox::PostBoxOrder(COrderTicket& ticket, const std::shared_ptr<COrderL
         // A ticket that never left must not stay among the working orders as if it had.
         if (addedTo) addedTo->Remove(ticket.GetOrderId());
         m_crStatus = kRefusedColor;
-        m_strStatusText = std::string("Order not sent: ") +
-                          (out.result == PostResult::Refused ? OrderRefusalText(out.refusal) : "the send queue is full") +
-                          (out.field[0] != '\0' ? std::string(" (") + out.field + ")" : std::string());
+        m_strStatusText = NotSentText(out);
         return false;
     }
     m_crStatus = kSentColor;

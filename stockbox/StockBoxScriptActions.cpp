@@ -15,6 +15,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
+#include "stockbox/StockBoxGate.h"
 #include "stockbox/StockOrderRules.h"
 #include "trading/AccountRecord.h"
 #include "trading/OrderList.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kMsgLoginData = IDS_LOGIN_DATA_PENDING;
 constexpr uint32_t kMsgSymbolMismatch = IDS_SYMBOL_NOT_ENTERED;
 constexpr uint32_t kMsgNoRoute = IDS_ROUTE_UNAVAILABLE;
 constexpr uint32_t kMsgQuantityZero = IDS_QUANTITY_ZERO;
@@ -181,13 +181,9 @@ int CStockBox::CheckReadyToTrade() {
         m_nHotkeyGate = 1;
         return 0;
     }
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
-        HkShowMessage(kMsgLoginData);
-        return 0;
-    }
-    if (g_ServerLock.load() != 0) {
-        HkShowMessage(IDS_SERVER_LOCKED);
-        m_nHotkeyGate = 1;
+    if (const OrderGateReason why = CheckSessionGate(); why != OrderGateReason::None) {
+        HkShowMessage(OrderGateMessageId(why));
+        if (why == OrderGateReason::ServerLocked) m_nHotkeyGate = 1;
         return 0;
     }
     if (m_Settings.route[0] == '\0') {
@@ -305,13 +301,8 @@ int CStockBox::SendScriptOrder(COrderTicket& order, ScriptPricing& pricing, int 
 // ---------------------------------------------------------------- cancels
 
 int CStockBox::CancelLastOrder() {
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
-        HkShowMessage(kMsgLoginData);
-        return 0;
-    }
-    if (g_ServerLock.load() != 0) {
-        HkMessageBox(IDS_SERVER_LOCKED);
-        m_nHotkeyGate = 1;
+    if (HkGateRefuses(*this, true)) {
+        if (g_ServerLock.load() != 0) m_nHotkeyGate = 1;
         return 0;
     }
     for (const COrderEntryInfo& e : WorkingEntries()) {
@@ -329,14 +320,7 @@ int CStockBox::CancelFirstOrder() {
         m_nHotkeyGate = 1;
         return 0;
     };
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
-        HkShowMessage(kMsgLoginData);
-        return refuse();
-    }
-    if (g_ServerLock.load() != 0) {
-        HkMessageBox(IDS_SERVER_LOCKED);
-        return refuse();
-    }
+    if (HkGateRefuses(*this, true)) return refuse();
     const COrderEntryInfo* chosen = nullptr;
     int64_t chosenTime = std::numeric_limits<int64_t>::max();
     const std::vector<COrderEntryInfo> entries = WorkingEntries();

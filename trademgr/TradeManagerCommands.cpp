@@ -30,6 +30,7 @@
 #include "trademgr/TradeMngOpenOrder.h"
 #include "trading/AccountRecord.h"
 #include "trading/CancelReplace.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
 #include "trading/StockBoxRow.h"
@@ -66,11 +67,14 @@ bool ConfirmOrder(COrderTicket& ticket) {
     return pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
 }
 
-void ReportNotSent(const PostOutcome& out) {
-    std::string text = "Order not sent: ";
-    text += out.result == PostResult::Refused ? OrderRefusalText(out.refusal) : "the send queue is full";
-    if (out.field != nullptr && out.field[0] != '\0') text += std::string(" (") + out.field + ")";
-    ErrorBox(text);
+void ReportNotSent(const PostOutcome& out) { ErrorBox(NotSentText(out)); }
+
+// The gate's answer for a request (a ticket, or the session when there is none yet), shown;
+// false when it may go.
+bool GateRefuses(OrderGateReason why) {
+    if (why == OrderGateReason::None) return false;
+    ErrorBox(OrderGateText(why));
+    return true;
 }
 
 // "%m-%d-%Y %H:%M:%S" as seconds since 1970 (local time, no zone); false for anything else.
@@ -128,6 +132,7 @@ bool CancelEntry(const COrderEntryInfo& e) {
     if (!newest) return true;
     COrderTicket cancel = *newest;
     cancel.SetStatus('A');
+    if (GateRefuses(CheckOrderGate(cancel))) return true;
     if (!ConfirmOrder(cancel)) return true;
     PostOutcome out;
     // No 'A' version for a cancel that never left.
@@ -295,7 +300,7 @@ bool CTradeManager::OnCmdMsg(pf::UINT id, int code, void* extra, pf::CmdHandlerI
 void CTradeManager::OnCancelLastOrder() {
     BusyScope busy(m_nIdle);
     if (!busy.Acquired() || g_HotkeysEnabled.load() != 1) return;
-    if (g_ServerLock.load() != 0) return ErrorBox(IDS_SERVER_LOCKED);
+    if (GateRefuses(CheckSessionGate())) return;
     for (const COrderEntryInfo& e : WorkingEntries()) {
         if (!Cancellable(e, false)) continue;
         if (!CancelEntry(e)) UpdateData(false);
@@ -306,7 +311,7 @@ void CTradeManager::OnCancelLastOrder() {
 void CTradeManager::OnCancelAllOrders() {
     BusyScope busy(m_nIdle);
     if (!busy.Acquired() || g_HotkeysEnabled.load() != 1) return;
-    if (g_ServerLock.load() != 0) return ErrorBox(IDS_SERVER_LOCKED);
+    if (GateRefuses(CheckSessionGate())) return;
     for (const COrderEntryInfo& e : WorkingEntries())
         if (Cancellable(e, true) && !CancelEntry(e)) UpdateData(false);
 }
@@ -331,7 +336,7 @@ void CTradeManager::OnExitAllPositions(const std::string& keyText) { RunPosition
 void CTradeManager::RunPositionExits(const std::string& keyText, bool longs, bool shorts) {
     BusyScope busy(m_nIdle);
     if (!busy.Acquired() || g_HotkeysEnabled.load() != 1) return;
-    if (g_ServerLock.load() != 0) return ErrorBox(IDS_SERVER_LOCKED);
+    if (GateRefuses(CheckSessionGate())) return;
     CTradeEngine* engine = g_TradeEngine;
     if (engine == nullptr) return;
     // A copy: the template list may change while a box of this action is open.
@@ -430,6 +435,7 @@ void CTradeManager::RunPositionExits(const std::string& keyText, bool longs, boo
             const std::string now = OrderTimeNow();
             t.SetSendTime(now);
             t.SetStatusTime(now);
+            if (GateRefuses(CheckOrderGate(t))) continue;
             if (!ConfirmOrder(t)) continue;
             const std::shared_ptr<COrderList> orders = engine->GetWorkingOrders();
             if (orders) orders->AddFront(t, orderId);

@@ -255,18 +255,11 @@ void CTradeMngOpenOrder::EnableCancelButtons(bool enable) {
 }
 
 bool CTradeMngOpenOrder::RefusedByLock() {
-    // No cancel goes out while the main server is down; the log-in goes first after it returns.
-    if (g_MainConnected.load() == 0) {
-        pf::MessageBox(this, pf::LoadString(IDS_LOGIN_DATA_PENDING), g_AppTitle, pf::MB_OK | pf::MB_ICONERROR);
-        m_lastOutcomes.push_back(CancelOutcome::Locked);
-        return true;
-    }
-    if (g_ServerLock.load() != 0) {
-        pf::MessageBox(this, pf::LoadString(IDS_SERVER_LOCKED), g_AppTitle, pf::MB_OK | pf::MB_ICONERROR);
-        m_lastOutcomes.push_back(CancelOutcome::Locked);
-        return true;
-    }
-    return false;
+    const OrderGateReason why = CheckSessionGate();
+    if (why == OrderGateReason::None) return false;
+    pf::MessageBox(this, OrderGateText(why), g_AppTitle, pf::MB_OK | pf::MB_ICONERROR);
+    m_lastOutcomes.push_back(CancelOutcome::Locked);
+    return true;
 }
 
 CTradeMngOpenOrder::CancelOutcome CTradeMngOpenOrder::CancelOrder(std::string_view orderId, std::string* stays) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "net/ConnectionRegistry.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
 #include "net/ServiceHooks.h"
@@ -12,6 +13,7 @@
 #include "res/ResourceIds.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderList.h"
 #include "trading/OrderMessages.h"
 #include "trading/OrderTicket.h"
@@ -186,16 +188,34 @@ std::string FormatReplaceActivity(const COrderTicket& t) {
     return WriteOrderRow(row);
 }
 
+namespace {
+
+// The gate's refusal in this dialog's words; Sent when the gate lets the change out.
+CancelReplaceResult GateRefuses(pf::HWND owner, OrderGateReason why) {
+    switch (why) {
+        case OrderGateReason::None: return CancelReplaceResult::Sent;
+        case OrderGateReason::MainServerDown:
+        case OrderGateReason::LoginDataPending:
+            Box(owner, OrderGateText(why), pf::MB_OK | pf::MB_ICONSTOP);
+            return CancelReplaceResult::NotLoggedIn;
+        case OrderGateReason::ServerLocked:
+            Box(owner, OrderGateText(why), pf::MB_OK | pf::MB_ICONSTOP);
+            return CancelReplaceResult::ServerLocked;
+        case OrderGateReason::PriceNotAboveZero:
+            Box(owner, Format(IDS_REPLACE_ORDER_REFUSED, OrderRefusalText(OrderRefusal::BadPrice)),
+                pf::MB_OK | pf::MB_ICONSTOP);
+            return CancelReplaceResult::OrderRefused;
+        case OrderGateReason::QueueFull:
+            Box(owner, pf::LoadString(IDS_REPLACE_NOT_QUEUED), pf::MB_OK | pf::MB_ICONSTOP);
+            return CancelReplaceResult::Dropped;
+    }
+    return CancelReplaceResult::Sent;
+}
+
+}  // namespace
+
 CancelReplaceResult CancelReplaceOrder(pf::HWND owner, IOrderChangeDialog& dialog, std::string_view orderId) {
-    // Nothing may wait in the queue behind the log-in of the next connect.
-    if (g_LoginDataDone.load() == 0 || g_MainConnected.load() == 0) {
-        Box(owner, pf::LoadString(IDS_LOGIN_DATA_PENDING), pf::MB_OK | pf::MB_ICONSTOP);
-        return CancelReplaceResult::NotLoggedIn;
-    }
-    if (g_ServerLock.load() != 0) {
-        Box(owner, pf::LoadString(IDS_SERVER_LOCKED), pf::MB_OK | pf::MB_ICONSTOP);
-        return CancelReplaceResult::ServerLocked;
-    }
+    if (const auto r = GateRefuses(owner, CheckSessionGate()); r != CancelReplaceResult::Sent) return r;
     const CCancelReplaceHooks hooks = Hooks();
     COrderList* orders = hooks.workingOrders ? hooks.workingOrders() : nullptr;
     if (orders == nullptr) return CancelReplaceResult::NotFound;
@@ -235,7 +255,10 @@ CancelReplaceResult CancelReplaceOrder(pf::HWND owner, IOrderChangeDialog& dialo
         if (Box(owner, text, pf::MB_YESNO | pf::MB_ICONSTOP) != static_cast<int>(pf::IDYES)) return CancelReplaceResult::Declined;
     }
 
-    if (!SendFrameToServer(frame.text, kTargetMain)) {
+    // Asked again: the connection may have gone while the dialog and the confirmation were open.
+    const uint64_t epoch = ConnectEpoch(ServerConnection::Main);
+    if (const auto r = GateRefuses(owner, CheckOrderGate(version)); r != CancelReplaceResult::Sent) return r;
+    if (!SendOrderFrameToServer(frame.text, COrderTag::Make('R', epoch, version.GetOrderId()))) {
         Box(owner, pf::LoadString(IDS_REPLACE_NOT_QUEUED), pf::MB_OK | pf::MB_ICONSTOP);
         return CancelReplaceResult::Dropped;
     }

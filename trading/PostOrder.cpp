@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "net/ConnectionRegistry.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
 #include "net/ServiceHooks.h"
@@ -71,8 +72,24 @@ std::string TradeLogText(std::string_view text) {
 
 std::string OrderTimeNow() { return FormatOrderTime(pf::GetLocalTime()); }
 
+std::string NotSentText(const PostOutcome& out) {
+    if (out.Sent()) return {};
+    if (out.gate != OrderGateReason::None) return OrderGateText(out.gate);
+    std::string text = std::string("Order not sent: ") + OrderRefusalText(out.refusal);
+    if (out.field != nullptr && out.field[0] != '\0') text += std::string(" (") + out.field + ")";
+    return text;
+}
+
 PostOutcome PostOrder(COrderTicket& t) {
     PostOutcome out;
+    // Read before the gate reads the connection flag: an order let out on one connection never
+    // goes on a later one.
+    const uint64_t epoch = ConnectEpoch(ServerConnection::Main);
+    if (const OrderGateReason gate = CheckOrderGate(t); gate != OrderGateReason::None) {
+        out.result = gate == OrderGateReason::QueueFull ? PostResult::Dropped : PostResult::Refused;
+        out.gate = gate;
+        return out;
+    }
     const char* tif = TifText(t.GetTIFType());
     const std::string sideAndType = t.GetSideAndTypeText();
 
@@ -86,8 +103,9 @@ PostOutcome PostOrder(COrderTicket& t) {
         return out;
     }
     t.SetMessageText(frame.text);
-    if (!SendFrameToServer(frame.text, kTargetMain)) {
+    if (!SendOrderFrameToServer(frame.text, COrderTag::Make(cancel ? 'A' : 'N', epoch, t.GetOrderId()))) {
         out.result = PostResult::Dropped;
+        out.gate = OrderGateReason::QueueFull;
         return out;
     }
     const std::string action = pf::LoadString(cancel ? IDS_STATUS_CANCEL_SENT : IDS_STATUS_SENT);

@@ -1,8 +1,9 @@
 #pragma once
-// The one road by which an order or a cancel leaves the client: PostOrder composes the
-// ticket's message, queues it for the main server, writes the order line to "TradeLog.txt" and
-// hands the trade-manager windows an activity row. Callers that want the order followed add the
-// ticket to the working orders first.
+// The one road by which an order or a cancel leaves the client: PostOrder passes the ticket
+// through the order gate (trading/OrderGate.h), composes its message, queues it for the main
+// server tagged with the connection the gate saw up, writes the order line to "TradeLog.txt"
+// and hands the trade-manager windows an activity row. Callers that want the order followed add
+// the ticket to the working orders first and take it out again when the post did not go.
 //
 // Reference ids: NextOrderRefId hands out 1 .. 99,999,999 and wraps to 1.
 //
@@ -13,23 +14,30 @@
 #include <string_view>
 
 #include "platform/base/Clock.h"
+#include "trading/OrderGate.h"
 #include "trading/OrderMessages.h"
 
 class COrderTicket;
 
 enum class PostResult {
     Sent,      // queued, logged, announced
-    Refused,   // the ticket cannot go on the wire (see `refusal`); nothing was queued or logged
-    Dropped,   // the main send queue could not take it; nothing was logged
+    Refused,   // the gate refused it (see `gate`) or the ticket cannot go on the wire (see
+               // `refusal`); nothing was queued or logged
+    Dropped,   // the main send queue could not take it (`gate` QueueFull); nothing was logged
 };
 
 struct PostOutcome {
     PostResult result = PostResult::Sent;
+    OrderGateReason gate = OrderGateReason::None;
     OrderRefusal refusal = OrderRefusal::None;
     const char* field = "";   // the refused field
 
     bool Sent() const { return result == PostResult::Sent; }
 };
+
+// What a window shows for a post that did not go: the gate's message, or "Order not sent: "
+// and why the message could not be composed. Empty for a sent one.
+std::string NotSentText(const PostOutcome& out);
 
 // A ticket with status 'A' is sent as a cancel (the option form for kind 'O'), any other as a
 // new order. The ticket's message buffer holds the composed frame afterwards.

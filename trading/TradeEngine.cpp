@@ -48,19 +48,30 @@ int COptionOrderThrottle::SlotOf(std::string_view exchange, char side, char righ
     return -1;
 }
 
-int COptionOrderThrottle::Check(std::string_view symbol, std::string_view exchange, char side, char right) {
+int COptionOrderThrottle::Allows(std::string_view symbol, std::string_view exchange, char side, char right) const {
     const int slot = SlotOf(exchange, side, right);
     if (slot < 0) return 1;
     const int64_t now = Now();
     std::lock_guard g(lock_);
+    const auto it = m_Times.find(symbol);
+    // A new underlying starts as if its last orders were long enough ago.
+    if (it == m_Times.end()) return 1;
+    return now - it->second.m_SendTimes[static_cast<size_t>(slot)] < kWaitSeconds ? 0 : 1;
+}
+
+void COptionOrderThrottle::Take(std::string_view symbol, std::string_view exchange, char side, char right) {
+    const int slot = SlotOf(exchange, side, right);
+    if (slot < 0) return;
+    const int64_t now = Now();
+    std::lock_guard g(lock_);
     auto it = m_Times.find(symbol);
-    if (it == m_Times.end()) {
-        // A new underlying starts as if its last orders were long enough ago.
-        it = m_Times.emplace(std::string(symbol), COptionSendTimes(now - 20)).first;
-    } else if (now - it->second.m_SendTimes[static_cast<size_t>(slot)] < kWaitSeconds) {
-        return 0;
-    }
+    if (it == m_Times.end()) it = m_Times.emplace(std::string(symbol), COptionSendTimes(now - 20)).first;
     it->second.m_SendTimes[static_cast<size_t>(slot)] = now;
+}
+
+int COptionOrderThrottle::Check(std::string_view symbol, std::string_view exchange, char side, char right) {
+    if (Allows(symbol, exchange, side, right) == 0) return 0;
+    Take(symbol, exchange, side, right);
     return 1;
 }
 

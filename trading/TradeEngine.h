@@ -66,8 +66,13 @@ public:
     // The slot of an order: -1 (never throttled) for another exchange or a side other than
     // 'B' or 'S'. Right '0' is a put; any other right counts as a call.
     static int SlotOf(std::string_view exchange, char side, char right);
-    // 1 when the order may be sent (its slot's time becomes now), 0 when fewer than 15 whole
-    // seconds have passed since the last one of its slot (nothing changes then).
+    // 1 when the order may be sent, 0 when fewer than 15 whole seconds have passed since the
+    // last one of its slot. Changes nothing.
+    int Allows(std::string_view symbol, std::string_view exchange, char side, char right) const;
+    // The order was posted: its slot's time becomes now. A window calls it only once PostOrder
+    // has sent the order, so a refused or unsent one takes no slot.
+    void Take(std::string_view symbol, std::string_view exchange, char side, char right);
+    // Allows, then Take when it does.
     int Check(std::string_view symbol, std::string_view exchange, char side, char right);
     // Every underlying starts afresh (the account switch).
     void Clear();
@@ -135,6 +140,8 @@ public:
     void PassStatusToAlerts(const char* symbol, const char* status) override;
     bool IsRouteAllowed(const char* route) override;
     int SessionFlag() override;
+    // Sender thread: the orders end as refused, a cancel's or change's version is withdrawn.
+    void OnOrdersNotSent(const std::vector<COrderTag>& orders) override;
 
     // ---- IPriceAlertService ----
     bool IsSymbolInPriceAlerts(const char* symbol) override;

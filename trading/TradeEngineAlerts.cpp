@@ -185,8 +185,7 @@ void CTradeEngine::CheckAlerts(const char* symbol, double last, double bid, doub
 
 void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char side, int quantity) {
     std::string refId = alert.GetRefId();
-    if (alert.GetSendOrderFlag() == 'T' && g_ServerLock.load() == 0 && IsRouteAvailable(alert.GetRoute()) &&
-        quantity > 0) {
+    if (alert.GetSendOrderFlag() == 'T' && IsRouteAvailable(alert.GetRoute()) && quantity > 0) {
         const std::string orderId = refId.empty() ? std::to_string(NextOrderRefId()) : refId;
         COrderTicket t;
         t.SetOrderKind('S');
@@ -212,8 +211,11 @@ void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char 
         t.SetStatusTime(now);
         t.SetSendTime(now);
 
-        bool send = true;
-        if (ConfirmOrders()) {
+        // The gate first, so nobody is asked to confirm an order that cannot leave.
+        const OrderGateReason why = CheckOrderGate(t);
+        if (why != OrderGateReason::None) Log("Alert order not sent, ID:%s: %s", orderId.c_str(), OrderGateText(why).c_str());
+        bool send = why == OrderGateReason::None;
+        if (send && ConfirmOrders()) {
             const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + t.FormatDescription() +
                                      "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
             send = pf::AfxMessageBox(text, pf::MB_ICONERROR | pf::MB_YESNO) == pf::IDYES;

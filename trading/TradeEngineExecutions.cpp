@@ -8,6 +8,7 @@
 #include "platform/ui/Resource.h"
 #include "res/ResourceIds.h"
 #include "trading/BasketStore.h"
+#include "trading/OrderGate.h"
 #include "trading/TradeEngine.h"
 #include "trading/TradeEngineEvents.h"
 
@@ -162,14 +163,17 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
     j.SetStatusTime(now);
     j.SetSendTime(now);
 
-    bool send = true;
-    if (ConfirmOrders()) {
+    // The gate first, so nobody is asked to confirm a child that cannot leave.
+    const OrderGateReason why = CheckOrderGate(j);
+    if (why != OrderGateReason::None) Log("Reserve order not sent, ID:%s: %s", j.GetOrderId(), OrderGateText(why).c_str());
+    bool send = why == OrderGateReason::None;
+    if (send && ConfirmOrders()) {
         const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + j.FormatDescription() +
                                  "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
         send = pf::AfxMessageBox(text, pf::MB_ICONERROR | pf::MB_YESNO) == static_cast<int>(pf::IDYES);
     }
     if (!send) {
-        // The user stopped the reserve: its row goes rather than naming a child never sent,
+        // The user (or the gate) stopped the reserve: its row goes rather than naming a child never sent,
         // and no entry is left behind under an id no later fill will carry.
         DropReserve(tradeId);
         return;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "net/FieldHelpers.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -250,4 +251,57 @@ void CTradeEngine::OnMarketConfirm(const char* message, int length) {
         }
     }
     if (status == '1' || status == '2') DropReserve(tradeId);
+}
+
+// ---- requests that never left -----------------------------------------------------------------
+
+void CTradeEngine::OnOrdersNotSent(const std::vector<COrderTag>& orders) {
+    const std::string why = pf::LoadString(IDS_ORDER_NOT_SENT_CONNECTION_LOST);
+    auto working = GetWorkingOrders();
+    for (const COrderTag& tag : orders) {
+        const std::string id = tag.orderId;
+        Log("Not sent (%c), connection lost, ID:%s", tag.kind, id.c_str());
+        auto versions = working->FindEntry(id);
+        CTicketPtr newest = versions ? versions->GetNewest() : nullptr;
+        if (!newest) continue;
+        COrderTicket v = *newest;
+        const char kind = v.GetOrderKind();
+        if (tag.kind == 'N') {
+            // The server never saw it: it ends here as a refused order would, so no window
+            // keeps it as working.
+            v.SetStatus('J');
+            v.SetServerText(why);
+            versions->AddFront(v);
+            working->SetEntryStatus(id, 'D');
+            DropReserve(id);
+            if (IsBulletBuy(kind, v)) {
+                ToBullets(BulletEvent(0x06, v, Int(v.GetFilledQty()), v.GetStatusTime(), v.GetOrderId()));
+                continue;
+            }
+            if (v.GetListed() == 1) {
+                COrderRow row = RowOf(v, kWmOrderRow);
+                row.orderId = id;
+                row.serverText = why;
+                ToTradeManagers(WriteOrderRow(row));
+                ToTradeManagers(OpenOrderChange(v, id));
+                row.type = kWmEndRow;
+                row.serverText.clear();
+                ToTradeManagers(WriteOrderRow(row));
+            }
+        } else {
+            // A cancel or change that did not leave: the order stands as it was before it.
+            const bool ours = tag.kind == 'A' ? newest->GetStatus() == 'A' : newest->GetReplacePending() == 1;
+            if (!ours || versions->Count() < 2 || !versions->Withdraw(newest)) continue;
+            if (CTicketPtr before = versions->GetNewest()) {
+                v = *before;
+                ToTradeManagers(OpenOrderChange(v, id));
+            }
+        }
+        if (kind == 'F') NotifyFuturesWindows(v, id);
+        const std::string_view market = MarketOf(v);
+        if (tag.kind == 'N' && !market.empty()) {
+            COrderConfirmEvent e{v.GetStatus(), id, id, v.FormatDescription()};
+            NotifyOrderBoxes(WriteOrderConfirmEvent(e), kind, market);
+        }
+    }
 }

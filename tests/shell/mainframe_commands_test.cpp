@@ -63,6 +63,7 @@ protected:
         ResetSessionState();
         DrainMainQueue();
         g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
         g_ServerLock.store(0);
         g_ConfirmOrders.store(0);
         g_SelectedAccount.Set("ACC1");

@@ -47,6 +47,7 @@ protected:
         engine_->Register();
         engine_->GetAccount()->Update([](CAccountFigures& f) { f.accountType = 'M'; });
         g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
         g_ServerLock.store(0);
         g_ConfirmOrders.store(0);
         ASSERT_TRUE(g_TradeLog.Open((dir_ / "TradeLog.txt").string(), pf::LogStream::Mode::Truncate));
@@ -69,6 +70,7 @@ protected:
         g_TradeEngine = nullptr;
         engine_.reset();
         g_MainConnected.store(0);
+        g_LoginDataDone.store(0);
         g_ServerLock.store(0);
         g_ConfirmOrders.store(0);
         CTradeManager::ForgetClosedNames();

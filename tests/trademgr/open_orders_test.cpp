@@ -44,6 +44,7 @@ protected:
         g_TradeEngine = engine_.get();
         pf::SetClockSource(&clock_);
         g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
         g_ServerLock.store(0);
         g_ConfirmOrders.store(0);
         ASSERT_TRUE(g_TradeLog.Open((dir_ / "TradeLog.txt").string(), pf::LogStream::Mode::Truncate));
@@ -65,6 +66,7 @@ protected:
         g_TradeEngine = nullptr;
         engine_.reset();
         g_MainConnected.store(0);
+        g_LoginDataDone.store(0);
         g_ServerLock.store(0);
         g_ConfirmOrders.store(0);
         CTradeManager::ForgetClosedNames();

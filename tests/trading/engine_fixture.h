@@ -115,6 +115,9 @@ protected:
         };
         engine->SetHooks(std::move(hooks));
         g_OrderSnapshotStarted.store(1);
+        // A live session: the order gate lets the engine's own orders out.
+        g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
         pf::BindModalUiThread();
         modal = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
             questions.push_back(r.text);

@@ -104,12 +104,16 @@ protected:
         ASSERT_TRUE(probe->registered);
         DrainMainQueue();
         g_SelectedAccount.Set("ACC1");
+        g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
         SetTradeEngineService(&service);
         dir = fs::temp_directory_path() / ("kv_post_order_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         OpenLog();
     }
     void TearDown() override {
+        g_MainConnected.store(0);
+        g_LoginDataDone.store(0);
         g_TradeLog.Close();
         SetTradeEngineService(nullptr);
         probe.reset();

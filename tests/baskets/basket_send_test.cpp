@@ -488,6 +488,27 @@ TEST_F(BasketSendTest, TargetShortFirstSellsExactlyTheFreeLong) {
     EXPECT_EQ(w_->GetMessageCell(0), "Short Position Existing.");
 }
 
+// The short waits for the long to be sold: declined or not sent, the sell takes the short with it.
+TEST_F(BasketSendTest, TargetShortIsNotSentWhenTheSellOfTheFreeLongWasNot) {
+    Show({With(StockLine("USMSFT", 'T', "LMT", 10.5), [](CBasketLine& l) { l.quantity = 200; })});
+    AddPosition(engine_->GetStockCashLongs(), "USMSFT", 50);
+    g_ConfirmOrders.store(1);
+    AnswerNext(pf::IDNO);    // the sell of the 50 held
+    AnswerNext(pf::IDYES);   // a short would have been asked next
+    Press(&CBaskets::OnSendTarget);
+    EXPECT_TRUE(Orders().empty());
+    g_ConfirmOrders.store(0);
+
+    // The sell cannot go out (a market sell at a last price of 0 is fine; the queue is full).
+    for (int i = g_MainSendQueue.Count(); i < CSendQueue::kCapacity; ++i)
+        ASSERT_TRUE(SendFrameToServer("\x01x\x03", kTargetMain));
+    Press(&CBaskets::OnSendTarget);
+    const std::vector<std::string> queued = Sent();
+    EXPECT_EQ(queued.size(), static_cast<size_t>(CSendQueue::kCapacity));
+    for (const std::string& f : queued) EXPECT_EQ(f, "\x01x\x03");
+    EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
+}
+
 TEST_F(BasketSendTest, TargetRowsOfOptionsFuturesAndReserves) {
     struct Case {
         const char* name;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "net/ConnectionRegistry.h"
+#include "net/ServiceHooks.h"
 #include "platform/base/Clock.h"
 #include "platform/net/SocketTypes.h"
 #include "tests/net/ConnectionTestUtil.h"
@@ -385,3 +387,59 @@ TEST_F(KeepConnectTest, StopBeforeTheMainServerEverConnectedStillEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts what the sender reports as not sent.
+class NotSentProbe : public CDefaultTradeEngineService {
+public:
+    void OnOrdersNotSent(const std::vector<COrderTag>& orders) override {
+        for (const COrderTag& t : orders) ids.push_back(std::string(1, t.kind) + t.orderId);
+    }
+    std::vector<std::string> ids;
+};
+
+bool QueueOrder(const std::string& frame, char kind, const char* id) {
+    return SendOrderFrameToServer(frame, COrderTag::Make(kind, ConnectEpoch(ServerConnection::Main), id));
+}
+
+}  // namespace
+
+// An order never goes on a connection other than the one it was let out on: what waits when
+// the main server is lost is taken out at once, one that slipped in behind the loss at the new
+// connection, and the engine hears of each; other requests and the log-in go as before.
+TEST_F(KeepConnectTest, OrdersOfALostConnectionAreNeverSentAfterTheNextLogIn) {
+    NotSentProbe engine;
+    SetTradeEngineService(&engine);
+    g_LoggedIn = 1;
+    ConnectionHooks().mainReconnectRequest = [] { return Req("A,login"); };
+    NoteServerConnected(ServerConnection::Main);
+    g_MainConnected = 1;
+    Pass();   // the first connection is seen (log-in first)
+    ASSERT_TRUE(QueueOrder(Req("S,order,1"), 'N', "1"));
+    ASSERT_TRUE(QueueOrder(Req("C,cancel,2"), 'A', "2"));
+    conntest::Queue(Req("A,quote"), kTargetMain);
+    channel->Script(ServerConnection::Main, {{0, pf::WSAECONNRESET}});
+    Pass();   // the log-in's send fails: the connection is lost
+    ASSERT_EQ(g_MainConnected, 0);
+    EXPECT_EQ(engine.ids, (std::vector<std::string>{"N1", "A2"}));
+    EXPECT_NE(Log().find("2 order request(s) not sent"), std::string::npos);
+
+    // Let out on the old connection just as it went (the gate saw it up a moment before).
+    ASSERT_TRUE(QueueOrder(Req("S,order,3"), 'N', "3"));
+    NoteServerConnected(ServerConnection::Main);
+    g_MainConnected = 1;
+    for (int i = 0; i < 4; ++i) Pass();
+    EXPECT_EQ(engine.ids, (std::vector<std::string>{"N1", "A2", "N3"}));
+    const std::vector<std::string> sent = Sent(ServerConnection::Main);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), Req("A,quote"));
+    for (const std::string& frame : sent) EXPECT_EQ(frame.find("order"), std::string::npos) << frame;
+    EXPECT_EQ(sender->OrdersNotSent(), 3u);
+
+    // An order let out on the new connection goes.
+    ASSERT_TRUE(QueueOrder(Req("S,order,4"), 'N', "4"));
+    Pass();
+    EXPECT_EQ(Sent(ServerConnection::Main).back(), Req("S,order,4"));
+    SetTradeEngineService(nullptr);
+}

@@ -91,3 +91,17 @@ TEST(OptionOrderThrottle, DefaultClockIsTheLocalTime) {
 }
 
 }  // namespace
+
+// Asking takes no slot: only the order that was posted does.
+TEST(OptionThrottleSlots, AskingTakesNoSlotOnlyAPostedOrderDoes) {
+    int64_t now = 1000;
+    COptionOrderThrottle throttle([&now] { return now; });
+    EXPECT_EQ(throttle.Allows("MSFT", "AMEX", 'B', '1'), 1);
+    EXPECT_EQ(throttle.Allows("MSFT", "AMEX", 'B', '1'), 1);   // a refused post took nothing
+    throttle.Take("MSFT", "AMEX", 'B', '1');
+    EXPECT_EQ(throttle.Allows("MSFT", "AMEX", 'B', '1'), 0);
+    EXPECT_EQ(throttle.Allows("MSFT", "AMEX", 'S', '0'), 0);    // the same direction
+    EXPECT_EQ(throttle.Allows("MSFT", "AMEX", 'S', '1'), 1);
+    now += COptionOrderThrottle::kWaitSeconds;
+    EXPECT_EQ(throttle.Allows("MSFT", "AMEX", 'B', '1'), 1);
+}

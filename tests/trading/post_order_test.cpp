@@ -14,13 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "net/ConnectionRegistry.h"
 #include "net/SendQueue.h"
 #include "net/ServiceHooks.h"
 #include "platform/threads/CriticalSection.h"
+#include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
+#include "platform/ui/Resource.h"
 #include "trading/OrderTicket.h"
 #include "tests/support/SendQueueDrain.h"
 
@@ -262,7 +265,8 @@ TEST_F(PostOrderTest, RefusedTicketLeavesNoTrace) {
     free.SetPrice(0);
     out = PostOrder(free);
     EXPECT_EQ(out.result, PostResult::Refused);
-    EXPECT_EQ(out.refusal, OrderRefusal::BadPrice);
+    EXPECT_EQ(out.gate, OrderGateReason::PriceNotAboveZero);
+    EXPECT_EQ(NotSentText(out), pf::LoadString(IDS_PRICE_ZERO));
 
     EXPECT_TRUE(DrainMainQueue().empty());
     EXPECT_EQ(Log(), "");
@@ -272,9 +276,81 @@ TEST_F(PostOrderTest, RefusedTicketLeavesNoTrace) {
 TEST_F(PostOrderTest, FullQueueIsReportedAndNotLoggedAsSent) {
     for (int i = 0; i < CSendQueue::kCapacity; ++i) ASSERT_TRUE(SendFrameToServer("\x01x\x03", kTargetMain));
     COrderTicket t = StockBuy();
-    EXPECT_EQ(PostOrder(t).result, PostResult::Dropped);
+    const PostOutcome out = PostOrder(t);
+    EXPECT_EQ(out.result, PostResult::Dropped);
+    EXPECT_EQ(out.gate, OrderGateReason::QueueFull);
+    EXPECT_EQ(NotSentText(out), pf::LoadString(IDS_ORDER_QUEUE_FULL));
     EXPECT_EQ(Log(), "");
     EXPECT_TRUE(probe->received.empty());
+}
+
+// Every refusal of the gate, for a new order and for a cancel: nothing queued, nothing logged,
+// the system's message; the price rule only for new priced orders.
+TEST_F(PostOrderTest, TheGateRefusesWhatMayNotGoOutNow) {
+    struct Case {
+        const char* name;
+        int connected, loginData, lock;
+        double price;
+        const char* condition;
+        OrderGateReason order, cancel;
+        uint32_t message;
+    } cases[] = {
+        {"main server down", 0, 1, 0, 12.5, "LMT", OrderGateReason::MainServerDown, OrderGateReason::MainServerDown,
+         IDS_LOGIN_DATA_PENDING},
+        {"log-in data pending", 1, 0, 0, 12.5, "LMT", OrderGateReason::LoginDataPending,
+         OrderGateReason::LoginDataPending, IDS_LOGIN_DATA_PENDING},
+        {"server lock", 1, 1, 1, 12.5, "LMT", OrderGateReason::ServerLocked, OrderGateReason::ServerLocked,
+         IDS_SERVER_LOCKED},
+        {"price 0", 1, 1, 0, 0.0, "LMT", OrderGateReason::PriceNotAboveZero, OrderGateReason::None, IDS_PRICE_ZERO},
+        {"price below 0", 1, 1, 0, -1.0, "STP", OrderGateReason::PriceNotAboveZero, OrderGateReason::None,
+         IDS_PRICE_ZERO},
+        {"market at 0", 1, 1, 0, 0.0, "MKT", OrderGateReason::None, OrderGateReason::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MainConnected.store(c.connected);
+        g_LoginDataDone.store(c.loginData);
+        g_ServerLock.store(c.lock);
+        COrderTicket t = StockBuy();
+        t.SetPrice(c.price);
+        t.SetTradeCondition(c.condition);
+        COrderTicket cancel = t;
+        cancel.SetStatus('A');
+        EXPECT_EQ(CheckOrderGate(t), c.order);
+        EXPECT_EQ(CheckOrderGate(cancel), c.cancel);
+        const PostOutcome out = PostOrder(t);
+        EXPECT_EQ(out.gate, c.order);
+        EXPECT_EQ(out.Sent(), c.order == OrderGateReason::None);
+        if (c.message != 0) EXPECT_EQ(NotSentText(out), pf::LoadString(c.message));
+        const std::vector<std::string> queued = DrainMainQueue();
+        EXPECT_EQ(queued.size(), c.order == OrderGateReason::None ? 1u : 0u);
+    }
+    g_ServerLock.store(0);
+}
+
+// An order remembers the connection it was let out on; once that connection is lost it is
+// taken out unsent, while other requests stay.
+TEST_F(PostOrderTest, QueuedOrdersAreTakenOutWhenTheirConnectionIsLost) {
+    ASSERT_TRUE(SendFrameToServer("\x01" "A,1,1,USMSFT\x03", kTargetMain));
+    COrderTicket t = StockBuy();
+    ASSERT_TRUE(PostOrder(t).Sent());
+    COrderTicket cancel = StockBuy();
+    cancel.SetOrderId("900");
+    cancel.SetStatus('A');
+    ASSERT_TRUE(PostOrder(cancel).Sent());
+    std::vector<COrderTag> taken;
+    {
+        pf::CsGuard guard(g_MainSendQueue.Lock());
+        // Same connection: nothing is stale yet.
+        EXPECT_TRUE(g_MainSendQueue.TakeOrdersBefore(ConnectEpoch(ServerConnection::Main)).empty());
+        taken = g_MainSendQueue.TakeOrdersBefore(ConnectEpoch(ServerConnection::Main) + 1);
+    }
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].kind, 'N');
+    EXPECT_STREQ(taken[0].orderId, t.GetOrderId());
+    EXPECT_EQ(taken[1].kind, 'A');
+    EXPECT_STREQ(taken[1].orderId, "900");
+    EXPECT_EQ(DrainMainQueue(), std::vector<std::string>{"\x01" "A,1,1,USMSFT\x03"});
 }
 
 TEST(OrderRefIds, RunFromOneAndWrapAfterTheLast) {

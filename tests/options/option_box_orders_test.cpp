@@ -23,6 +23,7 @@
 #include "shell/PersistFrames.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
@@ -364,6 +365,51 @@ TEST_F(OptionBoxOrdersTest, CancelLastOrderTakesTheNewestOpenOrderAndWaitsOnSnet
     const auto frames = test_support::DrainMainQueue();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], "\x01" "C,77,,,,\x03");
+}
+
+// Buy, Sell, Cancel and the cancel-last command against every refusal of the order gate: the
+// box says why (its message line, or a message box), nothing is queued, no order or cancel
+// version stays behind, and nothing goes once the connection and the log-in data are back.
+TEST_F(OptionBoxOrdersTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    // One order that left, for the cancels to reach.
+    Click(IDC_OB_BUY);
+    ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
+    struct Entry {
+        const char* name;
+        std::function<void(OptionBoxOrdersTest&)> press;
+        bool priced;
+    } const entries[] = {
+        {"Buy", [](OptionBoxOrdersTest& t) { t.Click(IDC_OB_BUY); }, true},
+        {"Sell", [](OptionBoxOrdersTest& t) { t.Click(IDC_OB_SELL); }, true},
+        {"Cancel", [](OptionBoxOrdersTest& t) { t.Click(IDC_OB_CANCEL); }, false},
+        {"cancel last", [](OptionBoxOrdersTest& t) { t.box_->SendMessage(pf::WM_COMMAND, 249, 0); }, false},
+    };
+    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
+    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    for (const auto& r : refusals) {
+        for (const Entry& e : entries) {
+            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
+            if (priceRule && !e.priced) continue;
+            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
+            ResetCase();
+            if (priceRule) Type("3", "0");
+            boxes_.clear();
+            test_support::TakeQueuedOrders();
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            const std::string lastOrder = box_->m_LastOrderId;
+            r.set();
+            e.press(*this);
+            std::string said = Message();
+            for (const std::string& b : boxes_) said += "|" + b;
+            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            EXPECT_EQ(box_->m_LastOrderId, lastOrder) << "Cancel follows the last order that left";
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "shell/controls/SessionState.h"
 #include "shell/controls/ThreeDButton.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
@@ -600,6 +601,62 @@ TEST_F(OptionChainTest, OrderLineRefusalsLeaveNoWorkingOrder) {
     v->OnBuy();
     EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), pf::LoadString(IDS_CHN_THROTTLED));
     EXPECT_EQ(engine_->GetWorkingOrders()->Count(), before + 1);
+}
+
+// The order line's Buy and Sell, its Cancel and the cancel-last command against every refusal
+// of the order gate: the status line says why, nothing is queued, no order or cancel version
+// stays behind, and nothing goes once the connection and the log-in data are back.
+TEST_F(OptionChainTest, OrderLineAndCancelsAreRefusedByEveryGateConditionAndNothingGoesLater) {
+    CStockBoxOptionsView* v = OpenOnMsft();
+    ASSERT_NE(v, nullptr);
+    Chain(v, 1, 1);
+    // One order that left, for the cancels to reach.
+    ClickRow(v, v->GetCallsList(), 0);
+    v->OnBuy();
+    ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << v->ControlText(IDC_CHN_STATUS);
+    auto click = [v](pf::UINT id) {
+        return [v, id] {
+            pf::Wnd* b = v->GetDlgItem(id);
+            ASSERT_NE(b, nullptr);
+            v->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(id, pf::BN_CLICKED), b->GetSafeHwnd().ToLParam());
+        };
+    };
+    struct Entry {
+        const char* name;
+        std::function<void()> press;
+        bool priced;
+    } const entries[] = {
+        {"Buy", click(IDC_CHN_BUY), true},
+        {"Sell", click(IDC_CHN_SELL), true},
+        {"Cancel", click(IDC_CHN_CANCEL), false},
+        {"cancel last", [v] { v->SendMessage(pf::WM_COMMAND, 249, 0); }, false},
+    };
+    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
+    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    for (const auto& r : refusals) {
+        for (const Entry& e : entries) {
+            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
+            if (priceRule && !e.priced) continue;
+            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
+            test_support::OpenOrderGate();
+            ClickRow(v, v->GetCallsList(), 0);
+            if (priceRule) v->SetControlText(IDC_CHN_PRICE, "0");
+            v->SetControlText(IDC_CHN_STATUS, "");
+            boxes_.clear();
+            test_support::TakeQueuedOrders();
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            r.set();
+            e.press();
+            std::string said = v->ControlText(IDC_CHN_STATUS);
+            for (const std::string& b : boxes_) said += "|" + b;
+            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
 }
 
 // The price field is disabled for a market order: whatever it holds, the order goes, carrying

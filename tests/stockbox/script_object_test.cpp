@@ -19,6 +19,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox_box_fixture.h"
+#include "tests/support/OrderGateConditions.h"
 #include "trading/AccountRecord.h"
 #include "trading/OrderList.h"
 #include "trading/PositionList.h"
@@ -329,6 +330,81 @@ TEST_F(ScriptObjectTest, TrialRunSendsNothingAndShowsOnlyHelpAbout) {
     boxes_.clear();
     ASSERT_TRUE(Run("HotkeyScriptObject.MsgBox \"hello\"\nMsgBox \"built-in\"", true));
     EXPECT_EQ(boxes_, (std::vector<std::string>{"hello", "built-in"}));
+}
+
+// The script object's order calls against every refusal of the order gate: the box says why,
+// nothing is queued, no order or cancel version stays behind, and nothing goes once the
+// connection and the log-in data are back. With the gate open each call sends.
+TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesLater) {
+    using test_support::GateRefusal;
+    const std::string o = "HotkeyScriptObject.";
+    const std::string order = o + "SetQty 100\n" + o + "SetTradeCondition \"LMT\"\n" + o + "SetRoute \"ARCA\"\n" + o +
+                              "SetTIFType \"D\"\n" + o + "SetPriceType \"last\"\n";
+    struct Call {
+        const char* name;
+        bool priced;
+    } calls[] = {
+        {"StockBuy", true},          {"StockSell", true},        {"StockShort", true},
+        {"SellAllLongs", true},      {"BuyAllShorts", true},     {"ExitAllPositions", true},
+        {"ExitAllPPositions", true}, {"ExitAllNPositions", true}, {"CancelLastOrder", false},
+        {"CancelFirstOrder", false}, {"CancelAllOrders", false}, {"CancelOrdersForActiveStockBox", false},
+    };
+    auto arrange = [this] {
+        test_support::OpenOrderGate();
+        g_HotkeysEnabled.store(1);
+        box_->m_nHotkeyGate = 1;
+        box_->m_StatusEdit.SetWindowText("");
+        boxes_.clear();
+        engine_->ResetWorkingOrders();
+        for (auto list : {engine_->GetStockCashLongs(), engine_->GetStockShorts()})
+            for (const char* s : {"USWIN", "USLOSS", "USSHORT"}) list->RemovePosition(s);
+        AddPosition(*engine_->GetStockCashLongs(), "USWIN", 200, 10.0, 10.4, 10.5, 10.45);
+        AddPosition(*engine_->GetStockCashLongs(), "USLOSS", 100, 20.0, 18.9, 19.0, 18.95);
+        AddPosition(*engine_->GetStockShorts(), "USSHORT", 100, 20.0, 18.9, 19.0, 18.95, 'S');
+        COrderTicket w;
+        w.SetOrderKind('S');
+        w.SetSymbol("USMSFT");
+        w.SetSide('B');
+        w.SetTradeType('C');
+        w.SetQuantity(100);
+        w.SetUnfilledQty(100);
+        w.SetPrice(9);
+        w.SetTradeCondition("LMT");
+        w.SetRoute("ARCA");
+        w.SetTIFType('D');
+        w.SetSendTime("01-05-2026 09:00:00");
+        w.SetStatus('S');
+        w.SetOrderId("77");
+        engine_->GetWorkingOrders()->AddFront(w, "77");
+        test_support::TakeQueuedOrders();
+    };
+    std::vector<GateRefusal> refusals = test_support::SessionRefusals();
+    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    for (const GateRefusal& r : refusals) {
+        for (const Call& c : calls) {
+            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
+            if (priceRule && !c.priced) continue;
+            SCOPED_TRACE(std::string(r.name) + " / " + c.name);
+            arrange();
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            r.set();
+            ASSERT_TRUE(Run(order + (priceRule ? o + "SetPriceIncrement -50\n" : "") + "r = " + o + c.name));
+            std::string said = box_->m_StatusEdit.GetWindowText();
+            for (const std::string& b : boxes_) said += "|" + b;
+            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+    for (const Call& c : calls) {
+        SCOPED_TRACE(std::string("gate open / ") + c.name);
+        arrange();
+        ASSERT_TRUE(Run(order + "r = " + o + c.name));
+        EXPECT_FALSE(test_support::TakeQueuedOrders().empty()) << box_->m_StatusEdit.GetWindowText();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "books/MontageListCtrl.h"
+#include "hotkeys/AccelOrderOb.h"
 #include "platform/base/Clock.h"
 #include "net/FieldHelpers.h"
 #include "net/SendQueue.h"
@@ -31,8 +32,10 @@
 #include "trading/AccountRecord.h"
 #include "trading/BasketStore.h"
 #include "trading/OrderList.h"
+#include "trading/PositionList.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 
 namespace {
@@ -760,7 +763,7 @@ TEST_F(OrderEntryTest, Level2DoubleClickTakesRouteMmidAndPrice) {
 // ---------------------------------------------------------------- stop and reserve
 
 class StopReserveTest : public OrderEntryTest {
-protected:
+public:   // the tables' entries reach the fixture
     // The dialog answers OK with what `fill` sets.
     template <class D>
     void Answer(std::function<void(D&)> fill) {
@@ -956,6 +959,194 @@ TEST_F(StopReserveTest, ReserveShortFollowsTheShortRules) {
     EXPECT_EQ(f[kPrice], "10.0100");
     EXPECT_EQ(f[kSide], "S");
     EXPECT_EQ(f[kTradeType], "S");
+}
+
+// ---------------------------------------------------------------- the order gate
+
+// Every order entry of the box against every refusal of the gate: the box says why, nothing
+// is queued, no order or cancel version stays behind, and nothing goes once the connection and
+// the log-in data are back. With the gate open each entry sends, so every row reaches a send.
+TEST_F(StopReserveTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    using test_support::GateRefusal;
+    struct Entry {
+        const char* name;
+        std::function<void(StopReserveTest&)> press;
+        std::function<void(StopReserveTest&)> priceZero;   // null: an entry without a price
+    };
+    auto key = [](void (CStockBox::*command)()) {
+        return [command](StopReserveTest& t) {
+            t.box_->m_strKeyText = "F5";
+            (t.box_.get()->*command)();
+        };
+    };
+    auto stop = [](const char* code, double price) {
+        return [code, price](StopReserveTest& t) {
+            t.Answer<CStopOrderDlg>([code, price](CStopOrderDlg& d) {
+                Stop(d, 'S', code, price);
+                d.m_startPriceKind = 3;
+                d.m_customStartPrice = price;
+                d.m_trailAmount = 0.1;
+            });
+        };
+    };
+    auto reserve = [](const char* route, double price) {
+        return [route, price](StopReserveTest& t) {
+            t.Answer<CReserveOrderDlg>([route, price](CReserveOrderDlg& d) {
+                d.m_side = 'B';
+                d.m_route = route;
+                d.m_typeText = "LMT";
+                d.m_qualifier = "ANY";
+                d.m_tifLetter = 'D';
+                d.m_price = price;
+                d.m_reserveQuantity = 1000;
+                d.m_displayQuantity = 100;
+            });
+        };
+    };
+    auto level2Row = [](const char* price) {
+        return [price](StopReserveTest& t) {
+            t.box_->m_BidList.ClearRows();
+            t.box_->m_BidList.UpdateMarketMaker("ARCA", price, "5", 'B');
+            t.box_->m_BidList.SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
+        };
+    };
+    // A template offset that drives any base price below 0.
+    auto offsetBelowZero = [](StopReserveTest&) {
+        CAccelOrderOb& t = *g_HotkeyOrderList.front();
+        t.SetPlus(0);
+        t.SetMinus(1);
+        t.SetDollarMode(1);
+        t.SetDollarOffset(20);
+    };
+    const Entry entries[] = {
+        {"Buy", [](StopReserveTest& t) { t.box_->m_BuyButton.Click(); }, [](StopReserveTest& t) { t.Pane("0"); }},
+        {"Sell", [](StopReserveTest& t) { t.box_->m_SellButton.Click(); }, [](StopReserveTest& t) { t.Pane("0"); }},
+        {"Short", [](StopReserveTest& t) { t.box_->m_ShortButton.Click(); }, [](StopReserveTest& t) { t.Pane("0"); }},
+        {"Level II click, then Buy",
+         [level2Row](StopReserveTest& t) {
+             if (t.box_->m_BidList.GetRowCount() == 0) level2Row("10.0000")(t);
+             t.box_->OnBidListDoubleClick(nullptr, nullptr);
+             // Under a server lock the click greys the buttons: the handler behind Buy is asked.
+             t.box_->OnBuy();
+         },
+         nullptr},
+        {"hotkey buy", key(&CStockBox::OnHotkeyBuy), offsetBelowZero},
+        {"hotkey sell", key(&CStockBox::OnHotkeySell), offsetBelowZero},
+        {"hotkey short", key(&CStockBox::OnHotkeyShort), offsetBelowZero},
+        {"sell all longs hotkey", key(&CStockBox::OnSellAllLongs), offsetBelowZero},
+        {"buy all shorts hotkey", key(&CStockBox::OnBuyAllShorts), offsetBelowZero},
+        {"exit all hotkey", key(&CStockBox::OnExitAllPositions), offsetBelowZero},
+        {"Stop (stop loss)", [stop](StopReserveTest& t) { if (!t.onDialog_) stop("STP", 9.5)(t); t.box_->m_StopButton.Click(); },
+         stop("STP", 0)},
+        {"Stop (trailing)", [stop](StopReserveTest& t) { if (!t.onDialog_) stop("TRL", 9.5)(t); t.box_->m_StopButton.Click(); },
+         stop("TRL", 0)},
+        {"stop hotkey", [stop](StopReserveTest& t) { if (!t.onDialog_) stop("STP", 9.5)(t); t.box_->OnStopHotkey(); },
+         stop("STP", 0)},
+        {"Reserve (held by the client)",
+         [reserve](StopReserveTest& t) { if (!t.onDialog_) reserve("NITE", 10)(t); t.box_->m_ReserveButton.Click(); },
+         reserve("NITE", 0)},
+        {"Reserve (held by the exchange)",
+         [reserve](StopReserveTest& t) { if (!t.onDialog_) reserve("ARCA", 10)(t); t.box_->m_ReserveButton.Click(); },
+         reserve("ARCA", 0)},
+        {"reserve hotkey", [reserve](StopReserveTest& t) { if (!t.onDialog_) reserve("NITE", 10)(t); t.box_->OnReserveHotkey(); },
+         reserve("NITE", 0)},
+        {"Cancel", [](StopReserveTest& t) { t.box_->m_CancelButton.Click(); }, nullptr},
+        {"cancel last hotkey", key(&CStockBox::OnCancelLastHotkey), nullptr},
+        {"cancel first hotkey", key(&CStockBox::OnCancelFirstHotkey), nullptr},
+        {"cancel all hotkey", key(&CStockBox::OnCancelAllHotkey), nullptr},
+        {"cancel box orders hotkey", key(&CStockBox::OnCancelBoxOrdersHotkey), nullptr},
+        {"cancel-replace hotkey", key(&CStockBox::OnCancelReplaceHotkey), nullptr},
+    };
+    // The state every cell starts from: a short-capable account, a long and a short position,
+    // one working buy of the box, a hotkey template and no dialog answer yet.
+    auto arrange = [this] {
+        SetUp_Reset();
+        SetAccount('S', 5.0);
+        // What the box does when a lock is lifted: the order buttons are enabled again.
+        box_->ReapplyRouteRules();
+        g_HotkeysEnabled.store(1);
+        box_->m_nHotkeyGate = 1;
+        box_->m_nOrderHotkeyGate = 1;
+        box_->quote.ask = 10.01;
+        box_->m_BidList.ClearRows();
+        onDialog_ = nullptr;
+        engine_->GetReserveOrders()->Remove(box_->m_strServerOrderId);
+        g_HotkeyOrderList.clear();
+        auto tmpl = std::make_unique<CAccelOrderOb>();
+        tmpl->SetKeyText("F5");
+        tmpl->SetPriceBase('A');
+        tmpl->SetSharesMode('S');
+        tmpl->SetShares(100);
+        tmpl->SetRoute("ARCA");
+        tmpl->SetOrderType("LMT");
+        tmpl->SetQualifier("ANY");
+        tmpl->SetTif('D');
+        g_HotkeyOrderList.push_back(std::move(tmpl));
+        for (auto [list, qty, type] : {std::tuple{engine_->GetStockCashLongs(), 300, 'C'},
+                                       std::tuple{engine_->GetStockShorts(), 200, 'S'}}) {
+            list->RemovePosition("USMSFT");
+            CPositionTranche tr;
+            tr.price = 10;
+            tr.quantity = qty;
+            tr.kind = 'S';
+            tr.tradeType = type;
+            tr.SetOpenClose("OP");
+            list->AddTranche(tr, "USMSFT");
+            list->SetQuantity("USMSFT", qty);
+            list->SetAveragePrice("USMSFT", 10);
+            list->SetBid("USMSFT", 9.99);
+            list->SetAsk("USMSFT", 10.01);
+            list->SetLastPrice("USMSFT", 10);
+        }
+        COrderTicket w;
+        w.SetOrderKind('S');
+        w.SetSymbol("USMSFT");
+        w.SetSide('B');
+        w.SetTradeType('M');
+        w.SetPrice(9.5);
+        w.SetQuantity(100);
+        w.SetUnfilledQty(100);
+        w.SetTradeCondition("LMT");
+        w.SetRoute("ARCA");
+        w.SetTIFType('D');
+        w.SetSendTime("12-14-2026 09:00:00");
+        w.SetStatus('S');
+        w.SetOrderId("5001");
+        engine_->GetWorkingOrders()->AddFront(w, "5001");
+        box_->m_strServerOrderId = "5001";
+        test_support::TakeQueuedOrders();
+    };
+    std::vector<GateRefusal> refusals = test_support::SessionRefusals();
+    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    for (const GateRefusal& r : refusals) {
+        for (const Entry& e : entries) {
+            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
+            if (priceRule && !e.priceZero) continue;
+            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
+            arrange();
+            if (priceRule) e.priceZero(*this);
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            r.set();
+            e.press(*this);
+            std::string said = Status();
+            for (const Shown& b : boxes_) said += "|" + b.text;
+            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            EXPECT_EQ(engine_->GetReserveOrders()->Count(), 0);
+            // The connection and the log-in data come back: what was refused stays refused.
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+    for (const Entry& e : entries) {
+        if (std::string(e.name) == "cancel-replace hotkey") continue;   // its dialog is answered Cancel
+        SCOPED_TRACE(std::string("gate open / ") + e.name);
+        arrange();
+        e.press(*this);
+        EXPECT_FALSE(test_support::TakeQueuedOrders().empty()) << Status();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ordertools/ReserveOrderDlg.h"
 #include "ordertools/StopOrderDlg.h"
 #include "tests/eurobox/euro_box_order_fixture.h"
+#include "tests/support/OrderGateConditions.h"
 
 namespace eurotest {
 namespace {
@@ -431,6 +432,139 @@ TEST_F(OrderPane, ReserveOrders) {
     box_->SendReserveOrder();
     EXPECT_TRUE(Orders().empty());
     EXPECT_EQ(Message(), Msg(IDS_SHORT_ON_DOWNTICK));
+}
+
+// Every order entry of the box, its buttons and its hotkey commands, against every refusal of
+// the order gate: the box says why, nothing is queued, no order or cancel version stays behind,
+// and nothing goes once the connection and the log-in data are back. With the gate open each
+// entry sends, so every row reaches a send.
+TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    struct Entry {
+        const char* name;
+        std::function<void(OrderPane&)> press;
+        std::function<void(OrderPane&)> priceZero;   // null: an entry without a price
+    };
+    auto button = [](pf::UINT id) {
+        return [id](OrderPane& t) {
+            pf::Wnd* b = t.box_->GetDlgItem(id);
+            ASSERT_NE(b, nullptr) << id;
+            t.box_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(id, pf::BN_CLICKED), b->GetSafeHwnd().ToLParam());
+        };
+    };
+    auto command = [](pf::UINT id) {
+        return [id](OrderPane& t) {
+            t.box_->SetKeyText("F5");
+            t.box_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(id, 1), 0);
+        };
+    };
+    auto stop = [](double price) {
+        return [price](OrderPane& t) { t.Answer<CStopOrderDlg>([price](CStopOrderDlg& d) { Stop(d, 'S', "STP", price); }); };
+    };
+    auto reserve = [](double price) {
+        return [price](OrderPane& t) {
+            t.Answer<CReserveOrderDlg>([price](CReserveOrderDlg& d) {
+                d.m_side = 'B';
+                d.m_typeText = "LMT";
+                d.m_price = price;
+                d.m_reserveQuantity = 1000;
+                d.m_displayQuantity = 100;
+                d.m_tifLetter = 'D';
+                d.m_qualifier = "ANY";
+            });
+        };
+    };
+    auto pane0 = [](OrderPane& t) { t.Pane("0"); };
+    // A template offset that drives any base price below 0.
+    auto offsetBelowZero = [](OrderPane&) {
+        CAccelOrderOb& t = *g_HotkeyOrderList.front();
+        t.SetMinus(1);
+        t.SetDollarMode(1);
+        t.SetDollarOffset(50);
+    };
+    const Entry entries[] = {
+        {"Buy", button(IDC_EB_BUY), pane0},
+        {"Sell", button(IDC_EB_SELL), pane0},
+        {"Short", button(IDC_EB_SHORT), pane0},
+        {"Stop", [stop, button](OrderPane& t) { if (!t.onDialog_) stop(10.05)(t); button(IDC_EB_STOP)(t); }, stop(0)},
+        {"Reserve", [reserve, button](OrderPane& t) { if (!t.onDialog_) reserve(10)(t); button(IDC_EB_RESERVE)(t); },
+         reserve(0)},
+        {"Cancel", button(IDC_EB_CANCEL), nullptr},
+        {"buy hotkey", command(CEuroBox::kCmdBuy), offsetBelowZero},
+        {"sell hotkey", command(CEuroBox::kCmdOffer), offsetBelowZero},
+        {"short hotkey", command(CEuroBox::kCmdShortSell), offsetBelowZero},
+        {"automatic short hotkey", command(CEuroBox::kCmdAutoShort), offsetBelowZero},
+        {"stop hotkey", [stop, command](OrderPane& t) { if (!t.onDialog_) stop(10.05)(t); command(CEuroBox::kCmdStop)(t); },
+         stop(0)},
+        {"reserve hotkey",
+         [reserve, command](OrderPane& t) { if (!t.onDialog_) reserve(10)(t); command(CEuroBox::kCmdReserve)(t); },
+         reserve(0)},
+        {"sell all longs hotkey", command(CEuroBox::kCmdSellAllLongs), offsetBelowZero},
+        {"buy all shorts hotkey", command(CEuroBox::kCmdBuyAllShorts), offsetBelowZero},
+        {"exit all hotkey", command(CEuroBox::kCmdExitAll), offsetBelowZero},
+        {"cancel last hotkey", command(CEuroBox::kCmdCancelLast), nullptr},
+    };
+    // Every cell starts from one order of the box that left, a long and a short position of the
+    // box's market, a short-capable account and a hotkey template.
+    auto arrange = [this] {
+        test_support::OpenOrderGate();
+        g_HotkeysEnabled.store(1);
+        SetAccount('S', 5.0);
+        SetQuote(10.05, 10.00, 10.10);
+        Pane("10", "100");
+        onDialog_ = nullptr;
+        engine_->ResetWorkingOrders();
+        for (auto list : {engine_->GetStockCashLongs(), engine_->GetStockShorts()})
+            for (const char* sym : {"FRXYZ", "FRABC"}) list->RemovePosition(sym);
+        AddPosition(*engine_->GetStockCashLongs(), "FRXYZ", 100, 9.9, 10.1, 10.0);
+        AddPosition(*engine_->GetStockShorts(), "FRABC", 50, 2.9, 3.1, 3.0, 'S');
+        g_HotkeyOrderList.clear();
+        auto tmpl = std::make_unique<CAccelOrderOb>();
+        tmpl->SetKeyText("F5");
+        tmpl->SetPriceBase('A');
+        tmpl->SetSharesMode('S');
+        tmpl->SetShares(100);
+        tmpl->SetOrderType("LMT");
+        tmpl->SetQualifier("ANY");
+        tmpl->SetTif('D');
+        tmpl->SetPlus(0);
+        tmpl->SetMinus(0);
+        tmpl->SetFrequency(1);
+        g_HotkeyOrderList.push_back(std::move(tmpl));
+        box_->OnBuy();
+        ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
+        box_->SetMessageText("");
+        boxes_.clear();
+    };
+    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
+    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    for (const auto& r : refusals) {
+        for (const Entry& e : entries) {
+            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
+            if (priceRule && !e.priceZero) continue;
+            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
+            arrange();
+            if (priceRule) e.priceZero(*this);
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            const int held = engine_->GetReserveOrders()->Count();
+            r.set();
+            e.press(*this);
+            std::string said = Message();
+            for (const std::string& b : boxes_) said += "|" + b;
+            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            EXPECT_EQ(engine_->GetReserveOrders()->Count(), held);
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(std::string("gate open / ") + e.name);
+        arrange();
+        e.press(*this);
+        EXPECT_FALSE(test_support::TakeQueuedOrders().empty()) << Message();
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "shell/ClientApp.h"
 #include "tests/baskets/baskets_fixture.h"
+#include "tests/support/OrderGateConditions.h"
 #include "trading/AccountRecord.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
@@ -629,6 +630,90 @@ TEST_F(BasketSendTest, DispatcherAddsLinesWhileAConfirmationIsOpen) {
     EXPECT_STREQ(Line("SEND", 1).symbol, "USCCC");
     EXPECT_STREQ(Line("SEND", 2).symbol, "USNEW");
     EXPECT_EQ(w_->GetMessageCell(2), "");
+}
+
+// ---------------------------------------------------------------- the order gate
+
+// Send All, Send Selected and Send Target against every refusal of the order gate, over a
+// basket of a stock buy, an option, a futures contract, a client-held reserve and a short that
+// first sells the free long: the window says why (a box for the session, the line's Message
+// cell for the price), nothing is queued, no order or reserve copy stays behind, and nothing
+// goes once the connection and the log-in data are back.
+TEST_F(BasketSendTest, EverySendIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    const std::vector<CBasketLine> lines = {
+        StockLine("USAAA"),
+        OptionLine(),
+        FuturesLine(),
+        Reserve(StockLine("USIBM", 'B', "LMT", 10.0, "INET"), 100, 300),
+        With(StockLine("USMSFT", 'T', "LMT", 10.5), [](CBasketLine& l) { l.quantity = 200; }),
+    };
+    Show(lines);
+    AddPosition(engine_->GetStockCashLongs(), "USMSFT", 50);
+    auto click = [this](pf::UINT id) {
+        return [this, id] {
+            pf::Wnd* b = w_->GetDlgItem(id);
+            ASSERT_NE(b, nullptr) << id;
+            w_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(id, pf::BN_CLICKED), b->GetSafeHwnd().ToLParam());
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } buttons[] = {
+        {"Send All", click(IDC_BK_SEND_ALL)},
+        {"Send Selected", click(IDC_BK_SEND_SELECTED)},
+        {"Send Target", click(IDC_BK_SEND_TARGET)},
+    };
+    // Every line priced at 0 (a market line takes its last price).
+    auto priceZero = [this] {
+        Store().WithBaskets([](CSymbolArrayMap::Map& m) {
+            for (int i = 0; i < m.at("SEND")->Count(); ++i) {
+                CBasketLine& l = *m.at("SEND")->At(i);
+                l.price = 0;
+                l.last = 0;
+            }
+        });
+    };
+    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
+    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    for (const auto& r : refusals) {
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(std::string(r.name) + " / " + b.name);
+            test_support::OpenOrderGate();
+            // The log-in data of the last reconnect showed the first basket again.
+            ASSERT_TRUE(w_->SelectBasketByName("SEND"));
+            engine_->ResetWorkingOrders();
+            engine_->ResetReserveOrders();
+            Store().WithBaskets([&lines](CSymbolArrayMap::Map& m) {
+                for (int i = 0; i < m.at("SEND")->Count(); ++i) *m.at("SEND")->At(i) = lines[static_cast<size_t>(i)];
+            });
+            for (int row = 0; row < static_cast<int>(lines.size()); ++row) w_->SetMessageCell(row, "");
+            SelectRows({0, 1, 2, 3, 4});
+            if (r.reason == OrderGateReason::PriceNotAboveZero) priceZero();
+            test_support::TakeQueuedOrders();
+            ClearBoxes();
+            r.set();
+            b.press();
+            std::string said;
+            for (const auto& box : Boxes()) said += box.text + "|";
+            for (int row = 0; row < static_cast<int>(lines.size()); ++row) said += w_->GetMessageCell(row) + "|";
+            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(WorkingCount(), 0);
+            EXPECT_TRUE(Reserves().empty());
+            test_support::OpenOrderGate();
+            Feed(w_, baskettest::LoginDataDone());
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+    // The same basket with the gate open: every line goes.
+    ASSERT_TRUE(w_->SelectBasketByName("SEND"));
+    Store().WithBaskets([&lines](CSymbolArrayMap::Map& m) {
+        for (int i = 0; i < m.at("SEND")->Count(); ++i) *m.at("SEND")->At(i) = lines[static_cast<size_t>(i)];
+    });
+    buttons[0].press();
+    EXPECT_EQ(test_support::TakeQueuedOrders().size(), lines.size());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trading/AccountRecord.h"
 #include "trading/BasketStore.h"
@@ -425,6 +426,33 @@ TEST_F(BulletWindowTest, SendIsRefusedWithItsMessageAndLeavesNothing) {
         EXPECT_EQ(Boxes()[0].flags & pf::MB_ICONMASK, static_cast<unsigned>(pf::MB_ICONERROR));
         EXPECT_TRUE(BulletOrders().empty());
         EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
+    }
+}
+
+// The Send button against every refusal of the order gate (a bullet is a market buy: no price
+// rule): the box says why, nothing is queued or kept, and nothing goes once the connection and
+// the log-in data are back.
+TEST_F(BulletWindowTest, SendIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    CBullet* w = Open();
+    ASSERT_NE(w, nullptr);
+    pf::Wnd* send = w->GetDlgItem(IDC_BU_SEND);
+    ASSERT_NE(send, nullptr);
+    for (const auto& r : test_support::SessionRefusals()) {
+        SCOPED_TRACE(r.name);
+        test_support::OpenOrderGate();
+        test_support::TakeQueuedOrders();
+        ClearBoxes();
+        w->SetControlText(IDC_BU_SYMBOL, "ABC");
+        w->SetControlText(IDC_BU_SHARES, "100");
+        r.set();
+        w->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(IDC_BU_SEND, pf::BN_CLICKED), send->GetSafeHwnd().ToLParam());
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, OrderGateText(r.reason));
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
+        test_support::OpenOrderGate();
+        loop_.PumpPending();
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
     }
 }
 

@@ -18,6 +18,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trademgr/TradeManager.h"
 #include "trademgr/TradeManagerDoc.h"
@@ -466,6 +467,75 @@ TEST_F(OpenOrdersTest, ADoubleClickOpensTheChangeDialogOfTheSelectedOrder) {
     EXPECT_EQ(Newest("7002"), 'P');
     SetCancelReplaceHooks({});
     g_LoginDataDone.store(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pane's Cancel All and Cancel Selected buttons and the order change dialog of a double
+// click against every refusal of the order gate: the box says why, nothing is queued, the order
+// keeps its version, and nothing goes once the connection and the log-in data are back.
+TEST_F(OpenOrdersTest, CancelsAndTheChangeDialogAreRefusedByEveryGateConditionAndNothingGoesLater) {
+    Work(Order("7001"));
+    ListAll();
+    SetCancelReplaceHooks({[this] { return engine_->GetWorkingOrders().get(); }, [] { return false; }});
+    int dialogs = 0;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([&](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind == pf::ModalKind::MessageBox) asked_.push_back(r.text);
+        else ++dialogs;
+        return pf::ModalDefaultResult(r);
+    });
+    auto click = [this](pf::UINT id) {
+        return [this, id] {
+            pane_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(id, pf::BN_CLICKED),
+                               pane_->GetDlgItem(id)->GetSafeHwnd().ToLParam());
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } entries[] = {
+        {"Cancel All", click(IDC_TMOO_CANCEL_ALL)},
+        {"Cancel Selected", click(IDC_TMOO_CANCEL_SELECTED)},
+        {"double click (order change)",
+         [this] {
+             pf::NMHDR hdr{};
+             hdr.hwndFrom = pane_->List().GetSafeHwnd();
+             hdr.idFrom = IDC_TMOO_LIST;
+             hdr.code = pf::NM_DBLCLK;
+             pane_->SendMessage(pf::WM_NOTIFY, IDC_TMOO_LIST, reinterpret_cast<pf::LPARAM>(&hdr));
+         }},
+    };
+    for (const auto& r : test_support::SessionRefusals()) {
+        for (const auto& e : entries) {
+            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
+            test_support::OpenOrderGate();
+            pane_->EnableCancelButtons(true);
+            pane_->List().SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
+            test_support::TakeQueuedOrders();
+            asked_.clear();
+            dialogs = 0;
+            r.set();
+            e.press();
+            std::string said;
+            for (const std::string& b : asked_) said += b + "|";
+            // The change says a full queue in its own words.
+            const bool change = std::string(e.name).find("change") != std::string::npos;
+            const std::string expected = change && r.reason == OrderGateReason::QueueFull
+                                             ? pf::LoadString(IDS_REPLACE_NOT_QUEUED)
+                                             : OrderGateText(r.reason);
+            EXPECT_NE(said.find(expected), std::string::npos) << said;
+            EXPECT_EQ(dialogs, 0) << "the gate answers before the dialog opens";
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("7001")->Count(), 1);
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+    SetCancelReplaceHooks({});
 }
 
 }  // namespace

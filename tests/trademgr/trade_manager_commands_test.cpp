@@ -23,6 +23,7 @@
 #include "shell/controls/KeyNames.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/OrderGateConditions.h"
 #include "trademgr/TradeManager.h"
 #include "trademgr/TradeMgrKeyCapture.h"
 #include "trademgr/TradeMgrKinds.h"
@@ -211,6 +212,87 @@ TEST_F(TradeManagerCommandsTest, ASecondActionIsIgnoredWhileTheConfirmationIsOpe
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(SentOrders().size(), 1u);
     EXPECT_EQ(view_->Idle().load(), 1);
+}
+
+// The view's order commands against every refusal of the order gate: the box says why,
+// nothing is queued, no order or cancel version stays behind, and nothing goes once the
+// connection and the log-in data are back. With the gate open each command sends.
+TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    const std::string key = "Ctrl+F1";
+    struct Entry {
+        const char* name;
+        pf::UINT message;
+        bool priced;
+    } const entries[] = {
+        {"sell all longs", WM_SELL_ALL_LONGS, true},   {"buy all shorts", WM_BUY_ALL_SHORTS, true},
+        {"exit all", WM_EXIT_ALL_POSITIONS, true},     {"cancel last", WM_CANCEL_LAST_ORDER, false},
+        {"cancel all", WM_CANCEL_ALL_ORDERS, false},
+    };
+    auto arrange = [this] {
+        test_support::OpenOrderGate();
+        engine_->ResetWorkingOrders();
+        engine_->ResetStockCashLongs();
+        engine_->ResetStockShorts();
+        Hold(engine_->GetStockCashLongs(), "USIBM", 200, 20.0);
+        Hold(engine_->GetStockShorts(), "USTSLA", 50, 30.0);
+        COrderTicket t;
+        t.SetOrderKind('S');
+        t.SetSymbol("USMSFT");
+        t.SetSide('B');
+        t.SetTradeType('C');
+        t.SetQuantity(100);
+        t.SetUnfilledQty(100);
+        t.SetPrice(12.0);
+        t.SetTradeCondition("LMT");
+        t.SetRoute("ARCA");
+        t.SetOrderId("W9");
+        t.SetStatus('0');
+        ASSERT_TRUE(engine_->GetWorkingOrders()->AddFront(t, "W9"));
+        CAccelOrderOb& tmpl = *g_HotkeyOrderList.front();
+        tmpl.SetPlus(1);
+        tmpl.SetMinus(0);
+        test_support::TakeQueuedOrders();
+        ClearBoxes();
+    };
+    auto press = [this, &key](const Entry& e) {
+        view_->SendMessage(e.message, e.message == WM_CANCEL_LAST_ORDER ? 0 : reinterpret_cast<pf::WPARAM>(&key), 0);
+    };
+    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
+    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    for (const auto& r : refusals) {
+        for (const Entry& e : entries) {
+            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
+            if (priceRule && !e.priced) continue;
+            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
+            arrange();
+            if (priceRule) {
+                // An offset that takes every last price below 0.
+                CAccelOrderOb& tmpl = *g_HotkeyOrderList.front();
+                tmpl.SetPlus(0);
+                tmpl.SetMinus(1);
+                tmpl.SetDollarMode(1);
+                tmpl.SetDollarOffset(100);
+            }
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            r.set();
+            press(e);
+            std::string said;
+            for (const auto& b : Boxes()) said += b.text + "|";
+            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            EXPECT_EQ(view_->Idle().load(), 1);
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(std::string("gate open / ") + e.name);
+        arrange();
+        press(e);
+        EXPECT_FALSE(test_support::TakeQueuedOrders().empty());
+    }
 }
 
 TEST_F(TradeManagerCommandsTest, AHotkeyOfAnotherPaneReachesTheViewWithItsKeyText) {

@@ -39,6 +39,7 @@
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 
 namespace {
@@ -166,6 +167,27 @@ TEST_F(CancelLastOrderTest, RefusedWhileTheServerIsLockedOrDown) {
     }
     EXPECT_EQ(entry->Count(), 1);
     EXPECT_TRUE(DrainMainQueue().empty());
+}
+
+// Every refusal of the order gate: the box says why, nothing is queued, the order keeps its
+// version, and nothing goes once the connection and the log-in data are back.
+TEST_F(CancelLastOrderTest, RefusedByEveryGateConditionAndNothingGoesLater) {
+    auto entry = Add("A1", "ARCA", "", 0);
+    for (const auto& r : test_support::SessionRefusals()) {
+        SCOPED_TRACE(r.name);
+        test_support::OpenOrderGate();
+        test_support::TakeQueuedOrders();
+        boxes.clear();
+        r.set();
+        EXPECT_NE(CancelLastOrder(), CancelLastResult::Sent);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], OrderGateText(r.reason));
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        EXPECT_EQ(entry->Count(), 1);
+        test_support::OpenOrderGate();
+        loop.PumpPending();
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+    }
 }
 
 TEST_F(CancelLastOrderTest, SnetWaitsSixSecondsUnlessAnEcnHoldsTheOrder) {

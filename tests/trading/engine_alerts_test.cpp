@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "tests/support/OrderGateConditions.h"
 #include "net/FieldHelpers.h"
 #include "trading/AlertRecords.h"
 
@@ -230,6 +231,43 @@ TEST_F(EngineAlertsTest, SetupWindowAndDispatcherShareTheListSafely) {
     stop = true;
     ui.join();
     EXPECT_LE(engine->PriceAlertCount(), 1);
+}
+
+// The order of an alert that fires against every refusal of the order gate (priced at the
+// trade that fired it, so no price rule): nobody is asked, nothing is queued, no order stays
+// among the working ones, the trade log says why, and nothing goes once the connection and the
+// log-in data are back.
+TEST_F(EngineAlertsTest, AttachedOrderIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    int n = 0;
+    for (const auto& r : test_support::SessionRefusals()) {
+        SCOPED_TRACE(r.name);
+        test_support::OpenOrderGate();
+        questions.clear();
+        auto a = PriceAlert("auto", kAlertLastTrade, kAlertIncreasesBy, 25.0, 'F');
+        a.SetAutoOrderFlag('T');
+        a.SetSendOrderFlag('T');
+        a.SetRoute("ARCA");
+        a.SetOrderType("LMT");
+        a.SetQualifier("ANY");
+        a.SetTif('D');
+        a.SetSide('B');
+        a.SetQuantity(200);
+        const std::string ref = std::to_string(300 + n++);
+        a.SetRefId(ref);
+        engine->AddPriceAlert(a);
+        test_support::TakeQueuedOrders();
+        const size_t logged = Log().size();
+        r.set();
+        engine->CheckAlerts("USMSFT", 25.10, 0, 0);
+        EXPECT_TRUE(questions.empty());
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        EXPECT_EQ(Newest(ref), nullptr);
+        EXPECT_EQ(engine->GetWorkingOrders()->Count(), 0);
+        EXPECT_NE(Log().find(OrderGateText(r.reason), logged), std::string::npos) << Log().substr(logged);
+        test_support::OpenOrderGate();
+        loop.PumpPending();
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Executions ('e'): the fill's version and entry status, the windows told, the trade log, and
 // the reserve order whose completely filled child sends the next child.
+#include "tests/support/OrderGateConditions.h"
 #include "tests/trading/engine_fixture.h"
 
 namespace engine_test {
@@ -208,6 +209,40 @@ TEST_F(ReserveTest, BuyBelowTheMarginThresholdGoesOutAsCash) {
     Server(Exec('0', "T14", "4.00", 300, 0));
     const auto entries = engine->GetWorkingOrders()->Entries();
     EXPECT_EQ(entries.front().versions->GetNewest()->GetTradeType(), 'C');
+}
+
+// The next child of a reserve against every refusal of the order gate: nothing is queued, no
+// child stays among the working orders, the trade log says why (the lock holds the reserve
+// without a word, as every reserve step waits for it), and nothing goes once the connection and
+// the log-in data are back.
+TEST_F(ReserveTest, NextChildIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    confirm = false;
+    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
+    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    int n = 0;
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        test_support::OpenOrderGate();
+        engine->ResetWorkingOrders();
+        engine->ResetReserveOrders();
+        const std::string child = "G" + std::to_string(++n);
+        AddReserve(1000, 300, child);
+        if (r.reason == OrderGateReason::PriceNotAboveZero)
+            engine->GetReserveOrders()->FindEntry(child)->UpdateNewest([](COrderTicket& t) { t.SetPrice(0); });
+        test_support::TakeQueuedOrders();
+        const size_t logged = Log().size();
+        r.set();
+        Server(Exec('0', child, "10.00", 300, 0));
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        EXPECT_EQ(engine->GetWorkingOrders()->Count(), 1) << "only the filled child";
+        EXPECT_TRUE(questions.empty());
+        const bool locked = r.reason == OrderGateReason::ServerLocked;
+        if (!locked) EXPECT_NE(Log().find(OrderGateText(r.reason), logged), std::string::npos) << Log().substr(logged);
+        EXPECT_EQ(engine->GetReserveOrders()->Count(), locked ? 1 : 0);
+        test_support::OpenOrderGate();
+        loop.PumpPending();
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+    }
 }
 
 }  // namespace

@@ -501,12 +501,11 @@ TEST_F(BasketSendTest, TargetShortIsNotSentWhenTheSellOfTheFreeLongWasNot) {
     g_ConfirmOrders.store(0);
 
     // The sell cannot go out (a market sell at a last price of 0 is fine; the queue is full).
-    for (int i = g_MainSendQueue.Count(); i < CSendQueue::kCapacity; ++i)
-        ASSERT_TRUE(SendFrameToServer("\x01x\x03", kTargetMain));
+    test_support::FillMainSendQueue();
     Press(&CBaskets::OnSendTarget);
     const std::vector<std::string> queued = Sent();
     EXPECT_EQ(queued.size(), static_cast<size_t>(CSendQueue::kCapacity));
-    for (const std::string& f : queued) EXPECT_EQ(f, "\x01x\x03");
+    for (const std::string& f : queued) EXPECT_EQ(f, test_support::kGateFiller);
     EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
 }
 

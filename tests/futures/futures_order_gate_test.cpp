@@ -12,6 +12,7 @@
 #include "net/SendQueue.h"
 #include "platform/ui/Resource.h"
 #include "tests/futures/FuturesBoxOrdersFixture.h"
+#include "tests/support/OrderGateConditions.h"
 #include "trading/OrderGate.h"
 
 namespace {
@@ -57,15 +58,11 @@ TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingG
     Working("5001", kSym, 3);
     std::snprintf(box_->lastOrderId, sizeof box_->lastOrderId, "5001");
     box_->lastOrderRef = 5001;
-    auto fillQueue = [] {
-        for (int i = g_MainSendQueue.Count(); i < CSendQueue::kCapacity; ++i)
-            ASSERT_TRUE(SendFrameToServer("\x01x\x03", kTargetMain));
-    };
     const Refusal refusals[] = {
         {"main server down", [] { g_MainConnected.store(0); }, IDS_LOGIN_DATA_PENDING, nullptr},
         {"log-in data pending", [] { g_LoginDataDone.store(0); }, IDS_LOGIN_DATA_PENDING, nullptr},
         {"server lock", [] { g_ServerLock.store(1); }, 0, nullptr},
-        {"queue full", fillQueue, IDS_ORDER_QUEUE_FULL, nullptr},
+        {"queue full", test_support::FillMainSendQueue, IDS_ORDER_QUEUE_FULL, nullptr},
     };
     struct Entry {
         const char* name;
@@ -107,7 +104,7 @@ TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingG
                 << said;
             // Nothing beyond what the test itself put there.
             const std::vector<std::string> queued = DrainMainQueue();
-            for (const std::string& f : queued) EXPECT_EQ(f, "\x01x\x03");
+            for (const std::string& f : queued) EXPECT_EQ(f, test_support::kGateFiller);
             EXPECT_EQ(engine_->GetWorkingOrders()->Count(), workingBefore);
             EXPECT_EQ(Newest("5001")->GetStatus(), 'S');
             // The connection and the log-in data come back: nothing that was refused goes now.

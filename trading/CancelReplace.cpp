@@ -235,12 +235,16 @@ CancelReplaceResult CancelReplaceOrder(pf::HWND owner, IOrderChangeDialog& dialo
         if (Box(owner, text, pf::MB_YESNO | pf::MB_ICONSTOP) != static_cast<int>(pf::IDYES)) return CancelReplaceResult::Declined;
     }
 
+    // The new version is in place before the request leaves: the server's answers may be
+    // applied on the dispatcher's thread before this one runs again, and each builds on the
+    // newest version. A request the queue did not take takes its version back.
+    version.SetMessageText(frame.text);
+    const CTicketPtr recorded = versions->AddFront(version);
     if (!SendFrameToServer(frame.text, kTargetMain)) {
+        versions->Withdraw(recorded);
         Box(owner, pf::LoadString(IDS_REPLACE_NOT_QUEUED), pf::MB_OK | pf::MB_ICONSTOP);
         return CancelReplaceResult::Dropped;
     }
-    version.SetMessageText(frame.text);
-    versions->AddFront(version);
     DeliverToWindows(WindowKind::TradeManager, FormatReplaceActivity(version));
     return CancelReplaceResult::Sent;
 }

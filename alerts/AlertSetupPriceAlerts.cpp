@@ -6,7 +6,8 @@
 // The engine's list is reached only through its locked accessors. The dialogs run modal loops,
 // during which the dispatcher may fire an alert and take it out of the list, so edit finds its
 // alert again by name when the user is done and writes and sends nothing when it is gone.
-// A price alert is priced only from a quote of its own symbol that has come.
+// A price alert is priced only from a quote of its own symbol that has come. Delete and delete
+// all cancel through the engine (CancelPriceAlerts), the same road as the trade manager's.
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -301,28 +302,19 @@ void CAlertSetupView::OnDeleteSpecificAlert() {
     pf::ListBox* list = SpecificList();
     std::string name;
     if (!SelectedText(list, name)) return;
-    const std::optional<CPriceAlert> found = FindAlert(name);
     // Fired meanwhile: the engine has told the server and the row goes with its frame.
-    if (!found || !g_TradeEngine->RemovePriceAlert(name)) return;
-    if (found->GetAutoOrderFlag() == 'T') ToTradeManagers(WriteAutoOrderRemove(found->GetRefId()));
-    SendMain(ComposePriceAlertDelete(g_SelectedAccount.Get(), name));
-    SetPreviousKey(found->GetSymbol());
+    const std::vector<CPriceAlert> cancelled = g_TradeEngine->CancelPriceAlerts({name});
+    if (cancelled.empty()) return;
+    SetPreviousKey(cancelled.front().GetSymbol());
     list->DeleteString(list->GetCurSel());
-    UnsubscribeIfUnused(found->GetSymbol());
 }
 
 void CAlertSetupView::OnDeleteAllSpecificAlerts() {
     if (RefuseBeforeLoginData() || g_TradeEngine == nullptr) return;
-    // Every alert taken out of the engine's list is deleted at the server, listed or not; an
-    // alert that fires meanwhile was deleted there by the engine.
-    std::vector<CPriceAlert> removed;
-    for (const CPriceAlert& a : g_TradeEngine->GetPriceAlerts())
-        if (g_TradeEngine->RemovePriceAlert(a.GetName())) removed.push_back(a);
-    const std::string account = g_SelectedAccount.Get();
-    for (const CPriceAlert& a : removed) SendMain(ComposePriceAlertDelete(account, a.GetName()));
+    // Every alert of the engine's list is cancelled, listed here or not; an alert that fires
+    // meanwhile was deleted at the server by the engine.
+    std::vector<std::string> names;
+    for (const CPriceAlert& a : g_TradeEngine->GetPriceAlerts()) names.emplace_back(a.GetName());
+    g_TradeEngine->CancelPriceAlerts(names);
     if (pf::ListBox* list = SpecificList()) list->ResetContent();
-    for (const CPriceAlert& a : removed) {
-        UnsubscribeIfUnused(a.GetSymbol());
-        if (a.GetAutoOrderFlag() == 'T') ToTradeManagers(WriteAutoOrderRemove(a.GetRefId()));
-    }
 }

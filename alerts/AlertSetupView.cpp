@@ -1,4 +1,4 @@
-// The alert setup window: lifetime, the intake of quotes and fired-alert frames, and the
+// The alert setup window: lifetime, the intake of quotes and alert removals, and the
 // general alert commands.
 #include "alerts/AlertSetupView.h"
 
@@ -200,7 +200,7 @@ void CAlertSetupView::OnServerMessage(const char* message, short* length, int32_
             ring_->PutAndPost(GetSafeHwnd(), message, *length);
             return;
         case 'W':
-            // A fired alert's removal is no quote: a full ring keeps it.
+            // An alert's removal is no quote: a full ring keeps it.
             ring_->PutAndPost(GetSafeHwnd(), message, *length, MessageClass::Protected);
             return;
         default: return;

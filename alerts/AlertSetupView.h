@@ -10,7 +10,8 @@
 // bid, ask and currency received for that key, and the key of the alert being edited.
 //
 // Intake: trades ('2'), bids and asks ('3') and Level I ('6') of the alert key while the dialog
-// subscribes it, and the trade engine's removal frame of a fired specific alert ("W,d,s").
+// subscribes it, and the trade engine's removal frame of a specific alert that fired or was
+// cancelled in any window ("W,d,s").
 // Nothing is written to a file.
 //
 // Threading: OnServerMessage runs on the dispatcher's or the trade engine's thread (with a
@@ -124,7 +125,7 @@ protected:
     pf::LRESULT OnServerData(pf::WPARAM, pf::LPARAM);
 
 private:
-    // The removal frame of a fired specific alert drops its row.
+    // The removal frame of a fired or cancelled specific alert drops its row.
     void RemoveFiredSpecificAlert(const char* message, int length);
     bool HandleLevel1(const char* message, int length);
     // Sends one general REQ_ALERT_SET from `def` and the form's bound texts.

@@ -420,13 +420,12 @@ void CTradeMngAutoOpenOrder::OnCancelSelected() {
             UnsubscribeAutoOrderSymbol(symbol);
         } else if (indicator == kAlert) {
             // Alert names are unique in the engine's list (a row of the same name replaces
-            // the alert), so the alert is removed by its name under the list's lock.
+            // the alert): the row's alert is cancelled by its name, at the server too.
             for (const CPriceAlert& a : g_TradeEngine->GetPriceAlerts())
                 if (tradeId == a.GetRefId()) {
-                    g_TradeEngine->RemovePriceAlert(a.GetName());
+                    g_TradeEngine->CancelPriceAlerts({a.GetName()});
                     break;
                 }
-            UnsubscribeAutoOrderSymbol(symbol);
         }
     }
     m_list.DeleteItem(row);
@@ -442,17 +441,16 @@ void CTradeMngAutoOpenOrder::OnCancelAll() {
         g_TradeEngine->ResetReserveOrders();
         g_TradeEngine->ResetTriggerOrders();
         // Only the alerts that carry an order are automatic orders; the others keep watching.
+        std::vector<std::string> alerts;
         for (const CPriceAlert& a : g_TradeEngine->GetPriceAlerts())
-            if (a.GetAutoOrderFlag() == 'T') {
-                g_TradeEngine->RemovePriceAlert(a.GetName());
-                symbols.insert(a.GetSymbol());
-            }
+            if (a.GetAutoOrderFlag() == 'T') alerts.emplace_back(a.GetName());
+        g_TradeEngine->CancelPriceAlerts(alerts);
         // After the lists changed, so that a symbol a remaining alert watches keeps its quotes.
         for (const std::string& s : symbols) UnsubscribeAutoOrderSymbol(s);
     }
     if (!m_list.IsWindow()) return;
-    // The slices of reserve orders are out on the server; trigger orders and alerts have sent
-    // nothing yet.
+    // The slices of reserve orders are out on the server (the alerts, which the server keeps
+    // too, were cancelled there above); trigger orders have sent nothing yet.
     const int n = m_list.GetItemCount();
     for (int i = 0; i < n; ++i)
         if (m_list.GetItemText(i, kColIndicator) == kReserve)

@@ -7,7 +7,9 @@
 //
 // The engine's lists are read through their locked operations or as copies; a cancel of a
 // posted reserve slice adds a new version (status 'A') to the working order and leaves by
-// PostOrder, so it is logged and every trade manager sees its row.
+// PostOrder, so it is logged and every trade manager sees its row. An alert is cancelled by
+// the engine's CancelPriceAlerts, as the alert setup window cancels one: the server deletes
+// it, and every window that lists it loses its row.
 //
 // Threading: user-interface thread only.
 #include <string>

@@ -258,12 +258,16 @@ CancelReplaceResult CancelReplaceOrder(pf::HWND owner, IOrderChangeDialog& dialo
     // Asked again: the connection may have gone while the dialog and the confirmation were open.
     const uint64_t epoch = ConnectEpoch(ServerConnection::Main);
     if (const auto r = GateRefuses(owner, CheckOrderGate(version)); r != CancelReplaceResult::Sent) return r;
+    // The new version is in place before the request leaves: the server's answers may be
+    // applied on the dispatcher's thread before this one runs again, and each builds on the
+    // newest version. A request the queue did not take takes its version back.
+    version.SetMessageText(frame.text);
+    const CTicketPtr recorded = versions->AddFront(version);
     if (!SendOrderFrameToServer(frame.text, COrderTag::Make('R', epoch, version.GetOrderId()))) {
+        versions->Withdraw(recorded);
         Box(owner, pf::LoadString(IDS_REPLACE_NOT_QUEUED), pf::MB_OK | pf::MB_ICONSTOP);
         return CancelReplaceResult::Dropped;
     }
-    version.SetMessageText(frame.text);
-    versions->AddFront(version);
     DeliverToWindows(WindowKind::TradeManager, FormatReplaceActivity(version));
     return CancelReplaceResult::Sent;
 }

@@ -309,6 +309,12 @@ public:
     std::vector<CPriceAlert> GetPriceAlerts() const;
     bool UpdatePriceAlert(std::string_view name, const std::function<void(CPriceAlert&)>& fn);
     bool RemovePriceAlert(std::string_view name);   // the first of that name
+    // Cancels the price alerts of these names, the one way every window does it: each leaves
+    // the list, the server is told ("W,d,s"), the alert setup windows get that frame and drop
+    // its row, the trade managers lose its automatic-order row, and then the quotes of a symbol
+    // nothing watches any more are unsubscribed. A name no longer listed (fired meanwhile, and
+    // the firing told the server) is skipped. Returns the alerts cancelled, in the order asked.
+    std::vector<CPriceAlert> CancelPriceAlerts(const std::vector<std::string>& names);
     void ClearPriceAlerts();                        // the account switch: nothing is sent
     int PriceAlertCount() const;
     void AddGeneralAlert(const CAlertDefinition& alert);

@@ -302,6 +302,37 @@ bool CTradeEngine::RemovePriceAlert(std::string_view name) {
     return false;
 }
 
+std::vector<CPriceAlert> CTradeEngine::CancelPriceAlerts(const std::vector<std::string>& names) {
+    std::vector<CPriceAlert> cancelled;
+    {
+        pf::CsGuard g(m_AlertsLock);
+        for (const std::string& name : names)
+            for (auto it = m_PriceAlerts.begin(); it != m_PriceAlerts.end(); ++it)
+                if (name == (*it)->GetName()) {
+                    cancelled.push_back(**it);
+                    m_PriceAlerts.erase(it);
+                    break;
+                }
+    }
+    if (cancelled.empty()) return cancelled;
+    // Unsent, the server would list the alert again, order and all, at the next log-in.
+    const std::string account = g_SelectedAccount.Get();
+    for (const CPriceAlert& a : cancelled) {
+        if (auto del = ComposePriceAlertDelete(account, a.GetName())) {
+            SendFrameToServer(*del, kTargetMain);
+            DeliverToWindows(WindowKind::AlertSetupView, *del);
+        }
+        if (a.GetAutoOrderFlag() == 'T' && *a.GetRefId() != '\0') ToTradeManagers(WriteAutoOrderRemove(a.GetRefId()));
+    }
+    // After every alert has left, so a symbol two of them watched goes once.
+    std::set<std::string> symbols;
+    for (const CPriceAlert& a : cancelled)
+        if (*a.GetSymbol() != '\0') symbols.insert(a.GetSymbol());
+    for (const std::string& s : symbols)
+        if (!IsSymbolInAutoOrders(s.c_str())) g_MainSubscriptions.UnsubscribeUnused(s, kSubLevel1);
+    return cancelled;
+}
+
 void CTradeEngine::ClearPriceAlerts() {
     pf::CsGuard g(m_AlertsLock);
     m_PriceAlerts.clear();

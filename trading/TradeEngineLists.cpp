@@ -9,6 +9,7 @@
 #include "net/FieldHelpers.h"
 #include "platform/ui/Resource.h"
 #include "res/ResourceIds.h"
+#include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
 #include "trading/TradeEngine.h"
 #include "trading/TradeEngineEvents.h"
@@ -116,9 +117,15 @@ void CTradeEngine::OnOrderList(const char* message, int length) {
     t.SetSymbol(f[0]);
     t.SetSide(f[1][0]);
     t.SetQualifier(f[2]);
+    // A listed order is changed and cancelled like one sent in this session: its ticket holds
+    // what that one's does (the entry price the change dialog starts from, the account and the
+    // user a cancel-replace names), not only what the row shows.
     const double price = ToDouble(f[3]);
     t.SetPrice(price);
     t.SetPreviousPrice(price);
+    t.SetEntryPrice(price);
+    t.SetAccount(g_SelectedAccount.Get());
+    t.SetUserName(g_UserName.Get());
     int quantity = 0, open = 0;
     if (!ReadServerQuantity(f[4], quantity) || !ReadServerQuantity(f[5], open)) {
         ++m_Dropped;

@@ -25,6 +25,8 @@
 // scenario word "lock" does; --locked starts with it on), so another process can test the
 // order windows' refusals. With --scenario it runs the script once the servers listen and exits with 0 when
 // every step passed, 1 otherwise.
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -47,21 +49,6 @@
 #include "sim/SimServer.h"
 
 namespace {
-
-std::atomic<bool> g_Quit{false};
-std::atomic<int> g_Drops{0};
-std::atomic<int> g_LockToggles{0};
-
-extern "C" void OnSignal(int) { g_Quit = true; }
-extern "C" void OnDropSignal(int) { g_Drops.fetch_add(1); }
-extern "C" void OnLockSignal(int) { g_LockToggles.fetch_add(1); }
-
-// The drops asked for by SIGUSR1 and the lock changes by SIGUSR2 since the last look.
-void DropAsked(CSimServer& server) {
-    if (g_Drops.exchange(0) > 0) server.DropConnections(ServerConnection::Main);
-    // Each SIGUSR2 turns the lock over once.
-    if (g_LockToggles.exchange(0) % 2 == 1) server.SetServerLock(!server.ServerLocked());
-}
 
 void Usage() {
     std::fprintf(stderr,
@@ -319,21 +306,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    struct sigaction drop {};
-    drop.sa_handler = OnDropSignal;
-    sigemptyset(&drop.sa_mask);
-    drop.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &drop, nullptr);
-    struct sigaction lock {};
-    lock.sa_handler = OnLockSignal;
-    sigemptyset(&lock.sa_mask);
-    lock.sa_flags = SA_RESTART;
-    sigaction(SIGUSR2, &lock, nullptr);
+    // The signals kvsim answers are blocked in every thread (the server's threads inherit the
+    // mask) and taken one at a time by the main thread with sigwait, so no work runs in a
+    // handler. The scenario's runner wakes the main thread with kScenarioDone when it ends.
+    const int kScenarioDone = SIGRTMIN;
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, kScenarioDone}) sigaddset(&signals, s);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     CSimServer server(config);
@@ -346,19 +326,30 @@ int main(int argc, char** argv) {
         std::printf("%s %d\n", ServerName(s), server.Port(s));
     std::fflush(stdout);
 
+    // Serves the signals until SIGINT or SIGTERM (true) or until `done` holds (false).
+    auto serveSignals = [&](const std::atomic<bool>* done) {
+        for (;;) {
+            if (done != nullptr && done->load()) return false;
+            int sig = 0;
+            if (sigwait(&signals, &sig) != 0) continue;
+            if (sig == SIGINT || sig == SIGTERM) return true;
+            if (sig == SIGUSR1) server.DropConnections(ServerConnection::Main);
+            // Each SIGUSR2 turns the lock over once.
+            else if (sig == SIGUSR2) server.SetServerLock(!server.ServerLocked());
+        }
+    };
+
     int rc = 0;
     if (!scenarioFile.empty()) {
         std::atomic<bool> done{false};
         ScenarioResult result;
+        const pthread_t mainThread = pthread_self();
         std::thread runner([&] {
             result = server.RunScenario(script.steps);
             done = true;
+            pthread_kill(mainThread, kScenarioDone);
         });
-        while (!done.load() && !g_Quit.load()) {
-            DropAsked(server);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!done.load()) server.Stop();  // a signal: waits inside the scenario return at once
+        if (serveSignals(&done)) server.Stop();  // a quit: waits inside the scenario return at once
         runner.join();
         if (!result.ok) {
             std::fprintf(stderr, "kvsim: scenario failed: %s\n", result.message.c_str());
@@ -367,10 +358,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kvsim: scenario passed\n");
         }
     } else {
-        while (!g_Quit.load()) {
-            DropAsked(server);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        serveSignals(nullptr);
     }
     server.Stop();
     return rc;

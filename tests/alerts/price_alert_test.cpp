@@ -641,8 +641,9 @@ TEST_F(SpecificAlertCommandTest, DeleteAllDeletesEveryAlertListedOrNot) {
     late.SetRefId("55");
     engine_->AddPriceAlert(late);
     Click(window_, IDC_AS_SPECIFIC_DELETE_ALL);
+    // A symbol two alerts watched is unsubscribed once.
     EXPECT_EQ(Sent(), (std::vector<std::string>{Delete("x1"), Delete("x2"), Delete("late"), Unsubscribe("USAAA"),
-                                                Unsubscribe("USAAA"), Unsubscribe("USCCC")}));
+                                                Unsubscribe("USCCC")}));
     ASSERT_EQ(manager_->got.size(), 1u);
     EXPECT_EQ(ReadAutoOrderRemove(manager_->got[0]), std::optional<std::string>("55"));
     EXPECT_TRUE(Rows().empty());

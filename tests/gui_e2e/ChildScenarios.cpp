@@ -59,6 +59,7 @@
 #include "futures/FuturesTree.h"
 #include "futures/LadderListCtrl.h"
 #include "ordertools/OpenOrdersDlg.h"
+#include "ordertools/OrderChangeDlg.h"
 #include "res/ids/FuturesDome.h"
 #include "res/ids/OrderDialogsB.h"
 #include "shell/controls/TreeComboBox.h"
@@ -1400,6 +1401,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/EuroBoxScenarios.inc"
 #include "tests/gui_e2e/BasketScenarios.inc"
 #include "tests/gui_e2e/AlertScenarios.inc"
+#include "tests/gui_e2e/LoginListsScenarios.inc"
 
 }  // namespace
 
@@ -1457,6 +1459,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"hotkey_maker", HotkeyMakerDialog},
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},
+        {"login_lists", LoginListsAcrossAReconnect},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

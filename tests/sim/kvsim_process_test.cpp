@@ -1,5 +1,6 @@
-// kvsim as another process uses it: any free gateway port, read from its first line, and the
-// main server's connections dropped from outside with SIGUSR1.
+// kvsim as another process uses it: any free gateway port, read from its first line, the main
+// server's connections dropped from outside with SIGUSR1, also while a scenario runs, and the
+// end of a scenario or a SIGTERM ending it.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -8,6 +9,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -60,6 +62,24 @@ public:
         }
     }
     pid_t Pid() const { return child_.pid; }
+    // Its exit code once it has ended on its own within `timeout` (its output closes then); -1
+    // when it has not.
+    int WaitExit(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{child_.out, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return -1;
+            char buf[512];
+            const ssize_t n = ::read(child_.out, buf, sizeof buf);
+            if (n < 0) return -1;
+            if (n > 0) continue;
+            int status = 0;
+            if (::waitpid(child_.pid, &status, 0) != child_.pid) return -1;
+            child_.pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    }
 
 private:
     test_support::ChildPipes child_;
@@ -103,6 +123,46 @@ TEST(KvsimProcess, AnyFreeGatewayPortComesFirstAndSigusr1DropsTheMainConnections
     EXPECT_FALSE(main.WaitClosed(300ms));
     ASSERT_EQ(::kill(sim.Pid(), SIGUSR1), 0);
     EXPECT_TRUE(main.WaitClosed(5000ms));
+}
+
+// A scenario runs while the signals are served: SIGUSR1 drops the connection the script waits
+// for again, and the script's end ends kvsim at once with 0; SIGTERM ends a scenario still
+// waiting, which then fails.
+TEST(KvsimProcess, SignalsAreServedWhileAScenarioRunsAndItsEndEndsKvsim) {
+    if (KvsimPath().empty()) GTEST_SKIP() << "kvsim not built";
+    const fs::path dir = fs::temp_directory_path() / ("kvsim_scenario_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string twice = (dir / "twice.txt").string(), forever = (dir / "forever.txt").string();
+    {
+        std::ofstream(twice) << "connected main 20000\nconnected main 20000\n";
+        std::ofstream(forever) << "connected main 600000\n";
+    }
+    {
+        Kvsim sim({"--gateway-port", "0", "--rate", "0", "--quiet", "--scenario", twice});
+        std::map<std::string, int> ports;
+        for (int i = 0; i < 4; ++i) {
+            std::istringstream line(sim.Line());
+            std::string name;
+            int port = 0;
+            ASSERT_TRUE(line >> name >> port);
+            ports[name] = port;
+        }
+        SimTestClient main(ServerConnection::Main);
+        ASSERT_TRUE(main.Connect(ports["main"]));
+        ASSERT_TRUE(main.Send("\x01@\x03"));
+        ASSERT_EQ(::kill(sim.Pid(), SIGUSR1), 0);
+        EXPECT_TRUE(main.WaitClosed(5000ms));
+        ASSERT_TRUE(main.Connect(ports["main"]));
+        EXPECT_EQ(sim.WaitExit(10000ms), 0);
+    }
+    {
+        Kvsim sim({"--gateway-port", "0", "--rate", "0", "--quiet", "--scenario", forever});
+        ASSERT_FALSE(sim.Line().empty());
+        ASSERT_EQ(::kill(sim.Pid(), SIGTERM), 0);
+        EXPECT_EQ(sim.WaitExit(10000ms), 1);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace

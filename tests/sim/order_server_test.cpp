@@ -435,6 +435,40 @@ TEST_F(OrderServerTest, TheDaysOrdersOfThisRunComeBackInTheListAfterAReconnect) 
     EXPECT_NE(lists[4].find(",700001,R700001,"), std::string::npos) << lists[4];
 }
 
+// Resting orders stay in the book across the client's reconnects and are listed open at each
+// log-in as they stand now: the listed one with the quantity a replace gave it, the one of this
+// run under its TradeID; a second reconnect lists the same again.
+TEST_F(OrderServerTest, RestingOrdersAreListedOpenWithTheirChangesAtEveryLogIn) {
+    SimConfig c = OrderConfig();
+    c.orders.defaultBehaviour = SimOrderBehaviour{SimOrderAction::Hold};
+    SimListedOrder listed;
+    listed.symbol = "USAAPL";
+    listed.price = 5;
+    listed.quantity = 100;
+    listed.open = 100;
+    listed.orderId = "600001";
+    c.orders.accounts["ACC1"].orders = {listed};
+    StartWith(c);
+    SimTestClient main(ServerConnection::Main);
+    LogIn(main);
+    COrderRequest changed = Order("600001", 'B', 5, 200);
+    changed.symbol = "USAAPL";
+    ASSERT_TRUE(main.Send(*ComposeCancelReplaceRequest(changed)));
+    Drain(main, 200ms);
+    Send(main, Order("1", 'B', 1, 50));   // held: it rests
+    Drain(main, 200ms);
+    for (int reconnect = 0; reconnect < 2; ++reconnect) {
+        main.Close();
+        const auto lists = LogIn(main);
+        ASSERT_GE(lists.size(), 6u);  // the positions' markers, then the orders'
+        EXPECT_EQ(lists[3].substr(0, 13), F("t,TL,P,S,USAAPL").substr(0, 13)) << lists[3];
+        EXPECT_NE(lists[3].find(",5.0000,200,200,"), std::string::npos) << lists[3];
+        EXPECT_NE(lists[3].find(",600001,"), std::string::npos) << lists[3];
+        EXPECT_NE(lists[4].find(",1.0000,50,50,"), std::string::npos) << lists[4];
+        EXPECT_NE(lists[4].find(",700001,R700001,"), std::string::npos) << lists[4];
+    }
+}
+
 TEST_F(OrderServerTest, ScenarioWordsDriveTheOrderServer) {
     StartWith(OrderConfig());
     SimTestClient main(ServerConnection::Main);

@@ -1,8 +1,9 @@
 // The trade manager's automatic orders pane: the rows of a rebuild (reserve remainders, trigger
 // orders, alerts that carry an order), the row operations of the drain (a 1,000-share reserve
 // shown 100 at a time), the add message, the widths and order kept in the document, and the two
-// cancels: their bytes and "TradeLog.txt" lines, the unsubscribes, cancel all keeping the alerts
-// without an order, and the server lock.
+// cancels: their bytes and "TradeLog.txt" lines, an alert's delete at the server and its row
+// gone from every trade manager, the unsubscribes, cancel all keeping the alerts without an
+// order, and the server lock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include "platform/ui/doc/Splitter.h"
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
+#include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/WindowRegistry.h"
 #include "tests/support/DataWindowTest.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trademgr/TradeManager.h"
@@ -33,6 +36,16 @@
 namespace {
 
 using Row = std::vector<std::string>;   // columns 1 to 12
+
+// Stands for an open alert setup window: what the engine tells that kind of window.
+class SetupWindowProbe : public CFormViewUpdateWnd {
+public:
+    SetupWindowProbe() : CFormViewUpdateWnd(IDD_FORMVIEWUPDATEWND) { RegisterInKind(WindowKind::AlertSetupView); }
+    void OnServerMessage(const char* message, short* length, int32_t) override {
+        received.emplace_back(message, static_cast<size_t>(*length));
+    }
+    std::vector<std::string> received;
+};
 
 class AutoOrdersTest : public test_support::DataWindowTest {
 protected:
@@ -50,6 +63,7 @@ protected:
         g_LoginDataDone.store(1);
         g_ServerLock.store(0);
         g_ConfirmOrders.store(0);
+        g_SelectedAccount.Set("ACC1");
         ASSERT_TRUE(g_TradeLog.Open((dir_ / "TradeLog.txt").string(), pf::LogStream::Mode::Truncate));
         ASSERT_EQ(OpenWindowWithinLimit(WindowKind::TradeManager), 1);
         CWindowRegistry& reg = GetWindowRegistry(WindowKind::TradeManager);
@@ -73,6 +87,7 @@ protected:
         g_LoginDataDone.store(0);
         g_ServerLock.store(0);
         g_ConfirmOrders.store(0);
+        g_SelectedAccount.Set("");
         CTradeManager::ForgetClosedNames();
     }
 
@@ -167,6 +182,7 @@ protected:
     }
     static std::string CancelFrame(const std::string& id) { return "\x01" "C," + id + ",,,,\x03"; }
     static std::string Unsubscribe(const std::string& symbol) { return "\x01" "D,1,1," + symbol + "\x03"; }
+    static std::string Delete(const std::string& name) { return "\x01W,d,s,ACC1," + name + "\x03"; }
     static bool Has(const std::vector<std::string>& v, const std::string& s) {
         return std::find(v.begin(), v.end(), s) != v.end();
     }
@@ -359,12 +375,15 @@ TEST_F(AutoOrdersTest, CancelSelectedOfEachKind) {
     pane_->OnCancelSelected();
     EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{Unsubscribe("USIBM")});
 
-    // ALERT: the alert goes, the other one stays.
+    // ALERT: the alert goes, at the server too (or the next log-in lists it again), and the
+    // alert setup window is told to drop its row; the other alert stays.
+    SetupWindowProbe setup;
     ASSERT_TRUE(Select("4711"));
     Click(IDC_TM_AUTO_CANCEL_SELECTED);
     ASSERT_EQ(engine_->PriceAlertCount(), 1);
     EXPECT_STREQ(engine_->GetPriceAlerts()[0].GetName(), "aapl watch");
-    EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{Unsubscribe("USTSLA")});
+    EXPECT_EQ(test_support::DrainMainQueue(), (std::vector<std::string>{Delete("tsla order"), Unsubscribe("USTSLA")}));
+    EXPECT_EQ(setup.received, std::vector<std::string>{Delete("tsla order")});
     EXPECT_EQ(pane_->RowCount(), 0);
 
     // Nothing selected: nothing happens.
@@ -402,7 +421,9 @@ TEST_F(AutoOrdersTest, CancelAllRemovesTheAutomaticOrdersAndKeepsAlertsWithoutAn
     EXPECT_FALSE(Has(sent, Unsubscribe("USAAPL")));
     EXPECT_FALSE(Has(sent, Unsubscribe("USNFLX")));
     EXPECT_TRUE(Has(sent, CancelFrame("R1")));
-    EXPECT_EQ(sent.size(), 3u);
+    // The alert with an order is deleted at the server; the watching ones stay there.
+    EXPECT_TRUE(Has(sent, Delete("tsla order")));
+    EXPECT_EQ(sent.size(), 4u);
     EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("R1")->GetNewest()->GetStatus(), 'A');
     EXPECT_NE(Log().find("ID:R1,"), std::string::npos);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/Splitter.h"
 #include "res/ResourceIds.h"
@@ -467,6 +468,52 @@ TEST_F(OpenOrdersTest, ADoubleClickOpensTheChangeDialogOfTheSelectedOrder) {
     EXPECT_EQ(Newest("7002"), 'P');
     SetCancelReplaceHooks({});
     g_LoginDataDone.store(0);
+}
+
+// An order from the log-in's list is changed as one sent in this session: the change dialog
+// starts from its price, and a change of the quantity alone leaves with that price.
+TEST_F(OpenOrdersTest, AnOrderOfTheLogInListChangesByQuantityAlone) {
+    g_SelectedAccount.Set("SIM00001");
+    g_UserName.Set("trader1");
+    g_LoginDataDone.store(1);
+    SetCancelReplaceHooks({[this] { return engine_->GetWorkingOrders().get(); }, [] { return false; }});
+    const std::string row =
+        "\x01t,TL,S,S,USAAPL,B,,5.0000,100,100,,09:30:00,600001,R600001,D,0,,C,LMT,0.0000,ARCA,,S, ,?4=USD\x03";
+    short length = static_cast<short>(row.size());
+    engine_->OnOrderServerMessage(row.data(), &length);
+    ListAll();
+    ASSERT_EQ(Ids(), std::vector<std::string>{"600001"});
+
+    std::string shownPrice, shownQuantity;
+    std::vector<std::string> boxes;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([&](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind == pf::ModalKind::MessageBox) {
+            boxes.push_back(r.text);
+            return pf::IDOK;
+        }
+        if (r.dialog == nullptr) return pf::ModalDefaultResult(r);
+        shownPrice = r.dialog->GetDlgItemText(IDC_OC_PRICE);
+        shownQuantity = r.dialog->GetDlgItemText(IDC_OC_QUANTITY);
+        r.dialog->SetDlgItemText(IDC_OC_QUANTITY, "300");
+        r.dialog->ClickDlgButton(pf::IDOK);
+        if (!r.dialog->IsEnded()) r.dialog->ClickDlgButton(pf::IDCANCEL);
+        return pf::kModalRunLoop;
+    });
+    pane_->List().SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
+    pane_->ChangeSelectedOrder();
+
+    EXPECT_EQ(shownQuantity, "100");
+    EXPECT_EQ(std::stod(shownPrice.empty() ? "0" : shownPrice), 5.0) << shownPrice;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(test_support::DrainMainQueue(),
+              std::vector<std::string>{"\x01L,S,USAAPL,,SIM00001,5.0000,300,B,D,0,C,,LMT,ARCA,ANY,0.0000,,trader1, ,"
+                                       "600001,@0.0000,,?19=USD\x03"});
+    EXPECT_EQ(Newest("600001"), 'Y');
+    SetCancelReplaceHooks({});
+    g_LoginDataDone.store(0);
+    g_SelectedAccount.Set("");
+    g_UserName.Set("");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -264,6 +267,54 @@ TEST_F(CancelReplaceTest, RefusalsLeaveTheOrderAsItWas) {
 }
 
 }  // namespace
+
+// The server may answer before the sending thread runs again: the new version is recorded
+// before the request can leave, so the answer builds on it. Here the queue's lock is held by
+// the "server" while the request waits to go in; it answers once it sees the new version.
+TEST_F(CancelReplaceTest, TheNewVersionIsInPlaceBeforeTheRequestLeaves) {
+    dialog.edit = [](COrderChangeValues& v) { v.quantity = 600; };
+    std::atomic<bool> holding{false}, answered{false};
+    std::thread server([&] {
+        pf::CsGuard g(g_MainSendQueue.Lock());
+        holding = true;
+        // Waits (bounded) for the 'Y' version while the request cannot be queued.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto v = orders.FindEntry("T100");
+            const CTicketPtr newest = v ? v->GetNewest() : nullptr;
+            if (newest && newest->GetStatus() == 'Y') {
+                COrderTicket done = *newest;   // the server's 'f,M', as the engine applies it
+                done.SetStatus('a');
+                done.SetReplacePending(0);
+                v->AddFront(done);
+                answered = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    while (!holding) std::this_thread::yield();
+    EXPECT_EQ(Run(Working("ARCA", "LMT")), CancelReplaceResult::Sent);
+    server.join();
+    ASSERT_TRUE(answered) << "the new version was not recorded before the request was queued";
+    const COrderTicket n = Newest();
+    EXPECT_EQ(n.GetStatus(), 'a');
+    EXPECT_EQ(n.GetQuantity(), 600);
+    EXPECT_EQ(DrainMainQueue().size(), 1u);
+}
+
+// A request the queue cannot take leaves the order as it was.
+TEST_F(CancelReplaceTest, ARequestTheQueueDoesNotTakeTakesItsVersionBack) {
+    dialog.edit = [](COrderChangeValues& v) { v.quantity = 600; };
+    while (SendFrameToServer("\x01@\x03", kTargetMain)) {
+    }
+    EXPECT_EQ(Run(Working("ARCA", "LMT")), CancelReplaceResult::Dropped);
+    EXPECT_EQ(orders.FindEntry("T100")->Count(), 1);
+    EXPECT_EQ(Newest().GetStatus(), 'M');
+    EXPECT_TRUE(probe->received.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    DrainMainQueue();
+}
 
 TEST(CancelReplaceVersion, KeepsBothPricesTheOrderHadForARefusalToRestore) {
     COrderTicket t;

@@ -99,6 +99,43 @@ TEST_F(EngineAlertsTest, AlertsFiringTogetherAreAllDeletedLoggedAndRemoved) {
     EXPECT_NE(Events().find("MSFT Bid Decreases by"), std::string::npos);
 }
 
+// A cancel, from whichever window, is told to the server and to every window that lists the
+// alert; a name already gone (fired meanwhile) sends nothing, and a symbol goes with its last
+// alert.
+TEST_F(EngineAlertsTest, CancelTellsTheServerAndEveryWindowThatListsTheAlert) {
+    auto exit = PriceAlert("exit", kAlertLastTrade, kAlertIncreasesBy, 99.0);
+    exit.SetAutoOrderFlag('T');
+    exit.SetRefId("4711");
+    engine->AddPriceAlert(exit);
+    engine->AddPriceAlert(PriceAlert("watch", kAlertBid, kAlertDecreasesBy, 1.0));
+    auto ibm = PriceAlert("ibm", kAlertAsk, kAlertEquals, 150.0);
+    ibm.SetSymbol("USIBM");
+    engine->AddPriceAlert(ibm);
+    ClearProbes();
+
+    const std::vector<CPriceAlert> cancelled = engine->CancelPriceAlerts({"exit", "never set", "ibm"});
+    ASSERT_EQ(cancelled.size(), 2u);
+    EXPECT_STREQ(cancelled[0].GetName(), "exit");
+    EXPECT_STREQ(cancelled[1].GetName(), "ibm");
+    ASSERT_EQ(engine->PriceAlertCount(), 1);
+    // MSFT keeps its quotes for "watch".
+    EXPECT_EQ(DrainMainQueue(),
+              (std::vector<std::string>{"\x01W,d,s,ACC1,exit\x03", "\x01W,d,s,ACC1,ibm\x03", "\x01" "D,1,1,USIBM\x03"}));
+    EXPECT_EQ(P(WindowKind::AlertSetupView).got,
+              (std::vector<std::string>{"\x01W,d,s,ACC1,exit\x03", "\x01W,d,s,ACC1,ibm\x03"}));
+    EXPECT_EQ(P(WindowKind::TradeManager).got, std::vector<std::string>{WriteAutoOrderRemove("4711")});
+
+    ClearProbes();
+    EXPECT_EQ(engine->CancelPriceAlerts({"watch"}).size(), 1u);
+    EXPECT_EQ(DrainMainQueue(), (std::vector<std::string>{"\x01W,d,s,ACC1,watch\x03", "\x01" "D,1,1,USMSFT\x03"}));
+    EXPECT_TRUE(P(WindowKind::TradeManager).got.empty());   // no order, no row there
+
+    // Cancelled is cancelled: nothing fires, nothing more is sent.
+    EXPECT_TRUE(engine->CancelPriceAlerts({"exit"}).empty());
+    engine->CheckAlerts("USMSFT", 200.0, 0.5, 0.6);
+    EXPECT_TRUE(DrainMainQueue().empty());
+}
+
 TEST_F(EngineAlertsTest, ShareLossAlertComparesLossPerShareAndWaitsWithoutAPosition) {
     engine->AddPriceAlert(PriceAlert("loss", kAlertSharePnl, kAlertLoses, 0.0));
     engine->CheckAlerts("USMSFT", 0, 9.0, 9.1);   // no position: nothing to compare

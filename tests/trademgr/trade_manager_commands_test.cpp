@@ -1,6 +1,5 @@
 // The trade manager's commands: the position exits under [HotKey] Enable, their share count and
-// their busy guard, a hotkey of another pane reaching the view, the key texts of key sequences,
-// and the exports of the trade log.
+// their busy guard, a hotkey of another pane reaching the view, and the exports of the trade log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +23,6 @@
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
 #include "trademgr/TradeManager.h"
-#include "trademgr/TradeMgrKeyCapture.h"
 #include "trademgr/TradeMgrKinds.h"
 #include "trademgr/TradeMgrMessages.h"
 #include "trademgr/TradeMgrSheet.h"
@@ -37,40 +35,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// ---------------------------------------------------------------- key texts
-
-TEST(TradeMgrKeyTextTest, KeySequencesGiveTheTextOfTheLastCombination) {
-    InitKeyNameTable();
-    constexpr pf::LPARAM kRepeat = pf::LPARAM{1} << 30;
-    const std::string one = GetVirtualKeyName('1'), two = GetVirtualKeyName('2'), a = GetVirtualKeyName('A');
-    struct Key {
-        pf::UINT message;
-        pf::WPARAM vk;
-        pf::LPARAM lParam;
-    };
-    const pf::UINT D = pf::WM_KEYDOWN, U = pf::WM_KEYUP;
-    struct Case {
-        const char* name;
-        std::vector<Key> keys;
-        std::string text;
-    } cases[] = {
-        {"ctrl+1 then ctrl+2", {{D, 17, 0}, {D, '1', 0}, {U, '1', 0}, {D, '2', 0}}, "Ctrl+" + two},
-        {"ctrl released before 2", {{D, 17, 0}, {D, '1', 0}, {U, '1', 0}, {U, 17, 0}, {D, '2', 0}}, two},
-        {"released keys keep it", {{D, 17, 0}, {D, 16, 0}, {D, 'A', 0}, {U, 'A', 0}, {U, 16, 0}, {U, 17, 0}},
-         "Ctrl+Shift+" + a},
-        {"auto-repeat keeps it", {{D, 18, 0}, {D, '1', 0}, {U, 18, 0}, {D, '1', kRepeat}}, "Alt+" + one},
-        {"shift pressed while ctrl+1 held", {{D, 17, 0}, {D, '1', 0}, {D, 16, 0}, {D, '2', 0}},
-         "Ctrl+Shift+" + two},
-        {"a key without a name", {{D, 17, 0}, {D, 0xFF, 0}}, "Ctrl"},
-        {"system keys", {{pf::WM_SYSKEYDOWN, 18, 0}, {pf::WM_SYSKEYDOWN, 'A', 0}}, "Alt+" + a},
-    };
-    for (const Case& c : cases) {
-        CTradeMgrKeyCapture k;
-        for (const Key& key : c.keys) k.Feed(key.message, key.vk, key.lParam);
-        EXPECT_EQ(k.Text(), c.text) << c.name;
-    }
-}
 
 // ---------------------------------------------------------------- the window
 
@@ -218,13 +182,13 @@ TEST_F(TradeManagerCommandsTest, AHotkeyOfAnotherPaneReachesTheViewWithItsKeyTex
     auto* frame = dynamic_cast<CTradeMngChildWnd*>(view_->GetParentFrame());
     ASSERT_NE(frame, nullptr);
     // The activity-log pane has the focus; the frame's handler passes command 252 on.
-    frame->Core().Keys().SetText("Ctrl+F1");
+    frame->Core().KeyText() = "Ctrl+F1";
     frame->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(ID_TM_SELL_ALL_LONGS, 1), 0);
     EXPECT_EQ(SentOrders().size(), 1u);
     EXPECT_EQ(frame->GetKeyText(), "");
     // Another key text finds no template.
     Hold(engine_->GetStockShorts(), "USTSLA", 50, 30.0);
-    frame->Core().Keys().SetText("Ctrl+F2");
+    frame->Core().KeyText() = "Ctrl+F2";
     frame->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(ID_TM_BUY_ALL_SHORTS, 1), 0);
     EXPECT_TRUE(SentOrders().empty());
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Input.h"
 #include "net/FieldHelpers.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/controls/TabCtrl.h"
 #include "platform/ui/dlg/ModalHost.h"
 #include "platform/ui/doc/Splitter.h"
 #include "res/ResourceIds.h"
@@ -284,6 +285,48 @@ TEST_F(TradeManagerCommandsTest, CtrlF6PressedInTheActivityLogPaneSellsTheLongs)
     pf::InputInjector().PressKey(pf::VK_F6, pf::MOD_CONTROL);
     const std::vector<std::string> sent = SentOrders();
     EXPECT_EQ(sent.size(), 1u);
+    ReleaseHotkeys();
+}
+
+// The sheet's pages take hotkeys through the same key path as the frames: a modifier held
+// across two hotkeys belongs to both, and a click on a tab leaves the keys working.
+TEST_F(TradeManagerCommandsTest, PagesKeepAHeldCtrlAndTakeHotkeysAfterATabClick) {
+    StartHotkeys(main_.get());
+    CAcceleratorManager* keys = GetAppAcceleratorManager();
+    ASSERT_NE(keys, nullptr);
+    keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
+    ASSERT_TRUE(keys->UpdateFrameTable());
+    g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    CSheet* sheet = view_->GetSheet();
+    pf::InputInjector in;
+
+    // Ctrl stays down over two presses of F6: two exits, each with the template of Ctrl+F6.
+    sheet->m_page1.m_list.SetFocus();
+    Hold(engine_->GetStockCashLongs(), "USIBM", 100, 20.0);
+    in.KeyDown(pf::VK_CONTROL);
+    in.PressKey(pf::VK_F6);
+    EXPECT_EQ(SentOrders().size(), 1u);
+    Hold(engine_->GetStockCashLongs(), "USMSFT", 100, 20.0);
+    in.PressKey(pf::VK_F6);
+    in.KeyUp(pf::VK_CONTROL);
+    const auto has = [](const std::vector<std::string>& frames, const char* symbol) {
+        for (const std::string& f : frames)
+            if (f.find(symbol) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(SentOrders(), "MSFT")) << "the second Ctrl+F6 lost its Ctrl";
+
+    // A click on a tab moves to that page; the next hotkey still works.
+    pf::Wnd* tab = sheet->GetTabControl();
+    ASSERT_NE(tab, nullptr);
+    pf::RECT r{};
+    ASSERT_TRUE(dynamic_cast<pf::TabCtrl*>(tab)->GetItemRect(1, &r));
+    in.Click(tab, pf::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_EQ(sheet->GetActiveIndex(), 1);
+    EXPECT_EQ(pf::Wnd::GetFocus(), &sheet->m_page2.m_list);
+    Hold(engine_->GetStockCashLongs(), "USORCL", 100, 20.0);
+    in.PressKey(pf::VK_F6, pf::MOD_CONTROL);
+    EXPECT_TRUE(has(SentOrders(), "ORCL")) << "no hotkey after the tab click";
     ReleaseHotkeys();
 }
 

@@ -307,8 +307,8 @@ private:
     void RunExits(bool longs, bool shorts);
 
     // The shared key recording (created on first use; shared_ptr keeps its type out of here).
-    std::shared_ptr<class CKeyCapture> keyCapture_;
-    class CKeyCapture& KeyCapture();
+    std::shared_ptr<class CHotkeyKeys> keyCapture_;
+    class CHotkeyKeys& KeyCapture();
     std::string keyText_;
     bool comboComplete_ = true;
     std::string positionText_;

@@ -11,7 +11,7 @@
 #include "eurobox/EuroBoxDoc.h"
 #include "hotkeys/AccelOrderOb.h"
 #include "hotkeys/AcceleratorManager.h"
-#include "hotkeys/HotkeyControls.h"
+#include "hotkeys/HotkeyKeys.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "net/FieldHelpers.h"
 #include "ordertools/QuickOrderDlg.h"
@@ -62,8 +62,8 @@ struct ComboCompleter {
 
 // ---------------------------------------------------------------- key recording and the gate
 
-CKeyCapture& CEuroBox::KeyCapture() {
-    if (!keyCapture_) keyCapture_ = std::make_shared<CKeyCapture>();
+CHotkeyKeys& CEuroBox::KeyCapture() {
+    if (!keyCapture_) keyCapture_ = std::make_shared<CHotkeyKeys>();
     return *keyCapture_;
 }
 
@@ -72,26 +72,18 @@ void CEuroBox::ClearKeyState() {
     keyText_.clear();
 }
 
-void CEuroBox::BuildKeyText() { keyText_ = KeyCapture().Key() != 0 ? KeyCapture().Text() : std::string(); }
+void CEuroBox::BuildKeyText() {
+    const CKeyCapture& capture = KeyCapture().Capture();
+    keyText_ = capture.Key() != 0 ? capture.Text() : std::string();
+}
 
 bool CEuroBox::PreTranslateMessage(pf::MSG* msg) {
     const pf::UINT m = msg->message;
-    if (KeyCapture().Follow(*msg)) {
-        BuildKeyText();
-        if (KeyCapture().Completed() && (m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN)) comboComplete_ = true;
-    }
-    if (m >= pf::WM_KEYFIRST && m <= pf::WM_KEYLAST)
-        if (const CAcceleratorManager* keys = GetAppAcceleratorManager()) {
-            std::string text;
-            const uint16_t cmd = keys->TranslateKey(*msg, &text);
-            pf::CmdHandlerInfo handler;
-            if (cmd != 0 && OnCmdMsg(cmd, pf::CN_COMMAND, nullptr, &handler)) {
-                // The template key is the very combination the table translated.
-                keyText_ = text;
-                SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
-                return true;
-            }
-        }
+    if (KeyCapture().Follow(*msg, keyText_) && KeyCapture().Capture().Completed() &&
+        (m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN))
+        comboComplete_ = true;
+    // The template key is the very combination the table translated.
+    if (CHotkeyKeys::Translate(*this, *msg, &keyText_)) return true;
     return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }
 

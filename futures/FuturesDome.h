@@ -25,6 +25,7 @@
 #include "futures/FuturesFeedFields.h"
 #include "futures/FuturesTimeOfSale.h"
 #include "futures/StockBoxFuturesOrders.h"
+#include "hotkeys/HotkeyKeys.h"
 #include "platform/gdi/Objects.h"
 #include "shell/WindowLinks.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -195,7 +196,7 @@ public:
     int32_t quantityStep = 1;
     int32_t useDefaultQuantity = 1;
     int32_t quantityFollowsPosition = 0;
-    futures_box::KeyState keys;
+    CHotkeyKeys keys;
     std::string pendingKeyText;
     int32_t lastOrderRef = 0;
     char lastOrderId[36] = {};

@@ -54,11 +54,11 @@ char AccountTradeType() {
 
 // ---------------------------------------------------------------- keys
 
-void CFuturesDome::ClearKeyState() { keys.Clear(); }
+void CFuturesDome::ClearKeyState() { keys.Reset(); }
 
-std::string CFuturesDome::BuildKeyText() const { return keys.Text(); }
+std::string CFuturesDome::BuildKeyText() const { return keys.Capture().Text(); }
 
-bool CFuturesDome::TrackOrderKeys(pf::MSG* msg) { return futures_box::TrackOrderKeys(*this, keys, pendingKeyText, msg); }
+bool CFuturesDome::TrackOrderKeys(pf::MSG* msg) { return msg != nullptr && keys.PreTranslate(*this, *msg, pendingKeyText); }
 
 // ---------------------------------------------------------------- hotkey orders
 

@@ -38,57 +38,14 @@ void ErrorBox(const std::string& text) { pf::AfxMessageBox(text, pf::MB_OK | pf:
 
 }  // namespace
 
-// ---------------------------------------------------------------- key state
+// ---------------------------------------------------------------- keys
 
-namespace futures_box {
+void CStockBoxFuturesView::ClearKeyState() { keys.Reset(); }
 
-bool KeyState::Track(const pf::MSG& msg) {
-    const bool down = msg.message == pf::WM_KEYDOWN || msg.message == pf::WM_SYSKEYDOWN;
-    const bool up = msg.message == pf::WM_KEYUP || msg.message == pf::WM_SYSKEYUP;
-    if (!down && !up) return false;
-    const bool repeat = (static_cast<uint64_t>(msg.lParam) & (1u << 30)) != 0;
-    if (down && latch != 0 && !repeat) Clear();
-    if (latch == 0) {
-        const auto vk = static_cast<uint16_t>(msg.wParam);
-        const uint8_t state = down ? 1 : 0;
-        if (vk == pf::VK_SHIFT) shift = state;
-        else if (vk == pf::VK_CONTROL) ctrl = state;
-        else if (vk == pf::VK_MENU) alt = state;
-        else {
-            keyCode = vk;
-            if (down) latch = 1;
-        }
-    }
-    return true;
-}
-
-std::string KeyState::Text() const { return ::BuildKeyText(ctrl != 0, alt != 0, shift != 0, keyCode); }
-
-bool TrackOrderKeys(pf::Wnd& view, KeyState& keys, std::string& pendingKeyText, pf::MSG* msg) {
-    if (msg == nullptr) return false;
-    if (keys.Track(*msg)) pendingKeyText = keys.Text();
-    if (msg->message >= pf::WM_KEYFIRST && msg->message <= pf::WM_KEYLAST)
-        if (const CAcceleratorManager* accelerators = GetAppAcceleratorManager()) {
-            std::string translated;
-            const uint16_t cmd = accelerators->TranslateKey(*msg, &translated);
-            pf::CmdHandlerInfo handler;
-            if (cmd != 0 && view.OnCmdMsg(cmd, pf::CN_COMMAND, nullptr, &handler)) {
-                if (pendingKeyText.empty()) pendingKeyText = translated;
-                view.SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
-                return true;
-            }
-        }
-    return false;
-}
-
-}  // namespace futures_box
-
-void CStockBoxFuturesView::ClearKeyState() { keys.Clear(); }
-
-void CStockBoxFuturesView::BuildKeyText() { pendingKeyText = keys.Text(); }
+void CStockBoxFuturesView::BuildKeyText() { pendingKeyText = keys.Capture().Text(); }
 
 bool CStockBoxFuturesView::TrackOrderKeys(pf::MSG* msg) {
-    return futures_box::TrackOrderKeys(*this, keys, pendingKeyText, msg);
+    return msg != nullptr && keys.PreTranslate(*this, *msg, pendingKeyText);
 }
 
 bool CStockBoxFuturesView::PreTranslateMessage(pf::MSG* msg) {

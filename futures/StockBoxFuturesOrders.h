@@ -47,24 +47,4 @@ const char* TifTextOf(char code);
 // moved by its offset. None for a template without one of those bases.
 std::optional<double> TemplatePrice(const CAccelOrderOb& tpl, double last, double bid, double ask);
 
-// The key combination held down, as the hotkey commands look their template up by it. A fresh
-// key press after a latched key starts over; auto-repeat changes nothing.
-struct KeyState {
-    uint16_t keyCode = 0;
-    uint8_t ctrl = 0, alt = 0, shift = 0;
-    uint8_t latch = 0;
-
-    void Clear() { *this = KeyState{}; }
-    // Follows one key message (others are ignored); true when it was a key down or up.
-    bool Track(const pf::MSG& msg);
-    // "Ctrl", "Alt", "Shift" and the key's name, joined by "+", always in that order.
-    std::string Text() const;
-};
-
-// The key tracking of a futures window's PreTranslateMessage (the order box and the DOM
-// window): `keys` follows the message and `pendingKeyText` becomes its text; a key message the
-// main frame's accelerators turn into a command `view` handles runs that command at once (the
-// hotkey handlers read `pendingKeyText`). True when the message was consumed.
-bool TrackOrderKeys(pf::Wnd& view, KeyState& keys, std::string& pendingKeyText, pf::MSG* msg);
-
 }  // namespace futures_box

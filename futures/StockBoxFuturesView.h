@@ -23,6 +23,7 @@
 #include "futures/FuturesFeedFields.h"
 #include "futures/FuturesPanes.h"
 #include "futures/StockBoxFuturesOrders.h"
+#include "hotkeys/HotkeyKeys.h"
 #include "futures/FuturesTimeOfSale.h"
 #include "platform/gdi/Objects.h"
 #include "shell/WindowLinks.h"
@@ -185,7 +186,7 @@ public:
     int32_t useDefaultQuantity = 1;
     char lastOrderId[36] = {};
     int32_t lastOrderRef = 0;
-    futures_box::KeyState keys;
+    CHotkeyKeys keys;
     std::string pendingKeyText;
 
     // ---- order entry (H3) ----

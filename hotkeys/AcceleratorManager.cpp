@@ -100,7 +100,9 @@ bool CAcceleratorManager::UpdateFrameTable() {
     for (const auto& [id, list] : m_current)
         for (size_t i = 0; i < list->GetCount(); ++i) {
             const CAccelsOb* a = list->GetAt(i);
-            entries.push_back(pf::AccelEntry{a->m_cFlags, a->m_wKey, id});
+            // A hotkey is a key code, whatever flags a file brought: never a character entry,
+            // which typed text would match.
+            entries.push_back(pf::AccelEntry{static_cast<uint8_t>(a->m_cFlags | pf::FVIRTKEY), a->m_wKey, id});
         }
     // An empty table is installed too: a key removed last must stop working at once.
     if (m_pFrame != nullptr) {

@@ -6,46 +6,6 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 
-void CKeyCapture::Reset() { *this = CKeyCapture(); }
-
-bool CKeyCapture::GetCombination(uint16_t& key, bool& ctrl, bool& alt, bool& shift) const {
-    if (!m_bCompleted) return false;
-    key = m_wKey;
-    ctrl = m_bCtrl;
-    alt = m_bAlt;
-    shift = m_bShift;
-    return true;
-}
-
-std::string CKeyCapture::Text() const { return BuildKeyText(m_bCtrl, m_bAlt, m_bShift, m_wKey); }
-
-bool CKeyCapture::Follow(const pf::MSG& msg) {
-    const pf::UINT m = msg.message;
-    const bool down = m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN;
-    const bool up = m == pf::WM_KEYUP || m == pf::WM_SYSKEYUP;
-    if (!down && !up) return false;
-    const auto vk = static_cast<uint16_t>(msg.wParam);
-    if (down && !pf::KeyWasDown(msg.lParam) && m_bCompleted) {
-        Reset();
-        // Modifiers still held belong to the new combination.
-        m_bCtrl = vk != pf::VK_CONTROL && pf::GetKeyState(static_cast<int>(pf::VK_CONTROL)) < 0;
-        m_bAlt = vk != pf::VK_MENU && pf::GetKeyState(static_cast<int>(pf::VK_MENU)) < 0;
-        m_bShift = vk != pf::VK_SHIFT && pf::GetKeyState(static_cast<int>(pf::VK_SHIFT)) < 0;
-    }
-    if (!m_bCompleted) {
-        switch (vk) {
-            case pf::VK_SHIFT: m_bShift = down; break;
-            case pf::VK_CONTROL: m_bCtrl = down; break;
-            case pf::VK_MENU: m_bAlt = down; break;
-            default:
-                m_wKey = vk;
-                if (down) m_bCompleted = true;
-                break;
-        }
-    }
-    return true;
-}
-
 void CHotkeyEdit::Reset() {
     m_Capture.Reset();
     m_strText.clear();
@@ -62,6 +22,8 @@ void CHotkeyEdit::Rebuild() {
 }
 
 bool CHotkeyEdit::PreTranslateMessage(pf::MSG* msg) {
+    // The field shows a combination, never typed text (an input method's characters included).
+    if (msg->message == pf::WM_CHAR) return true;
     if (!m_Capture.Follow(*msg)) return pf::Edit::PreTranslateMessage(msg);
     // A key other than the lone-key kinds counts only with a modifier.
     if (m_Capture.Completed() && !m_Capture.AnyModifier() && !IsHotkeyAloneKey(m_Capture.Key())) Reset();

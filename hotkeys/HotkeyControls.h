@@ -4,8 +4,8 @@
 // CAccelsOb shown; locked ones are drawn grey); CAccelDlgHelper is the list logic of the
 // configuration dialog (commands, their combinations, adding and removing one).
 //
-// A capture that restarts while a modifier is still held keeps that modifier, so the text
-// shown is always the combination really pressed.
+// The edit follows keys with the capture every hotkey window uses (CKeyCapture), so the text
+// shown is the combination the windows will match.
 //
 // Threading: user-interface thread only.
 #include <cstdint>
@@ -17,30 +17,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/Static.h"
-
-// The combination being pressed, followed one key message at a time. A key-down after a
-// completed combination starts a new one, keeping the modifiers still held: holding Ctrl, F5
-// then F6 is Ctrl+F6, as the accelerators see it.
-class CKeyCapture {
-public:
-    void Reset();
-    // Follows a key-down, key-up, system-key-down or system-key-up; false for any other message.
-    bool Follow(const pf::MSG& msg);
-    bool Completed() const { return m_bCompleted; }
-    // False unless a combination is completed.
-    bool GetCombination(uint16_t& key, bool& ctrl, bool& alt, bool& shift) const;
-    // The key text of what is pressed so far.
-    std::string Text() const;
-    uint16_t Key() const { return m_wKey; }
-    bool AnyModifier() const { return m_bCtrl || m_bAlt || m_bShift; }
-
-private:
-    bool m_bCompleted = false;
-    uint16_t m_wKey = 0;
-    bool m_bCtrl = false;
-    bool m_bAlt = false;
-    bool m_bShift = false;
-};
+#include "shell/controls/KeyCapture.h"
 
 class CHotkeyEdit : public pf::Edit {
 public:
@@ -51,7 +28,8 @@ public:
     bool GetCombination(uint16_t& key, bool& ctrl, bool& alt, bool& shift) const;
     const std::string& GetKeyText() const { return m_strText; }
 
-    // Handles key-down, key-up, system-key-down and system-key-up and swallows them.
+    // Handles key-down, key-up, system-key-down and system-key-up and swallows them, and
+    // characters.
     bool PreTranslateMessage(pf::MSG* msg) override;
 
 private:

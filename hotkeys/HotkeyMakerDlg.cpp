@@ -349,8 +349,21 @@ void CHotkeyMakerDlg::OnDeleteAll() {
 
 void CHotkeyMakerDlg::OnOK() {
     if (!UpdateData(true)) return;
+    // The dialog's list is written first: when the file cannot be written, the scripts in use
+    // stay as they were and the dialog stays open with everything the user wrote.
+    std::string error;
+    if (!m_listScripts.Save(g_ScriptHotkeys.GetFilePath(), &error)) {
+        std::string text = pf::LoadString(IDS_HKM_SAVE_FAILED);
+        size_t from = 0;
+        for (const std::string& part : {g_ScriptHotkeys.GetFilePath(), error})
+            if (const auto at = text.find("%s", from); at != std::string::npos) {
+                text.replace(at, 2, part);
+                from = at + part.size();
+            }
+        pf::AfxMessageBox(text, pf::MB_OK | pf::MB_ICONERROR);
+        return;
+    }
     g_ScriptHotkeys.CopyFrom(m_listScripts);
-    g_ScriptHotkeys.Save();
     EndDialog(pf::IDOK);
 }
 

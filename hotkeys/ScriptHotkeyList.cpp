@@ -233,8 +233,10 @@ bool CScriptHotkeyList::Add(std::string_view script, std::string_view name, std:
 
 void CScriptHotkeyList::RemoveAll() { m_scripts.clear(); }
 
-bool CScriptHotkeyList::Save(const std::string& path) const {
-    return static_cast<bool>(pf::WriteFileAtomic(path, EncodeScriptHotkeys(m_scripts)));
+bool CScriptHotkeyList::Save(const std::string& path, std::string* error) const {
+    const pf::IoResult written = pf::WriteFileAtomic(path, EncodeScriptHotkeys(m_scripts));
+    if (!written && error != nullptr) *error = written.error;
+    return static_cast<bool>(written);
 }
 
 bool CScriptHotkeyList::Load(const std::string& path) {

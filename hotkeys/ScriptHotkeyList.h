@@ -93,11 +93,11 @@ public:
     void RemoveAll();
 
     // "ScriptHotkey.txt" (or the path set below). Save: false when the file could not be
-    // written (the old one then stays). Load appends the file's scripts; false (nothing added)
+    // written (the old one then stays; the reason in *error when given). Load appends the file's scripts; false (nothing added)
     // when the file is missing or damaged.
     bool Save() const;
     bool Load();
-    bool Save(const std::string& path) const;
+    bool Save(const std::string& path, std::string* error = nullptr) const;
     bool Load(const std::string& path);
     void SetFilePath(std::string path) { m_filePath = std::move(path); }
     const std::string& GetFilePath() const { return m_filePath; }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "hotkeys/AcceleratorManager.h"
+#include "hotkeys/HotkeyKeys.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "net/LocalLinkServer.h"
 #include "net/SendQueue.h"
@@ -446,15 +447,7 @@ bool CStockBoxOptionsView::PreTranslateMessage(pf::MSG* msg) {
     if (msg->message == pf::WM_MOUSEWHEEL) return true;
     // The hotkey table translates for this window, so "CANCEL LAST ORDER" and "QUICK SHARE
     // CHANGE" reach it whatever frame holds it.
-    if (msg->message >= pf::WM_KEYFIRST && msg->message <= pf::WM_KEYLAST)
-        if (const CAcceleratorManager* keys = GetAppAcceleratorManager()) {
-            const uint16_t cmd = keys->TranslateKey(*msg, nullptr);
-            pf::CmdHandlerInfo handler;
-            if (cmd != 0 && OnCmdMsg(cmd, pf::CN_COMMAND, nullptr, &handler)) {
-                SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
-                return true;
-            }
-        }
+    if (CHotkeyKeys::Translate(*this, *msg)) return true;
     return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }
 

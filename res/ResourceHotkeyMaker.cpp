@@ -37,6 +37,7 @@ constexpr pf::StringEntry kStrings[] = {
     {IDS_HKM_READY, "Ready"},
     {IDS_HKM_NOT_FOUND, "Search string not found!"},
     {IDS_HKM_CARET, "Ln %d, Col %d "},
+    {IDS_HKM_SAVE_FAILED, "%s を保存できませんでした。\r\n%s\r\nスクリプトは変更されていません。ダイアログは開いたままです。"},
 };
 
 constexpr pf::ImageEntry kBitmaps[] = {{IDR_HOTKEY_MAKER_TOOLBAR, "bitmaps/toolbar_hotkey_maker.bmp"}};

@@ -23,6 +23,7 @@
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/MDI.h"
 #include "shell/PersistFrames.h"
+#include "shell/controls/KeyCapture.h"
 
 class CClientKeepConnectThread;
 class CPutDataToWindowThread;
@@ -49,14 +50,11 @@ public:
     // edit has the focus nothing is recorded: neither the log nor the combination.
     void OnKeyMessage(pf::UINT message, pf::UINT virtualKey, pf::LPARAM keyData, bool passwordFocus);
     const std::string& Combination() const { return text_; }
-    bool Complete() const { return complete_; }
+    bool Complete() const { return m_capture.Completed(); }
     void Clear();
 
 private:
-    void Rebuild();
-    uint16_t key_ = 0;
-    bool ctrl_ = false, alt_ = false, shift_ = false;
-    bool complete_ = false;
+    CKeyCapture m_capture;
     std::string text_;
 };
 

@@ -11,45 +11,15 @@ bool PasswordEditHasFocus() {
 }
 
 void CKeyStrokeRecorder::Clear() {
-    key_ = 0;
-    ctrl_ = alt_ = shift_ = false;
-    complete_ = false;
+    m_capture.Reset();
     text_.clear();
-}
-
-void CKeyStrokeRecorder::Rebuild() {
-    text_.clear();
-    auto add = [this](std::string_view part) {
-        if (!text_.empty()) text_ += '+';
-        text_ += part;
-    };
-    if (ctrl_) add("Ctrl");
-    if (alt_) add("Alt");
-    if (shift_) add("Shift");
-    if (key_ != 0)
-        if (const char* name = GetVirtualKeyName(key_)) add(name);
 }
 
 void CKeyStrokeRecorder::OnKeyMessage(pf::UINT message, pf::UINT virtualKey, pf::LPARAM keyData, bool passwordFocus) {
     // What is typed into a password edit must leave no trace, not even its length.
     if (passwordFocus) return;
-    const bool down = message == pf::WM_KEYDOWN || message == pf::WM_SYSKEYDOWN;
-    const bool up = message == pf::WM_KEYUP || message == pf::WM_SYSKEYUP;
-    if (!down && !up) return;
-    if (up) {
+    // The log names the key released, by its virtual-key code (a character is never a key).
+    if (message == pf::WM_KEYUP || message == pf::WM_SYSKEYUP)
         if (const char* name = GetVirtualKeyName(static_cast<uint16_t>(virtualKey))) g_KeyStrokeLog.Printf("%s ", name);
-    }
-    const bool repeat = (static_cast<uint64_t>(keyData) >> 30) & 1u;
-    if (down && !repeat && complete_) Clear();
-    if (complete_) return;
-    switch (virtualKey) {
-    case pf::VK_SHIFT: shift_ = down; break;
-    case pf::VK_CONTROL: ctrl_ = down; break;
-    case pf::VK_MENU: alt_ = down; break;
-    default:
-        key_ = static_cast<uint16_t>(virtualKey);
-        if (down) complete_ = true;
-        break;
-    }
-    Rebuild();
+    if (m_capture.Follow(message, virtualKey, keyData)) text_ = m_capture.Text();
 }

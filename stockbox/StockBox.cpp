@@ -584,40 +584,27 @@ void CStockBox::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {
 
 bool CStockBox::PreTranslateMessage(pf::MSG* msg) {
     const pf::UINT m = msg->message;
-    // The same capture as the hotkey edit's: a modifier still held counts for the next key, as
-    // it does for the frame's accelerators.
-    if (m_KeyCapture.Follow(*msg)) m_strKeyText = m_KeyCapture.Key() != 0 ? m_KeyCapture.Text() : std::string();
     // The hotkey table translates for this box itself, so the command reaches this box whatever
-    // frame holds it, and with the text of the very combination that was translated (the
-    // template key), not one built from a key state that missed a modifier.
-    if (m >= pf::WM_KEYFIRST && m <= pf::WM_KEYLAST)
-        if (const CAcceleratorManager* keys = GetAppAcceleratorManager()) {
-            std::string text;
-            const uint16_t cmd = keys->TranslateKey(*msg, &text);
-            pf::CmdHandlerInfo handler;
-            if (cmd != 0 && OnCmdMsg(cmd, pf::CN_COMMAND, nullptr, &handler)) {
-                m_strKeyText = text;
-                SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
-                return true;
-            }
-            // A script key: its text from the modifiers held at this very key-down, never from
-            // the capture, which may have dropped a modifier kept down across two keys.
-            if (cmd == 0 && (m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN)) {
-                const std::string key = CurrentKeyText(static_cast<uint16_t>(msg->wParam));
-                if (!key.empty() && g_ScriptHotkeys.HasHotkey(key)) {
-                    pf::Wnd* focus = pf::Wnd::GetFocus();
-                    const pf::HWND focusH = focus != nullptr ? focus->GetSafeHwnd() : pf::HWND();
-                    g_ScriptHotkeys.RunHotkeyScript(key, *this);
-                    // The readiness check leaves the gate closed while the script runs.
-                    m_nHotkeyGate = 1;
-                    // A box the script showed took the focus with it: the next key goes where
-                    // this one did.
-                    if (pf::Wnd::GetFocus() == nullptr)
-                        if (pf::Wnd* back = pf::Wnd::FromHandle(focusH)) back->SetFocus();
-                    return true;
-                }
-            }
+    // frame holds it, with the text of the very combination that was translated (the template
+    // key).
+    if (m_KeyCapture.PreTranslate(*this, *msg, m_strKeyText)) return true;
+    // A script key (bound to no command): its text from the modifiers held at this very key-down.
+    if ((m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN) && GetAppAcceleratorManager() != nullptr &&
+        CHotkeyKeys::Match(*msg) == 0) {
+        const std::string key = CurrentKeyText(static_cast<uint16_t>(msg->wParam));
+        if (!key.empty() && g_ScriptHotkeys.HasHotkey(key)) {
+            pf::Wnd* focus = pf::Wnd::GetFocus();
+            const pf::HWND focusH = focus != nullptr ? focus->GetSafeHwnd() : pf::HWND();
+            g_ScriptHotkeys.RunHotkeyScript(key, *this);
+            // The readiness check leaves the gate closed while the script runs.
+            m_nHotkeyGate = 1;
+            // A box the script showed took the focus with it: the next key goes where this one
+            // did.
+            if (pf::Wnd::GetFocus() == nullptr)
+                if (pf::Wnd* back = pf::Wnd::FromHandle(focusH)) back->SetFocus();
+            return true;
         }
+    }
     return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }
 

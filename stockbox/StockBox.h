@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "books/MontageListCtrl.h"
-#include "hotkeys/HotkeyControls.h"
+#include "hotkeys/HotkeyKeys.h"
 #include "hotkeys/ScriptImplObj.h"
 #include "platform/gdi/Objects.h"
 #include "platform/ui/controls/Button.h"
@@ -138,8 +138,8 @@ public:
     pf::COLORREF m_crEcn = pf::RGB(0, 0, 0);
     pf::Font m_CaptionFont;
 
-    // key state (the keyboard's combination)
-    CKeyCapture m_KeyCapture;
+    // key state (the keyboard's combination) and the hotkeys
+    CHotkeyKeys m_KeyCapture;
     std::string m_strKeyText;
     int m_nHotkeyGate = 1;   // 0 while a hotkey of this box runs
 

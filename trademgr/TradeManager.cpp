@@ -239,18 +239,7 @@ pf::LRESULT CTradeManager::OnTradeData(pf::WPARAM, pf::LPARAM) {
 // ---------------------------------------------------------------- keys and commands
 
 bool CTradeManager::PreTranslateMessage(pf::MSG* msg) {
-    m_Keys.Feed(msg->message, msg->wParam, msg->lParam);
-    if (msg->message >= pf::WM_KEYFIRST && msg->message <= pf::WM_KEYLAST)
-        if (const CAcceleratorManager* keys = GetAppAcceleratorManager()) {
-            std::string text;
-            const uint16_t cmd = keys->TranslateKey(*msg, &text);
-            pf::CmdHandlerInfo handler;
-            if (cmd != 0 && OnCmdMsg(cmd, pf::CN_COMMAND, nullptr, &handler)) {
-                m_Keys.SetText(text);
-                SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
-                return true;
-            }
-        }
+    if (m_Keys.PreTranslate(*this, *msg, m_strKeyText)) return true;
     return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }
 

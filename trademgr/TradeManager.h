@@ -20,7 +20,7 @@
 #include "shell/controls/MessageRing.h"
 #include "trademgr/TradeManagerDoc.h"
 #include "trademgr/TradeManagerIntake.h"
-#include "trademgr/TradeMgrKeyCapture.h"
+#include "hotkeys/HotkeyKeys.h"
 #include "trademgr/TradeMgrMessages.h"
 
 class CSheet;
@@ -77,10 +77,10 @@ public:
     static void ForgetClosedNames();
 
     // ---- key capture of the view (keys pressed while the focus is in the view) ----
-    const std::string& GetKeyText() const { return m_Keys.Text(); }
-    void BuildKeyText() { m_Keys.Build(); }
-    void ClearKeyState() { m_Keys.Clear(); }
-    CTradeMgrKeyCapture& Keys() { return m_Keys; }
+    const std::string& GetKeyText() const { return m_strKeyText; }
+    void BuildKeyText() { m_strKeyText = m_Keys.Capture().Text(); }
+    void ClearKeyState() { m_Keys.Reset(); }
+    CHotkeyKeys& Keys() { return m_Keys; }
     bool PreTranslateMessage(pf::MSG* msg) override;
 
     // Public for tests that build the view without a template.
@@ -136,7 +136,8 @@ private:
     std::shared_ptr<CMessageRing> m_pRing;
     bool m_bSubscribed = false;
 
-    CTradeMgrKeyCapture m_Keys;
+    CHotkeyKeys m_Keys;
+    std::string m_strKeyText;
 
     // Intake: the quotes of the position symbols and the panes' hooks.
     void BindPaneHooks();

@@ -128,56 +128,8 @@ pf::LRESULT CTradeMgrListPage::SortByColumn(pf::WPARAM wParam, pf::LPARAM) {
     return 1;
 }
 
-void CTradeMgrListPage::CaptureKey(pf::UINT message, pf::WPARAM vk, pf::LPARAM lParam) {
-    const bool down = message == pf::WM_KEYDOWN || message == pf::WM_SYSKEYDOWN;
-    const bool up = message == pf::WM_KEYUP || message == pf::WM_SYSKEYUP;
-    if (!down && !up) return;
-    if (down && (lParam & (1 << 30)) == 0 && m_captured) {
-        m_ctrl = m_alt = m_shift = false;
-        m_key = 0;
-        m_captured = false;
-    }
-    if (!m_captured) {
-        switch (vk) {
-            case 16: m_shift = down; break;
-            case 17: m_ctrl = down; break;
-            case 18: m_alt = down; break;
-            default:
-                m_key = static_cast<uint16_t>(vk);
-                if (down) m_captured = true;
-                break;
-        }
-    }
-    BuildKeyText();
-}
-
-void CTradeMgrListPage::BuildKeyText() { m_keyText = ::BuildKeyText(m_ctrl, m_alt, m_shift, m_key); }
-
 bool CTradeMgrListPage::PreTranslateMessage(pf::MSG* msg) {
-    CaptureKey(msg->message, msg->wParam, msg->lParam);
-    if (msg->message >= pf::WM_KEYFIRST && msg->message <= pf::WM_KEYLAST) {
-        // The hotkey table lives in the main frame (the accelerator manager installs it there).
-        if (auto* frame = dynamic_cast<pf::FrameWnd*>(pf::AfxGetMainWnd()); frame != nullptr) {
-            pf::UINT cmd = 0;
-            const bool isChar = msg->message == pf::WM_CHAR || msg->message == pf::WM_SYSCHAR;
-            const bool isDown = msg->message == pf::WM_KEYDOWN || msg->message == pf::WM_SYSKEYDOWN;
-            const auto* table = pf::FindAccelerators(frame->GetAccelTableId());
-            if (table != nullptr && (isChar || isDown))
-                cmd = pf::MatchAccelerator(*table, static_cast<uint32_t>(msg->wParam), isChar,
-                                           pf::GetKeyState(static_cast<int>(pf::VK_CONTROL)) < 0,
-                                           pf::GetKeyState(static_cast<int>(pf::VK_SHIFT)) < 0,
-                                           pf::GetKeyState(static_cast<int>(pf::VK_MENU)) < 0);
-            // Only the page's own commands end here; any other hotkey goes on to the frames.
-            switch (cmd) {
-                case ID_TM_CANCEL_LAST_ORDER: case ID_TM_SELL_ALL_LONGS: case ID_TM_BUY_ALL_SHORTS:
-                case ID_TM_EXIT_ALL_POSITIONS: case ID_TM_CANCEL_ALL_ORDERS: case ID_TM_CANCEL_REPLACE:
-                    SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(static_cast<uint16_t>(cmd), pf::CMDSRC_ACCELERATOR), 0);
-                    return true;
-                default:
-                    break;
-            }
-        }
-    }
+    if (m_keys.PreTranslate(*this, *msg, m_keyText)) return true;
     return pf::PropertyPage::PreTranslateMessage(msg);
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hotkeys/HotkeyKeys.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/dlg/PropertySheet.h"
 #include "trademgr/OrderListCtrl.h"
@@ -61,12 +62,9 @@ public:
     // The remembered sort: the column last sorted, bit 7 when descending; -1 for none.
     int SortState() const { return m_sortState; }
 
-    // Key capture, then the accelerator table.
+    // The hotkey key path; the page's own commands (the trade manager's hotkeys) end here with
+    // the text of the combination matched, any other hotkey goes on to the frames.
     bool PreTranslateMessage(pf::MSG* msg) override;
-    // Feeds one key message to the key state (step 1 and 2 of the capture) and rebuilds the
-    // key text; what PreTranslateMessage does before the accelerators.
-    void CaptureKey(pf::UINT message, pf::WPARAM vk, pf::LPARAM lParam);
-    void BuildKeyText();
     const std::string& KeyText() const { return m_keyText; }
 
     virtual pf::ListCtrl& List() = 0;
@@ -98,11 +96,7 @@ private:
     std::span<int32_t> m_widths;
     std::span<int32_t> m_order;
     int m_sortState = -1;
-    bool m_ctrl = false;
-    bool m_alt = false;
-    bool m_shift = false;
-    uint16_t m_key = 0;
-    bool m_captured = false;
+    CHotkeyKeys m_keys;
     std::string m_keyText;
 };
 

@@ -44,3 +44,18 @@ void CSheet::Stretch(int cx, int cy) {
     if (pf::Wnd* tab = GetTabControl(); tab != nullptr && tab->IsWindow()) tab->MoveWindow(0, 0, cx, cy);
     SetActivePage(GetActiveIndex());
 }
+
+bool CSheet::OnNotify(pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) {
+    const auto* hdr = reinterpret_cast<const pf::NMHDR*>(lParam);
+    const pf::Wnd* tab = GetTabControl();
+    const bool picked = hdr != nullptr && tab != nullptr && hdr->hwndFrom == tab->GetSafeHwnd() &&
+                        hdr->code == pf::TCN_SELCHANGE;
+    const bool handled = pf::PropertySheet::OnNotify(wParam, lParam, result);
+    if (picked) {
+        if (auto* page = dynamic_cast<CTradeMgrListPage*>(GetActivePage())) {
+            pf::ListCtrl& list = page->List();
+            if (list.GetSafeHwnd() != pf::HWND{} && list.IsWindowVisible()) list.SetFocus();
+        }
+    }
+    return handled;
+}

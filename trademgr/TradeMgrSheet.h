@@ -40,6 +40,11 @@ public:
     CTradeMgrPage6 m_page6;
     CTradeMgrPage4 m_page4;
 
+protected:
+    // A tab the user picks hides the page that held the focus: the focus goes to the new
+    // page's list, so the keys keep going through a page's hotkey path.
+    bool OnNotify(pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) override;
+
 private:
     std::array<CTradeMgrListPage*, 5> Pages() { return {&m_page1, &m_page2, &m_page3, &m_page6, &m_page4}; }
 

@@ -32,18 +32,8 @@ CTradeManager* CTradeMngFrameCore::GetView() const {
 }
 
 bool CTradeMngFrameCore::TranslateKeys(pf::FrameWnd& frame, pf::MSG* msg) {
-    m_Keys.Feed(msg->message, msg->wParam, msg->lParam);
-    if (msg->message < pf::WM_KEYFIRST || msg->message > pf::WM_KEYLAST) return false;
-    const CAcceleratorManager* keys = GetAppAcceleratorManager();
-    if (keys == nullptr) return false;
-    std::string text;
-    const uint16_t cmd = keys->TranslateKey(*msg, &text);
-    pf::CmdHandlerInfo handler;
-    if (cmd == 0 || !frame.OnCmdMsg(cmd, pf::CN_COMMAND, nullptr, &handler)) return false;
     // The text of the very combination that was translated, as the template lookup needs.
-    m_Keys.SetText(text);
-    frame.SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(cmd, 1), 0);
-    return true;
+    return m_Keys.PreTranslate(frame, *msg, m_keyText);
 }
 
 void CTradeMngFrameCore::ForwardCommand(pf::UINT commandId) {
@@ -57,7 +47,8 @@ void CTradeMngFrameCore::ForwardCommand(pf::UINT commandId) {
         case ID_TM_CANCEL_REPLACE: message = WM_CANCEL_REPLACE_FIRST; break;
         default: break;   // 255, 256: only the text goes
     }
-    const std::string copy = m_Keys.TakeText();
+    const std::string copy = std::move(m_keyText);
+    m_keyText.clear();
     CTradeManager* view = GetView();
     if (message == 0 || view == nullptr) return;
     view->SendMessage(message, message == WM_CANCEL_LAST_ORDER ? 0 : reinterpret_cast<pf::WPARAM>(&copy), 0);

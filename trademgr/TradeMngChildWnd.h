@@ -13,7 +13,7 @@
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/doc/Splitter.h"
 #include "shell/PersistFrames.h"
-#include "trademgr/TradeMgrKeyCapture.h"
+#include "hotkeys/HotkeyKeys.h"
 
 class CTradeManager;
 
@@ -34,12 +34,17 @@ public:
 
     CTradeManager* GetView() const;
     pf::SplitterWnd& Splitter() { return m_wndSplitter; }
-    CTradeMgrKeyCapture& Keys() { return m_Keys; }
-    const CTradeMgrKeyCapture& Keys() const { return m_Keys; }
+    CHotkeyKeys& Keys() { return m_Keys; }
+    // The key text the next forwarded command takes.
+    std::string& KeyText() { return m_keyText; }
+    const std::string& KeyText() const { return m_keyText; }
+    void BuildKeyText() { m_keyText = m_Keys.Capture().Text(); }
+    void ClearKeyState() { m_Keys.Reset(); }
 
 private:
     pf::SplitterWnd m_wndSplitter;
-    CTradeMgrKeyCapture m_Keys;
+    CHotkeyKeys m_Keys;
+    std::string m_keyText;
 };
 
 class CTradeMngChildWnd : public CPersistMDIChildFrame {
@@ -49,9 +54,9 @@ public:
     bool OnCreateClient(pf::CREATESTRUCT* cs, pf::CreateContext* context) override;
     bool PreTranslateMessage(pf::MSG* msg) override;
 
-    void BuildKeyText() { m_Core.Keys().Build(); }
-    void ClearKeyState() { m_Core.Keys().Clear(); }
-    const std::string& GetKeyText() const { return m_Core.Keys().Text(); }
+    void BuildKeyText() { m_Core.BuildKeyText(); }
+    void ClearKeyState() { m_Core.ClearKeyState(); }
+    const std::string& GetKeyText() const { return m_Core.KeyText(); }
     CTradeMngFrameCore& Core() { return m_Core; }
 
 protected:
@@ -68,9 +73,9 @@ public:
     bool OnCreateClient(pf::CREATESTRUCT* cs, pf::CreateContext* context) override;
     bool PreTranslateMessage(pf::MSG* msg) override;
 
-    void BuildKeyText() { m_Core.Keys().Build(); }
-    void ClearKeyState() { m_Core.Keys().Clear(); }
-    const std::string& GetKeyText() const { return m_Core.Keys().Text(); }
+    void BuildKeyText() { m_Core.BuildKeyText(); }
+    void ClearKeyState() { m_Core.ClearKeyState(); }
+    const std::string& GetKeyText() const { return m_Core.KeyText(); }
     CTradeMngFrameCore& Core() { return m_Core; }
 
 protected:

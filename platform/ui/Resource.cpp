@@ -422,12 +422,12 @@ const std::vector<AccelEntry>* FindAccelerators(uint32_t id) {
 
 uint32_t MatchAccelerator(std::span<const AccelEntry> table, uint32_t key, bool isChar,
                           bool ctrl, bool shift, bool alt) {
-  auto upper = [](uint32_t k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; };
   for (const auto& e : table) {
     const bool virt = (e.flags & FVIRTKEY) != 0;
     if (virt == isChar) continue;
     if (virt) {
-      if (upper(e.key) != upper(key)) continue;
+      // Codes 0x60..0x7B are the keypad and F1..F12, never letters: no case folding.
+      if (e.key != key) continue;
       if (((e.flags & FCONTROL) != 0) != ctrl) continue;
       if (((e.flags & FSHIFT) != 0) != shift) continue;
       if (((e.flags & FALT) != 0) != alt) continue;

@@ -357,8 +357,9 @@ const std::vector<AccelEntry>* FindAccelerators(uint32_t id);  // valid for the 
 
 // The command for a key stroke, 0 when none. A key-down (`isChar` false) matches FVIRTKEY
 // entries whose Ctrl, Shift and Alt flags equal the keys held; a character (`isChar` true,
-// `key` the character code) matches character entries whose FALT equals the Alt key. Letter
-// keys of virtual-key entries compare upper case. The first matching entry wins.
+// `key` the character code) matches character entries whose FALT equals the Alt key. Both
+// compare exactly: a virtual-key code is not a character ('u' is 0x75, the code of F6). The
+// first matching entry wins.
 uint32_t MatchAccelerator(std::span<const AccelEntry> table, uint32_t key, bool isChar,
                           bool ctrl, bool shift, bool alt);
 

@@ -56,3 +56,4 @@ inline constexpr uint32_t IDS_HKM_COMPILE_OK = 0x4E58;        // "Compiling succ
 inline constexpr uint32_t IDS_HKM_READY = 0x4E59;             // "Ready"
 inline constexpr uint32_t IDS_HKM_NOT_FOUND = 0x4E5A;         // "Search string not found!"
 inline constexpr uint32_t IDS_HKM_CARET = 0x4E5B;             // "Ln %d, Col %d "
+inline constexpr uint32_t IDS_HKM_SAVE_FAILED = 0x4E5C;       // the scripts file was not written

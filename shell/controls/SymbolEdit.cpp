@@ -112,46 +112,11 @@ void CSymbolEdit::OnLButtonUp(pf::UINT flags, pf::POINT pt) {
     pf::Edit::OnLButtonUp(flags, pt);
 }
 
-void CSymbolEdit::RecordKey(pf::UINT message, pf::WPARAM wp, pf::LPARAM lParam) {
-    const bool down = message == pf::WM_KEYDOWN || message == pf::WM_SYSKEYDOWN;
-    const auto vk = static_cast<uint16_t>(wp);
-    if (down && !pf::KeyWasDown(lParam) && m_bKeyCaptured) {
-        m_nKeyCode = 0;
-        m_bCtrlDown = m_bAltDown = m_bShiftDown = 0;
-        m_bKeyCaptured = 0;
-    }
-    if (!m_bKeyCaptured) {
-        switch (vk) {
-            case pf::VK_SHIFT: m_bShiftDown = down ? 1 : 0; break;
-            case pf::VK_CONTROL: m_bCtrlDown = down ? 1 : 0; break;
-            case pf::VK_MENU: m_bAltDown = down ? 1 : 0; break;
-            default:
-                m_nKeyCode = vk;
-                if (down) m_bKeyCaptured = 1;
-                break;
-        }
-    }
-    RebuildKeyText();
-}
-
-void CSymbolEdit::RebuildKeyText() {
-    std::string t;
-    auto add = [&t](const char* part) {
-        if (!t.empty()) t += '+';
-        t += part;
-    };
-    if (m_bCtrlDown) add("Ctrl");
-    if (m_bAltDown) add("Alt");
-    if (m_bShiftDown) add("Shift");
-    if (m_nKeyCode != 0)
-        if (const char* name = GetVirtualKeyName(m_nKeyCode)) add(name);
-    m_strKeyText = std::move(t);
-}
-
 bool CSymbolEdit::PreTranslateMessage(pf::MSG* msg) {
     const pf::UINT m = msg->message;
     if (m == pf::WM_KEYDOWN || m == pf::WM_KEYUP || m == pf::WM_SYSKEYDOWN || m == pf::WM_SYSKEYUP) {
-        RecordKey(m, msg->wParam, msg->lParam);
+        m_KeyCapture.Follow(*msg);
+        m_strKeyText = m_KeyCapture.Text();
         if (m == pf::WM_KEYDOWN && !m_strKeyText.empty()) {
             const ISymbolEditHotkeys* hk = g_hotkeys.load();
             if (hk && hk->HasKeyBindings() && hk->IsKeyBoundToCommand(m_strKeyText, kHotkeyClearSymbolField)) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/ui/controls/Edit.h"
+#include "shell/controls/KeyCapture.h"
 
 class CFormViewUpdateWnd;
 
@@ -74,15 +75,9 @@ protected:
 private:
     void OnEnter();
     void ShowAllSelected(std::string_view text);
-    void RecordKey(pf::UINT message, pf::WPARAM vk, pf::LPARAM lParam);
-    void RebuildKeyText();
 
     uint8_t m_bClickSelected = 0;
-    uint8_t m_bKeyCaptured = 0;
-    uint16_t m_nKeyCode = 0;
-    uint8_t m_bCtrlDown = 0;
-    uint8_t m_bAltDown = 0;
-    uint8_t m_bShiftDown = 0;
+    CKeyCapture m_KeyCapture;
     std::string m_strKeyText;
     int32_t m_nParsedType = 0;
     int32_t m_nLastType = 0;

@@ -1381,6 +1381,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/TradeManagerHotkeyScenarios.inc"
 #include "tests/gui_e2e/HotkeyConfigScenarios.inc"
 #include "tests/gui_e2e/HotkeyMakerScenarios.inc"
+#include "tests/gui_e2e/TypedKeysScenarios.inc"
 #include "tests/gui_e2e/AutoOrdersScenarios.inc"
 #include "tests/gui_e2e/OpenOrdersScenarios.inc"
 #include "tests/gui_e2e/OrderHistoryScenarios.inc"
@@ -1457,6 +1458,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"trade_manager_hotkey", TradeManagerHotkey},
         {"hotkey_config", HotkeyConfigDialog},
         {"hotkey_maker", HotkeyMakerDialog},
+        {"typed_keys", TypedKeysWithHotkeys},
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},
         {"login_lists", LoginListsAcrossAReconnect},

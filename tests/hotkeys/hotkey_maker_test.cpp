@@ -382,6 +382,35 @@ TEST_F(HotkeyMakerTest, OkReplacesTheStoreAndSavesCancelDiscards) {
     EXPECT_EQ(reread.At(0).GetScript(), "HotkeyScriptObject.SetQty 100");
 }
 
+TEST_F(HotkeyMakerTest, OkThatCannotWriteTheFileSaysSoAndKeepsTheDialogAndTheScripts) {
+    g_ScriptHotkeys.Add("x = 1", "Old", "F2");
+    const std::string good = g_ScriptHotkeys.GetFilePath();
+    // A folder that does not exist: the file cannot be written.
+    g_ScriptHotkeys.SetFilePath((dir_ / "missing" / "ScriptHotkey.txt").string());
+    CHotkeyMakerDlg dlg(&frame_);
+    EXPECT_EQ(Run(dlg, [&](CHotkeyMakerDlg& d) -> int {
+                  SetFields(d, "New", "F4", "HotkeyScriptObject.SetQty 100");
+                  d.ClickDlgButton(IDC_HKM_ADD);
+                  SetFields(d, "Typed", "F6", "x = 2");   // written but not added yet
+                  EXPECT_TRUE(d.ClickDlgButton(pf::IDOK));
+                  EXPECT_FALSE(d.IsEnded());
+                  EXPECT_EQ(boxes_.size(), 1u);
+                  if (!boxes_.empty()) EXPECT_NE(boxes_[0].find("ScriptHotkey.txt"), std::string::npos) << boxes_[0];
+                  EXPECT_EQ(Names(g_ScriptHotkeys), std::vector<std::string>{"Old"});
+                  EXPECT_EQ(d.GetScriptList().GetItemCount(), 2);
+                  EXPECT_EQ(d.GetDlgItemText(IDC_HKM_NAME), "Typed");
+                  EXPECT_EQ(d.GetEditor().GetWindowText(), "x = 2");
+                  // Once the file can be written, OK keeps what the dialog holds.
+                  g_ScriptHotkeys.SetFilePath(good);
+                  return pf::IDOK;
+              }),
+              pf::IDOK);
+    EXPECT_EQ(Names(g_ScriptHotkeys), (std::vector<std::string>{"Old", "New"}));
+    CScriptHotkeyList reread;
+    ASSERT_TRUE(reread.Load(good));
+    EXPECT_EQ(reread.GetCount(), 2u);
+}
+
 TEST_F(HotkeyMakerTest, DictionaryOkPastesTheClipboardCancelDoesNot) {
     pf::INT_PTR answer = pf::IDOK;
     int asked = 0;

@@ -1,6 +1,5 @@
 // The trade manager's commands: the position exits under [HotKey] Enable, their share count and
-// their busy guard, a hotkey of another pane reaching the view, the key texts of key sequences,
-// and the exports of the trade log.
+// their busy guard, a hotkey of another pane reaching the view, and the exports of the trade log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "platform/ui/Input.h"
 #include "net/FieldHelpers.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/controls/TabCtrl.h"
 #include "platform/ui/dlg/ModalHost.h"
 #include "platform/ui/doc/Splitter.h"
 #include "res/ResourceIds.h"
@@ -25,7 +25,6 @@
 #include "tests/support/DataWindowTest.h"
 #include "tests/support/OrderGateConditions.h"
 #include "trademgr/TradeManager.h"
-#include "trademgr/TradeMgrKeyCapture.h"
 #include "trademgr/TradeMgrKinds.h"
 #include "trademgr/TradeMgrMessages.h"
 #include "trademgr/TradeMgrSheet.h"
@@ -38,40 +37,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// ---------------------------------------------------------------- key texts
-
-TEST(TradeMgrKeyTextTest, KeySequencesGiveTheTextOfTheLastCombination) {
-    InitKeyNameTable();
-    constexpr pf::LPARAM kRepeat = pf::LPARAM{1} << 30;
-    const std::string one = GetVirtualKeyName('1'), two = GetVirtualKeyName('2'), a = GetVirtualKeyName('A');
-    struct Key {
-        pf::UINT message;
-        pf::WPARAM vk;
-        pf::LPARAM lParam;
-    };
-    const pf::UINT D = pf::WM_KEYDOWN, U = pf::WM_KEYUP;
-    struct Case {
-        const char* name;
-        std::vector<Key> keys;
-        std::string text;
-    } cases[] = {
-        {"ctrl+1 then ctrl+2", {{D, 17, 0}, {D, '1', 0}, {U, '1', 0}, {D, '2', 0}}, "Ctrl+" + two},
-        {"ctrl released before 2", {{D, 17, 0}, {D, '1', 0}, {U, '1', 0}, {U, 17, 0}, {D, '2', 0}}, two},
-        {"released keys keep it", {{D, 17, 0}, {D, 16, 0}, {D, 'A', 0}, {U, 'A', 0}, {U, 16, 0}, {U, 17, 0}},
-         "Ctrl+Shift+" + a},
-        {"auto-repeat keeps it", {{D, 18, 0}, {D, '1', 0}, {U, 18, 0}, {D, '1', kRepeat}}, "Alt+" + one},
-        {"shift pressed while ctrl+1 held", {{D, 17, 0}, {D, '1', 0}, {D, 16, 0}, {D, '2', 0}},
-         "Ctrl+Shift+" + two},
-        {"a key without a name", {{D, 17, 0}, {D, 0xFF, 0}}, "Ctrl"},
-        {"system keys", {{pf::WM_SYSKEYDOWN, 18, 0}, {pf::WM_SYSKEYDOWN, 'A', 0}}, "Alt+" + a},
-    };
-    for (const Case& c : cases) {
-        CTradeMgrKeyCapture k;
-        for (const Key& key : c.keys) k.Feed(key.message, key.vk, key.lParam);
-        EXPECT_EQ(k.Text(), c.text) << c.name;
-    }
-}
 
 // ---------------------------------------------------------------- the window
 
@@ -300,13 +265,13 @@ TEST_F(TradeManagerCommandsTest, AHotkeyOfAnotherPaneReachesTheViewWithItsKeyTex
     auto* frame = dynamic_cast<CTradeMngChildWnd*>(view_->GetParentFrame());
     ASSERT_NE(frame, nullptr);
     // The activity-log pane has the focus; the frame's handler passes command 252 on.
-    frame->Core().Keys().SetText("Ctrl+F1");
+    frame->Core().KeyText() = "Ctrl+F1";
     frame->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(ID_TM_SELL_ALL_LONGS, 1), 0);
     EXPECT_EQ(SentOrders().size(), 1u);
     EXPECT_EQ(frame->GetKeyText(), "");
     // Another key text finds no template.
     Hold(engine_->GetStockShorts(), "USTSLA", 50, 30.0);
-    frame->Core().Keys().SetText("Ctrl+F2");
+    frame->Core().KeyText() = "Ctrl+F2";
     frame->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(ID_TM_BUY_ALL_SHORTS, 1), 0);
     EXPECT_TRUE(SentOrders().empty());
 }
@@ -402,6 +367,48 @@ TEST_F(TradeManagerCommandsTest, CtrlF6PressedInTheActivityLogPaneSellsTheLongs)
     pf::InputInjector().PressKey(pf::VK_F6, pf::MOD_CONTROL);
     const std::vector<std::string> sent = SentOrders();
     EXPECT_EQ(sent.size(), 1u);
+    ReleaseHotkeys();
+}
+
+// The sheet's pages take hotkeys through the same key path as the frames: a modifier held
+// across two hotkeys belongs to both, and a click on a tab leaves the keys working.
+TEST_F(TradeManagerCommandsTest, PagesKeepAHeldCtrlAndTakeHotkeysAfterATabClick) {
+    StartHotkeys(main_.get());
+    CAcceleratorManager* keys = GetAppAcceleratorManager();
+    ASSERT_NE(keys, nullptr);
+    keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
+    ASSERT_TRUE(keys->UpdateFrameTable());
+    g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    CSheet* sheet = view_->GetSheet();
+    pf::InputInjector in;
+
+    // Ctrl stays down over two presses of F6: two exits, each with the template of Ctrl+F6.
+    sheet->m_page1.m_list.SetFocus();
+    Hold(engine_->GetStockCashLongs(), "USIBM", 100, 20.0);
+    in.KeyDown(pf::VK_CONTROL);
+    in.PressKey(pf::VK_F6);
+    EXPECT_EQ(SentOrders().size(), 1u);
+    Hold(engine_->GetStockCashLongs(), "USMSFT", 100, 20.0);
+    in.PressKey(pf::VK_F6);
+    in.KeyUp(pf::VK_CONTROL);
+    const auto has = [](const std::vector<std::string>& frames, const char* symbol) {
+        for (const std::string& f : frames)
+            if (f.find(symbol) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(SentOrders(), "MSFT")) << "the second Ctrl+F6 lost its Ctrl";
+
+    // A click on a tab moves to that page; the next hotkey still works.
+    pf::Wnd* tab = sheet->GetTabControl();
+    ASSERT_NE(tab, nullptr);
+    pf::RECT r{};
+    ASSERT_TRUE(dynamic_cast<pf::TabCtrl*>(tab)->GetItemRect(1, &r));
+    in.Click(tab, pf::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_EQ(sheet->GetActiveIndex(), 1);
+    EXPECT_EQ(pf::Wnd::GetFocus(), &sheet->m_page2.m_list);
+    Hold(engine_->GetStockCashLongs(), "USORCL", 100, 20.0);
+    in.PressKey(pf::VK_F6, pf::MOD_CONTROL);
+    EXPECT_TRUE(has(SentOrders(), "ORCL")) << "no hotkey after the tab click";
     ReleaseHotkeys();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WndTypes.h"
@@ -353,13 +354,25 @@ TEST_F(TradeManagerPagesTest, ListsRefuseResizingTheHiddenAndFillerColumnsAndTur
 
 TEST_F(TradeManagerPagesTest, KeyTextCtrlShiftF5GoesToTheViewWithTheHotkeyCommand) {
     auto& page = sheet_->m_page1;
-    page.CaptureKey(pf::WM_KEYDOWN, 17, 0);
-    page.CaptureKey(pf::WM_KEYDOWN, 16, 0);
-    page.CaptureKey(pf::WM_KEYDOWN, 116, 0);
+    // Key messages as the keyboard sends them to the page: the key state changes first.
+    auto key = [&page](pf::UINT message, pf::UINT vk, pf::LPARAM lParam = 0) {
+        pf::SetKeyDown(vk, message == pf::WM_KEYDOWN);
+        pf::MSG m;
+        m.hwnd = page.GetSafeHwnd();
+        m.message = message;
+        m.wParam = vk;
+        m.lParam = lParam;
+        page.PreTranslateMessage(&m);
+    };
+    pf::ResetKeyboardState();
+    key(pf::WM_KEYDOWN, pf::VK_CONTROL);
+    key(pf::WM_KEYDOWN, pf::VK_SHIFT);
+    key(pf::WM_KEYDOWN, pf::VK_F5);
     EXPECT_EQ(page.KeyText(), "Ctrl+Shift+F5");
-    page.CaptureKey(pf::WM_KEYDOWN, 116, 1 << 30);   // auto-repeat keeps the combination
-    page.CaptureKey(pf::WM_KEYUP, 116, 0);
-    page.CaptureKey(pf::WM_KEYUP, 17, 0);
+    key(pf::WM_KEYDOWN, pf::VK_F5, 1 << 30);   // auto-repeat keeps the combination
+    key(pf::WM_KEYUP, pf::VK_F5);
+    key(pf::WM_KEYUP, pf::VK_CONTROL);
+    key(pf::WM_KEYUP, pf::VK_SHIFT);
     EXPECT_EQ(page.KeyText(), "Ctrl+Shift+F5");
 
     page.SendMessage(pf::WM_COMMAND, ID_TM_SELL_ALL_LONGS, 0);
@@ -369,7 +382,7 @@ TEST_F(TradeManagerPagesTest, KeyTextCtrlShiftF5GoesToTheViewWithTheHotkeyComman
     EXPECT_EQ(page.KeyText(), "");
 
     // A new key-down after a completed combination starts again.
-    page.CaptureKey(pf::WM_KEYDOWN, 116, 0);
+    key(pf::WM_KEYDOWN, pf::VK_F5);
     EXPECT_EQ(page.KeyText(), "F5");
     page.SendMessage(pf::WM_COMMAND, ID_TM_CANCEL_LAST_ORDER, 0);
     EXPECT_EQ(owner_.got.back().message, WM_CANCEL_LAST_ORDER);

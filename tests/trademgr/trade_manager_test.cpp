@@ -20,7 +20,6 @@
 #include "tests/support/DataWindowTest.h"
 #include "trademgr/TradeManager.h"
 #include "trademgr/TradeManagerDoc.h"
-#include "trademgr/TradeMgrKeyCapture.h"
 #include "trademgr/TradeMgrKinds.h"
 #include "trademgr/TradeMgrSheet.h"
 #include "trademgr/TradeMngActivityLog.h"
@@ -132,32 +131,6 @@ TEST(TradeManagerDocTest, AFileOfAnyOtherLengthIsRefusedWhole) {
         EXPECT_EQ(doc.Settings().stockWidths[3], 77) << i;
         EXPECT_EQ(doc.Settings().orders, TradeManagerSettings::DefaultOrders()) << i;
     }
-}
-
-// ---------------------------------------------------------------- key capture
-
-TEST(TradeMgrKeyCaptureTest, CombinationStaysUntilTheNextKeyGoesDown) {
-    InitKeyNameTable();
-    constexpr pf::LPARAM kRepeat = pf::LPARAM{1} << 30;
-    const char* a = GetVirtualKeyName('A');
-    ASSERT_NE(a, nullptr);
-    CTradeMgrKeyCapture k;
-    k.Feed(pf::WM_KEYDOWN, 17, 0);
-    k.Feed(pf::WM_KEYDOWN, 16, 0);
-    k.Feed(pf::WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(k.Text(), "Ctrl+Shift+"s + a);
-    // Releasing keeps it; an auto-repeat does not start over.
-    k.Feed(pf::WM_KEYUP, 'A', 0);
-    k.Feed(pf::WM_KEYUP, 17, 0);
-    k.Feed(pf::WM_KEYUP, 16, 0);
-    k.Feed(pf::WM_KEYDOWN, 'A', kRepeat);
-    EXPECT_EQ(k.Text(), "Ctrl+Shift+"s + a);
-    // The next key down starts a new combination.
-    k.Feed(pf::WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(k.Text(), a);
-    EXPECT_EQ(k.TakeText(), a);
-    EXPECT_EQ(k.Text(), "");
-    EXPECT_FALSE(k.Feed(pf::WM_CHAR, 'A', 0));
 }
 
 // ---------------------------------------------------------------- the window
@@ -281,7 +254,7 @@ TEST_F(TradeManagerTest, FourRowsWithTheViewOnTopAndTheOpenOrderPaneActive) {
     EXPECT_EQ(frame->GetActiveView(), splitter->GetPane(1, 0));
     EXPECT_EQ(frame->Core().GetView(), v);
     // The frame's key text goes with a hotkey command; 255 only empties it.
-    frame->Core().Keys().SetText("Ctrl+A");
+    frame->Core().KeyText() = "Ctrl+A";
     frame->SendMessage(pf::WM_COMMAND, 255, 0);
     EXPECT_EQ(frame->GetKeyText(), "");
     // The sheet fills the view and every page's window exists, page 0 active.

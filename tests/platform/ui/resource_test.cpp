@@ -439,12 +439,14 @@ TEST(ResourceAccelerator, Matching) {
       {pf::FVIRTKEY | pf::FALT, 0x73, 5},
       {0, 'b', 6},
       {pf::FALT, 'b', 7},
-      {pf::FVIRTKEY | pf::FCONTROL, 'o', 8},  // shadowed by the first entry
+      {pf::FVIRTKEY | pf::FCONTROL, 0x6F, 8},  // Ctrl+keypad '/', whose code is the character 'o'
+      {pf::FVIRTKEY, 0x75, 9},                 // F6, whose code is the character 'u'
+      {pf::FVIRTKEY, 0x61, 10},                // keypad 1, whose code is the character 'a'
   };
   pf::RegisterAccelerators(700070, table);
   const auto* t = pf::FindAccelerators(700070);
   ASSERT_NE(t, nullptr);
-  ASSERT_EQ(t->size(), 8u);
+  ASSERT_EQ(t->size(), 10u);
   EXPECT_EQ(pf::FindAccelerators(700071), nullptr);
 
   struct Case {
@@ -467,6 +469,13 @@ TEST(ResourceAccelerator, Matching) {
       {'B', true, false, false, false, 0},  // characters compare exactly
       {'B', false, false, false, false, 0},  // a key-down never matches a character entry
       {'O', true, true, false, false, 0},   // nor a character a virtual-key entry
+      // Virtual-key codes compare exactly: the letter keys are not the keypad or F-keys.
+      {0x6F, false, true, false, false, 8},
+      {0x75, false, false, false, false, 9},
+      {'U', false, false, false, false, 0},
+      {'u', true, false, false, false, 0},
+      {0x61, false, false, false, false, 10},
+      {'A', false, false, false, false, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pf::MatchAccelerator(*t, c.key, c.isChar, c.ctrl, c.shift, c.alt), c.cmd)

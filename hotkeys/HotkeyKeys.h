@@ -1,0 +1,46 @@
+#pragma once
+// CHotkeyKeys: the one key path of the windows that take hotkeys (the stock, futures, option
+// and European boxes, the futures dome, the trade manager, its frames and its pages). Each
+// window feeds it every message it pre-translates and keeps only what it does with a command.
+//
+// A hotkey is matched on key-downs only (WM_KEYDOWN, WM_SYSKEYDOWN), by virtual-key code and the
+// modifiers held at that key-down. Characters (WM_CHAR, typed text, an input method's text) and
+// key-ups never match, so whatever is typed into a field lands in that field. The key text a
+// command gets is the text of the very combination matched, so a modifier held across two
+// hotkeys belongs to both.
+//
+// Threading: user-interface thread only.
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/Types.h"
+#include "shell/controls/KeyCapture.h"
+
+namespace pf {
+class Wnd;
+}
+
+class CHotkeyKeys {
+public:
+    // Follows a key message into the capture and sets keyText to the combination pressed so
+    // far; false (keyText untouched) for any other message.
+    bool Follow(const pf::MSG& msg, std::string& keyText);
+    // For a key-down bound in the hotkey table to a command `target` handles: sets *keyText
+    // (when given) to that combination's text, sends the command to `target` (WM_COMMAND,
+    // accelerator source) and returns true: the key is the hotkey's and goes nowhere else.
+    static bool Translate(pf::Wnd& target, const pf::MSG& msg, std::string* keyText = nullptr);
+    // Follow, then Translate.
+    bool PreTranslate(pf::Wnd& target, const pf::MSG& msg, std::string& keyText) {
+        Follow(msg, keyText);
+        return Translate(target, msg, &keyText);
+    }
+    // The command a key-down is bound to (0 for any other message or an unbound key), and the
+    // text of the combination matched.
+    static uint16_t Match(const pf::MSG& msg, std::string* keyText = nullptr);
+
+    void Reset() { m_capture.Reset(); }
+    const CKeyCapture& Capture() const { return m_capture; }
+
+private:
+    CKeyCapture m_capture;
+};

@@ -1,0 +1,105 @@
+// Typed text and order hotkeys under a private X display against the simulated servers (the
+// child's script in TypedKeysScenarios.inc): with F6, F7 and F8 bound to buying, cancelling the
+// last order and cancelling all orders, lower-case text with u, v and w typed into the stock
+// box's quantity and symbol edits and the hotkey maker's name edit sends nothing and opens
+// nothing; a real F6 then buys after its confirmation. Screenshots of every step:
+// <build>/artifacts/gui/typed_keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "hotkeys/AccelOrderOb.h"
+#include "hotkeys/AcceleratorManager.h"
+#include "hotkeys/KeyBinding.h"
+#include "platform/ui/Keys.h"
+#include "tests/gui_e2e/Harness.h"
+
+namespace gui_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TypedKeysGuiE2e : public GuiE2eTest {
+protected:
+    // The order and cancel requests the order server got, as "<type> <frame>" lines.
+    std::string OrderRequests() const {
+        std::string out;
+        for (const SimRequest& r : sim->Requests())
+            if (r.server == ServerConnection::Main && std::string("SBOFCL").find(r.Type()) != std::string::npos)
+                out += std::string(1, r.Type()) + " " + r.frame + "\n";
+        return out;
+    }
+    std::string KeyStrokes() const {
+        std::ifstream in(dir + "/KeyStroke.txt");
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(TypedKeysGuiE2e, LowerCaseTextWithUVWSendsNothingAndARealF6Buys) {
+    StartSim(BaseConfig());
+    WriteIni("[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=1\n");
+    {
+        CAcceleratorManager keys;
+        for (const HotkeyCommand& h : g_HotkeyCommands) keys.RegisterCommand(h.id, h.name);
+        keys.FindCommand(ID_HK_STOCK_BUY)->AddKey(CAccelsOb(pf::FVIRTKEY, pf::VK_F6, false));
+        keys.FindCommand(ID_HK_CANCEL_LAST)->AddKey(CAccelsOb(pf::FVIRTKEY, pf::VK_F7, false));
+        keys.FindCommand(ID_HK_STOCK_CANCEL_ALL)->AddKey(CAccelsOb(pf::FVIRTKEY, pf::VK_F8, false));
+        keys.SetKeyboardFilePath(dir + "/KeyBoard.txt");
+        ASSERT_TRUE(keys.Write());
+        CAccelOrderList templates;
+        auto t = std::make_unique<CAccelOrderOb>();
+        t->SetName("Buy 100 at the ask");
+        t->SetKeyText("F6");
+        t->SetPriceBase('A');
+        t->SetSharesMode('S');
+        t->SetShares(100);
+        t->SetRoute("ARCA");
+        t->SetOrderType("LMT");
+        t->SetTif('D');
+        t->SetFrequency(1);
+        templates.push_back(std::move(t));
+        ASSERT_TRUE(SaveHotkeyOrderTemplates(dir + "/KeyBoardPara.txt", templates));
+    }
+    ChildOptions o;
+    o.shots = "typed_keys";
+    const ChildRun run = RunChild("typed_keys", [this](const std::string& sync) -> std::string {
+        if (sync == "typed_in_box" || sync == "typed_in_maker") {
+            if (const std::string sent = OrderRequests(); !sent.empty())
+                return "fail typed text reached the order server:\n" + sent;
+            // The log names the letter keys released, never a function key.
+            const std::string keys = KeyStrokes();
+            if (keys.find("U ") == std::string::npos || keys.find("V ") == std::string::npos ||
+                keys.find("W ") == std::string::npos)
+                return "fail KeyStroke.txt does not name U, V and W: " + keys;
+            if (keys.find("F6") != std::string::npos || keys.find("F7") != std::string::npos ||
+                keys.find("F8") != std::string::npos)
+                return "fail KeyStroke.txt names a function key for typed text: " + keys;
+            return "go";
+        }
+        if (sync != "f6_order") return "fail unexpected sync " + sync;
+        SimRequest r;
+        if (!sim->WaitForRequest(ServerConnection::Main,
+                                 [](const SimRequest& q) { return q.Type() == 'S' && q.frame.find("USMSFT") != std::string::npos; },
+                                 10s, 0, &r))
+            return "fail no order of USMSFT reached the server after F6";
+        // Everything typed went out before the F6's order, in order on one connection: the
+        // buy is the only order or cancel request.
+        const std::string sent = OrderRequests();
+        if (std::count(sent.begin(), sent.end(), '\n') != 1) return "fail more than the F6's buy went out:\n" + sent;
+        for (const SimOrderState& s : sim->Orders())
+            if (s.request.symbol == "USMSFT" && !s.tokenId.empty())
+                return s.request.side == 'B' && s.request.quantity == 100 ? "go" : "fail the order is not a buy of 100";
+        return "fail the server holds no order of USMSFT";
+    }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
+}  // namespace
+}  // namespace gui_e2e

@@ -1365,13 +1365,13 @@ bool CSimServer::WaitForRequest(ServerConnection server, const std::function<boo
 }
 
 bool CSimServer::WaitForConnection(ServerConnection server, std::chrono::milliseconds timeout, uint64_t afterId,
-                                   uint64_t* id) {
+                                   uint64_t* id, bool evenIfClosed) {
     Impl& m = *impl_;
     std::unique_lock<std::mutex> lock(m.statsMutex);
     const bool found = m.statsCv.wait_for(lock, timeout, [&] {
         if (m.stopped) return true;
         for (const auto& [cid, st] : m.connStats) {
-            if (cid > afterId && st.server == server && st.open) {
+            if (cid > afterId && st.server == server && (st.open || evenIfClosed)) {
                 if (id) *id = cid;
                 return true;
             }
@@ -1642,7 +1642,8 @@ ScenarioResult CSimServer::RunScenario(const std::vector<ScenarioStep>& steps) {
         }
         case ScenarioOp::Connected: {
             uint64_t id = 0;
-            if (!WaitForConnection(s.server, milliseconds(s.ms), connectionCursor[i], &id))
+            // A connection dropped before this step looked (a signal from outside) still came.
+            if (!WaitForConnection(s.server, milliseconds(s.ms), connectionCursor[i], &id, true))
                 return failAt(s, std::string("no connection to the ") + ServerName(s.server) + " server");
             connectionCursor[i] = id;
             break;

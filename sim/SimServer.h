@@ -195,9 +195,10 @@ public:
     // Waits for a request on `server` with seq > afterSeq that `match` accepts.
     bool WaitForRequest(ServerConnection server, const std::function<bool(const SimRequest&)>& match,
                         std::chrono::milliseconds timeout, uint64_t afterSeq = 0, SimRequest* out = nullptr);
-    // Waits for an open connection on `server` whose id is above afterId; its id in *id.
+    // Waits for an open connection on `server` whose id is above afterId; its id in *id. With
+    // `evenIfClosed` a connection that came and has gone again counts too.
     bool WaitForConnection(ServerConnection server, std::chrono::milliseconds timeout, uint64_t afterId = 0,
-                           uint64_t* id = nullptr);
+                           uint64_t* id = nullptr, bool evenIfClosed = false);
 
     // Sends a frame (SOH..ETX) to every open connection of `server`, scrambled for it. Returns
     // the number of connections it was queued for.

@@ -86,6 +86,17 @@ private:
     std::string buffer_;
 };
 
+// SIGUSR1 until the main connection closes: the server may take a new connection only after
+// the signal, and a drop finds nothing to close until it has. The wait is long, so a second
+// signal is sent only when the first found nothing (it would drop the next connection).
+bool DropUntilClosed(pid_t pid, SimTestClient& client) {
+    for (int i = 0; i < 5; ++i) {
+        if (::kill(pid, SIGUSR1) != 0) return false;
+        if (client.WaitClosed(3000ms)) return true;
+    }
+    return false;
+}
+
 TEST(KvsimProcess, AnyFreeGatewayPortComesFirstAndSigusr1DropsTheMainConnections) {
     if (KvsimPath().empty()) GTEST_SKIP() << "kvsim not built";
     Kvsim sim({"--gateway-port", "0", "--rate", "0", "--quiet"});
@@ -113,16 +124,14 @@ TEST(KvsimProcess, AnyFreeGatewayPortComesFirstAndSigusr1DropsTheMainConnections
     ASSERT_TRUE(main.Connect(ports["main"]));
     ASSERT_TRUE(option.Connect(ports["option"]));
     ASSERT_TRUE(main.Send("\x01@\x03"));  // a heartbeat: the connection is being served
-    ASSERT_EQ(::kill(sim.Pid(), SIGUSR1), 0);
-    EXPECT_TRUE(main.WaitClosed(5000ms));
+    EXPECT_TRUE(DropUntilClosed(sim.Pid(), main));
     EXPECT_FALSE(option.WaitClosed(300ms));  // only the main server's
 
     // It keeps serving: a new main connection is taken and dropped again on the next signal.
     ASSERT_TRUE(main.Connect(ports["main"]));
     ASSERT_TRUE(main.Send("\x01@\x03"));
     EXPECT_FALSE(main.WaitClosed(300ms));
-    ASSERT_EQ(::kill(sim.Pid(), SIGUSR1), 0);
-    EXPECT_TRUE(main.WaitClosed(5000ms));
+    EXPECT_TRUE(DropUntilClosed(sim.Pid(), main));
 }
 
 // A scenario runs while the signals are served: SIGUSR1 drops the connection the script waits
@@ -150,8 +159,7 @@ TEST(KvsimProcess, SignalsAreServedWhileAScenarioRunsAndItsEndEndsKvsim) {
         SimTestClient main(ServerConnection::Main);
         ASSERT_TRUE(main.Connect(ports["main"]));
         ASSERT_TRUE(main.Send("\x01@\x03"));
-        ASSERT_EQ(::kill(sim.Pid(), SIGUSR1), 0);
-        EXPECT_TRUE(main.WaitClosed(5000ms));
+        EXPECT_TRUE(DropUntilClosed(sim.Pid(), main));
         ASSERT_TRUE(main.Connect(ports["main"]));
         EXPECT_EQ(sim.WaitExit(10000ms), 0);
     }

@@ -204,6 +204,19 @@ double ParseDouble(const std::string& s) {
     return std::isfinite(v) ? v : 0.0;
 }
 
+// An order in one state. Prices come as "%.7f" from the engine and as the server wrote them in
+// a drop copy: compared as numbers.
+std::string StateKey(std::string_view orderId, std::string_view symbol, char status, int quantity, int open,
+                     double price) {
+    return std::string(orderId) + '\n' + std::string(symbol) + '\n' + status + '\n' + std::to_string(quantity) +
+           '\n' + std::to_string(open) + '\n' + std::to_string(std::llround(price * 1e6));
+}
+
+std::string StateKey(const COrderRow& row) {
+    return StateKey(row.orderId, row.symbol, row.status, std::atoi(row.quantity.c_str()),
+                    std::atoi(row.unfilled.c_str()), ParseDouble(row.price));
+}
+
 }  // namespace
 
 CTradeMgrPage1::CTradeMgrPage1() : CTradeMgrListPage(IDD) {}
@@ -234,6 +247,7 @@ bool CTradeMgrPage1::IsNumericHeader(std::string_view h) const {
 void CTradeMgrPage1::FillOrders() {
     if (!m_list.IsWindow()) return;
     m_list.DeleteAllItems();
+    m_shownStates.clear();
     if (g_TradeEngine == nullptr) return;
     const auto orders = g_TradeEngine->GetWorkingOrders();
     if (!orders) return;
@@ -265,6 +279,8 @@ void CTradeMgrPage1::AddTicketRow(int index, const COrderTicket& t) {
     const char code[2] = {t.GetStatus(), '\0'};
     const int item = m_list.InsertItem(index, code);
     if (item < 0) return;
+    m_shownStates.insert(
+        StateKey(t.GetOrderId(), t.GetSymbol(), t.GetStatus(), t.GetQuantity(), t.GetUnfilledQty(), t.GetPrice()));
     m_list.SetItemText(item, 1, COrderTicket::GetStatusText(t.GetStatus()));
     m_list.SetItemText(item, 2, t.GetSideAndTypeText());
     m_list.SetItemText(item, 3, Int(t.GetQuantity()));
@@ -289,6 +305,7 @@ void CTradeMgrPage1::AddRow(int index, const COrderRow& row) {
     const char code[2] = {row.status, '\0'};
     const int item = m_list.InsertItem(index, code);
     if (item < 0) return;
+    m_shownStates.insert(StateKey(row));
     m_list.SetItemText(item, 1, row.statusText);
     m_list.SetItemText(item, 2, row.sideAndType);
     m_list.SetItemText(item, 3, row.quantity);
@@ -311,4 +328,10 @@ void CTradeMgrPage1::AddRow(int index, const COrderRow& row) {
 }
 
 void CTradeMgrPage1::InsertOrderRow(const COrderRow& row) { AddRow(0, row); }
-void CTradeMgrPage1::AppendOrderRow(const COrderRow& row) { AddRow(m_list.IsWindow() ? m_list.GetItemCount() : 0, row); }
+void CTradeMgrPage1::AppendOrderRow(const COrderRow& row) {
+    if (!m_list.IsWindow()) return;
+    if (m_list.GetItemCount() == 0) m_shownStates.clear();
+    // A row without an order ID names no order to compare with.
+    if (!row.orderId.empty() && m_shownStates.count(StateKey(row)) != 0) return;
+    AddRow(m_list.GetItemCount(), row);
+}

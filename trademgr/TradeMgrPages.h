@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hotkeys/HotkeyKeys.h"
@@ -110,7 +111,9 @@ public:
 
     // Empties the list and lists the trade engine's working orders.
     void FillOrders();
-    // Internal message 4: a row at the top; 25: a row at the end.
+    // Internal message 4: a row at the top; 25 (a row of the log-in's list): a row at the end,
+    // unless the page already shows that order in that state. The list comes again at every
+    // log-in after a reconnect and describes the same orders.
     void InsertOrderRow(const COrderRow& row);
     void AppendOrderRow(const COrderRow& row);
 
@@ -129,6 +132,10 @@ protected:
 private:
     void AddTicketRow(int index, const COrderTicket& t);
     void AddRow(int index, const COrderRow& row);
+
+    // Each shown row's order and state (ID, symbol, status, quantity, open, price), so a listed row
+    // already shown is found without reading the list back.
+    std::unordered_set<std::string> m_shownStates;
 };
 
 // The three position pages.

@@ -17,6 +17,7 @@
 #include "trading/OrderMessages.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
+#include "trading/ServerOrder.h"
 #include "trading/ServerQuantity.h"
 #include "trading/WindowMessages.h"
 
@@ -72,33 +73,35 @@ EchoResult OnSentEcho(const char* frame, size_t length, int listed, COrderList& 
     int quantity = 0;
     if (!ReadServerQuantity(f[5], quantity)) return EchoResult::Malformed;
 
-    COrderTicket t;
-    t.SetListed(listed);
-    t.SetOrderKind(kind);
-    t.SetSymbol(std::string_view(f[1], std::strcspn(f[1], "|")));
-    t.SetUnderlying(f[2]);
-    t.SetAccount(f[3]);
-    t.SetPrice(Number(f[4]));
-    t.SetEntryPrice(t.GetPrice());
-    t.SetQuantity(quantity);
-    t.SetSide(Letter(f[6]));
-    t.SetTIFType(Letter(f[7]));
-    t.SetTIFPeriod(Integer(f[8]));
-    t.SetTradeType(Letter(f[9]));
-    t.SetMMID(f[10]);
-    t.SetTradeCondition(f[11]);
-    t.SetRoute(f[12]);
-    t.SetQualifier(f[13]);
-    t.SetStopPrice(Number(f[14]));
-    t.SetOpenCloseCode(f[15]);
-    t.SetUserName(f[16]);
-    t.SetOptionRight(Letter(f[17]));
-    t.SetOrderId(f[18]);
-    t.SetContractText(f[19]);
+    const std::string symbol(f[1], std::strcspn(f[1], "|"));
+    CServerOrder r;
+    r.kind = kind;
+    r.orderId = f[18];
+    r.symbol = symbol;
+    r.underlying = f[2];
+    r.side = Letter(f[6]);
+    r.tradeType = Letter(f[9]);
+    r.condition = f[11];
+    r.route = f[12];
+    r.qualifier = f[13];
+    r.mmid = f[10];
+    r.openClose = f[15];
+    r.tif = Letter(f[7]);
+    r.tifPeriod = Integer(f[8]);
+    r.price = Number(f[4]);
+    r.stopPrice = Number(f[14]);
+    r.quantity = quantity;
+    r.open = quantity;
     const std::string now = OrderTimeNow();
-    t.SetStatusTime(now);
+    r.statusTime = now;
+    r.account = f[3];
+    r.user = f[16];
+    COrderTicket t;
+    FillServerOrder(t, r);
+    t.SetListed(listed);
+    t.SetOptionRight(Letter(f[17]));
+    t.SetContractText(f[19]);
     t.SetSendTime(now);
-    t.SetUnfilledQty(t.GetQuantity());
     t.SetLastFill(0);
     t.SetStatus('S');
     for (int i = 21; i < count; ++i) {

@@ -199,6 +199,8 @@ void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char 
         t.SetUserName(g_UserName.Get());
         t.SetPrice(price);
         t.SetPreviousPrice(price);
+        // Where a change of the order starts, as for an order from the order windows.
+        t.SetEntryPrice(price);
         t.SetQuantity(quantity);
         t.SetUnfilledQty(quantity);
         t.SetLastFill(0);

@@ -12,6 +12,7 @@
 #include "res/ResourceIds.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
+#include "trading/ServerOrder.h"
 #include "trading/TradeEngine.h"
 #include "trading/TradeEngineEvents.h"
 #include "trading/WindowMessages.h"
@@ -83,30 +84,30 @@ void CTradeEngine::OnDropCopy(const char* message, short* length) {
 
 namespace {
 
-COrderTicket MakeDropCopyTicket(Fields f, char accountType) {
+// The ticket of a drop copy with `shares` open of `shares`. A drop copy names no time in force,
+// qualifier or stop: an order the engine already follows (`known`, its newest version) keeps
+// its own, so the copy leaves it changeable as it was.
+COrderTicket MakeDropCopyTicket(Fields f, char accountType, int shares, const COrderTicket* known) {
+    CServerOrder r;
+    r.kind = 'S';
+    r.orderId = f[2];
+    r.symbol = f[3];
+    // A side letter 'T' is a short sale.
+    r.side = f[4][0] == 'T' ? 'S' : f[4][0];
+    r.tradeType = f[4][0] == 'T' ? 'S' : AccountKind(accountType);
+    r.condition = f[5];
+    r.route = f[13];
+    r.price = ToDouble(f[9]);
+    r.quantity = shares;
+    r.open = shares;
+    r.statusTime = f[11];
+    r.account = f[0];
     COrderTicket t;
-    t.SetOrderKind('S');
-    t.SetAccount(f[0]);
-    t.SetUserName(g_UserName.Get());
-    t.SetOrderId(f[2]);
-    t.SetSymbol(f[3]);
-    t.SetTradeType(AccountKind(accountType));
-    if (f[4][0] == 'T') {
-        t.SetSide('S');
-        t.SetTradeType('S');
-    } else {
-        t.SetSide(f[4][0]);
-    }
-    t.SetTradeCondition(f[5]);
+    FillServerOrder(t, r, known);
     t.SetMarketReference(f[6]);
     t.SetExecId(f[7]);
     t.SetDropCopyAccount(f[8]);
-    const double price = ToDouble(f[9]);
-    t.SetPrice(price);
-    t.SetPreviousPrice(price);
-    t.SetStatusTime(f[11]);
     t.SetServerText(f[12]);
-    t.SetRoute(f[13]);
     return t;
 }
 
@@ -114,14 +115,13 @@ COrderTicket MakeDropCopyTicket(Fields f, char accountType) {
 
 void CTradeEngine::OnDropCopyAccepted(Fields f) {
     LogDropCopy("DropCopyAccepted", f);
-    COrderTicket t = MakeDropCopyTicket(f, GetAccount()->GetAccountType());
-    const int shares = ToInt(f[10]);
-    t.SetQuantity(shares);
-    t.SetUnfilledQty(shares);
+    auto working = GetWorkingOrders();
+    auto entry = working->FindEntry(f[2]);
+    const CTicketPtr known = entry ? entry->GetNewest() : nullptr;
+    COrderTicket t = MakeDropCopyTicket(f, GetAccount()->GetAccountType(), ToInt(f[10]), known.get());
     t.SetLastFill(0);
     t.SetStatus('P');
-    auto working = GetWorkingOrders();
-    if (auto entry = working->FindEntry(f[2])) entry->AddFront(t);
+    if (entry) entry->AddFront(t);
     else working->AddFront(t, f[2]);
 
     ToTradeManagers(WriteOrderRow(DropCopyRow(kWmOrderRow, t, f, f[12])));
@@ -131,14 +131,13 @@ void CTradeEngine::OnDropCopyAccepted(Fields f) {
 
 void CTradeEngine::OnDropCopyCanceled(Fields f) {
     LogDropCopy("DropCopyCanceled", f);
-    COrderTicket t = MakeDropCopyTicket(f, GetAccount()->GetAccountType());
-    const int shares = ToInt(f[10]);
-    t.SetQuantity(shares);
-    t.SetUnfilledQty(shares);
+    auto working = GetWorkingOrders();
+    auto entry = working->FindEntry(f[2]);
+    const CTicketPtr known = entry ? entry->GetNewest() : nullptr;
+    COrderTicket t = MakeDropCopyTicket(f, GetAccount()->GetAccountType(), ToInt(f[10]), known.get());
     t.SetLastFill(0);
     t.SetStatus('L');
-    auto working = GetWorkingOrders();
-    if (auto entry = working->FindEntry(f[2])) entry->AddFront(t);
+    if (entry) entry->AddFront(t);
     else working->AddFront(t, f[2]);
 
     ToTradeManagers(WriteOrderRow(DropCopyRow(kWmOrderRow, t, f, f[12])));
@@ -155,10 +154,13 @@ void CTradeEngine::OnDropCopyExecuted(Fields f) {
         ++m_Dropped;
         return;
     }
-    COrderTicket t = MakeDropCopyTicket(f, GetAccount()->GetAccountType());
+    auto working = GetWorkingOrders();
+    auto entry = working->FindEntry(f[2]);
+    const CTicketPtr known = entry ? entry->GetNewest() : nullptr;
+    COrderTicket t = MakeDropCopyTicket(f, GetAccount()->GetAccountType(), shares, known.get());
     const double price = ToDouble(f[9]);
-    t.SetPrice(price);
-    t.SetQuantity(shares);
+    // The fill's price is not the order's: a known order keeps the price a change starts from.
+    if (known) t.SetEntryPrice(known->GetEntryPrice());
     t.SetUnfilledQty(0);
     t.SetLastFill(shares);
     t.SetLiquidityFlag(f[14][0]);
@@ -166,8 +168,7 @@ void CTradeEngine::OnDropCopyExecuted(Fields f) {
 
     int orderQuantity = shares;
     long long filledTotal = shares;
-    auto working = GetWorkingOrders();
-    if (auto entry = working->FindEntry(f[2])) {
+    if (entry) {
         entry->AddQuantity(shares);
         if (CTicketPtr newest = entry->GetNewest()) {
             if (newest->GetQuantity() != 0) orderQuantity = newest->GetQuantity();
@@ -231,6 +232,8 @@ void CTradeEngine::OnCancelReplaceEcho(const char* message, int length) {
         v.SetStatus('Y');
         v.SetPreviousPrice(v.GetPrice());
         v.SetPrice(ToDouble(f[4]));
+        // The next change starts from the price this replace asked for, as after one sent here.
+        v.SetEntryPrice(v.GetPrice());
         const int filled = v.GetFilledQty();
         v.SetPreviousQuantity(v.GetQuantity());
         v.SetQuantity(quantity);

@@ -11,6 +11,7 @@
 #include "res/ResourceIds.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
+#include "trading/ServerOrder.h"
 #include "trading/TradeEngine.h"
 #include "trading/TradeEngineEvents.h"
 #include "trading/WindowMessages.h"
@@ -113,48 +114,39 @@ void CTradeEngine::OnOrderList(const char* message, int length) {
         for (auto& field : f) field[0] = '\0';
 
     const char status = MapListStatus(marker);
-    COrderTicket t;
-    t.SetSymbol(f[0]);
-    t.SetSide(f[1][0]);
-    t.SetQualifier(f[2]);
-    // A listed order is changed and cancelled like one sent in this session: its ticket holds
-    // what that one's does (the entry price the change dialog starts from, the account and the
-    // user a cancel-replace names), not only what the row shows.
-    const double price = ToDouble(f[3]);
-    t.SetPrice(price);
-    t.SetPreviousPrice(price);
-    t.SetEntryPrice(price);
-    t.SetAccount(g_SelectedAccount.Get());
-    t.SetUserName(g_UserName.Get());
     int quantity = 0, open = 0;
     if (!ReadServerQuantity(f[4], quantity) || !ReadServerQuantity(f[5], open)) {
         ++m_Dropped;
         return;
     }
-    t.SetQuantity(quantity);
-    t.SetUnfilledQty(open);
-    t.SetLastFill(quantity - open);   // both in range: no overflow
-    t.SetMMID(f[6]);
-    t.SetStatusTime(f[7]);
-    t.SetSendTime(f[7]);
-    t.SetOrderId(f[8]);
-    t.SetMarketReference(f[9]);
-    t.SetTIFType(f[10][0]);
-    t.SetTIFPeriod(ToInt(f[11]));
-    t.SetOpenCloseCode(f[12]);
-    t.SetTradeType(f[13][0]);
-    t.SetTradeCondition(f[14]);
     const bool reserve = std::strcmp(f[14], "RSL") == 0 || std::strcmp(f[14], "RSM") == 0;
-    if (reserve) {
-        const int display = ToInt(f[15]);
-        t.SetStopPrice(display);
-        t.SetDisplayType(display);
-    } else {
-        t.SetStopPrice(ToDouble(f[15]));
-    }
-    t.SetRoute(RouteOf(f[16], GetAccount()->GetSessionFlag()));
-    t.SetUnderlying(f[17]);
-    t.SetOrderKind(f[18][0]);
+    const std::string route = RouteOf(f[16], GetAccount()->GetSessionFlag());
+    CServerOrder r;
+    r.kind = f[18][0];
+    r.orderId = f[8];
+    r.symbol = f[0];
+    r.underlying = f[17];
+    r.side = f[1][0];
+    r.tradeType = f[13][0];
+    r.condition = f[14];
+    r.route = route;
+    r.qualifier = f[2];
+    r.mmid = f[6];
+    r.openClose = f[12];
+    r.tif = f[10][0];
+    r.tifPeriod = ToInt(f[11]);
+    r.price = ToDouble(f[3]);
+    // A reserve's field is its shown quantity, kept in the stop price as well.
+    r.stopPrice = reserve ? static_cast<double>(ToInt(f[15])) : ToDouble(f[15]);
+    r.quantity = quantity;
+    r.open = open;
+    r.statusTime = f[7];
+    COrderTicket t;
+    FillServerOrder(t, r);
+    if (reserve) t.SetDisplayType(ToInt(f[15]));
+    t.SetLastFill(quantity - open);   // both in range: no overflow
+    t.SetSendTime(f[7]);
+    t.SetMarketReference(f[9]);
     t.SetLiquidityFlag(f[19][0]);
     for (int i = 20; i < 24; ++i) {
         if (f[i][0] != '?' || f[i][1] < '1' || f[i][1] > '4') continue;

@@ -4,7 +4,9 @@
 // clock, a declined confirmation, the server lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -139,6 +141,36 @@ protected:
             answers_.erase(answers_.begin());
             return a;
         });
+    }
+
+    // What the order change dialog of the selected row showed, and the boxes it raised, when
+    // the quantity alone was set to `quantity` and OK pressed.
+    struct Change {
+        std::string price, quantity, tif, minutes;
+        std::vector<std::string> boxes;
+    };
+    Change ChangeSelectedQuantity(int row, const std::string& quantity) {
+        Change c;
+        responder_.reset();
+        responder_ = std::make_unique<pf::ScopedModalResponder>([&](pf::ModalRequest& r) -> pf::INT_PTR {
+            if (r.kind == pf::ModalKind::MessageBox) {
+                c.boxes.push_back(r.text);
+                return pf::IDOK;
+            }
+            if (r.dialog == nullptr) return pf::ModalDefaultResult(r);
+            c.price = r.dialog->GetDlgItemText(IDC_OC_PRICE);
+            c.quantity = r.dialog->GetDlgItemText(IDC_OC_QUANTITY);
+            c.tif = r.dialog->GetDlgItemText(IDC_OC_TIF);
+            c.minutes = r.dialog->GetDlgItemText(IDC_OC_TIF_MINUTES);
+            r.dialog->SetDlgItemText(IDC_OC_QUANTITY, quantity);
+            r.dialog->ClickDlgButton(pf::IDOK);
+            if (!r.dialog->IsEnded()) r.dialog->ClickDlgButton(pf::IDCANCEL);
+            return pf::kModalRunLoop;
+        });
+        pane_->List().SetItemState(row, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
+        pane_->ChangeSelectedOrder();
+        responder_.reset();
+        return c;
     }
 
     pf::ManualClock clock_;
@@ -484,34 +516,71 @@ TEST_F(OpenOrdersTest, AnOrderOfTheLogInListChangesByQuantityAlone) {
     ListAll();
     ASSERT_EQ(Ids(), std::vector<std::string>{"600001"});
 
-    std::string shownPrice, shownQuantity;
-    std::vector<std::string> boxes;
-    responder_.reset();
-    responder_ = std::make_unique<pf::ScopedModalResponder>([&](pf::ModalRequest& r) -> pf::INT_PTR {
-        if (r.kind == pf::ModalKind::MessageBox) {
-            boxes.push_back(r.text);
-            return pf::IDOK;
-        }
-        if (r.dialog == nullptr) return pf::ModalDefaultResult(r);
-        shownPrice = r.dialog->GetDlgItemText(IDC_OC_PRICE);
-        shownQuantity = r.dialog->GetDlgItemText(IDC_OC_QUANTITY);
-        r.dialog->SetDlgItemText(IDC_OC_QUANTITY, "300");
-        r.dialog->ClickDlgButton(pf::IDOK);
-        if (!r.dialog->IsEnded()) r.dialog->ClickDlgButton(pf::IDCANCEL);
-        return pf::kModalRunLoop;
-    });
-    pane_->List().SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
-    pane_->ChangeSelectedOrder();
-
-    EXPECT_EQ(shownQuantity, "100");
-    EXPECT_EQ(std::stod(shownPrice.empty() ? "0" : shownPrice), 5.0) << shownPrice;
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const Change c = ChangeSelectedQuantity(0, "300");
+    EXPECT_EQ(c.quantity, "100");
+    EXPECT_EQ(std::stod(c.price.empty() ? "0" : c.price), 5.0) << c.price;
+    EXPECT_TRUE(c.boxes.empty()) << c.boxes.front();
     EXPECT_EQ(test_support::DrainMainQueue(),
               std::vector<std::string>{"\x01L,S,USAAPL,,SIM00001,5.0000,300,B,D,0,C,,LMT,ARCA,ANY,0.0000,,trader1, ,"
                                        "600001,@0.0000,,?19=USD\x03"});
     EXPECT_EQ(Newest("600001"), 'Y');
     SetCancelReplaceHooks({});
     g_LoginDataDone.store(0);
+    g_SelectedAccount.Set("");
+    g_UserName.Set("");
+}
+
+// An order known from a drop copy is changed as one sent in this session: one entered elsewhere
+// starts from the copy's price as a day order, and the copy of an order the engine already
+// follows keeps the terms a copy does not name (here its MIN time in force).
+TEST_F(OpenOrdersTest, AnOrderOfADropCopyChangesByQuantityAlone) {
+    g_SelectedAccount.Set("SIM00001");
+    g_UserName.Set("trader1");
+    g_OrderSnapshotStarted.store(1);
+    engine_->GetAccount()->Update([](CAccountFigures& f) { f.accountType = 'M'; });
+    SetCancelReplaceHooks({[this] { return engine_->GetWorkingOrders().get(); }, [] { return false; }});
+    COrderTicket minutes = Order("700002");
+    minutes.SetTIFType('M');
+    minutes.SetTIFPeriod(30);
+    minutes.SetEntryPrice(12.5);
+    const struct {
+        const char* what;
+        const char* id;
+        const char* copy;
+        std::function<void()> before;
+        const char* shownTif;
+        const char* frame;
+    } cases[] = {
+        {"an order entered elsewhere", "700001",
+         "\x01" "d,SIM00001,U,700001,USAAPL,B,LMT,REF1,EX1,ER1,5.00,100,09:31:00,,ARCA,\x03", [] {}, "DAY",
+         "\x01L,S,USAAPL,,SIM00001,5.0000,300,B,D,0,M,,LMT,ARCA,ANY,0.0000,,trader1, ,700001,@0.0000,,?19=USD\x03"},
+        {"an order the engine follows", "700002",
+         "\x01" "d,SIM00001,U,700002,USMSFT,B,LMT,REF2,EX2,ER2,12.50,100,09:32:00,,ARCA,\x03",
+         [&] { Work(minutes); }, "MIN",
+         "\x01L,S,USMSFT,,SIM00001,12.5000,300,B,M,30,M,,LMT,ARCA,ANY,0.0000,,trader1, ,700002,@0.0000,,?19=USD\x03"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        test_support::DrainMainQueue();
+        k.before();
+        const std::string copy = k.copy;
+        short length = static_cast<short>(copy.size());
+        engine_->OnDropCopy(copy.data(), &length);
+        pane_->ClearOrders();
+        ListAll();
+        const std::vector<std::string> ids = Ids();
+        const auto at = std::find(ids.begin(), ids.end(), k.id);
+        ASSERT_NE(at, ids.end());
+
+        const Change c = ChangeSelectedQuantity(static_cast<int>(at - ids.begin()), "300");
+        EXPECT_EQ(c.quantity, "100");
+        EXPECT_EQ(c.tif, k.shownTif);
+        EXPECT_TRUE(c.boxes.empty()) << c.boxes.front();
+        EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{k.frame});
+        EXPECT_EQ(Newest(k.id), 'Y');
+    }
+    SetCancelReplaceHooks({});
+    g_OrderSnapshotStarted.store(0);
     g_SelectedAccount.Set("");
     g_UserName.Set("");
 }

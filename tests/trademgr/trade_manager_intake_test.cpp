@@ -222,6 +222,51 @@ TEST_F(TradeManagerIntakeTest, EachInternalMessageReachesItsPageOrPane) {
     EXPECT_EQ(v->IntakeStats().malformed, bad + 1);
 }
 
+// The log-in's order list comes again at every log-in after a reconnect and describes the same
+// orders: the trade log shows each order's listed state once, also when the page was filled
+// from the working orders in between, while a fill or a cancel still adds its row.
+TEST_F(TradeManagerIntakeTest, TheLogInListAtAReconnectAddsNoSecondRowPerOrder) {
+    CTradeManager* v = Open();
+    ASSERT_NE(v, nullptr);
+    CTradeMgrPage1& page = v->GetSheet()->m_page1;
+    pf::ListCtrl& log = page.m_list;
+    ASSERT_EQ(log.GetItemCount(), 0);
+    g_SelectedAccount.Set("SIM00001");
+    g_OrderSnapshotStarted.store(1);
+    auto server = [&](const std::string& frame) {
+        short n = static_cast<short>(frame.size());
+        engine_->OnOrderServerMessage(frame.data(), &n);
+        v->DrainTradeMessages();
+    };
+    auto logIn = [&] {
+        server("\x01t,TL,S,S,USAAPL,B,,5.0000,100,100,,09:30:00,600001,R600001,D,0,,C,LMT,0.0000,ARCA,,S, ,?4=USD\x03");
+        server("\x01t,TL,E,E,USMSFT,S,,10.0000,50,0,,09:31:00,600002,R600002,D,0,,C,LMT,0.0000,ARCA,,S,T,?4=USD\x03");
+        server("\x01t,TL,*\x03");
+    };
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < log.GetItemCount(); ++i) out.push_back(log.GetItemText(i, 17) + log.GetItemText(i, 0));
+        return out;
+    };
+    const std::vector<std::string> listed = {"600001M", "600002E"};
+    logIn();
+    ASSERT_EQ(ids(), listed);
+    logIn();
+    EXPECT_EQ(ids(), listed);
+    page.FillOrders();
+    logIn();
+    EXPECT_EQ(ids(), listed);
+
+    server("\x01" "e,0,600001,R,E,5.00,40,60,0,09:40:00,ARCA,F\x03");
+    logIn();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"600001F", "600001M", "600002E"}));
+    server("\x01" "c,0,600001,R,0\x03");
+    logIn();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"600001B", "600001F", "600001M", "600002E"}));
+    g_OrderSnapshotStarted.store(0);
+    g_SelectedAccount.Set("");
+}
+
 TEST_F(TradeManagerIntakeTest, OrderMessagesQueuedBeforeTheViewIsReadyAreAllAppliedInOrder) {
     CTradeManagerDoc doc;
     pf::Wnd parent;

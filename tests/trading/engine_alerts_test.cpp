@@ -237,6 +237,7 @@ TEST_F(EngineAlertsTest, ProfitAlertClosesBothSidesWithOrdersOfTheirOwnIds) {
     EXPECT_EQ(sell->GetSide(), 'S');
     EXPECT_EQ(sell->GetQuantity(), 100);
     EXPECT_DOUBLE_EQ(sell->GetPrice(), 11.0);
+    EXPECT_DOUBLE_EQ(sell->GetEntryPrice(), 11.0);   // the change dialog starts there
     EXPECT_EQ(engine->GetWorkingOrders()->Count(), 2);
     const auto entries = engine->GetWorkingOrders()->Entries();
     EXPECT_NE(entries[0].id, entries[1].id);

@@ -33,6 +33,10 @@ TEST_F(EngineDropCopyTest, AcceptedCopyOfAnUnknownOrderCreatesIt) {
     EXPECT_STREQ(t->GetExecId(), "EX1");
     EXPECT_STREQ(t->GetDropCopyAccount(), "ER7");
     EXPECT_STREQ(t->GetServerText(), "note");
+    // Changed and cancelled like an order sent here: the change starts from the copy's price.
+    EXPECT_DOUBLE_EQ(t->GetEntryPrice(), 25.5);
+    EXPECT_STREQ(t->GetAccount(), "ACC1");
+    EXPECT_EQ(t->GetTIFType(), 'D');
     EXPECT_EQ(P(WindowKind::TradeManager).Types(), "\x04\x06\x08");
     auto row = ReadOrderRow(P(WindowKind::TradeManager).got[0]);
     ASSERT_TRUE(row);
@@ -111,15 +115,22 @@ TEST_F(EngineDropCopyTest, ExecutedBuyCoveringAShortRecordsTheClosedTradeAtOnce)
 TEST_F(EngineDropCopyTest, ExecutedCopyOfAKnownOrderRaisesItsVersions) {
     COrderTicket mine = StockOrder('B', 100, 25.0, 'C');
     mine.SetUnfilledQty(70);   // 30 already filled
+    mine.SetEntryPrice(25.0);
+    mine.SetTIFType('G');
     AddWorking(mine, "D1");
     engine->GetAccount()->Update([](CAccountFigures& f) { f.accountType = 'C'; });
-    Drop(Frame("ACC1", 'T', "D1", 'B', "25", "50"));
+    Drop(Frame("ACC1", 'T', "D1", 'B', "24.5", "50"));
     auto entry = engine->GetWorkingOrders()->FindEntry("D1");
     const auto versions = entry->Versions();
     ASSERT_EQ(versions.size(), 2u);
     EXPECT_EQ(versions[1]->GetQuantity(), 150);
     EXPECT_EQ(versions[1]->GetUnfilledQty(), 120);
     EXPECT_EQ(versions[0]->GetQuantity(), 150);
+    // The fill's price is the version's; the order keeps its own price and terms.
+    EXPECT_DOUBLE_EQ(versions[0]->GetPrice(), 24.5);
+    EXPECT_DOUBLE_EQ(versions[0]->GetEntryPrice(), 25.0);
+    EXPECT_EQ(versions[0]->GetTIFType(), 'G');
+    EXPECT_STREQ(versions[0]->GetQualifier(), "ANY");
     auto end = ReadOrderRow(P(WindowKind::TradeManager).OfType(kWmEndRow).back());
     EXPECT_EQ(end->quantity, "150");
     EXPECT_EQ(end->filled, "80");
@@ -136,6 +147,7 @@ TEST_F(EngineDropCopyTest, CancelReplaceEchoKeepsThePreviousValues) {
     ASSERT_TRUE(v);
     EXPECT_EQ(v->GetStatus(), 'Y');
     EXPECT_DOUBLE_EQ(v->GetPrice(), 10.5);
+    EXPECT_DOUBLE_EQ(v->GetEntryPrice(), 10.5);   // where the next change starts
     EXPECT_DOUBLE_EQ(v->GetPreviousPrice(), 10.0);
     EXPECT_EQ(v->GetQuantity(), 200);
     EXPECT_EQ(v->GetPreviousQuantity(), 100);

@@ -15,6 +15,9 @@ namespace {
 void RestorePrevious(COrderTicket& v) {
     // Open is what everything filled so far leaves of the old quantity, not only the last fill.
     const int filled = v.GetFilledQty();
+    // The next change dialog starts from the entry price: where the replace moved it with the
+    // price, it goes back with it, or a quantity-only change would send the refused price.
+    if (v.GetEntryPrice() == v.GetPrice()) v.SetEntryPrice(v.GetPreviousPrice());
     v.SetPrice(v.GetPreviousPrice());
     v.SetQuantity(v.GetPreviousQuantity());
     v.SetUnfilledQty(std::max(0, SaturatedSum(v.GetQuantity(), -static_cast<long long>(filled))));

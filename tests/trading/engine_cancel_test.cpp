@@ -39,6 +39,7 @@ TEST_F(CancelTest, StatusTable) {
 COrderTicket ReplacePending() {
     // A replace of 100 at 10.00, stop 9.50 to 200 at 10.50, stop 9.80, 30 filled before.
     COrderTicket t = EngineTest::StockOrder('B', 200, 10.5);
+    t.SetEntryPrice(10.5);
     t.SetStatus('Y');
     t.SetReplacePending(1);
     t.SetLastFill(30);
@@ -62,6 +63,7 @@ TEST_F(CancelTest, RefusedReplaceRestoresThePreviousValues) {
         Server(frame);
         auto v = Newest("T2");
         EXPECT_DOUBLE_EQ(v->GetPrice(), 10.0);
+        EXPECT_DOUBLE_EQ(v->GetEntryPrice(), 10.0);  // where the next change starts
         EXPECT_EQ(v->GetQuantity(), 100);
         EXPECT_EQ(v->GetUnfilledQty(), 70);
         EXPECT_DOUBLE_EQ(v->GetStopPrice(), 9.5);

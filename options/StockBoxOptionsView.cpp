@@ -611,11 +611,13 @@ void CStockBoxOptionsView::OnChainDoubleClick(COptionChainListCtrl* list) {
     if (!GetWindowRegistry(WindowKind::OptionOrderBox).CanOpen()) {
         statusColor = pf::RGB(255, 0, 0);
         ShowStatus(kBoxLimitText);
-    } else {
-        g_OptionBoxSymbol.Set(option);
-        OpenNewWindow(GetWindowKindInfo(WindowKind::OptionOrderBox).kindName);
+        symbolEdit.SetFocus();
+        return;
     }
-    symbolEdit.SetFocus();
+    g_OptionBoxSymbol.Set(option);
+    // The box the user opened stays in front with the focus: taking the focus back here would
+    // put the chain over it.
+    if (OpenNewWindow(GetWindowKindInfo(WindowKind::OptionOrderBox).kindName) != 1) symbolEdit.SetFocus();
 }
 
 bool CStockBoxOptionsView::OnNotify(pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) {

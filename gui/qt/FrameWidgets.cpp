@@ -215,13 +215,18 @@ void MdiAreaView::ActivateInModel(QMdiSubWindow* sub) {
     }
 }
 
+MdiSubWindow* MdiAreaView::ModelActiveSubWindow() const {
+    auto* client = dynamic_cast<pf::MDIClientWnd*>(Window());
+    pf::MDIChildWnd* child = client ? client->GetActiveChild() : nullptr;
+    auto* sub = child ? dynamic_cast<MdiSubWindow*>(presenter_.FindWidget(child)) : nullptr;
+    return sub && sub->isVisible() ? sub : nullptr;
+}
+
 bool MdiAreaView::FollowModelActivation() {
     const bool qtActivated = std::exchange(qtActivated_, false);
-    auto* client = dynamic_cast<pf::MDIClientWnd*>(Window());
-    if (!client) return false;
-    pf::MDIChildWnd* child = client->GetActiveChild();
-    auto* sub = child ? dynamic_cast<MdiSubWindow*>(presenter_.FindWidget(child)) : nullptr;
-    if (!sub || !sub->isVisible()) {
+    if (!dynamic_cast<pf::MDIClientWnd*>(Window())) return false;
+    MdiSubWindow* sub = ModelActiveSubWindow();
+    if (!sub) {
         // The model has no active child to show: the one Qt chose becomes the model's.
         if (qtActivated && activeSubWindow()) ActivateInModel(activeSubWindow());
         return false;

@@ -21,6 +21,7 @@ class Menu;
 namespace kvqt {
 
 class PaintedWidget;
+class MdiSubWindow;
 
 // Fills `qm` with the items of `menu` (check marks, grey state, sub-menus). `onCommand` is
 // called with an item's id when chosen; `onOpen(sub, path)` before a sub-menu opens.
@@ -75,6 +76,8 @@ public:
     // After the model's changes are applied: the model's active child is the active
     // sub-window. True when Qt's active sub-window had to change.
     bool FollowModelActivation();
+    // The sub-window of the model's active child, when it is shown.
+    MdiSubWindow* ModelActiveSubWindow() const;
 
 private:
     void ActivateInModel(QMdiSubWindow* sub);

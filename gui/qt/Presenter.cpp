@@ -282,10 +282,30 @@ void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
 
 void Presenter::FollowFocus(pf::Wnd* wnd, QWidget* w) {
     if (w->hasFocus() || !w->isVisible()) return;
+    // The caret follows the model's focus only inside the window the model keeps in front. In
+    // Qt a focus in another MDI child activates that child and puts it over the one the model
+    // activated: a window that opens another and then focuses a field of its own would hide
+    // the window the user just opened.
+    if (InBackgroundChild(w)) return;
     QWidget* target = w->focusProxy() ? w->focusProxy() : w;
     target->setFocus(Qt::OtherFocusReason);
-    if (QWidget* top = w->window(); top && !top->isActiveWindow() && wnd->GetTopLevelWindow() == pf::Wnd::GetActiveWindow())
+    if (QWidget* top = w->window(); top && !top->isActiveWindow() && wnd->GetTopLevelWindow() == pf::Wnd::GetActiveWindow()) {
+        // The model's active window is its topmost one; with no window manager nobody else
+        // raises it.
+        top->raise();
         top->activateWindow();
+    }
+}
+
+bool Presenter::InBackgroundChild(QWidget* w) {
+    for (QWidget* p = w; p != nullptr && !p->isWindow(); p = p->parentWidget()) {
+        auto* sub = qobject_cast<MdiSubWindow*>(p);
+        if (sub == nullptr) continue;
+        auto* area = qobject_cast<MdiAreaView*>(sub->mdiArea());
+        MdiSubWindow* front = area != nullptr ? area->ModelActiveSubWindow() : nullptr;
+        return front != nullptr && front != sub;
+    }
+    return false;
 }
 
 bool Presenter::ApplyingModel() { return ApplyingModelScope::Active(); }

@@ -88,6 +88,8 @@ private:
     void Adopt(pf::Wnd* wnd);
     void Apply(pf::Wnd* wnd, QWidget* w, unsigned changes);
     void FollowFocus(pf::Wnd* wnd, QWidget* w);
+    // True when `w` lies in an MDI child other than the one the model keeps active and in front.
+    static bool InBackgroundChild(QWidget* w);
     QWidget* MakePopupControl(pf::Wnd* wnd);
     void SetOwnerWidget(pf::Wnd* wnd, QWidget* w);
     void ScheduleFlush();

@@ -1066,6 +1066,13 @@ struct MarketUi {
     }
     // Open, with the keyboard's focus (keys reach the model's focus window).
     bool EntryTakesKeys() { return EntryWnd() != nullptr && pf::GetFocus() == EntryWnd(); }
+    // And on screen with the caret, as a person sees it before typing: the screen follows the
+    // model a moment later, and keys typed before that may reach the widget that had the focus.
+    bool EntryShownWithKeys() {
+        QWidget* e = EntryWidget();
+        QWidget* f = QApplication::focusWidget();
+        return EntryTakesKeys() && e != nullptr && e->isVisible() && f != nullptr && (f == e || e->isAncestorOf(f));
+    }
     int Column(int column) {
         CMarketView* v = FirstMarketView();
         return v != nullptr ? v->ColumnPosition(column) : -1;
@@ -1108,12 +1115,9 @@ struct MarketUi {
         }, 10000);
         d().DoubleClick([&viewport] { return viewport.data(); }, at);
         d().Until("a double click opens the symbol entry with the focus", [&] { return EntryTakesKeys(); }, 10000);
-        bool shown = false;
-        d().OnUi([&] {
-            QWidget* e = EntryWidget();
-            shown = e != nullptr && e->isVisible();
-        });
-        d().Check(step + "_on_screen", shown, "the open symbol entry has no widget on screen: a person cannot see or type into it");
+        const bool shown = d().Poll([&] { return EntryShownWithKeys(); }, 10000);
+        d().Check(step + "_on_screen", shown,
+                  "the open symbol entry has no widget on screen with the caret: a person cannot see or type into it");
         d().Ok(step);
     }
 
@@ -1126,7 +1130,7 @@ struct MarketUi {
         d().Until("the entry holds " + typed, [&] { return EntryWnd() != nullptr && EntryWnd()->GetWindowText() == typed; }, 10000);
         d().Key(grid, Qt::Key_Return);
         d().Until("Enter makes a row of " + key, [&] { return MarketRowItem(key) >= 0; }, 10000);
-        d().Until("the next entry opens", [&] { return EntryTakesKeys(); }, 10000);
+        d().Until("the next entry opens on screen with the caret", [&] { return EntryShownWithKeys(); }, 10000);
         d().Ok(step);
     }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/dlg/ModalHost.h"
+#include "platform/ui/doc/MDI.h"
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 #include "shell/PersistFrames.h"
@@ -799,12 +800,26 @@ TEST_F(OptionChainTest, DoubleClickOpensABoxOnlyWithinItsLimit) {
     EXPECT_EQ(boxes.OpenCount(), 0);
     EXPECT_EQ(g_OptionBoxSymbol.Get(), "");
     EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), CStockBoxOptionsView::kBoxLimitText);
+    EXPECT_EQ(pf::Wnd::GetFocus(), v->GetDlgItem(IDC_CHN_SYMBOL)) << "at the limit the focus returns to the symbol entry";
 
     boxes.SetLimit(1);
     ClickRow(v, v->GetCallsList(), 0, pf::NM_DBLCLK);
     loop_.PumpPending();
     EXPECT_EQ(boxes.OpenCount(), 1);
     EXPECT_EQ(g_OptionBoxSymbol.Get(), "MSQ10AL");
+    // The box the double click opened is the active child, in front, with the focus.
+    pf::Wnd* box = nullptr;
+    {
+        pf::CsGuard g(boxes.Lock());
+        for (int i = 0; i < boxes.Limit() && box == nullptr; ++i) box = boxes.WindowAtLocked(i);
+    }
+    ASSERT_NE(box, nullptr);
+    pf::MDIChildWnd* active = main_->MDIGetActive();
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->IsChild(box));
+    EXPECT_EQ(main_->GetClient().GetChildFrames().front(), active) << "the box's frame is not the top child";
+    pf::Wnd* focus = pf::Wnd::GetFocus();
+    EXPECT_TRUE(focus != nullptr && active->IsChild(focus)) << "the focus is not in the box's frame";
 }
 
 TEST_F(OptionChainTest, ChainWindowsBeyondTheLimitTakeNoSlotAndFreeNone) {

@@ -181,6 +181,28 @@ TEST_F(MdiActivation, AWindowOpenedAfterAModalBoxComesUpActiveInFront) {
     EXPECT_TRUE(next.frame.IsZoomed());
 }
 
+// A window that opens another and then puts the focus back on a field of its own (a list's double
+// click that opens an order box): the window opened stays active and in front, on screen as in
+// the model, however often the screen is brought up to date afterwards.
+TEST_F(MdiActivation, AWindowOpenedStaysInFrontWhenItsOpenerTakesTheFocusBack) {
+    Child& from = Open();
+    from.Activate();
+    Settle();
+    ASSERT_EQ(Front(from), "");
+    Child& next = Open();
+    next.Activate();
+    from.combo.SetFocus();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("update " + std::to_string(i));
+        Settle();
+        // Something else changes on screen: the picture is applied again.
+        from.view.SetWindowText("tick " + std::to_string(i));
+        EXPECT_EQ(main.MDIGetActive(), &next.frame);
+        EXPECT_EQ(area->activeSubWindow(), Sub(next));
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).constLast(), Sub(next)) << "the opener came back in front";
+    }
+}
+
 // A click on a window behind still brings it forward: the user's activation reaches the model.
 TEST_F(MdiActivation, AUsersActivationStillReachesTheModel) {
     Child& a = Open();

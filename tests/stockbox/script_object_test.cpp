@@ -336,7 +336,6 @@ TEST_F(ScriptObjectTest, TrialRunSendsNothingAndShowsOnlyHelpAbout) {
 // nothing is queued, no order or cancel version stays behind, and nothing goes once the
 // connection and the log-in data are back. With the gate open each call sends.
 TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesLater) {
-    using test_support::GateRefusal;
     const std::string o = "HotkeyScriptObject.";
     const std::string order = o + "SetQty 100\n" + o + "SetTradeCondition \"LMT\"\n" + o + "SetRoute \"ARCA\"\n" + o +
                               "SetTIFType \"D\"\n" + o + "SetPriceType \"last\"\n";
@@ -349,8 +348,18 @@ TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesL
         {"ExitAllPPositions", true}, {"ExitAllNPositions", true}, {"CancelLastOrder", false},
         {"CancelFirstOrder", false}, {"CancelAllOrders", false}, {"CancelOrdersForActiveStockBox", false},
     };
-    auto arrange = [this] {
-        test_support::OpenOrderGate();
+    // The price rule's cells take every price below 0.
+    bool belowZero = false;
+    test_support::GateTable table;
+    for (const Call& c : calls)
+        table.entries.push_back({c.name,
+                                 [this, &belowZero, &order, &o, name = std::string(c.name)] {
+                                     ASSERT_TRUE(Run(order + (belowZero ? o + "SetPriceIncrement -50\n" : "") + "r = " +
+                                                     o + name));
+                                 },
+                                 c.priced ? std::function<void()>([&belowZero] { belowZero = true; }) : nullptr});
+    table.arrange = [this, &belowZero] {
+        belowZero = false;
         g_HotkeysEnabled.store(1);
         box_->m_nHotkeyGate = 1;
         box_->m_StatusEdit.SetWindowText("");
@@ -378,33 +387,15 @@ TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesL
         engine_->GetWorkingOrders()->AddFront(w, "77");
         test_support::TakeQueuedOrders();
     };
-    std::vector<GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
-    for (const GateRefusal& r : refusals) {
-        for (const Call& c : calls) {
-            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
-            if (priceRule && !c.priced) continue;
-            SCOPED_TRACE(std::string(r.name) + " / " + c.name);
-            arrange();
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            r.set();
-            ASSERT_TRUE(Run(order + (priceRule ? o + "SetPriceIncrement -50\n" : "") + "r = " + o + c.name));
-            std::string said = box_->m_StatusEdit.GetWindowText();
-            for (const std::string& b : boxes_) said += "|" + b;
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
-    for (const Call& c : calls) {
-        SCOPED_TRACE(std::string("gate open / ") + c.name);
-        arrange();
-        ASSERT_TRUE(Run(order + "r = " + o + c.name));
-        EXPECT_FALSE(test_support::TakeQueuedOrders().empty()) << box_->m_StatusEdit.GetWindowText();
-    }
+    table.said = [this] {
+        std::string said = box_->m_StatusEdit.GetWindowText();
+        for (const std::string& b : boxes_) said += "|" + b;
+        return said;
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.sendsWhenOpen = test_support::AllSend;
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ordertools/ReserveOrderDlg.h"
 #include "ordertools/StopOrderDlg.h"
 #include "tests/eurobox/euro_box_order_fixture.h"
+#include "tests/support/HotkeyFiles.h"
 #include "tests/support/OrderGateConditions.h"
 
 namespace eurotest {
@@ -515,14 +516,8 @@ TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
         AddPosition(*engine_->GetStockCashLongs(), "FRXYZ", 100, 9.9, 10.1, 10.0);
         AddPosition(*engine_->GetStockShorts(), "FRABC", 50, 2.9, 3.1, 3.0, 'S');
         g_HotkeyOrderList.clear();
-        auto tmpl = std::make_unique<CAccelOrderOb>();
-        tmpl->SetKeyText("F5");
-        tmpl->SetPriceBase('A');
-        tmpl->SetSharesMode('S');
-        tmpl->SetShares(100);
-        tmpl->SetOrderType("LMT");
+        auto tmpl = test_support::AskLimitTemplate("F5");
         tmpl->SetQualifier("ANY");
-        tmpl->SetTif('D');
         tmpl->SetPlus(0);
         tmpl->SetMinus(0);
         tmpl->SetFrequency(1);
@@ -532,11 +527,7 @@ TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
         box_->SetMessageText("");
         boxes_.clear();
     };
-    table.said = [this] {
-        std::string said = Message();
-        for (const std::string& b : boxes_) said += "|" + b;
-        return said;
-    };
+    table.said = [this] { return test_support::LineAndBoxes(Message(), boxes_); };
     table.pump = [this] { loop_.PumpPending(); };
     table.working = [this] { return engine_->GetWorkingOrders().get(); };
     table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {

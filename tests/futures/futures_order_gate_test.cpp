@@ -38,11 +38,7 @@ public:
         g_HotkeyOrderList.push_back(std::move(t));
     }
     // Everything the request could have said: the status line and the message boxes.
-    std::string Said() const {
-        std::string all = Status();
-        for (const std::string& s : shown_) all += "|" + s;
-        return all;
-    }
+    std::string Said() const { return test_support::LineAndBoxes(Status(), shown_); }
 };
 
 TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingGoesLater) {

@@ -387,11 +387,7 @@ TEST_F(OptionBoxOrdersTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoe
         boxes_.clear();
         test_support::TakeQueuedOrders();
     };
-    table.said = [this] {
-        std::string said = Message();
-        for (const std::string& b : boxes_) said += "|" + b;
-        return said;
-    };
+    table.said = [this] { return test_support::LineAndBoxes(Message(), boxes_); };
     table.pump = [this] { loop_.PumpPending(); };
     table.working = [this] { return engine_->GetWorkingOrders().get(); };
     table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {

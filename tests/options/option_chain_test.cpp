@@ -635,11 +635,7 @@ TEST_F(OptionChainTest, OrderLineAndCancelsAreRefusedByEveryGateConditionAndNoth
         boxes_.clear();
         test_support::TakeQueuedOrders();
     };
-    table.said = [this, v] {
-        std::string said = v->ControlText(IDC_CHN_STATUS);
-        for (const std::string& b : boxes_) said += "|" + b;
-        return said;
-    };
+    table.said = [this, v] { return test_support::LineAndBoxes(v->ControlText(IDC_CHN_STATUS), boxes_); };
     table.pump = [this] { loop_.PumpPending(); };
     table.working = [this] { return engine_->GetWorkingOrders().get(); };
     test_support::RunGateTable(table);

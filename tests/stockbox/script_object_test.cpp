@@ -387,11 +387,7 @@ TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesL
         engine_->GetWorkingOrders()->AddFront(w, "77");
         test_support::TakeQueuedOrders();
     };
-    table.said = [this] {
-        std::string said = box_->m_StatusEdit.GetWindowText();
-        for (const std::string& b : boxes_) said += "|" + b;
-        return said;
-    };
+    table.said = [this] { return test_support::LineAndBoxes(box_->m_StatusEdit.GetWindowText(), boxes_); };
     table.pump = [this] { loop_.PumpPending(); };
     table.working = [this] { return engine_->GetWorkingOrders().get(); };
     table.sendsWhenOpen = test_support::AllSend;

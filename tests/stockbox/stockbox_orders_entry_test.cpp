@@ -35,6 +35,7 @@
 #include "trading/PositionList.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "tests/support/HotkeyFiles.h"
 #include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 
@@ -1069,15 +1070,9 @@ TEST_F(StopReserveTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLat
         onDialog_ = nullptr;
         engine_->GetReserveOrders()->Remove(box_->m_strServerOrderId);
         g_HotkeyOrderList.clear();
-        auto tmpl = std::make_unique<CAccelOrderOb>();
-        tmpl->SetKeyText("F5");
-        tmpl->SetPriceBase('A');
-        tmpl->SetSharesMode('S');
-        tmpl->SetShares(100);
+        auto tmpl = test_support::AskLimitTemplate("F5");
         tmpl->SetRoute("ARCA");
-        tmpl->SetOrderType("LMT");
         tmpl->SetQualifier("ANY");
-        tmpl->SetTif('D');
         g_HotkeyOrderList.push_back(std::move(tmpl));
         for (auto [list, qty, type] : {std::tuple{engine_->GetStockCashLongs(), 300, 'C'},
                                        std::tuple{engine_->GetStockShorts(), 200, 'S'}}) {

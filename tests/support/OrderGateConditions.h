@@ -85,6 +85,12 @@ inline std::string WorkingOrdersShape(const COrderList* orders) {
     return out;
 }
 
+// A window's status line and its message boxes as one text to search.
+inline std::string LineAndBoxes(std::string line, const std::vector<std::string>& boxes) {
+    for (const std::string& b : boxes) line += "|" + b;
+    return line;
+}
+
 // One order entry point of a window: a button, a hotkey command, a script call.
 struct GateEntry {
     std::string name;

@@ -97,6 +97,25 @@ protected:
         g_ConfirmOrders.store(0);
     }
 
+    // A working day limit buy of 100 USMSFT on ARCA, order 77, for the cancels to reach.
+    void WorkingBuy77(double price) {
+        COrderTicket w;
+        w.SetOrderKind('S');
+        w.SetSymbol("USMSFT");
+        w.SetSide('B');
+        w.SetTradeType('C');
+        w.SetQuantity(100);
+        w.SetUnfilledQty(100);
+        w.SetPrice(price);
+        w.SetTradeCondition("LMT");
+        w.SetRoute("ARCA");
+        w.SetTIFType('D');
+        w.SetSendTime("01-05-2026 09:00:00");
+        w.SetStatus('S');
+        w.SetOrderId("77");
+        engine_->GetWorkingOrders()->AddFront(w, "77");
+    }
+
     // Runs `script` as the store does: reset, box, live flag, the site and the named item.
     bool Run(const std::string& script, bool live = true, IScriptBox* box = nullptr, bool reset = true) {
         if (reset) obj_.Reset();
@@ -281,21 +300,7 @@ TEST_F(ScriptObjectTest, OrderMethodResultsForTheDialogAndTheConfirmation) {
 }
 
 TEST_F(ScriptObjectTest, CancelAndExitMethodsCallTheBoxOnlyWhenLive) {
-    COrderTicket w;
-    w.SetOrderKind('S');
-    w.SetSymbol("USMSFT");
-    w.SetSide('B');
-    w.SetTradeType('C');
-    w.SetQuantity(100);
-    w.SetUnfilledQty(100);
-    w.SetPrice(10);
-    w.SetTradeCondition("LMT");
-    w.SetRoute("ARCA");
-    w.SetTIFType('D');
-    w.SetSendTime("01-05-2026 09:00:00");
-    w.SetStatus('S');
-    w.SetOrderId("77");
-    engine_->GetWorkingOrders()->AddFront(w, "77");
+    WorkingBuy77(10);
     AddPosition(*engine_->GetStockCashLongs(), "USAAA", 200, 10.0, 10.4, 10.5, 10.45);
     const std::string script =
         "HotkeyScriptObject.SetTradeCondition \"LMT\"\nHotkeyScriptObject.SetRoute \"ARCA\"\n"
@@ -370,21 +375,7 @@ TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesL
         AddPosition(*engine_->GetStockCashLongs(), "USWIN", 200, 10.0, 10.4, 10.5, 10.45);
         AddPosition(*engine_->GetStockCashLongs(), "USLOSS", 100, 20.0, 18.9, 19.0, 18.95);
         AddPosition(*engine_->GetStockShorts(), "USSHORT", 100, 20.0, 18.9, 19.0, 18.95, 'S');
-        COrderTicket w;
-        w.SetOrderKind('S');
-        w.SetSymbol("USMSFT");
-        w.SetSide('B');
-        w.SetTradeType('C');
-        w.SetQuantity(100);
-        w.SetUnfilledQty(100);
-        w.SetPrice(9);
-        w.SetTradeCondition("LMT");
-        w.SetRoute("ARCA");
-        w.SetTIFType('D');
-        w.SetSendTime("01-05-2026 09:00:00");
-        w.SetStatus('S');
-        w.SetOrderId("77");
-        engine_->GetWorkingOrders()->AddFront(w, "77");
+        WorkingBuy77(9);
         test_support::TakeQueuedOrders();
     };
     table.said = [this] { return test_support::LineAndBoxes(box_->m_StatusEdit.GetWindowText(), boxes_); };

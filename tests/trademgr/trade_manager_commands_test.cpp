@@ -94,6 +94,15 @@ protected:
         list->SetAveragePrice(symbol, 10.0);
         list->SetLastPrice(symbol, last);
     }
+    // Ctrl+F6 bound to selling all longs, with the template of that key.
+    void BindCtrlF6ToSellAllLongs() {
+        StartHotkeys(main_.get());
+        CAcceleratorManager* keys = GetAppAcceleratorManager();
+        ASSERT_NE(keys, nullptr);
+        keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
+        ASSERT_TRUE(keys->UpdateFrameTable());
+        g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    }
     void WorkingSell(const char* symbol, int quantity, char tradeType) {
         COrderTicket t;
         t.SetOrderKind('S');
@@ -338,12 +347,7 @@ TEST_F(TradeManagerCommandsTest, AnAccountSwitchNamesEachClientHeldOrderItDrops)
 
 TEST_F(TradeManagerCommandsTest, CtrlF6PressedInTheActivityLogPaneSellsTheLongs) {
     Hold(engine_->GetStockCashLongs(), "USIBM", 100, 20.0);
-    StartHotkeys(main_.get());
-    CAcceleratorManager* keys = GetAppAcceleratorManager();
-    ASSERT_NE(keys, nullptr);
-    keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
-    ASSERT_TRUE(keys->UpdateFrameTable());
-    g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    ASSERT_NO_FATAL_FAILURE(BindCtrlF6ToSellAllLongs());
     pf::Wnd* pane = view_->GetParentSplitter()->GetPane(2, 0);
     ASSERT_NE(pane, nullptr);
     pf::Wnd* focus = pane->GetWindow(pf::GW_CHILD);
@@ -357,12 +361,7 @@ TEST_F(TradeManagerCommandsTest, CtrlF6PressedInTheActivityLogPaneSellsTheLongs)
 // The sheet's pages take hotkeys through the same key path as the frames: a modifier held
 // across two hotkeys belongs to both, and a click on a tab leaves the keys working.
 TEST_F(TradeManagerCommandsTest, PagesKeepAHeldCtrlAndTakeHotkeysAfterATabClick) {
-    StartHotkeys(main_.get());
-    CAcceleratorManager* keys = GetAppAcceleratorManager();
-    ASSERT_NE(keys, nullptr);
-    keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
-    ASSERT_TRUE(keys->UpdateFrameTable());
-    g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    ASSERT_NO_FATAL_FAILURE(BindCtrlF6ToSellAllLongs());
     CSheet* sheet = view_->GetSheet();
     pf::InputInjector in;
 

@@ -34,6 +34,7 @@
 #include "stockbox/StockBox.h"
 #include "stockbox/StockBoxKind.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/HotkeyFiles.h"
 #include "trademgr/TradeMgrKinds.h"
 #include "trading/TradeEngine.h"
 
@@ -156,14 +157,8 @@ protected:
             for (const Binding& b : Bindings()) {
                 CAccelsOb accel(static_cast<uint8_t>(kKeyFlagVirtual | b.flags), b.key, false);
                 keys->FindCommand(b.command)->AddKey(accel);
-                auto t = std::make_unique<CAccelOrderOb>();
-                t->SetKeyText(accel.GetString());
-                t->SetPriceBase('A');
-                t->SetSharesMode('S');
-                t->SetShares(100);
+                auto t = test_support::AskLimitTemplate(accel.GetString());
                 t->SetRoute("ARCA");
-                t->SetOrderType("LMT");
-                t->SetTif('D');
                 g_HotkeyOrderList.push_back(std::move(t));
             }
         ASSERT_TRUE(keys->UpdateFrameTable());

@@ -655,14 +655,6 @@ TEST_F(BasketSendTest, EverySendIsRefusedByEveryGateConditionAndNothingGoesLater
             w_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(id, pf::BN_CLICKED), b->GetSafeHwnd().ToLParam());
         };
     };
-    const struct {
-        const char* name;
-        std::function<void()> press;
-    } buttons[] = {
-        {"Send All", click(IDC_BK_SEND_ALL)},
-        {"Send Selected", click(IDC_BK_SEND_SELECTED)},
-        {"Send Target", click(IDC_BK_SEND_TARGET)},
-    };
     // Every line priced at 0 (a market line takes its last price).
     auto priceZero = [this] {
         Store().WithBaskets([](CSymbolArrayMap::Map& m) {
@@ -673,45 +665,47 @@ TEST_F(BasketSendTest, EverySendIsRefusedByEveryGateConditionAndNothingGoesLater
             }
         });
     };
-    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
-    for (const auto& r : refusals) {
-        for (const auto& b : buttons) {
-            SCOPED_TRACE(std::string(r.name) + " / " + b.name);
-            test_support::OpenOrderGate();
-            // The log-in data of the last reconnect showed the first basket again.
-            ASSERT_TRUE(w_->SelectBasketByName("SEND"));
-            engine_->ResetWorkingOrders();
-            engine_->ResetReserveOrders();
-            Store().WithBaskets([&lines](CSymbolArrayMap::Map& m) {
-                for (int i = 0; i < m.at("SEND")->Count(); ++i) *m.at("SEND")->At(i) = lines[static_cast<size_t>(i)];
-            });
-            for (int row = 0; row < static_cast<int>(lines.size()); ++row) w_->SetMessageCell(row, "");
-            SelectRows({0, 1, 2, 3, 4});
-            if (r.reason == OrderGateReason::PriceNotAboveZero) priceZero();
-            test_support::TakeQueuedOrders();
-            ClearBoxes();
-            r.set();
-            b.press();
-            std::string said;
-            for (const auto& box : Boxes()) said += box.text + "|";
-            for (int row = 0; row < static_cast<int>(lines.size()); ++row) said += w_->GetMessageCell(row) + "|";
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+    test_support::GateTable table;
+    table.entries = {
+        {"Send All", click(IDC_BK_SEND_ALL), priceZero},
+        {"Send Selected", click(IDC_BK_SEND_SELECTED), priceZero},
+        {"Send Target", click(IDC_BK_SEND_TARGET), priceZero},
+    };
+    table.arrange = [this, &lines] {
+        // The log-in data of the last reconnect showed the first basket again.
+        ASSERT_TRUE(w_->SelectBasketByName("SEND"));
+        engine_->ResetWorkingOrders();
+        engine_->ResetReserveOrders();
+        Store().WithBaskets([&lines](CSymbolArrayMap::Map& m) {
+            for (int i = 0; i < m.at("SEND")->Count(); ++i) *m.at("SEND")->At(i) = lines[static_cast<size_t>(i)];
+        });
+        for (int row = 0; row < static_cast<int>(lines.size()); ++row) w_->SetMessageCell(row, "");
+        SelectRows({0, 1, 2, 3, 4});
+        test_support::TakeQueuedOrders();
+        ClearBoxes();
+    };
+    table.said = [this, &lines] {
+        std::string said;
+        for (const auto& box : Boxes()) said += box.text + "|";
+        for (int row = 0; row < static_cast<int>(lines.size()); ++row) said += w_->GetMessageCell(row) + "|";
+        return said;
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this] {
             EXPECT_EQ(WorkingCount(), 0);
             EXPECT_TRUE(Reserves().empty());
-            test_support::OpenOrderGate();
-            Feed(w_, baskettest::LoginDataDone());
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
+        };
+    };
+    table.reopened = [this] { Feed(w_, baskettest::LoginDataDone()); };
+    test_support::RunGateTable(table);
     // The same basket with the gate open: every line goes.
     ASSERT_TRUE(w_->SelectBasketByName("SEND"));
     Store().WithBaskets([&lines](CSymbolArrayMap::Map& m) {
         for (int i = 0; i < m.at("SEND")->Count(); ++i) *m.at("SEND")->At(i) = lines[static_cast<size_t>(i)];
     });
-    buttons[0].press();
+    table.entries[0].press();
     EXPECT_EQ(test_support::TakeQueuedOrders().size(), lines.size());
 }
 

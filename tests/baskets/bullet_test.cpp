@@ -437,23 +437,33 @@ TEST_F(BulletWindowTest, SendIsRefusedByEveryGateConditionAndNothingGoesLater) {
     ASSERT_NE(w, nullptr);
     pf::Wnd* send = w->GetDlgItem(IDC_BU_SEND);
     ASSERT_NE(send, nullptr);
-    for (const auto& r : test_support::SessionRefusals()) {
-        SCOPED_TRACE(r.name);
-        test_support::OpenOrderGate();
+    test_support::GateTable table;
+    table.entries = {{"Send",
+                      [w, send] {
+                          w->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(IDC_BU_SEND, pf::BN_CLICKED),
+                                         send->GetSafeHwnd().ToLParam());
+                      },
+                      nullptr}};
+    table.arrange = [this, w] {
         test_support::TakeQueuedOrders();
         ClearBoxes();
         w->SetControlText(IDC_BU_SYMBOL, "ABC");
         w->SetControlText(IDC_BU_SHARES, "100");
-        r.set();
-        w->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(IDC_BU_SEND, pf::BN_CLICKED), send->GetSafeHwnd().ToLParam());
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].text, OrderGateText(r.reason));
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
-        test_support::OpenOrderGate();
-        loop_.PumpPending();
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-    }
+    };
+    table.said = [this] {
+        std::string said;
+        for (const auto& b : Boxes()) said += b.text + "|";
+        return said;
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.keeps = [this](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return [this, text = OrderGateText(r.reason)] {
+            EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0].text, text);
+        };
+    };
+    test_support::RunGateTable(table);
 }
 
 TEST_F(BulletWindowTest, ConfirmationNoSendsNothingAndYesSends) {

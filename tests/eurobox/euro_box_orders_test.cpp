@@ -9,6 +9,7 @@
 #include "ordertools/ReserveOrderDlg.h"
 #include "ordertools/StopOrderDlg.h"
 #include "tests/eurobox/euro_box_order_fixture.h"
+#include "tests/support/HotkeyFiles.h"
 #include "tests/support/OrderGateConditions.h"
 
 namespace eurotest {
@@ -439,11 +440,7 @@ TEST_F(OrderPane, ReserveOrders) {
 // and nothing goes once the connection and the log-in data are back. With the gate open each
 // entry sends, so every row reaches a send.
 TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
-    struct Entry {
-        const char* name;
-        std::function<void(OrderPane&)> press;
-        std::function<void(OrderPane&)> priceZero;   // null: an entry without a price
-    };
+    using Entry = test_support::GateEntryOf<OrderPane>;
     auto button = [](pf::UINT id) {
         return [id](OrderPane& t) {
             pf::Wnd* b = t.box_->GetDlgItem(id);
@@ -481,7 +478,7 @@ TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
         t.SetDollarMode(1);
         t.SetDollarOffset(50);
     };
-    const Entry entries[] = {
+    const std::vector<Entry> entries = {
         {"Buy", button(IDC_EB_BUY), pane0},
         {"Sell", button(IDC_EB_SELL), pane0},
         {"Short", button(IDC_EB_SHORT), pane0},
@@ -505,8 +502,9 @@ TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
     };
     // Every cell starts from one order of the box that left, a long and a short position of the
     // box's market, a short-capable account and a hotkey template.
-    auto arrange = [this] {
-        test_support::OpenOrderGate();
+    test_support::GateTable table;
+    table.entries = test_support::BindGateEntries(*this, entries);
+    table.arrange = [this] {
         g_HotkeysEnabled.store(1);
         SetAccount('S', 5.0);
         SetQuote(10.05, 10.00, 10.10);
@@ -518,14 +516,8 @@ TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
         AddPosition(*engine_->GetStockCashLongs(), "FRXYZ", 100, 9.9, 10.1, 10.0);
         AddPosition(*engine_->GetStockShorts(), "FRABC", 50, 2.9, 3.1, 3.0, 'S');
         g_HotkeyOrderList.clear();
-        auto tmpl = std::make_unique<CAccelOrderOb>();
-        tmpl->SetKeyText("F5");
-        tmpl->SetPriceBase('A');
-        tmpl->SetSharesMode('S');
-        tmpl->SetShares(100);
-        tmpl->SetOrderType("LMT");
+        auto tmpl = test_support::AskLimitTemplate("F5");
         tmpl->SetQualifier("ANY");
-        tmpl->SetTif('D');
         tmpl->SetPlus(0);
         tmpl->SetMinus(0);
         tmpl->SetFrequency(1);
@@ -535,36 +527,14 @@ TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
         box_->SetMessageText("");
         boxes_.clear();
     };
-    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
-    for (const auto& r : refusals) {
-        for (const Entry& e : entries) {
-            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
-            if (priceRule && !e.priceZero) continue;
-            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
-            arrange();
-            if (priceRule) e.priceZero(*this);
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            const int held = engine_->GetReserveOrders()->Count();
-            r.set();
-            e.press(*this);
-            std::string said = Message();
-            for (const std::string& b : boxes_) said += "|" + b;
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
-            EXPECT_EQ(engine_->GetReserveOrders()->Count(), held);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
-    for (const Entry& e : entries) {
-        SCOPED_TRACE(std::string("gate open / ") + e.name);
-        arrange();
-        e.press(*this);
-        EXPECT_FALSE(test_support::TakeQueuedOrders().empty()) << Message();
-    }
+    table.said = [this] { return test_support::LineAndBoxes(Message(), boxes_); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, held = engine_->GetReserveOrders()->Count()] { EXPECT_EQ(engine_->GetReserveOrders()->Count(), held); };
+    };
+    table.sendsWhenOpen = test_support::AllSend;
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/Keys.h"
 #include "res/ResourceIds.h"
 #include "tests/gui_e2e/Harness.h"
+#include "tests/support/HotkeyFiles.h"
 
 namespace gui_e2e {
 namespace {
@@ -177,27 +178,17 @@ TEST_F(GuiE2e, HotkeyFromTheKeyFilesSendsItsOrder) {
     StartSim(BaseConfig());
     WriteIni("[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=0\n");
     {
-        CAcceleratorManager keys;
-        for (const HotkeyCommand& c : g_HotkeyCommands) keys.RegisterCommand(c.id, c.name);
-        keys.FindCommand(ID_HK_STOCK_BUY)->AddKey(CAccelsOb(pf::FVIRTKEY | pf::FCONTROL, 'B', false));
-        keys.SetKeyboardFilePath(dir + "/KeyBoard.txt");
-        ASSERT_TRUE(keys.Write());
         CAccelOrderList templates;
-        auto t = std::make_unique<CAccelOrderOb>();
+        auto t = test_support::AskLimitTemplate("Ctrl+B");
         t->SetName("Buy 100 at the ask");
-        t->SetKeyText("Ctrl+B");
-        t->SetPriceBase('A');
-        t->SetSharesMode('S');
-        t->SetShares(100);
         t->SetRoute("ARCA");
-        t->SetOrderType("LMT");
-        t->SetTif('D');
         t->SetPlus(1);
         t->SetDollarMode(1);
         t->SetDollarOffset(0.0);
         t->SetFrequency(1);
         templates.push_back(std::move(t));
-        ASSERT_TRUE(SaveHotkeyOrderTemplates(dir + "/KeyBoardPara.txt", templates));
+        ASSERT_TRUE(test_support::WriteKeyFiles(
+            dir, {{ID_HK_STOCK_BUY, CAccelsOb(pf::FVIRTKEY | pf::FCONTROL, 'B', false)}}, templates));
     }
     const ChildRun run = RunChild("hotkey", [this](const std::string&) -> std::string {
         SimRequest r;

@@ -13,6 +13,7 @@
 #include "hotkeys/KeyBinding.h"
 #include "platform/ui/Keys.h"
 #include "tests/gui_e2e/Harness.h"
+#include "tests/support/HotkeyFiles.h"
 
 namespace gui_e2e {
 namespace {
@@ -30,13 +31,6 @@ TEST_P(TradeManagerHotkeyGuiE2e, CtrlF6InTheActivityLogSellsTheLong) {
     StartSim(c);
     WriteIni(std::string("[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=") + (confirm ? "1" : "0") + "\n");
     {
-        CAcceleratorManager keys;
-        for (const HotkeyCommand& h : g_HotkeyCommands) keys.RegisterCommand(h.id, h.name);
-        CKeyBindingList* sellAll = keys.FindCommand(ID_HK_STOCK_SELL_ALL_LONGS);
-        ASSERT_NE(sellAll, nullptr);
-        sellAll->AddKey(CAccelsOb(pf::FVIRTKEY | pf::FCONTROL, pf::VK_F6, false));
-        keys.SetKeyboardFilePath(dir + "/KeyBoard.txt");
-        ASSERT_TRUE(keys.Write());
         CAccelOrderList templates;
         auto t = std::make_unique<CAccelOrderOb>();
         t->SetName("Sell all longs at market");
@@ -49,7 +43,8 @@ TEST_P(TradeManagerHotkeyGuiE2e, CtrlF6InTheActivityLogSellsTheLong) {
         t->SetTif('D');
         t->SetFrequency(1);
         templates.push_back(std::move(t));
-        ASSERT_TRUE(SaveHotkeyOrderTemplates(dir + "/KeyBoardPara.txt", templates));
+        ASSERT_TRUE(test_support::WriteKeyFiles(
+            dir, {{ID_HK_STOCK_SELL_ALL_LONGS, CAccelsOb(pf::FVIRTKEY | pf::FCONTROL, pf::VK_F6, false)}}, templates));
     }
     ChildOptions o;
     o.shots = confirm ? "trade_manager_hotkey_confirm" : "trade_manager_hotkey";

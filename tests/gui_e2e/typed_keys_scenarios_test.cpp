@@ -18,6 +18,7 @@
 #include "hotkeys/KeyBinding.h"
 #include "platform/ui/Keys.h"
 #include "tests/gui_e2e/Harness.h"
+#include "tests/support/HotkeyFiles.h"
 
 namespace gui_e2e {
 namespace {
@@ -46,26 +47,17 @@ TEST_F(TypedKeysGuiE2e, LowerCaseTextWithUVWSendsNothingAndARealF6Buys) {
     StartSim(BaseConfig());
     WriteIni("[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=1\n");
     {
-        CAcceleratorManager keys;
-        for (const HotkeyCommand& h : g_HotkeyCommands) keys.RegisterCommand(h.id, h.name);
-        keys.FindCommand(ID_HK_STOCK_BUY)->AddKey(CAccelsOb(pf::FVIRTKEY, pf::VK_F6, false));
-        keys.FindCommand(ID_HK_CANCEL_LAST)->AddKey(CAccelsOb(pf::FVIRTKEY, pf::VK_F7, false));
-        keys.FindCommand(ID_HK_STOCK_CANCEL_ALL)->AddKey(CAccelsOb(pf::FVIRTKEY, pf::VK_F8, false));
-        keys.SetKeyboardFilePath(dir + "/KeyBoard.txt");
-        ASSERT_TRUE(keys.Write());
         CAccelOrderList templates;
-        auto t = std::make_unique<CAccelOrderOb>();
+        auto t = test_support::AskLimitTemplate("F6");
         t->SetName("Buy 100 at the ask");
-        t->SetKeyText("F6");
-        t->SetPriceBase('A');
-        t->SetSharesMode('S');
-        t->SetShares(100);
         t->SetRoute("ARCA");
-        t->SetOrderType("LMT");
-        t->SetTif('D');
         t->SetFrequency(1);
         templates.push_back(std::move(t));
-        ASSERT_TRUE(SaveHotkeyOrderTemplates(dir + "/KeyBoardPara.txt", templates));
+        ASSERT_TRUE(test_support::WriteKeyFiles(dir,
+                                                {{ID_HK_STOCK_BUY, CAccelsOb(pf::FVIRTKEY, pf::VK_F6, false)},
+                                                 {ID_HK_CANCEL_LAST, CAccelsOb(pf::FVIRTKEY, pf::VK_F7, false)},
+                                                 {ID_HK_STOCK_CANCEL_ALL, CAccelsOb(pf::FVIRTKEY, pf::VK_F8, false)}},
+                                                templates));
     }
     ChildOptions o;
     o.shots = "typed_keys";

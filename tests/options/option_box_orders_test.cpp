@@ -374,42 +374,28 @@ TEST_F(OptionBoxOrdersTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoe
     // One order that left, for the cancels to reach.
     Click(IDC_OB_BUY);
     ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
-    struct Entry {
-        const char* name;
-        std::function<void(OptionBoxOrdersTest&)> press;
-        bool priced;
-    } const entries[] = {
-        {"Buy", [](OptionBoxOrdersTest& t) { t.Click(IDC_OB_BUY); }, true},
-        {"Sell", [](OptionBoxOrdersTest& t) { t.Click(IDC_OB_SELL); }, true},
-        {"Cancel", [](OptionBoxOrdersTest& t) { t.Click(IDC_OB_CANCEL); }, false},
-        {"cancel last", [](OptionBoxOrdersTest& t) { t.box_->SendMessage(pf::WM_COMMAND, 249, 0); }, false},
+    auto typeZero = [this] { Type("3", "0"); };
+    test_support::GateTable table;
+    table.entries = {
+        {"Buy", [this] { Click(IDC_OB_BUY); }, typeZero},
+        {"Sell", [this] { Click(IDC_OB_SELL); }, typeZero},
+        {"Cancel", [this] { Click(IDC_OB_CANCEL); }, nullptr},
+        {"cancel last", [this] { box_->SendMessage(pf::WM_COMMAND, 249, 0); }, nullptr},
     };
-    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
-    for (const auto& r : refusals) {
-        for (const Entry& e : entries) {
-            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
-            if (priceRule && !e.priced) continue;
-            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
-            ResetCase();
-            if (priceRule) Type("3", "0");
-            boxes_.clear();
-            test_support::TakeQueuedOrders();
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            const std::string lastOrder = box_->m_LastOrderId;
-            r.set();
-            e.press(*this);
-            std::string said = Message();
-            for (const std::string& b : boxes_) said += "|" + b;
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+    table.arrange = [this] {
+        ResetCase();
+        boxes_.clear();
+        test_support::TakeQueuedOrders();
+    };
+    table.said = [this] { return test_support::LineAndBoxes(Message(), boxes_); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, lastOrder = std::string(box_->m_LastOrderId)] {
             EXPECT_EQ(box_->m_LastOrderId, lastOrder) << "Cancel follows the last order that left";
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
+        };
+    };
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

@@ -622,42 +622,24 @@ TEST_F(OptionChainTest, OrderLineAndCancelsAreRefusedByEveryGateConditionAndNoth
             v->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(id, pf::BN_CLICKED), b->GetSafeHwnd().ToLParam());
         };
     };
-    struct Entry {
-        const char* name;
-        std::function<void()> press;
-        bool priced;
-    } const entries[] = {
-        {"Buy", click(IDC_CHN_BUY), true},
-        {"Sell", click(IDC_CHN_SELL), true},
-        {"Cancel", click(IDC_CHN_CANCEL), false},
-        {"cancel last", [v] { v->SendMessage(pf::WM_COMMAND, 249, 0); }, false},
+    auto priceZero = [v] { v->SetControlText(IDC_CHN_PRICE, "0"); };
+    test_support::GateTable table;
+    table.entries = {
+        {"Buy", click(IDC_CHN_BUY), priceZero},
+        {"Sell", click(IDC_CHN_SELL), priceZero},
+        {"Cancel", click(IDC_CHN_CANCEL), nullptr},
+        {"cancel last", [v] { v->SendMessage(pf::WM_COMMAND, 249, 0); }, nullptr},
     };
-    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
-    for (const auto& r : refusals) {
-        for (const Entry& e : entries) {
-            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
-            if (priceRule && !e.priced) continue;
-            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
-            test_support::OpenOrderGate();
-            ClickRow(v, v->GetCallsList(), 0);
-            if (priceRule) v->SetControlText(IDC_CHN_PRICE, "0");
-            v->SetControlText(IDC_CHN_STATUS, "");
-            boxes_.clear();
-            test_support::TakeQueuedOrders();
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            r.set();
-            e.press();
-            std::string said = v->ControlText(IDC_CHN_STATUS);
-            for (const std::string& b : boxes_) said += "|" + b;
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
+    table.arrange = [this, v] {
+        ClickRow(v, v->GetCallsList(), 0);
+        v->SetControlText(IDC_CHN_STATUS, "");
+        boxes_.clear();
+        test_support::TakeQueuedOrders();
+    };
+    table.said = [this, v] { return test_support::LineAndBoxes(v->ControlText(IDC_CHN_STATUS), boxes_); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    test_support::RunGateTable(table);
 }
 
 // The price field is disabled for a market order: whatever it holds, the order goes, carrying

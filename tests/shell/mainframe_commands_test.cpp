@@ -173,21 +173,26 @@ TEST_F(CancelLastOrderTest, RefusedWhileTheServerIsLockedOrDown) {
 // version, and nothing goes once the connection and the log-in data are back.
 TEST_F(CancelLastOrderTest, RefusedByEveryGateConditionAndNothingGoesLater) {
     auto entry = Add("A1", "ARCA", "", 0);
-    for (const auto& r : test_support::SessionRefusals()) {
-        SCOPED_TRACE(r.name);
-        test_support::OpenOrderGate();
+    test_support::GateTable table;
+    table.entries = {{"cancel last", [] { EXPECT_NE(CancelLastOrder(), CancelLastResult::Sent); }, nullptr}};
+    table.arrange = [this] {
         test_support::TakeQueuedOrders();
         boxes.clear();
-        r.set();
-        EXPECT_NE(CancelLastOrder(), CancelLastResult::Sent);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], OrderGateText(r.reason));
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        EXPECT_EQ(entry->Count(), 1);
-        test_support::OpenOrderGate();
-        loop.PumpPending();
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-    }
+    };
+    table.said = [this] {
+        std::string said;
+        for (const std::string& b : boxes) said += b + "|";
+        return said;
+    };
+    table.pump = [this] { loop.PumpPending(); };
+    table.keeps = [this, entry](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return [this, entry, text = OrderGateText(r.reason)] {
+            EXPECT_EQ(entry->Count(), 1);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], text);
+        };
+    };
+    test_support::RunGateTable(table);
 }
 
 TEST_F(CancelLastOrderTest, SnetWaitsSixSecondsUnlessAnEcnHoldsTheOrder) {

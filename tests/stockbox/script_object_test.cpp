@@ -97,6 +97,25 @@ protected:
         g_ConfirmOrders.store(0);
     }
 
+    // A working day limit buy of 100 USMSFT on ARCA, order 77, for the cancels to reach.
+    void WorkingBuy77(double price) {
+        COrderTicket w;
+        w.SetOrderKind('S');
+        w.SetSymbol("USMSFT");
+        w.SetSide('B');
+        w.SetTradeType('C');
+        w.SetQuantity(100);
+        w.SetUnfilledQty(100);
+        w.SetPrice(price);
+        w.SetTradeCondition("LMT");
+        w.SetRoute("ARCA");
+        w.SetTIFType('D');
+        w.SetSendTime("01-05-2026 09:00:00");
+        w.SetStatus('S');
+        w.SetOrderId("77");
+        engine_->GetWorkingOrders()->AddFront(w, "77");
+    }
+
     // Runs `script` as the store does: reset, box, live flag, the site and the named item.
     bool Run(const std::string& script, bool live = true, IScriptBox* box = nullptr, bool reset = true) {
         if (reset) obj_.Reset();
@@ -281,21 +300,7 @@ TEST_F(ScriptObjectTest, OrderMethodResultsForTheDialogAndTheConfirmation) {
 }
 
 TEST_F(ScriptObjectTest, CancelAndExitMethodsCallTheBoxOnlyWhenLive) {
-    COrderTicket w;
-    w.SetOrderKind('S');
-    w.SetSymbol("USMSFT");
-    w.SetSide('B');
-    w.SetTradeType('C');
-    w.SetQuantity(100);
-    w.SetUnfilledQty(100);
-    w.SetPrice(10);
-    w.SetTradeCondition("LMT");
-    w.SetRoute("ARCA");
-    w.SetTIFType('D');
-    w.SetSendTime("01-05-2026 09:00:00");
-    w.SetStatus('S');
-    w.SetOrderId("77");
-    engine_->GetWorkingOrders()->AddFront(w, "77");
+    WorkingBuy77(10);
     AddPosition(*engine_->GetStockCashLongs(), "USAAA", 200, 10.0, 10.4, 10.5, 10.45);
     const std::string script =
         "HotkeyScriptObject.SetTradeCondition \"LMT\"\nHotkeyScriptObject.SetRoute \"ARCA\"\n"
@@ -336,7 +341,6 @@ TEST_F(ScriptObjectTest, TrialRunSendsNothingAndShowsOnlyHelpAbout) {
 // nothing is queued, no order or cancel version stays behind, and nothing goes once the
 // connection and the log-in data are back. With the gate open each call sends.
 TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesLater) {
-    using test_support::GateRefusal;
     const std::string o = "HotkeyScriptObject.";
     const std::string order = o + "SetQty 100\n" + o + "SetTradeCondition \"LMT\"\n" + o + "SetRoute \"ARCA\"\n" + o +
                               "SetTIFType \"D\"\n" + o + "SetPriceType \"last\"\n";
@@ -349,8 +353,18 @@ TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesL
         {"ExitAllPPositions", true}, {"ExitAllNPositions", true}, {"CancelLastOrder", false},
         {"CancelFirstOrder", false}, {"CancelAllOrders", false}, {"CancelOrdersForActiveStockBox", false},
     };
-    auto arrange = [this] {
-        test_support::OpenOrderGate();
+    // The price rule's cells take every price below 0.
+    bool belowZero = false;
+    test_support::GateTable table;
+    for (const Call& c : calls)
+        table.entries.push_back({c.name,
+                                 [this, &belowZero, &order, &o, name = std::string(c.name)] {
+                                     ASSERT_TRUE(Run(order + (belowZero ? o + "SetPriceIncrement -50\n" : "") + "r = " +
+                                                     o + name));
+                                 },
+                                 c.priced ? std::function<void()>([&belowZero] { belowZero = true; }) : nullptr});
+    table.arrange = [this, &belowZero] {
+        belowZero = false;
         g_HotkeysEnabled.store(1);
         box_->m_nHotkeyGate = 1;
         box_->m_StatusEdit.SetWindowText("");
@@ -361,50 +375,14 @@ TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesL
         AddPosition(*engine_->GetStockCashLongs(), "USWIN", 200, 10.0, 10.4, 10.5, 10.45);
         AddPosition(*engine_->GetStockCashLongs(), "USLOSS", 100, 20.0, 18.9, 19.0, 18.95);
         AddPosition(*engine_->GetStockShorts(), "USSHORT", 100, 20.0, 18.9, 19.0, 18.95, 'S');
-        COrderTicket w;
-        w.SetOrderKind('S');
-        w.SetSymbol("USMSFT");
-        w.SetSide('B');
-        w.SetTradeType('C');
-        w.SetQuantity(100);
-        w.SetUnfilledQty(100);
-        w.SetPrice(9);
-        w.SetTradeCondition("LMT");
-        w.SetRoute("ARCA");
-        w.SetTIFType('D');
-        w.SetSendTime("01-05-2026 09:00:00");
-        w.SetStatus('S');
-        w.SetOrderId("77");
-        engine_->GetWorkingOrders()->AddFront(w, "77");
+        WorkingBuy77(9);
         test_support::TakeQueuedOrders();
     };
-    std::vector<GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
-    for (const GateRefusal& r : refusals) {
-        for (const Call& c : calls) {
-            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
-            if (priceRule && !c.priced) continue;
-            SCOPED_TRACE(std::string(r.name) + " / " + c.name);
-            arrange();
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            r.set();
-            ASSERT_TRUE(Run(order + (priceRule ? o + "SetPriceIncrement -50\n" : "") + "r = " + o + c.name));
-            std::string said = box_->m_StatusEdit.GetWindowText();
-            for (const std::string& b : boxes_) said += "|" + b;
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
-    for (const Call& c : calls) {
-        SCOPED_TRACE(std::string("gate open / ") + c.name);
-        arrange();
-        ASSERT_TRUE(Run(order + "r = " + o + c.name));
-        EXPECT_FALSE(test_support::TakeQueuedOrders().empty()) << box_->m_StatusEdit.GetWindowText();
-    }
+    table.said = [this] { return test_support::LineAndBoxes(box_->m_StatusEdit.GetWindowText(), boxes_); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.sendsWhenOpen = test_support::AllSend;
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "trading/PositionList.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "tests/support/HotkeyFiles.h"
 #include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 
@@ -967,12 +968,7 @@ TEST_F(StopReserveTest, ReserveShortFollowsTheShortRules) {
 // is queued, no order or cancel version stays behind, and nothing goes once the connection and
 // the log-in data are back. With the gate open each entry sends, so every row reaches a send.
 TEST_F(StopReserveTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
-    using test_support::GateRefusal;
-    struct Entry {
-        const char* name;
-        std::function<void(StopReserveTest&)> press;
-        std::function<void(StopReserveTest&)> priceZero;   // null: an entry without a price
-    };
+    using Entry = test_support::GateEntryOf<StopReserveTest>;
     auto key = [](void (CStockBox::*command)()) {
         return [command](StopReserveTest& t) {
             t.box_->m_strKeyText = "F5";
@@ -1018,7 +1014,7 @@ TEST_F(StopReserveTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLat
         t.SetDollarMode(1);
         t.SetDollarOffset(20);
     };
-    const Entry entries[] = {
+    const std::vector<Entry> entries = {
         {"Buy", [](StopReserveTest& t) { t.box_->m_BuyButton.Click(); }, [](StopReserveTest& t) { t.Pane("0"); }},
         {"Sell", [](StopReserveTest& t) { t.box_->m_SellButton.Click(); }, [](StopReserveTest& t) { t.Pane("0"); }},
         {"Short", [](StopReserveTest& t) { t.box_->m_ShortButton.Click(); }, [](StopReserveTest& t) { t.Pane("0"); }},
@@ -1059,7 +1055,9 @@ TEST_F(StopReserveTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLat
     };
     // The state every cell starts from: a short-capable account, a long and a short position,
     // one working buy of the box, a hotkey template and no dialog answer yet.
-    auto arrange = [this] {
+    test_support::GateTable table;
+    table.entries = test_support::BindGateEntries(*this, entries);
+    table.arrange = [this] {
         SetUp_Reset();
         SetAccount('S', 5.0);
         // What the box does when a lock is lifted: the order buttons are enabled again.
@@ -1072,15 +1070,9 @@ TEST_F(StopReserveTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLat
         onDialog_ = nullptr;
         engine_->GetReserveOrders()->Remove(box_->m_strServerOrderId);
         g_HotkeyOrderList.clear();
-        auto tmpl = std::make_unique<CAccelOrderOb>();
-        tmpl->SetKeyText("F5");
-        tmpl->SetPriceBase('A');
-        tmpl->SetSharesMode('S');
-        tmpl->SetShares(100);
+        auto tmpl = test_support::AskLimitTemplate("F5");
         tmpl->SetRoute("ARCA");
-        tmpl->SetOrderType("LMT");
         tmpl->SetQualifier("ANY");
-        tmpl->SetTif('D');
         g_HotkeyOrderList.push_back(std::move(tmpl));
         for (auto [list, qty, type] : {std::tuple{engine_->GetStockCashLongs(), 300, 'C'},
                                        std::tuple{engine_->GetStockShorts(), 200, 'S'}}) {
@@ -1116,37 +1108,19 @@ TEST_F(StopReserveTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLat
         box_->m_strServerOrderId = "5001";
         test_support::TakeQueuedOrders();
     };
-    std::vector<GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
-    for (const GateRefusal& r : refusals) {
-        for (const Entry& e : entries) {
-            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
-            if (priceRule && !e.priceZero) continue;
-            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
-            arrange();
-            if (priceRule) e.priceZero(*this);
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            r.set();
-            e.press(*this);
-            std::string said = Status();
-            for (const Shown& b : boxes_) said += "|" + b.text;
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
-            EXPECT_EQ(engine_->GetReserveOrders()->Count(), 0);
-            // The connection and the log-in data come back: what was refused stays refused.
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
-    for (const Entry& e : entries) {
-        if (std::string(e.name) == "cancel-replace hotkey") continue;   // its dialog is answered Cancel
-        SCOPED_TRACE(std::string("gate open / ") + e.name);
-        arrange();
-        e.press(*this);
-        EXPECT_FALSE(test_support::TakeQueuedOrders().empty()) << Status();
-    }
+    table.said = [this] {
+        std::string said = Status();
+        for (const Shown& b : boxes_) said += "|" + b.text;
+        return said;
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this] { EXPECT_EQ(engine_->GetReserveOrders()->Count(), 0); };
+    };
+    // The cancel-replace hotkey's dialog is answered Cancel.
+    table.sendsWhenOpen = [](const test_support::GateEntry& e) { return e.name != "cancel-replace hotkey"; };
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

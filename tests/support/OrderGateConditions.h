@@ -1,8 +1,13 @@
 #pragma once
 // The order gate's refusals as the entry-point tables set them: the main server down, the
 // log-in data pending, a server lock and a full main send queue; the gate opened again as a
-// reconnect and log-in leave it; and the orders that reached the main send queue.
+// reconnect and log-in leave it; the orders that reached the main send queue; and the one
+// runner that drives every window's table of entry points through them.
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "net/SendQueue.h"
@@ -78,6 +83,111 @@ inline std::string WorkingOrdersShape(const COrderList* orders) {
                (newest ? newest->GetStatus() : '-') + " ";
     }
     return out;
+}
+
+// A window's status line and its message boxes as one text to search.
+inline std::string LineAndBoxes(std::string line, const std::vector<std::string>& boxes) {
+    for (const std::string& b : boxes) line += "|" + b;
+    return line;
+}
+
+// One order entry point of a window: a button, a hotkey command, a script call.
+struct GateEntry {
+    std::string name;
+    std::function<void()> press;
+    std::function<void()> priceZero;   // prices the request at 0 or below; null: it has no price
+};
+
+// An entry written against a fixture, for tables whose presses reach into it.
+template <class F>
+struct GateEntryOf {
+    std::string name;
+    std::function<void(F&)> press;
+    std::function<void(F&)> priceZero;   // null: it has no price
+};
+
+template <class F>
+std::vector<GateEntry> BindGateEntries(std::type_identity_t<F>& fixture, const std::vector<GateEntryOf<F>>& entries) {
+    std::vector<GateEntry> out;
+    for (const GateEntryOf<F>& e : entries) {
+        std::function<void()> zero;
+        if (e.priceZero) zero = [&fixture, z = e.priceZero] { z(fixture); };
+        out.push_back({e.name, [&fixture, p = e.press] { p(fixture); }, std::move(zero)});
+    }
+    return out;
+}
+
+// A window's gate table: its entry points and the hooks of its fixture.
+struct GateTable {
+    std::vector<GateEntry> entries;
+    std::function<void()> arrange;         // the state every cell starts from, with nothing said
+    std::function<std::string()> said;     // everything the window said: status, boxes, cells, log
+    std::function<void()> pump;            // runs what the loop holds
+    // The orders a refusal must leave as it found them (null: the fixture checks its own).
+    std::function<const COrderList*()> working;
+    // Taken just before the refusal is set; the check it returns runs after the press (what
+    // else must be left as it was: reserves, the last order id, the dialogs not opened).
+    std::function<std::function<void()>(const GateRefusal&, const GateEntry&)> keeps;
+    // The texts of which one must be said (null: the gate's own; none: the cell says nothing).
+    std::function<std::vector<std::string>(const GateRefusal&, const GateEntry&)> texts;
+    // What reached the main queue, emptying it (null: the orders, cancels and changes).
+    std::function<std::vector<std::string>()> queued;
+    std::function<void()> reopened;   // after the gate opens, before the loop runs again
+    // With the gate open the entries it names must send (null: no such pass).
+    std::function<bool(const GateEntry&)> sendsWhenOpen;
+};
+
+inline bool AllSend(const GateEntry&) { return true; }
+
+// Every refusal (the price rule for the priced entries only) times every entry: the window says
+// why, nothing is queued, the working orders and what `keeps` names are as they were, and
+// nothing goes once the gate opens again. Then, with the gate open, the entries send.
+inline void RunGateTable(const GateTable& t) {
+    auto queued = [&t] { return t.queued ? t.queued() : TakeQueuedOrders(); };
+    auto shape = [&t] { return t.working ? WorkingOrdersShape(t.working()) : std::string(); };
+    bool anyPriced = false;
+    for (const GateEntry& e : t.entries) anyPriced = anyPriced || static_cast<bool>(e.priceZero);
+    std::vector<GateRefusal> refusals = SessionRefusals();
+    if (anyPriced) refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
+    for (const GateRefusal& r : refusals) {
+        const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
+        for (const GateEntry& e : t.entries) {
+            if (priceRule && !e.priceZero) continue;
+            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
+            OpenOrderGate();
+            t.arrange();
+            if (priceRule) e.priceZero();
+            const std::string before = shape();
+            const std::function<void()> kept = t.keeps ? t.keeps(r, e) : nullptr;
+            r.set();
+            e.press();
+            const std::string said = t.said();
+            const std::vector<std::string> texts =
+                t.texts ? t.texts(r, e) : std::vector<std::string>{OrderGateText(r.reason)};
+            if (!texts.empty()) {
+                bool found = false;
+                for (const std::string& text : texts) found = found || said.find(text) != std::string::npos;
+                EXPECT_TRUE(found) << "said: " << said << "\nexpected: " << texts.front();
+            }
+            EXPECT_TRUE(queued().empty());
+            EXPECT_EQ(shape(), before);
+            if (kept) kept();
+            // The connection and the log-in data come back: what was refused stays refused.
+            OpenOrderGate();
+            if (t.reopened) t.reopened();
+            t.pump();
+            EXPECT_TRUE(queued().empty());
+        }
+    }
+    if (!t.sendsWhenOpen) return;
+    for (const GateEntry& e : t.entries) {
+        if (!t.sendsWhenOpen(e)) continue;
+        SCOPED_TRACE("gate open / " + e.name);
+        OpenOrderGate();
+        t.arrange();
+        e.press();
+        EXPECT_FALSE(queued().empty()) << t.said();
+    }
 }
 
 }  // namespace test_support

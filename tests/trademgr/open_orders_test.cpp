@@ -609,12 +609,10 @@ TEST_F(OpenOrdersTest, CancelsAndTheChangeDialogAreRefusedByEveryGateConditionAn
                                pane_->GetDlgItem(id)->GetSafeHwnd().ToLParam());
         };
     };
-    const struct {
-        const char* name;
-        std::function<void()> press;
-    } entries[] = {
-        {"Cancel All", click(IDC_TMOO_CANCEL_ALL)},
-        {"Cancel Selected", click(IDC_TMOO_CANCEL_SELECTED)},
+    test_support::GateTable table;
+    table.entries = {
+        {"Cancel All", click(IDC_TMOO_CANCEL_ALL), nullptr},
+        {"Cancel Selected", click(IDC_TMOO_CANCEL_SELECTED), nullptr},
         {"double click (order change)",
          [this] {
              pf::NMHDR hdr{};
@@ -622,35 +620,37 @@ TEST_F(OpenOrdersTest, CancelsAndTheChangeDialogAreRefusedByEveryGateConditionAn
              hdr.idFrom = IDC_TMOO_LIST;
              hdr.code = pf::NM_DBLCLK;
              pane_->SendMessage(pf::WM_NOTIFY, IDC_TMOO_LIST, reinterpret_cast<pf::LPARAM>(&hdr));
-         }},
+         },
+         nullptr},
     };
-    for (const auto& r : test_support::SessionRefusals()) {
-        for (const auto& e : entries) {
-            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
-            test_support::OpenOrderGate();
-            pane_->EnableCancelButtons(true);
-            pane_->List().SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
-            test_support::TakeQueuedOrders();
-            asked_.clear();
-            dialogs = 0;
-            r.set();
-            e.press();
-            std::string said;
-            for (const std::string& b : asked_) said += b + "|";
-            // The change says a full queue in its own words.
-            const bool change = std::string(e.name).find("change") != std::string::npos;
-            const std::string expected = change && r.reason == OrderGateReason::QueueFull
-                                             ? pf::LoadString(IDS_REPLACE_NOT_QUEUED)
-                                             : OrderGateText(r.reason);
-            EXPECT_NE(said.find(expected), std::string::npos) << said;
+    table.arrange = [this, &dialogs] {
+        pane_->EnableCancelButtons(true);
+        pane_->List().SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
+        test_support::TakeQueuedOrders();
+        asked_.clear();
+        dialogs = 0;
+    };
+    table.said = [this] {
+        std::string said;
+        for (const std::string& b : asked_) said += b + "|";
+        return said;
+    };
+    // The change says a full queue in its own words.
+    table.texts = [](const test_support::GateRefusal& r, const test_support::GateEntry& e) {
+        const bool change = e.name.find("change") != std::string::npos;
+        return std::vector<std::string>{change && r.reason == OrderGateReason::QueueFull
+                                            ? pf::LoadString(IDS_REPLACE_NOT_QUEUED)
+                                            : OrderGateText(r.reason)};
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.keeps = [this, &dialogs](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, &dialogs] {
             EXPECT_EQ(dialogs, 0) << "the gate answers before the dialog opens";
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
             EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("7001")->Count(), 1);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
+        };
+    };
+    test_support::RunGateTable(table);
     SetCancelReplaceHooks({});
 }
 

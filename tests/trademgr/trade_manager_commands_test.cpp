@@ -94,6 +94,15 @@ protected:
         list->SetAveragePrice(symbol, 10.0);
         list->SetLastPrice(symbol, last);
     }
+    // Ctrl+F6 bound to selling all longs, with the template of that key.
+    void BindCtrlF6ToSellAllLongs() {
+        StartHotkeys(main_.get());
+        CAcceleratorManager* keys = GetAppAcceleratorManager();
+        ASSERT_NE(keys, nullptr);
+        keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
+        ASSERT_TRUE(keys->UpdateFrameTable());
+        g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    }
     void WorkingSell(const char* symbol, int quantity, char tradeType) {
         COrderTicket t;
         t.SetOrderKind('S');
@@ -184,17 +193,28 @@ TEST_F(TradeManagerCommandsTest, ASecondActionIsIgnoredWhileTheConfirmationIsOpe
 // connection and the log-in data are back. With the gate open each command sends.
 TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNothingGoesLater) {
     const std::string key = "Ctrl+F1";
-    struct Entry {
-        const char* name;
-        pf::UINT message;
-        bool priced;
-    } const entries[] = {
-        {"sell all longs", WM_SELL_ALL_LONGS, true},   {"buy all shorts", WM_BUY_ALL_SHORTS, true},
-        {"exit all", WM_EXIT_ALL_POSITIONS, true},     {"cancel last", WM_CANCEL_LAST_ORDER, false},
-        {"cancel all", WM_CANCEL_ALL_ORDERS, false},
+    auto send = [this, &key](pf::UINT message) {
+        return [this, &key, message] {
+            view_->SendMessage(message, message == WM_CANCEL_LAST_ORDER ? 0 : reinterpret_cast<pf::WPARAM>(&key), 0);
+        };
     };
-    auto arrange = [this] {
-        test_support::OpenOrderGate();
+    // An offset that takes every last price below 0.
+    auto offsetBelowZero = [] {
+        CAccelOrderOb& tmpl = *g_HotkeyOrderList.front();
+        tmpl.SetPlus(0);
+        tmpl.SetMinus(1);
+        tmpl.SetDollarMode(1);
+        tmpl.SetDollarOffset(100);
+    };
+    test_support::GateTable table;
+    table.entries = {
+        {"sell all longs", send(WM_SELL_ALL_LONGS), offsetBelowZero},
+        {"buy all shorts", send(WM_BUY_ALL_SHORTS), offsetBelowZero},
+        {"exit all", send(WM_EXIT_ALL_POSITIONS), offsetBelowZero},
+        {"cancel last", send(WM_CANCEL_LAST_ORDER), nullptr},
+        {"cancel all", send(WM_CANCEL_ALL_ORDERS), nullptr},
+    };
+    table.arrange = [this] {
         engine_->ResetWorkingOrders();
         engine_->ResetStockCashLongs();
         engine_->ResetStockShorts();
@@ -219,45 +239,18 @@ TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNot
         test_support::TakeQueuedOrders();
         ClearBoxes();
     };
-    auto press = [this, &key](const Entry& e) {
-        view_->SendMessage(e.message, e.message == WM_CANCEL_LAST_ORDER ? 0 : reinterpret_cast<pf::WPARAM>(&key), 0);
+    table.said = [this] {
+        std::string said;
+        for (const auto& b : Boxes()) said += b.text + "|";
+        return said;
     };
-    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
-    for (const auto& r : refusals) {
-        for (const Entry& e : entries) {
-            const bool priceRule = r.reason == OrderGateReason::PriceNotAboveZero;
-            if (priceRule && !e.priced) continue;
-            SCOPED_TRACE(std::string(r.name) + " / " + e.name);
-            arrange();
-            if (priceRule) {
-                // An offset that takes every last price below 0.
-                CAccelOrderOb& tmpl = *g_HotkeyOrderList.front();
-                tmpl.SetPlus(0);
-                tmpl.SetMinus(1);
-                tmpl.SetDollarMode(1);
-                tmpl.SetDollarOffset(100);
-            }
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            r.set();
-            press(e);
-            std::string said;
-            for (const auto& b : Boxes()) said += b.text + "|";
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
-            EXPECT_EQ(view_->Idle().load(), 1);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
-    for (const Entry& e : entries) {
-        SCOPED_TRACE(std::string("gate open / ") + e.name);
-        arrange();
-        press(e);
-        EXPECT_FALSE(test_support::TakeQueuedOrders().empty());
-    }
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this] { EXPECT_EQ(view_->Idle().load(), 1); };
+    };
+    table.sendsWhenOpen = test_support::AllSend;
+    test_support::RunGateTable(table);
 }
 
 TEST_F(TradeManagerCommandsTest, AHotkeyOfAnotherPaneReachesTheViewWithItsKeyText) {
@@ -354,12 +347,7 @@ TEST_F(TradeManagerCommandsTest, AnAccountSwitchNamesEachClientHeldOrderItDrops)
 
 TEST_F(TradeManagerCommandsTest, CtrlF6PressedInTheActivityLogPaneSellsTheLongs) {
     Hold(engine_->GetStockCashLongs(), "USIBM", 100, 20.0);
-    StartHotkeys(main_.get());
-    CAcceleratorManager* keys = GetAppAcceleratorManager();
-    ASSERT_NE(keys, nullptr);
-    keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
-    ASSERT_TRUE(keys->UpdateFrameTable());
-    g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    ASSERT_NO_FATAL_FAILURE(BindCtrlF6ToSellAllLongs());
     pf::Wnd* pane = view_->GetParentSplitter()->GetPane(2, 0);
     ASSERT_NE(pane, nullptr);
     pf::Wnd* focus = pane->GetWindow(pf::GW_CHILD);
@@ -373,12 +361,7 @@ TEST_F(TradeManagerCommandsTest, CtrlF6PressedInTheActivityLogPaneSellsTheLongs)
 // The sheet's pages take hotkeys through the same key path as the frames: a modifier held
 // across two hotkeys belongs to both, and a click on a tab leaves the keys working.
 TEST_F(TradeManagerCommandsTest, PagesKeepAHeldCtrlAndTakeHotkeysAfterATabClick) {
-    StartHotkeys(main_.get());
-    CAcceleratorManager* keys = GetAppAcceleratorManager();
-    ASSERT_NE(keys, nullptr);
-    keys->FindCommand(ID_TM_SELL_ALL_LONGS)->AddKey(CAccelsOb(kKeyFlagVirtual | kKeyFlagCtrl, pf::VK_F6, false));
-    ASSERT_TRUE(keys->UpdateFrameTable());
-    g_HotkeyOrderList.front()->SetKeyText("Ctrl+F6");
+    ASSERT_NO_FATAL_FAILURE(BindCtrlF6ToSellAllLongs());
     CSheet* sheet = view_->GetSheet();
     pf::InputInjector in;
 

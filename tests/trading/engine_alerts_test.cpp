@@ -277,9 +277,11 @@ TEST_F(EngineAlertsTest, SetupWindowAndDispatcherShareTheListSafely) {
 // log-in data are back.
 TEST_F(EngineAlertsTest, AttachedOrderIsRefusedByEveryGateConditionAndNothingGoesLater) {
     int n = 0;
-    for (const auto& r : test_support::SessionRefusals()) {
-        SCOPED_TRACE(r.name);
-        test_support::OpenOrderGate();
+    std::string ref;
+    size_t logged = 0;
+    test_support::GateTable table;
+    table.entries = {{"attached order", [this] { engine->CheckAlerts("USMSFT", 25.10, 0, 0); }, nullptr}};
+    table.arrange = [this, &n, &ref, &logged] {
         questions.clear();
         auto a = PriceAlert("auto", kAlertLastTrade, kAlertIncreasesBy, 25.0, 'F');
         a.SetAutoOrderFlag('T');
@@ -290,22 +292,23 @@ TEST_F(EngineAlertsTest, AttachedOrderIsRefusedByEveryGateConditionAndNothingGoe
         a.SetTif('D');
         a.SetSide('B');
         a.SetQuantity(200);
-        const std::string ref = std::to_string(300 + n++);
+        ref = std::to_string(300 + n++);
         a.SetRefId(ref);
         engine->AddPriceAlert(a);
         test_support::TakeQueuedOrders();
-        const size_t logged = Log().size();
-        r.set();
-        engine->CheckAlerts("USMSFT", 25.10, 0, 0);
-        EXPECT_TRUE(questions.empty());
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        EXPECT_EQ(Newest(ref), nullptr);
-        EXPECT_EQ(engine->GetWorkingOrders()->Count(), 0);
-        EXPECT_NE(Log().find(OrderGateText(r.reason), logged), std::string::npos) << Log().substr(logged);
-        test_support::OpenOrderGate();
-        loop.PumpPending();
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-    }
+        logged = Log().size();
+    };
+    table.said = [this, &logged] { return Log().substr(logged); };
+    table.pump = [this] { loop.PumpPending(); };
+    table.working = [this] { return engine->GetWorkingOrders().get(); };
+    table.keeps = [this, &ref](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, &ref] {
+            EXPECT_TRUE(questions.empty());
+            EXPECT_EQ(Newest(ref), nullptr);
+            EXPECT_EQ(engine->GetWorkingOrders()->Count(), 0);
+        };
+    };
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

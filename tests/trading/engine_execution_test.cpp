@@ -217,32 +217,37 @@ TEST_F(ReserveTest, BuyBelowTheMarginThresholdGoesOutAsCash) {
 // the log-in data are back.
 TEST_F(ReserveTest, NextChildIsRefusedByEveryGateConditionAndNothingGoesLater) {
     confirm = false;
-    std::vector<test_support::GateRefusal> refusals = test_support::SessionRefusals();
-    refusals.push_back({"price 0", OrderGateReason::PriceNotAboveZero, [] {}});
     int n = 0;
-    for (const auto& r : refusals) {
-        SCOPED_TRACE(r.name);
-        test_support::OpenOrderGate();
+    std::string child;
+    size_t logged = 0;
+    test_support::GateTable table;
+    table.entries = {{"next child", [this, &child] { Server(Exec('0', child, "10.00", 300, 0)); },
+                      [this, &child] {
+                          engine->GetReserveOrders()->FindEntry(child)->UpdateNewest([](COrderTicket& t) { t.SetPrice(0); });
+                      }}};
+    table.arrange = [this, &n, &child, &logged] {
         engine->ResetWorkingOrders();
         engine->ResetReserveOrders();
-        const std::string child = "G" + std::to_string(++n);
+        child = "G" + std::to_string(++n);
         AddReserve(1000, 300, child);
-        if (r.reason == OrderGateReason::PriceNotAboveZero)
-            engine->GetReserveOrders()->FindEntry(child)->UpdateNewest([](COrderTicket& t) { t.SetPrice(0); });
         test_support::TakeQueuedOrders();
-        const size_t logged = Log().size();
-        r.set();
-        Server(Exec('0', child, "10.00", 300, 0));
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        EXPECT_EQ(engine->GetWorkingOrders()->Count(), 1) << "only the filled child";
-        EXPECT_TRUE(questions.empty());
-        const bool locked = r.reason == OrderGateReason::ServerLocked;
-        if (!locked) EXPECT_NE(Log().find(OrderGateText(r.reason), logged), std::string::npos) << Log().substr(logged);
-        EXPECT_EQ(engine->GetReserveOrders()->Count(), locked ? 1 : 0);
-        test_support::OpenOrderGate();
-        loop.PumpPending();
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-    }
+        logged = Log().size();
+    };
+    table.said = [this, &logged] { return Log().substr(logged); };
+    // The lock holds the reserve without a word.
+    table.texts = [](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return r.reason == OrderGateReason::ServerLocked ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{OrderGateText(r.reason)};
+    };
+    table.pump = [this] { loop.PumpPending(); };
+    table.keeps = [this](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return [this, locked = r.reason == OrderGateReason::ServerLocked] {
+            EXPECT_EQ(engine->GetWorkingOrders()->Count(), 1) << "only the filled child";
+            EXPECT_TRUE(questions.empty());
+            EXPECT_EQ(engine->GetReserveOrders()->Count(), locked ? 1 : 0);
+        };
+    };
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

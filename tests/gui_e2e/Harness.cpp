@@ -199,7 +199,10 @@ std::string GuiE2eTest::SubscribedAll(const std::string& sync) {
 
 ChildRun GuiE2eTest::RunChild(const std::string& scenario, const SyncHandler& onSync, const ChildOptions& options) {
     ChildRun run;
-    const std::string shots = std::string(KV_E2E_ARTIFACTS) + "/" + (options.shots.empty() ? scenario : options.shots);
+    // KV_E2E_SHOTS moves the pictures elsewhere, so suites run side by side keep their own.
+    const char* root = std::getenv("KV_E2E_SHOTS");
+    const std::string shots = std::string(root != nullptr && *root != 0 ? root : KV_E2E_ARTIFACTS) + "/" +
+                              (options.shots.empty() ? scenario : options.shots);
     std::error_code ec;
     fs::remove_all(shots, ec);
     std::vector<std::string> env = ChildEnvironment({

@@ -114,7 +114,13 @@ TEST_F(OutageGuiE2e, OrdersTriedWhileTheServersAreDownAreRefusedAndNeverSentLate
             return "go";
         }
         if (sync == "restore") {
+            // Connections are taken again; the main server holds what it gets until "answer".
+            sim->Stall(ServerConnection::Main, 240s);
             for (ServerConnection s : kServers) sim->RefuseConnects(s, 0ms);
+            return "go";
+        }
+        if (sync == "answer") {
+            sim->Stall(ServerConnection::Main, 0ms);
             return "go";
         }
         if (sync == "relogged") {

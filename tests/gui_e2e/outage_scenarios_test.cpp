@@ -1,9 +1,9 @@
 // A trader's session across an outage of the main server, driven as a person drives it under a
 // private X display against the simulator with the futures routes (the child's script in
 // OutageScenarios.inc): orders tried from the stock box (its button and its hotkey), the futures
-// box and the futures DOM while the servers are down are refused and never go out, not even
-// after the reconnect and the new log-in; a fresh order afterwards goes out once. The wire is
-// checked at each step. Screenshots of every step: <build>/artifacts/gui/outage.
+// box and the futures DOM while the servers are down, and again once connected but before the
+// new log-in is answered, are refused and never go out, not even after the new log-in; a fresh
+// order afterwards goes out once. The wire is checked at each step. Screenshots of every step: <build>/artifacts/gui/outage.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -272,6 +272,9 @@ void CClientKeepConnectThread::OnConnectionError(int server, int error) {
     switch (server) {
     case kMain:
         g_MainConnected.store(0);
+        // The lost session's log-in data no longer counts: the order gate holds every order
+        // until the new log-in's data is in, not just until the connection is made again.
+        g_LoginDataDone.store(0);
         g_OptionConnected.store(0);
         g_ChartConnected.store(0);
         g_DisconnectedEvent.Set();

@@ -1407,6 +1407,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/BasketScenarios.inc"
 #include "tests/gui_e2e/AlertScenarios.inc"
 #include "tests/gui_e2e/LoginListsScenarios.inc"
+#include "tests/gui_e2e/OutageScenarios.inc"
 
 }  // namespace
 
@@ -1466,6 +1467,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},
         {"login_lists", LoginListsAcrossAReconnect},
+        {"outage", TradingAcrossAnOutage},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

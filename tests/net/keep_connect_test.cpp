@@ -182,10 +182,13 @@ TEST_F(KeepConnectTest, MainSendErrorDropsTheConnectionsAndAsksForAReconnect) {
     g_MainConnected = 1;
     g_OptionConnected = 1;
     g_ChartConnected = 1;
+    g_LoginDataDone = 1;
     conntest::Queue(Req("A,x"), kTargetMain);
     channel->Script(ServerConnection::Main, {{0, pf::WSAECONNRESET}});
     Pass();
     EXPECT_EQ(g_MainConnected + g_OptionConnected + g_ChartConnected, 0);
+    // Orders wait for the next log-in's data, not only for the next connection.
+    EXPECT_EQ(g_LoginDataDone, 0);
     EXPECT_TRUE(g_DisconnectedEvent.IsSet());
     EXPECT_EQ(posted, (std::vector<Posted>{State(kConnStateReconnect), Notice(kNoticeMainLost)}));
     EXPECT_EQ(Log(), "[09:30:00]Server Connection Error ...\n");

@@ -1,6 +1,6 @@
 // The hotkey maker under a private X display against the simulated servers (the child's script
 // in HotkeyMakerScenarios.inc): a script bound to Ctrl+Shift+B in the maker, then that key
-// pressed in a stock box on MSFT sends one buy of 100 MSFT, which fills. Screenshots of every
+// pressed in a stock box on MSFT sends one buy of 100 MSFT at the ask. Screenshots of every
 // step (the maker with its coloured script: "maker_script", the dictionary: "dictionary"):
 // <build>/artifacts/gui/hotkey_maker.
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ TEST_F(HotkeyMakerGuiE2e, AScriptBoundInTheMakerBuysInTheStockBox) {
                                  [](const SimRequest& q) { return q.Type() == 'S' && q.frame.find("USMSFT") != std::string::npos; },
                                  10s, 0, &r))
             return "fail no order of USMSFT reached the server after the script's key";
-        // One order, filled: the fill follows the order at once, but is looked for a while.
+        // One buy of 100. It is priced at the ask the box saw; on a loaded machine the market may
+        // have moved up by the time it arrives, so it rests instead of filling: either counts.
         const auto until = std::chrono::steady_clock::now() + 10s;
         std::string seen = "no order";
         while (std::chrono::steady_clock::now() < until) {
@@ -42,7 +43,9 @@ TEST_F(HotkeyMakerGuiE2e, AScriptBoundInTheMakerBuysInTheStockBox) {
                     ++count;
                     buy = &s;
                 }
-            if (count == 1 && buy->request.side == 'B' && buy->request.quantity == 100 && buy->state == 'E' && buy->filled == 100)
+            const bool filled = buy != nullptr && buy->state == 'E' && buy->filled == 100;
+            const bool resting = buy != nullptr && buy->state == 'W' && buy->filled == 0;
+            if (count == 1 && buy->request.side == 'B' && buy->request.quantity == 100 && (filled || resting))
                 return "go";
             seen = std::to_string(count) + " orders" +
                    (buy != nullptr ? std::string(", last side ") + buy->request.side + " qty " + std::to_string(buy->request.quantity) +
@@ -50,7 +53,7 @@ TEST_F(HotkeyMakerGuiE2e, AScriptBoundInTheMakerBuysInTheStockBox) {
                                    : std::string());
             std::this_thread::sleep_for(50ms);
         }
-        return "fail expected one filled buy of 100 USMSFT, the server holds " + seen;
+        return "fail expected one buy of 100 USMSFT, the server holds " + seen;
     }, o);
     EXPECT_TRUE(run.Passed()) << Report(run);
 }

@@ -30,7 +30,7 @@ protected:
         SimAccountBook& book = c.orders.accounts[kAccount];
         book.positions = {{"USMSFT", "", 25.00, 300, 'C', 'T', "", 'S', false}};
         if (demoAlerts) AddDemoGeneralAlerts(book);
-        // MSFT swings in trends: a price a cent away is reached in seconds.
+        // MSFT swings in trends: a price a few cents away is mostly reached in seconds.
         c.liquidSymbols = {"USMSFT"};
         StartSim(std::move(c));
         WriteIni();
@@ -101,6 +101,9 @@ protected:
             f[7] != "B" || f[8] != "F" || f[9] != "F")
             return "fail the request ends " + rest;
         if (!Kept('s', name, true)) return "fail the server keeps no specific alert " + name;
+        // The walk is the same every run, and from some points it takes minutes to come back up
+        // a cent: the market is led past the trigger, so the alert fires on the quotes it gets.
+        if (name == "MSFT-tick") sim->SteerPrice(SyncValue(sync, "symbol"), std::atof(f[0].c_str()) + 0.10);
         return "go";
     }
 

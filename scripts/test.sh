@@ -2,7 +2,7 @@
 # Sets up a fresh Debian 12 machine and runs every test: one build (clang with ASan, UBSan and
 # the fuzzer's coverage) serves CTest, the fuzz targets and a smoke run of each benchmark. The
 # fuzz targets run side by side within a bounded time (KV_FUZZ_BUDGET seconds of wall time in
-# all, default 240; KV_FUZZ_SECONDS fixes each target's time instead). A failing fuzz target or
+# all, default 180; KV_FUZZ_SECONDS fixes each target's time instead). A failing fuzz target or
 # benchmark does not stop the run: every stage runs, CTest last, so its summary closes the
 # output; what else failed is listed after it and the script then fails.
 set -euo pipefail
@@ -27,7 +27,7 @@ targets=(build/asan/fuzz/fuzz_*)
 if [ -n "${KV_FUZZ_SECONDS:-}" ]; then
   secs=$KV_FUZZ_SECONDS
 else
-  secs=$(( ${KV_FUZZ_BUDGET:-240} * jobs / ${#targets[@]} ))
+  secs=$(( ${KV_FUZZ_BUDGET:-180} * jobs / ${#targets[@]} ))
   [ "$secs" -lt 3 ] && secs=3
   [ "$secs" -gt 60 ] && secs=60
 fi

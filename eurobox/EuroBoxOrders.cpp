@@ -418,6 +418,10 @@ bool CEuroBox::ConfirmAndSend(COrderTicket& ticket) {
     std::shared_ptr<COrderList> orders = g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr;
     const std::string id = ticket.GetOrderId();
     if (orders) orders->AddFront(ticket, id);
+    // The sent line is written before the order leaves: a fill answered at once writes its own
+    // line from the engine's side, which a later "sent" must not cover.
+    SetMessageColor(kSentColor);
+    SetMessageText(COrderTicket(ticket).FormatDescription());
     const PostOutcome out = PostOrder(ticket);
     if (!out.Sent()) {
         // A ticket that never left must not stay among the working orders as if it had.
@@ -426,8 +430,7 @@ bool CEuroBox::ConfirmAndSend(COrderTicket& ticket) {
         SetMessageText(NotSentText(out));
         return false;
     }
-    SetMessageColor(kSentColor);
-    SetMessageText(ticket.FormatDescription());
+    ticket.FormatDescription();  // the ticket keeps its description, as the other paths leave it
     return true;
 }
 

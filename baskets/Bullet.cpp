@@ -437,12 +437,9 @@ void CBullet::OnSend() {
             pf::IDYES)
             return;
     }
-    const std::shared_ptr<COrderList> orders = g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr;
-    if (orders) orders->AddFront(ticket, id);
-    const PostOutcome out = PostOrder(ticket);
+    const PostOutcome out =
+        PostFollowedOrder(g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr, ticket);
     if (out.Sent()) return;
-    // A ticket that never left must not stay among the working orders as if it had.
-    if (orders) orders->Remove(id);
     ErrorBox(NotSentText(out));
 }
 

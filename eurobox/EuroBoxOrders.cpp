@@ -415,17 +415,13 @@ bool CEuroBox::ConfirmAndSend(COrderTicket& ticket) {
         return false;
     }
     if (!ConfirmOrder(ticket)) return false;
-    std::shared_ptr<COrderList> orders = g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr;
-    const std::string id = ticket.GetOrderId();
-    if (orders) orders->AddFront(ticket, id);
     // The sent line is written before the order leaves: a fill answered at once writes its own
     // line from the engine's side, which a later "sent" must not cover.
     SetMessageColor(kSentColor);
     SetMessageText(COrderTicket(ticket).FormatDescription());
-    const PostOutcome out = PostOrder(ticket);
+    const PostOutcome out =
+        PostFollowedOrder(g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr, ticket);
     if (!out.Sent()) {
-        // A ticket that never left must not stay among the working orders as if it had.
-        if (orders) orders->Remove(id);
         SetMessageColor(kRefusedColor);
         SetMessageText(NotSentText(out));
         return false;

@@ -201,13 +201,8 @@ bool CFuturesDepth::SendFuturesTicket(COrderTicket& t) {
     // Told before the confirmation; PostOrder asks the gate again as the order leaves.
     if (GateRefuses(CheckOrderGate(t))) return false;
     if (!Confirmed(t)) return false;
-    const std::string id = t.GetOrderId();
-    const std::shared_ptr<COrderList> orders = WorkingOrders();
-    if (orders) orders->AddFront(t, id);
-    const PostOutcome out = PostOrder(t);
+    const PostOutcome out = PostFollowedOrder(WorkingOrders(), t);
     if (out.Sent()) return true;
-    // A ticket that never left must not stay among the working orders as if it had.
-    if (orders) orders->Remove(id);
     ErrorBox(NotSentText(out));
     return false;
 }

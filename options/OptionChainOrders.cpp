@@ -365,13 +365,8 @@ void CStockBoxOptionsView::SendOrder(char side) {
         symbolEdit.SetFocus();
         return;
     }
-    const std::string id = t.GetOrderId();
-    const std::shared_ptr<COrderList> orders = WorkingOrders();
-    if (orders) orders->AddFront(t, id);
-    const PostOutcome out = PostOrder(t);
+    const PostOutcome out = PostFollowedOrder(WorkingOrders(), t);
     if (!out.Sent()) {
-        // A ticket that never left must not stay among the working orders.
-        if (orders) orders->Remove(id);
         statusColor = pf::RGB(255, 0, 0);
         ShowStatus(NotSentText(out));
         symbolEdit.SetFocus();
@@ -380,6 +375,7 @@ void CStockBoxOptionsView::SendOrder(char side) {
     // Only an order that left takes the exchange's 15-second slot.
     if (throttle) throttle->Take(t.GetUnderlying(), t.GetMMID(), side, t.GetOptionRight());
     // Only a ticket that left becomes the window's last order.
+    const std::string id = t.GetOrderId();
     lastOrderRef = std::atoi(id.c_str());
     lastOrderRefText = Cut(id, kRefTextChars);
     statusColor = kDarkRed;

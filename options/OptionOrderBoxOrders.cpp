@@ -382,14 +382,13 @@ void COptionOrderBox::SendOptionOrder(char side) {
             return;
         }
     }
-    const std::shared_ptr<COrderList> orders = g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr;
-    if (orders) orders->AddFront(ticket, m_LastOrderId);
     // The sent line is written before the order leaves: a fill answered at once writes its own
     // line from the feed, which a later "sent" must not cover.
     const pf::COLORREF before = m_MessageColor;
     m_MessageColor = kSentColor;
     ShowMessage(COrderTicket(ticket).FormatDescription());
-    const PostOutcome out = PostOrder(ticket);
+    const PostOutcome out =
+        PostFollowedOrder(g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr, ticket);
     if (out.Sent()) {
         // Only an order that left takes the exchange's 15-second slot.
         if (const auto throttle = g_TradeEngine != nullptr ? g_TradeEngine->GetOptionThrottle() : nullptr)
@@ -397,8 +396,6 @@ void COptionOrderBox::SendOptionOrder(char side) {
         ticket.FormatDescription();  // the ticket keeps its description, as the other paths leave it
     } else {
         m_MessageColor = before;
-        // A ticket that never left must not stay among the working orders as if it had.
-        if (orders) orders->Remove(m_LastOrderId);
         forgetTicket();
         ShowMessage(RefusalText(out));
     }

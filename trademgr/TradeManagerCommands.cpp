@@ -437,14 +437,8 @@ void CTradeManager::RunPositionExits(const std::string& keyText, bool longs, boo
             t.SetStatusTime(now);
             if (GateRefuses(CheckOrderGate(t))) continue;
             if (!ConfirmOrder(t)) continue;
-            const std::shared_ptr<COrderList> orders = engine->GetWorkingOrders();
-            if (orders) orders->AddFront(t, orderId);
-            const PostOutcome out = PostOrder(t);
-            if (!out.Sent()) {
-                // A ticket that never left does not stay among the working orders.
-                if (orders) orders->Remove(orderId);
+            if (const PostOutcome out = PostFollowedOrder(engine->GetWorkingOrders(), t); !out.Sent())
                 ReportNotSent(out);
-            }
         }
         return true;
     };

@@ -6,6 +6,7 @@
 
 #include "net/ConnectionRegistry.h"
 #include "net/SendQueue.h"
+#include "trading/OrderList.h"
 #include "net/ServerFrame.h"
 #include "net/ServiceHooks.h"
 #include "platform/ui/Resource.h"
@@ -150,5 +151,13 @@ PostOutcome PostOrder(COrderTicket& t) {
     row.stopPrice = RowPrice(t.GetStopPrice());
     row.currency = t.GetCurrency();
     DeliverToWindows(WindowKind::TradeManager, WriteOrderRow(row));
+    return out;
+}
+
+PostOutcome PostFollowedOrder(const std::shared_ptr<COrderList>& orders, COrderTicket& ticket) {
+    const std::string id = ticket.GetOrderId();
+    if (orders) orders->AddFront(ticket, id);
+    const PostOutcome out = PostOrder(ticket);
+    if (!out.Sent() && orders) orders->Remove(id);
     return out;
 }

@@ -10,6 +10,7 @@
 // Threading: PostOrder may run on any thread (user interface, window workers, dispatcher); it
 // holds the trade-manager registry lock only while it calls those windows. NextOrderRefId has a
 // lock of its own.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "trading/OrderGate.h"
 #include "trading/OrderMessages.h"
 
+class COrderList;
 class COrderTicket;
 
 enum class PostResult {
@@ -38,6 +40,11 @@ struct PostOutcome {
 // What a window shows for a post that did not go: the gate's message, or "Order not sent: "
 // and why the message could not be composed. Empty for a sent one.
 std::string NotSentText(const PostOutcome& out);
+
+// A new order followed among `orders` (when given): it joins them before it is posted, as the
+// server's answers may come before this thread runs again, and leaves them again when the post
+// did not go, so a refused order never stands as working.
+PostOutcome PostFollowedOrder(const std::shared_ptr<COrderList>& orders, COrderTicket& ticket);
 
 // A ticket with status 'A' is sent as a cancel (the option form for kind 'O'), any other as a
 // new order. The ticket's message buffer holds the composed frame afterwards.

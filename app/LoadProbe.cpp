@@ -27,6 +27,7 @@
 #include "hotkeys/KeyBinding.h"
 #include "net/InboundRing.h"
 #include "platform/ui/doc/MDI.h"
+#include "futures/FuturesDome.h"
 #include "quotes/MarketView.h"
 #include "quotes/Ticker.h"
 #include "quotes/TimeAndSale.h"
@@ -162,6 +163,12 @@ private:
             t->SetKeyText(k.text);
             t->SetName(k.text);
             t->SetPriceBase(k.priceBase);
+            // A quarter through the quote: the order fills even when the market moved on
+            // meanwhile, so a sell never finds the buy before it still open.
+            if (k.priceBase == 'A') t->SetPlus(1);
+            else t->SetMinus(1);
+            t->SetDollarMode(1);
+            t->SetDollarOffset(0.25);
             t->SetSharesMode('S');
             t->SetShares(100);
             t->SetOrderType("LMT");
@@ -289,6 +296,7 @@ private:
         QWidget* w = presenter_.FindWidget(&box->m_SymbolEdit);
         if (w == nullptr) return;
         const int key = buy ? Qt::Key_F6 : Qt::Key_F7;
+        Write("press %lld %c\n", MonotonicNs(), buy ? 'B' : 'S');
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -354,6 +362,26 @@ private:
         for (uint64_t n : {ring.received, ring.taken, ring.droppedMarketData, ring.rejected, static_cast<uint64_t>(ring.pending)})
             line += " " + std::to_string(n);
         Write("%s\n", line.c_str());
+        WriteRingDrops();
+    }
+
+    // The market data the rings of the kinds that show one can read dropped, by kind.
+    template <class T>
+    static uint64_t DroppedIn(WindowKind kind) {
+        uint64_t n = 0;
+        CWindowRegistry& reg = GetWindowRegistry(kind);
+        pf::CsGuard g(reg.Lock());
+        for (int i = 0; i < CWindowRegistry::kSlots; ++i)
+            if (auto* w = dynamic_cast<T*>(reg.WindowAtLocked(i)); w != nullptr && w->Ring())
+                n += w->Ring()->GetStats().droppedMarketData;
+        return n;
+    }
+    void WriteRingDrops() {
+        Write("rings %lld MarketView %llu TimeOfSale %llu Ticker %llu FuturesDome %llu\n", MonotonicNs(),
+              static_cast<unsigned long long>(DroppedIn<CMarketView>(WindowKind::MarketView)),
+              static_cast<unsigned long long>(DroppedIn<CTimeAndSaleView>(WindowKind::TimeOfSale)),
+              static_cast<unsigned long long>(DroppedIn<CTicker>(WindowKind::Ticker)),
+              static_cast<unsigned long long>(DroppedIn<CFuturesDome>(WindowKind::FuturesDome)));
     }
 
     void Run() {

@@ -18,7 +18,7 @@
 // books, the trade manager, the ticker, the futures DOM, charts and tick charts, then more of
 // each. KV_PROBE_KEYS=<ms> then sends every ms a hotkey to the first stock box, from a thread
 // of the probe's own through the user-interface thread's queue as a key from the keyboard
-// would wait: F6 buys 100 at the ask and F7 sells 100 at the bid (the probe writes the two
+// would wait: F6 buys 100 at the ask + 0.25 and F7 sells 100 at the bid - 0.25 (the probe writes the two
 // bindings and their templates to the working folder's hotkey files before the start).
 //
 // Threading: Start and Stop on the user-interface thread; the probe's thread only posts to it.

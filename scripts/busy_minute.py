@@ -17,7 +17,7 @@ every few hundred milliseconds (marketable limits, so fills follow). For each ph
   - trade to screen: from kvsim queueing a trade of MSFT to the first paint of its row in the
     time-and-sales window (p50, p99, max);
 
-and the goals at the first rate: nothing but market data lost, keypress to order p99 under
+and the goals at the first rate: nothing but quotes lost, keypress to order p99 under
 20 ms, trade to screen p99 under 100 ms, the user-interface thread under 60% of a core,
 resident memory under 300 MB. Times are on the machine's monotonic clock in both programs.
 
@@ -104,6 +104,8 @@ def rss_kb(pid):
 
 def read_probe(path):
     kinds, tallies, keys, rows, ready = [], [], [], [], None
+    read_probe.rings = []
+    read_probe.presses = []
     if not os.path.exists(path):
         return kinds, tallies, keys, rows, ready
     with open(path, errors="replace") as f:
@@ -119,6 +121,10 @@ def read_probe(path):
                 keys.append((int(w[1]), w[3]))
             elif w[0] == "row" and len(w) == 4:
                 rows.append((int(w[1]), w[2], w[3]))
+            elif w[0] == "press" and len(w) == 3:
+                read_probe.presses.append((int(w[1]), w[2]))
+            elif w[0] == "rings" and len(w) % 2 == 0:
+                read_probe.rings.append((int(w[1]), dict(zip(w[2::2], (int(x) for x in w[3::2])))))
             elif w[0] == "ready":
                 ready = int(w[1])
     return kinds, tallies, keys, rows, ready
@@ -133,7 +139,9 @@ def read_stamps(path):
         for line in f:
             w = line.split(" ", 3)
             if w[0] == "order" and len(w) >= 3:
-                orders.append(int(w[1]))
+                # S,<symbol>,<underlying>,<account>,<price>,<quantity>,<side>,...
+                f_ = w[2].split(",")
+                orders.append((int(w[1]), f_[6] if len(f_) > 6 else "?"))
             elif w[0] == "trade" and len(w) == 4:
                 # 2<sub-kind><symbol>,<centre>,<price>,<size or the day's volume>,<time>[,<volume>]
                 f_ = w[3].strip().split(",")
@@ -160,19 +168,21 @@ def read_stamps(path):
     return orders, trades, connections
 
 
-def key_latencies(keys, orders, t0, t1):
-    """Each key's order: the first to arrive after it and before the next key."""
+def key_latencies(keys, orders, t0, t1, window_ns=5 * 10**9):
+    """Each key's order: the orders come in the keys' order, buys and sells taking turns, so a
+    key takes the next order after it when that one is of its side (within five seconds)."""
     out, lost = [], 0
     oi = 0
-    for i, (t, _side) in enumerate(keys):
+    for t, side in keys:
+        while oi < len(orders) and orders[oi][0] < t:
+            oi += 1
+        found = oi < len(orders) and orders[oi][1] == side and orders[oi][0] - t < window_ns
+        if found:
+            oi += 1
         if not (t0 <= t < t1):
             continue
-        nxt = keys[i + 1][0] if i + 1 < len(keys) else float("inf")
-        while oi < len(orders) and orders[oi] < t:
-            oi += 1
-        if oi < len(orders) and orders[oi] < nxt:
-            out.append(orders[oi] - t)
-            oi += 1
+        if found:
+            out.append(orders[oi - 1][0] - t)
         else:
             lost += 1
     return out, lost
@@ -402,7 +412,7 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
         phase_rss = [kb for t, kb in rss if t0 <= t <= t1] or [0]
         print("Resident memory: highest %.1f MB, at the end %.1f MB" % (max(phase_rss) / 1024, phase_rss[-1] / 1024))
         a0, a1 = tally_at(tallies, t0), tally_at(tallies, t1)
-        lost_protected = 0
+        lost_protected = trades_lost = books_lost = ring_dropped = 0
         if a0 and a1 and nk:
             d = [y - x for x, y in zip(a0[1], a1[1])]
             span = (a1[0] - a0[0]) / 1e9 or 1
@@ -414,18 +424,34 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
                     print("  %-16s %12d %12d %12d %12d" % (kinds[k], rec, dis, rec - dis, win))
                 if k >= 5 and win:
                     lost_protected += win
+                if kinds[k] == "trade":
+                    trades_lost = win
+                if kinds[k] == "book":
+                    books_lost = win
+            r0, r1 = tally_at(read_probe.rings, t0), tally_at(read_probe.rings, t1)
+            if r0 and r1:
+                by_window = ["%s %d" % (k, r1[1][k] - r0[1].get(k, 0)) for k in r1[1] if r1[1][k] - r0[1].get(k, 0)]
+                print("  window lost in: " + (", ".join(by_window) if by_window else "none of the market view, tapes, ticker, DOMs") +
+                      " (market data of every kind, of %d in all)" % sum(d[2 * nk:3 * nk]))
             ring = d[3 * nk:]
-            print("  receive ring: %d dropped, %d rejected; %d waiting at the end" % (ring[2], ring[3], a1[1][3 * nk + 4]))
+            print("  receive ring: %d dropped, %d rejected; %d waiting at the end (received - dispatched above)"
+                  % (ring[2], ring[3], a1[1][3 * nk + 4]))
+            ring_dropped = ring[2] + ring[3]
         kl, klost = key_latencies(keys, orders, t0, t1)
         print("Keypress to order in kvsim: %d keys, %d without an order; p50 %s, p99 %s, max %s"
               % (len(kl) + klost, klost, fmt_ms(percentile(kl, 50)), fmt_ms(percentile(kl, 99)), fmt_ms(max(kl) if kl else None)))
+        # Of that, the wait in the user-interface thread's queue before the key is handled.
+        waits, _ = key_latencies(keys, read_probe.presses, t0, t1)
+        if waits:
+            print("  of which the key waited for the user-interface thread: p50 %s, p99 %s, max %s"
+                  % (fmt_ms(percentile(waits, 50)), fmt_ms(percentile(waits, 99)), fmt_ms(max(waits))))
         sl, traded = screen_latencies(trades, rows, t0, t1)
         print("Trade to screen (%s): %d trades, %d rows matched; p50 %s, p99 %s, max %s"
               % (STAMP_SYMBOL[2:], traded, len(sl), fmt_ms(percentile(sl, 50)), fmt_ms(percentile(sl, 99)),
                  fmt_ms(max(sl) if sl else None)))
         if i == 0:
             first = {"ui": ui, "rss": max(phase_rss) / 1024, "key": percentile(kl, 99), "screen": percentile(sl, 99),
-                     "lost": lost_protected}
+                     "lost": lost_protected, "trades_lost": trades_lost, "books_lost": books_lost, "ring": ring_dropped}
         keys_matched += len(kl)
         rows_matched += len(sl)
 
@@ -451,8 +477,10 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
         def goal(name, ok, text):
             print("  %-4s %s" % ("met" if ok else "MISS", text))
         print("\nGoals at %d a second:" % rates[0])
-        goal("lost", first["lost"] == 0 and not any("frames lost" in f for f in failures),
-             "nothing but market data lost")
+        goal("lost", first["lost"] == 0 and first["trades_lost"] == 0 and first["books_lost"] == 0 and first["ring"] == 0
+             and not any("frames lost" in f for f in failures),
+             "nothing but quotes lost (windows lost %d trades and %d book messages; the receive ring %d frames)"
+             % (first["trades_lost"], first["books_lost"], first["ring"]))
         goal("key", first["key"] is not None and first["key"] < GOALS["key_p99_ms"] * 1e6,
              "keypress to order p99 under 20 ms (%s)" % fmt_ms(first["key"]))
         goal("screen", first["screen"] is not None and first["screen"] < GOALS["screen_p99_ms"] * 1e6,

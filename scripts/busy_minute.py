@@ -359,6 +359,7 @@ def run(a, work, procs, program, sim, rates):
     # Let the rings drain, then the last tally shows what was lost for good.
     time.sleep(3)
     rss.append((now_ns(), rss_kb(pid)))
+    marks.append((now_ns(), -1))
     kv.send_signal(signal.SIGTERM)
     try:
         kv.wait(10)
@@ -459,12 +460,15 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
         failures.append("no key reached kvsim as an order")
     if not rows_matched:
         failures.append("no trade of %s was matched to a row on screen" % STAMP_SYMBOL[2:])
-    # Whatever protected frame came in went on, and no window lost one, over the whole run.
-    final = tallies[-1][1] if tallies else None
+    # Whatever protected frame came in went on (or still waited in the receive ring), and no
+    # window lost one, over the whole run, as the last tally before kvsim stopped says.
+    at_end = tally_at(tallies, marks[-1][0])
+    final = at_end[1] if at_end else None
     if final and nk:
+        waiting = final[3 * nk + 4]
         for k in range(5, nk):
             rec, dis, win = final[k], final[nk + k], final[2 * nk + k]
-            if rec != dis or win:
+            if rec - dis > waiting or win:
                 failures.append("%s frames lost: received %d, dispatched %d, lost in windows %d" % (kinds[k], rec, dis, win))
         print("\nWhole run, protected frames: " + ", ".join("%s %d" % (kinds[k], final[k]) for k in range(5, nk)) +
               ("; none lost" if not any("frames lost" in f for f in failures) else ""))
@@ -476,7 +480,8 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
     if first:
         def goal(name, ok, text):
             print("  %-4s %s" % ("met" if ok else "MISS", text))
-        print("\nGoals at %d a second:" % rates[0])
+        print("\nGoals at %d a second%s:" % (rates[0], " (they hold for the release build at full rates; --check looks only at the"
+                                             " report and the protected frames)" if a.check else ""))
         goal("lost", first["lost"] == 0 and first["trades_lost"] == 0 and first["books_lost"] == 0 and first["ring"] == 0
              and not any("frames lost" in f for f in failures),
              "nothing but quotes lost (windows lost %d trades and %d book messages; the receive ring %d frames)"

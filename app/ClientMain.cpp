@@ -9,6 +9,8 @@
 // KV_DEMO_OPEN_STOCKBOX=<symbol> opens a stock box on that symbol once the log-in is done.
 // KV_DEMO_OPEN_COMPARE=<symbol>,<symbol>[,1] opens a compare chart of the two (mode 2, or the
 // dual-axis mode 1) once the log-in is done.
+// KV_PROBE_LOG=<file> and its companions open windows, send keys and log what a measuring
+// script reads (LoadProbe.h).
 #include "ClientMain.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "LoadProbe.h"
 #include "SmokeFixture.h"
 #include "appcore/Subsystems.h"
 #include "charts/ChartKinds.h"
@@ -80,6 +83,7 @@ int RunClient(int argc, char** argv, const ClientStartHooks& hooks) {
     if (hooks.beforeInit) hooks.beforeInit(app, presenter);
 
     std::unique_ptr<pf::Wnd> fixture;
+    LoadProbePtr probe;
     if (const char* dir = Env("KV_SMOKE_TEST")) {
         fixture = StartSmokeFixture(presenter, dir);
     } else {
@@ -92,7 +96,9 @@ int RunClient(int argc, char** argv, const ClientStartHooks& hooks) {
                 return 2;
             }
         }
+        probe = StartLoadProbe(app, presenter);
         if (!app.InitInstance()) {
+            probe.reset();
             if (hooks.afterLoop) hooks.afterLoop(0);
             return app.ExitInstance();
         }
@@ -104,6 +110,7 @@ int RunClient(int argc, char** argv, const ClientStartHooks& hooks) {
         ScheduleScreenshot(presenter, shot, d != nullptr ? std::atoi(d) : 3);
     }
     const int code = presenter.Exec();
+    probe.reset();
     if (hooks.afterLoop) hooks.afterLoop(code);
     fixture.reset();
     if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd()) app.m_pMainWnd->DestroyWindow();

@@ -19,6 +19,7 @@
 #include "net/Subscriptions.h"
 #include "platform/net/SocketWait.h"
 #include "shell/controls/FormViewUpdateWnd.h"
+#include "shell/controls/FrameTally.h"
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
@@ -166,6 +167,7 @@ bool CPutDataToWindowThread::DispatchFrame(char tag, std::string_view frame) {
 
 void CPutDataToWindowThread::Dispatch(CInboundMessage& m) {
     dispatched_.fetch_add(1, std::memory_order_relaxed);
+    CountFrame(FrameStage::Dispatched, m.tag, m.text, m.length);
     if (!Framed(m)) {
         Bad();
         return;

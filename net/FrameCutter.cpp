@@ -1,5 +1,7 @@
 #include "net/FrameCutter.h"
 
+#include "shell/controls/FrameTally.h"
+
 CFrameCutter::CFrameCutter(ServerConnection connection, const CWireScrambler& scrambler)
     : connection_(connection),
       tag_(TagOf(connection)),
@@ -17,6 +19,7 @@ void CFrameCutter::FeedToRing(const void* data, size_t n, CInboundRing& ring, pf
         batch_.Clear();
     };
     Feed(data, n, [&](const char* frame, int length, char) {
+        CountFrame(FrameStage::Received, tag_, frame, length);
         if (!batch_.AddPadded(frame, length)) {
             flush();
             batch_.AddPadded(frame, length);  // a frame is far smaller than an empty batch

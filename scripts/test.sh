@@ -58,6 +58,14 @@ for shot in screenshot.sh screenshot_stockbox.sh screenshot_books.sh screenshot_
   ASAN_OPTIONS=detect_leaks=0 "$here/scripts/$shot" build/asan || echo "$shot did not produce its picture"
 done
 
+stage "busy feed (a short smoke of scripts/busy_minute.py)"
+# The real program with a dozen live windows and keys sending orders, kvsim's feed at two small
+# rates for a few seconds each: it must report, and lose no protected frame.
+if ! ASAN_OPTIONS=detect_leaks=0 python3 "$here/scripts/busy_minute.py" build/asan --rates 2000,4000 --seconds 6 \
+     --settle 25 --windows 12 --key-ms 400 --check; then
+  failures+=("busy-feed smoke (scripts/busy_minute.py)")
+fi
+
 stage "tests"
 rc=0
 ctest --preset asan -j "$jobs" || rc=$?

@@ -315,6 +315,10 @@ ScenarioScript ParseScenario(std::string_view text) {
                 s.numbers[0] < 0)
                 return fail("usage: steer <symbol> <price>");
             s.text = w[1].text;
+        } else if (op == "rate") {
+            s.op = ScenarioOp::Rate;
+            if (n != 2 || w[1].quoted || !ParseNumber(w[1], s.numbers[0]) || s.numbers[0] < 0 || s.numbers[0] > 10000000)
+                return fail("usage: rate <frames a second>");
         } else if (op == "wait") {
             s.op = ScenarioOp::Wait;
             if (n != 2 || !ParseMs(w[1], s.ms)) return fail("usage: wait <ms>");

@@ -39,6 +39,8 @@
 //   alertevent [<name>|"<name>"]         an event of the general alert of that name (default:
 //                                        the first) of each session's account, now
 //   steer <symbol> <price>               the symbol's price heads there (0: walks freely)
+//   rate <n>                             market data at n update frames a second over all
+//                                        subscriptions together (0: each at the configured rate)
 //
 // Quoted texts take the escapes \xHH, \\ and \". A request frame is at most 2,048 bytes.
 #include <cstdint>
@@ -51,7 +53,7 @@
 enum class ScenarioOp {
     Send, Expect, Connected, Drop, Refuse, Stall, Slow, Auto, Wait, Logoff, Clock,
     Orders, Fill, Expire, Account, Balance, Alert, Basket, Bullet, DropCopy, Lock, Grant,
-    AlertEvent, Steer,
+    AlertEvent, Steer, Rate,
 };
 
 struct ScenarioStep {
@@ -64,7 +66,7 @@ struct ScenarioStep {
     char letter = 0;   // Account: kind; Alert: kind; DropCopy: operation; Orders: the mode's first letter
     char side = 0;     // DropCopy
     int count = 0;     // Orders: parts or reason; Fill, Bullet, Grant, DropCopy: shares
-    double numbers[3] = {0, 0, 0};  // Fill, DropCopy, Steer: price; Balance: the three figures
+    double numbers[3] = {0, 0, 0};  // Fill, DropCopy, Steer: price; Rate: frames a second; Balance: the three figures
     int line = 0;      // line of the script, from 1
 };
 

@@ -887,12 +887,21 @@ struct CSimServer::Impl {
         return SymbolStatus::Known;
     }
 
-    // At most one update per millisecond and subscription.
-    milliseconds Period() const {
+    // At most one update per millisecond and subscription, unless a market rate shares its
+    // updates out among all subscriptions.
+    Clock::duration Period() const {
+        if (cfg.marketRate > 0) {
+            size_t subs = 0;
+            for (const auto& c : conns)
+                if (!c->closed) subs += c->subs.size();
+            const double ns = std::min(1e9 * static_cast<double>(std::max<size_t>(subs, 1)) / cfg.marketRate, 3.6e12);
+            return std::chrono::nanoseconds(std::max<int64_t>(1000, static_cast<int64_t>(ns)));
+        }
         if (!(cfg.ratePerSecond > 0)) return milliseconds(1000);
         const double ms = std::min(1000.0 / cfg.ratePerSecond, 3600000.0);
         return milliseconds(std::max<int64_t>(1, static_cast<int64_t>(ms)));
     }
+    bool Feeding() const { return (cfg.ratePerSecond > 0 || cfg.marketRate > 0) && autoAnswers.load(); }
 
     bool OnSubscription(Conn& c, std::string_view frame, Clock::time_point now, std::string& why) {
         CSubscriptionRequest req;
@@ -1063,15 +1072,17 @@ struct CSimServer::Impl {
     }
 
     void Tick(Clock::time_point now) {
-        if (!(cfg.ratePerSecond > 0) || !autoAnswers.load()) return;
-        const milliseconds period = Period();
+        if (!Feeding()) return;
+        const Clock::duration period = Period();
         std::set<std::string> moved;
         for (auto& c : conns) {
             if (c->closed || Stalled(c->server, now)) continue;
             for (auto& [key, sub] : c->subs) {
                 int n = 0;
                 while (sub.next <= now && n++ < kMaxCatchUp) {
-                    Enqueue(*c, feed.Update(sub.kind, sub.symbol, sub.step++), true, now);
+                    const std::string update = feed.Update(sub.kind, sub.symbol, sub.step++);
+                    if (cfg.feedObserver) cfg.feedObserver(sub.symbol, update);
+                    Enqueue(*c, update, true, now);
                     if (const auto foreign = ForeignEcn(*c, sub)) Enqueue(*c, *foreign, true, now);
                     sub.next += period;
                     moved.insert(sub.symbol);
@@ -1122,7 +1133,7 @@ struct CSimServer::Impl {
             if (l.refusing) next = std::min(next, l.refuseUntil);
             if (l.stallUntil > now) next = std::min(next, l.stallUntil);
         }
-        const bool feeding = cfg.ratePerSecond > 0 && autoAnswers.load();
+        const bool feeding = Feeding();
         if (cfg.clockPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextClock);
         if (cfg.topListPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextTopLists);
         if (cfg.generalAlertPeriod.count() > 0 && autoAnswers.load()) next = std::min(next, nextAlertScan);
@@ -1546,6 +1557,17 @@ void CSimServer::SteerPrice(const std::string& symbol, double price) {
     impl_->Call([&] { impl_->feed.SteerTo(symbol, price); });
 }
 
+void CSimServer::SetMarketRate(double perSecond) {
+    impl_->Call([&] {
+        impl_->cfg.marketRate = std::max(0.0, perSecond);
+        // Each subscription starts on the new period now, not after the old one ran out.
+        const Clock::time_point next = Clock::now() + impl_->Period();
+        for (auto& c : impl_->conns)
+            for (auto& [key, sub] : c->subs) sub.next = std::min(sub.next, next);
+        impl_->Log("market rate " + std::to_string(static_cast<long long>(impl_->cfg.marketRate)) + " a second");
+    });
+}
+
 int CSimServer::NewTradingDay(const std::string& symbol) {
     int n = 0;
     impl_->Call([&] {
@@ -1669,6 +1691,7 @@ ScenarioResult CSimServer::RunScenario(const std::vector<ScenarioStep>& steps) {
                                      " that a stock meets");
             break;
         case ScenarioOp::Steer: SteerPrice(s.text, s.numbers[0]); break;
+        case ScenarioOp::Rate: SetMarketRate(s.numbers[0]); break;
         case ScenarioOp::Orders: {
             std::optional<SimOrderBehaviour> b;
             if (s.text != "default") {

@@ -54,6 +54,9 @@ struct SimConfig {
     int gatewayPort = 39898;  // 0: any free port
     int mainPort = 0, optionPort = 0, chartPort = 0;
     double ratePerSecond = 10;  // update frames per second per subscription (symbol and kind), at most 1000; 0: none
+    // Update frames per second over all subscriptions together, each fed an equal share (no
+    // cap per subscription); 0: `ratePerSecond` each. SetMarketRate changes it while serving.
+    double marketRate = 0;
     uint64_t seed = 1;
     CWireSettings wire;
 
@@ -116,6 +119,10 @@ struct SimConfig {
     size_t maxOutboundBytes = 1u << 20;          // per connection; market data past it is dropped
     size_t maxSubscriptionsPerConnection = 4096;
     size_t requestLogLimit = 100000;             // newest requests kept for Requests()
+
+    // Every live feed update as it is queued for a connection (snapshots and answers not), with
+    // its symbol and the frame, on the network thread; none when empty.
+    std::function<void(std::string_view symbol, std::string_view frame)> feedObserver;
 
     // Log lines (connections, malformed requests, faults); none when empty.
     std::function<void(std::string_view)> log;
@@ -253,6 +260,8 @@ public:
     int SendGeneralAlertEvent(const std::string& name = {});
     // The walk of `symbol` heads for `price` (0: walks freely again), CMarketFeed::SteerTo.
     void SteerPrice(const std::string& symbol, double price);
+    // SimConfig::marketRate from now on (0: each subscription at `ratePerSecond` again).
+    void SetMarketRate(double perSecond);
 
     // ---- futures ----
     // A new trading day for a futures contract: its day starts again from the last price, and

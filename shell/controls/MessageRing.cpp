@@ -12,6 +12,7 @@
 #include "platform/threads/Event.h"
 #include "platform/threads/WakeWord.h"
 #include "platform/ui/MessageLoop.h"
+#include "shell/controls/FrameTally.h"
 #include "shell/controls/SessionState.h"
 
 namespace {
@@ -291,6 +292,7 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
         pf::CsGuard guard(lock_);
         if (length < 0 || length > kSlotBytes || (message == nullptr && length > 0)) {
             ++stats_.refusedOversized;
+            CountFrame(FrameStage::WindowLost, 0, message, length);
             return PutResult::Refused;
         }
         if (count_ == capacity_ - 1) {
@@ -302,6 +304,7 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
             const char* old = PopOldest(oldLen, oldCls);
             if (oldCls == MessageClass::MarketData) {
                 ++stats_.droppedMarketData;
+                CountFrame(FrameStage::WindowLost, 0, old, oldLen);
                 result = PutResult::StoredDropped;
             } else {
                 overflow_.emplace_back(old, static_cast<size_t>(oldLen));

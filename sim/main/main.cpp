@@ -7,6 +7,7 @@
 //         [--expired NAME]... [--routes ROUTE[,ROUTE...]] [--clock-period MS]
 //         [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]
 //         [--prints-history day|N] [--bad-prints N] [--locked] [--alert-period MS]
+//         [--market-rate N] [--stamps FILE] [--stamp-symbol SYMBOL]...
 //
 // Without --user the one user is "demo" (password "demo", accounts DEMO0001 and DEMO0002);
 // --open accepts any user with the account SIM00001. The demo accounts hold a few positions, a
@@ -17,6 +18,12 @@
 // DEMO0001 holds general alerts that the market meets now and then (each at most once every
 // --alert-period ms, 5,000 by default; 0: only the scenario word "alertevent"), and the NYSE and
 // NASDAQ stocks swing enough for a price alert a few cents away to fire within seconds.
+//
+// --market-rate N feeds N update frames a second over all subscriptions together in place of
+// --rate per subscription (the scenario word "rate" changes it while serving). --stamps FILE
+// writes a line for every order request the main server reads ("order <ns> <frame>") and every
+// live trade of a --stamp-symbol it queues ("trade <ns> <symbol> <frame>"), the time on the
+// machine's monotonic clock, so a measuring script can time them against the client's log.
 //
 // Prints the ports it listens on, one "<server> <port>" line each ("gateway <port>" first;
 // --gateway-port 0 takes any free port), then serves until SIGINT or SIGTERM. SIGUSR1 drops
@@ -35,8 +42,11 @@
 #include <cstring>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,6 +69,7 @@ void Usage() {
                  "             [--routes ROUTE[,ROUTE...]] [--clock-period MS]\n"
                  "             [--orders auto|fill|hold|refuse[:REASON]|parts:N:MS] [--top-list-period MS]\n"
                  "             [--prints-history day|N] [--bad-prints N] [--locked] [--alert-period MS]\n"
+                 "             [--market-rate N] [--stamps FILE] [--stamp-symbol SYMBOL]...\n"
                  "Prints \"gateway <port>\" (--gateway-port 0: any free port), \"main <port>\", \"option <port>\",\n"
                  "\"chart <port>\". SIGINT or SIGTERM ends it; SIGUSR1 drops the main server's connections;\n"
                  "SIGUSR2 turns the server lock on or off.\n");
@@ -154,6 +165,13 @@ void DemoBooks(SimOrderConfig& orders) {
         {'D', {"25000.00", "10000.00", "50000.00"}}};
 }
 
+// The machine's monotonic clock, which the client's stamps read too.
+long long MonotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +184,8 @@ int main(int argc, char** argv) {
     // The demo trader's own futures margins: half the exchange's.
     config.futuresMarginRates["DEMO0001"] = 0.5;
     std::string scenarioFile;
+    std::string stampFile;
+    std::set<std::string> stampSymbols;
     bool quiet = false;
     bool open = false;
     std::vector<SimUser> users;
@@ -181,6 +201,13 @@ int main(int argc, char** argv) {
         } else if (a == "--rate" && hasValue && Number(argv[i + 1], 0, 100000, v)) {
             config.ratePerSecond = static_cast<double>(v);
             ++i;
+        } else if (a == "--market-rate" && hasValue && Number(argv[i + 1], 0, 10000000, v)) {
+            config.marketRate = static_cast<double>(v);
+            ++i;
+        } else if (a == "--stamps" && hasValue) {
+            stampFile = argv[++i];
+        } else if (a == "--stamp-symbol" && hasValue) {
+            stampSymbols.insert(argv[++i]);
         } else if (a == "--seed" && hasValue && Number(argv[i + 1], 0, LLONG_MAX, v)) {
             config.seed = static_cast<uint64_t>(v);
             ++i;
@@ -316,7 +343,27 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Both stamp sources run on the server's network thread.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stamps(nullptr, std::fclose);
+    if (!stampFile.empty()) {
+        stamps.reset(std::fopen(stampFile.c_str(), "w"));
+        if (!stamps) {
+            std::fprintf(stderr, "kvsim: cannot write %s\n", stampFile.c_str());
+            return 2;
+        }
+        std::setvbuf(stamps.get(), nullptr, _IOLBF, 0);
+        config.feedObserver = [&stamps, &stampSymbols](std::string_view symbol, std::string_view frame) {
+            if (frame.size() < 3 || frame[1] != '2' || !stampSymbols.count(std::string(symbol))) return;
+            std::fprintf(stamps.get(), "trade %lld %.*s %.*s\n", MonotonicNs(), static_cast<int>(symbol.size()), symbol.data(),
+                         static_cast<int>(frame.size() - 2), frame.data() + 1);
+        };
+    }
     CSimServer server(config);
+    if (stamps)
+        server.SetRequestHook([&stamps](const SimRequest& r) {
+            if (r.server != ServerConnection::Main || r.Type() != 'S' || r.frame.size() < 3 || r.frame[2] != ',') return;
+            std::fprintf(stamps.get(), "order %lld %.*s\n", MonotonicNs(), static_cast<int>(r.frame.size() - 2), r.frame.data() + 1);
+        });
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "kvsim: %s\n", error.c_str());
@@ -339,6 +386,14 @@ int main(int argc, char** argv) {
         }
     };
 
+    // What each connection was sent and what of the feed it could not take, for the stamps' reader.
+    auto writeConnections = [&] {
+        if (!stamps) return;
+        for (const SimConnectionStats& c : server.Connections())
+            std::fprintf(stamps.get(), "connection %llu %s sent %llu dropped %llu subscriptions %zu\n",
+                         static_cast<unsigned long long>(c.id), ServerName(c.server), static_cast<unsigned long long>(c.framesSent),
+                         static_cast<unsigned long long>(c.framesDropped), c.subscriptions);
+    };
     int rc = 0;
     if (!scenarioFile.empty()) {
         std::atomic<bool> done{false};
@@ -349,7 +404,10 @@ int main(int argc, char** argv) {
             done = true;
             pthread_kill(mainThread, kScenarioDone);
         });
-        if (serveSignals(&done)) server.Stop();  // a quit: waits inside the scenario return at once
+        if (serveSignals(&done)) {
+            writeConnections();
+            server.Stop();  // a quit: waits inside the scenario return at once
+        }
         runner.join();
         if (!result.ok) {
             std::fprintf(stderr, "kvsim: scenario failed: %s\n", result.message.c_str());
@@ -359,6 +417,7 @@ int main(int argc, char** argv) {
         }
     } else {
         serveSignals(nullptr);
+        writeConnections();
     }
     server.Stop();
     return rc;

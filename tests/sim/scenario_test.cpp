@@ -50,6 +50,17 @@ TEST(ScenarioParse, SessionWordsTakeTheMainServerAndARegion) {
         EXPECT_FALSE(ParseScenario(bad).Ok()) << bad;
 }
 
+TEST(ScenarioParse, RateTakesFramesASecond) {
+    const auto s = ParseScenario("rate 44000\nrate 0\n");
+    ASSERT_TRUE(s.Ok()) << s.error;
+    ASSERT_EQ(s.steps.size(), 2u);
+    EXPECT_EQ(s.steps[0].op, ScenarioOp::Rate);
+    EXPECT_EQ(s.steps[0].numbers[0], 44000);
+    EXPECT_EQ(s.steps[1].numbers[0], 0);
+    for (const char* bad : {"rate\n", "rate -1\n", "rate x\n", "rate \"5\"\n", "rate 5 6\n", "rate 20000000\n"})
+        EXPECT_FALSE(ParseScenario(bad).Ok()) << bad;
+}
+
 TEST(ScenarioParse, ErrorsNameTheirLineAndLeaveNoSteps) {
     struct Case {
         const char* text;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -348,6 +349,41 @@ TEST_F(SimServerTest, UpdatesFollowTheConfiguredRate) {
     // 200 per second for half a second, with room for a loaded machine.
     EXPECT_GE(updates, 30);
     EXPECT_LE(updates, 130);
+}
+
+// A market rate shares its frames out over all subscriptions, past the cap of one a
+// millisecond each; every update goes by the feed's observer; 0 goes back to the rate each.
+TEST_F(SimServerTest, AMarketRateFeedsAllSubscriptionsTogether) {
+    auto observed = std::make_shared<std::atomic<int>>(0);
+    SimConfig c = TestConfig();
+    c.feedObserver = [observed](std::string_view symbol, std::string_view frame) {
+        if ((symbol == "QQQ" || symbol == "IBM") && Type(std::string(frame), 'P')) ++*observed;
+    };
+    StartWith(c);
+    SimTestClient main(ServerConnection::Main);
+    ASSERT_TRUE(main.Connect(server_->Port(ServerConnection::Main)));
+    for (const char* symbol : {"QQQ", "IBM"}) {
+        ASSERT_TRUE(main.Send(*ComposeSubscribeRequest(0x02, symbol)));
+        ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'J') && f.find(",@") != std::string::npos; }));
+    }
+    auto updatesIn = [&](milliseconds span) {
+        int updates = 0;
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until)
+            if (auto f = main.Next(20ms); f && Type(*f, 'P')) ++updates;
+        return updates;
+    };
+    server_->SetMarketRate(6000);
+    const int fast = updatesIn(500ms);
+    // 3,000 a second each for half a second, with room for a loaded machine: far above the
+    // 200 a second each of the configuration and the 1,000 a second cap of one subscription.
+    EXPECT_GE(fast, 1100);
+    EXPECT_LE(fast, 3600);
+    EXPECT_TRUE(Eventually([&] { return observed->load() >= fast; })) << observed->load() << " observed, " << fast << " read";
+    server_->SetMarketRate(0);
+    updatesIn(100ms);  // what was on its way
+    const int slow = updatesIn(500ms);
+    EXPECT_LE(slow, 2 * 130);
 }
 
 TEST_F(SimServerTest, RefusedConnectsFailForTheGivenTimeThenSucceed) {

@@ -24,6 +24,7 @@
 #include "quotes/QuoteKinds.h"
 #include "quotes/TickerSettingsDlg.h"
 #include "res/ResourceIds.h"
+#include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
 #include "tests/support/WaitUntil.h"
@@ -332,6 +333,39 @@ TEST(PositionMonitorIntakeTest, QuotesSetTheTableAndMakeRowsByTheFilter) {
     EXPECT_EQ(in("\x01t,PD,@\x03"), PositionMonitorAction::SubscribeAll);
     EXPECT_EQ(in("\x01t,PD,USMSFT,10\x03"), PositionMonitorAction::None);
     EXPECT_EQ(in("\x01t,OD,@\x03"), PositionMonitorAction::None);
+}
+
+TEST(PositionMonitorIntakeTest, FuturesInFractionsShowAndCompareInDecimals) {
+    ForgetFuturesNotations();
+    Intake in;
+    in.filter.showBids = true;
+    in.list.AddSymbol("USZBZ6", 2);
+    // Before the contract's record names its notation nothing of its prices is taken.
+    in("\x01" "3USZBZ6,,10508,5,10509,7\x03");
+    EXPECT_EQ(in.Rows(), 0);
+    EXPECT_EQ(in.list.GetBestBid("USZBZ6"), 0.0);
+    std::vector<std::string> f(26);
+    f[0] = "USZBZ6";
+    f[1] = "CcF";
+    f[7] = "10508";
+    f[8] = "10509";
+    f[11] = "100";
+    std::string record = "\x01" "6";
+    for (size_t i = 0; i < f.size(); ++i) record += (i ? "," : "") + f[i];
+    in(record + "\x04\x03");
+    EXPECT_DOUBLE_EQ(in.list.GetBestBid("USZBZ6"), 105.25);
+    EXPECT_DOUBLE_EQ(in.list.GetBestAsk("USZBZ6"), 105.28125);
+    in("\x01" "3USZBZ6,CcF,10509,5,10510,7\x03");
+    ASSERT_EQ(in.Rows(), 1);
+    EXPECT_EQ(PriceOf(in.list, 0), "B105.2812");
+    in("\x01" "22USZBZ6,CcF,10516,3," + TimeBytes() + ",\x03");
+    ASSERT_EQ(in.Rows(), 2);
+    EXPECT_STREQ(in.list.GetRow(0).symbol, "USZBZ6");
+    EXPECT_EQ(PriceOf(in.list, 0).substr(1), "105.5000");
+    // A stock's prices stay as sent.
+    in(BidAsk("USMSFT", "10.01", "100", "10.09", "200"));
+    EXPECT_EQ(PriceOf(in.list, 0), "B10.0100");
+    ForgetFuturesNotations();
 }
 
 // ---------------------------------------------------------------- the window

@@ -23,6 +23,7 @@
 #include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/Level1Record.h"
 #include "tests/support/WaitUntil.h"
 #include "trading/AccountRecord.h"
 #include "trading/TradeEngine.h"
@@ -207,16 +208,10 @@ TEST(InfoBarFeedTest, AShortFutureInFractionsIsValuedInDecimalsByEveryLaterQuote
     // A quote before the record that names the notation is not taken at its raw figure.
     EXPECT_EQ(in(BidAsk("USZBZ6", "  F", "10508", "10509")).texts[kIbUnrealized], "0.0000");
     EXPECT_EQ(shorts->GetPosition("USZBZ6")->ask, 0.0);
-    std::vector<std::string> f(26);
-    f[0] = "USZBZ6";
-    f[1] = "OcF";
-    f[7] = "10508";
-    f[8] = "10509";
-    f[19] = "31.25";
-    std::string record = "\x01" "6";
-    for (size_t i = 0; i < f.size(); ++i) record += (i ? "," : "") + f[i];
+    CLevel1Msg record = test_support::Level1Record("USZBZ6", "OcF", 10508, 10509);
+    record.tickValue = 31.25;
     // Short 1 at 110.50 against the ask of 105 9/32: 5.21875 x 31.25 / (1/32).
-    EXPECT_EQ(in(record + "\x04\x03").texts[kIbUnrealized], "5218.7500");
+    EXPECT_EQ(in(ComposeLevel1(record).value()).texts[kIbUnrealized], "5218.7500");
     char code = 0;
     EXPECT_EQ(shorts->GetPriceFormat("USZBZ6", code), 1);
     EXPECT_EQ(code, 'c');

@@ -27,6 +27,7 @@
 #include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/Level1Record.h"
 #include "tests/support/WaitUntil.h"
 #include "trading/OrderTicket.h"
 #include "trading/TradeEngine.h"
@@ -344,15 +345,9 @@ TEST(PositionMonitorIntakeTest, FuturesInFractionsShowAndCompareInDecimals) {
     in("\x01" "3USZBZ6,,10508,5,10509,7\x03");
     EXPECT_EQ(in.Rows(), 0);
     EXPECT_EQ(in.list.GetBestBid("USZBZ6"), 0.0);
-    std::vector<std::string> f(26);
-    f[0] = "USZBZ6";
-    f[1] = "CcF";
-    f[7] = "10508";
-    f[8] = "10509";
-    f[11] = "100";
-    std::string record = "\x01" "6";
-    for (size_t i = 0; i < f.size(); ++i) record += (i ? "," : "") + f[i];
-    in(record + "\x04\x03");
+    CLevel1Msg record = test_support::Level1Record("USZBZ6", "CcF", 10508, 10509);
+    record.volume = 100;
+    in(ComposeLevel1(record).value());
     EXPECT_DOUBLE_EQ(in.list.GetBestBid("USZBZ6"), 105.25);
     EXPECT_DOUBLE_EQ(in.list.GetBestAsk("USZBZ6"), 105.28125);
     in("\x01" "3USZBZ6,CcF,10509,5,10510,7\x03");

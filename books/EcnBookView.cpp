@@ -134,20 +134,11 @@ void CEcnBookView::OnInitialUpdate() {
 }
 
 void CEcnBookView::StartWorker() {
-    if (m_pWorker) return;
     // Started only now: what arrived before the initial update waits in the ring.
-    m_pWorker = std::make_unique<CRingWorker>(
-        m_pRing, [this](const char* message, int length) { ApplyMessage(message, length); },
-        std::string(m_Traits.windowName) + " book");
-    m_pWorker->Start();
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { ApplyMessage(message, length); }, std::string(m_Traits.windowName) + " book");
 }
 
-void CEcnBookView::StopWorker() {
-    if (!m_pWorker) return;
-    if (!m_pWorker->Stop(CRingWorker::kStopTimeoutMs))
-        WriteConnectionLog(std::string(m_Traits.windowName) + " book worker did not end in time");
-    m_pWorker.reset();
-}
+void CEcnBookView::StopWorker() { m_Worker.Stop(); }
 
 void CEcnBookView::OnDestroy() {
     // The worker goes first: nothing may reach the lists once the window leaves.

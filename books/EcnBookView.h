@@ -2,7 +2,7 @@
 // CEcnBookView: the ECN book windows' shared window (ARCA, INET, NYSE, INCA). One symbol's
 // book in two lists, bids left and asks right, fed by the book messages that the dispatcher
 // routes to the window: OnServerMessage only filters and copies into the window's ring; a
-// worker of its own (CRingWorker) applies them to the lists. The window subscribes its symbol
+// worker of its own (CWindowWorker) applies them to the lists. The window subscribes its symbol
 // with its own mask, joins a link group under its window name, takes and gives dragged
 // symbols, keeps its settings in a CEcnBookDoc named "<name><n><extension>", and has the
 // font, colours and always-on-top commands of its context menu.
@@ -36,6 +36,7 @@
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/SymbolEdit.h"
 #include "shell/controls/WindowRegistry.h"
+#include "shell/controls/WindowWorker.h"
 #include "shell/WindowLinks.h"
 
 class CColorListCtrl;
@@ -79,10 +80,10 @@ public:
     const std::shared_ptr<CMessageRing>& Ring() const { return m_pRing; }
     // Messages the worker has applied; snapshots repainted at their end marker; link
     // broadcasts made.
-    uint64_t Applied() const { return m_pWorker ? m_pWorker->Handled() : 0; }
+    uint64_t Applied() const { return m_Worker.Handled(); }
     int SnapshotRepaints() const { return m_nSnapshotRepaints.load(); }
     int LinkBroadcasts() const { return m_nLinkBroadcasts.load(); }
-    bool WorkerRunning() const { return m_pWorker != nullptr && !m_pWorker->HasEnded(); }
+    bool WorkerRunning() const { return m_Worker.Running(); }
     CSymbolEdit& SymbolEntry() { return m_SymbolEdit; }
     const pf::LogFont& GetLogFont() const { return m_LogFont; }
 
@@ -164,7 +165,7 @@ private:
     pf::Static m_BidCaption;
     pf::Static m_AskCaption;
     std::shared_ptr<CMessageRing> m_pRing;
-    std::unique_ptr<CRingWorker> m_pWorker;
+    CWindowWorker m_Worker;
     std::atomic<bool> m_bInitialised{false};
     std::atomic<int> m_nSnapshotRepaints{0};
     std::atomic<int> m_nLinkBroadcasts{0};

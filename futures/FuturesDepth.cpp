@@ -367,17 +367,10 @@ void CFuturesDepth::CreateColumns() {
 }
 
 void CFuturesDepth::StartWorker() {
-    if (worker) return;
-    worker = std::make_unique<CRingWorker>(
-        ring, [this](const char* message, int length) { FuturesDepthWorker(message, length); }, "FuturesDepth");
-    worker->Start();
+    windowWorker.Start(ring, [this](const char* message, int length) { FuturesDepthWorker(message, length); }, "FuturesDepth");
 }
 
-void CFuturesDepth::StopWorker() {
-    if (!worker) return;
-    if (!worker->Stop(CRingWorker::kStopTimeoutMs)) WriteConnectionLog("FuturesDepth worker did not end in time");
-    worker.reset();
-}
+void CFuturesDepth::StopWorker() { windowWorker.Stop(); }
 
 void CFuturesDepth::OnDestroy() {
     // The worker goes first: nothing may post to the pane once it leaves. The DOM window drops

@@ -31,6 +31,7 @@
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/ThreeDButton.h"
+#include "shell/controls/WindowWorker.h"
 #include "trading/QuoteSnapshot.h"
 
 class CFuturesDome;
@@ -331,7 +332,7 @@ private:
     std::array<int32_t, 8> columnWidths{40, 40, 40, 40, 40, 40, 40, 40};
 
     std::shared_ptr<CMessageRing> ring;
-    std::unique_ptr<CRingWorker> worker;
+    CWindowWorker windowWorker;
     std::atomic<bool> initialised{false};
     std::atomic<uint64_t> applied{0};
 

@@ -230,10 +230,6 @@ void CStockBoxFuturesView::ShowNetChange(bool compact) {
 
 void CStockBoxFuturesView::ShowVwap() {
     vwapColor = lastPrice >= vwap ? kGreen : kRed;
-    if (fractionMode == 1) {
-        SetControlText(IDC_FB_VWAP, FormatFractionPrice(vwap, +1, fractionCode));
-        return;
-    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4f", vwap);
     SetControlText(IDC_FB_VWAP, buf);
@@ -309,8 +305,8 @@ void CStockBoxFuturesView::ApplyLevel1(const CFuturesBoxMessage& m) {
         } else if (c >= '0' && c <= '9') {
             formatCode[0] = c;
         }
-        // Under fractions the VWAP comes in the contract's notation, as every price does.
-        vwap = ReadPrice(m.Field(24));
+        // The VWAP is a decimal average whatever the contract's notation, as the DOM reads it.
+        vwap = Decimal(m.Field(24));
         UpdatePositionText(symbol);
         if (!m.Field(19).empty()) tickValue = Decimal(m.Field(19));
         if (!m.Field(15).empty() && quote.settlementFlag1 == 0) quote.settlementPrice1 = Decimal(m.Field(15));
@@ -474,10 +470,8 @@ void CStockBoxFuturesView::ApplyFieldUpdate(const CFuturesBoxMessage& m) {
             SetControlText(IDC_FB_VOLUME, value);
             break;
         case 'W':
-            // Under fractions the server sends it in the contract's notation, and it shows so.
-            vwap = v;
-            vwapColor = vwap > lastPrice ? kRed : kGreen;
-            SetControlText(IDC_FB_VWAP, text);
+            vwap = Decimal(value);
+            ShowVwap();
             break;
         default:
             break;

@@ -10,6 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzWindowHost.h"
+#include "shell/controls/FractionPrice.h"
 #include "trademgr/TradeManager.h"
 #include "trademgr/TradeMgrKinds.h"
 #include "trademgr/TradeMgrSheet.h"
@@ -42,6 +43,7 @@ struct Harness {
         Hold(engine->GetFuturesLongs(), "USESZ6", 2, 100.0);
         Hold(engine->GetFuturesShorts(), "USZBZ6", 1, 110.0);
         engine->GetFuturesShorts()->SetPriceFormat("USZBZ6", 1, 'c');
+        NoteFuturesNotation("USZBZ6", "CcF");   // quotes that name nothing are read in 32nds
         host = std::make_unique<FuzzWindowHost>("tm", 31832, RegisterTradeMgrKinds, WindowKind::TradeManager);
         view = dynamic_cast<CTradeManager*>(host->window);
         if (view != nullptr) {

@@ -6,6 +6,7 @@
 #include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/ScriptHotkeyList.h"
 #include "platform/base/File.h"
+#include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 
 namespace {
@@ -46,7 +47,8 @@ bool LoadHotkeyOrders(const std::string& path) {
         std::string copyError;
         const auto copy = pf::KeepCopyAside(path, &copyError);
         ReportRefusedFile(path + " is damaged and was not used; the hotkey order templates start empty. " +
-                          (copy ? "A copy is kept as " + FileNameOf(*copy) + "." : "No copy could be kept: " + copyError));
+                              (copy ? "A copy is kept as " + FileNameOf(*copy) + "." : "No copy could be kept: " + copyError),
+                          RefusedFileNotice(IDS_REFUSED_HOTKEY_ORDERS, path));
     }
     // Every field is kept, so a reset in the dialog brings back the templates as they were;
     // taken here, not with "KeyBoard.txt", whose absence must not empty the copy.
@@ -62,8 +64,9 @@ bool LoadKeyBindings(const std::string& path, const std::string& profileName) {
     if (g_manager->IsFileRefused()) {
         const std::string& copy = g_manager->GetRefusedFileCopy();
         ReportRefusedFile(path + " was refused (" + g_manager->GetRefusedReason() +
-                          "); the key bindings start empty and the file is left as it was" +
-                          (copy.empty() ? "." : ", with a copy kept as " + FileNameOf(copy) + "."));
+                              "); the key bindings start empty and the file is left as it was" +
+                              (copy.empty() ? "." : ", with a copy kept as " + FileNameOf(copy) + "."),
+                          RefusedFileNotice(IDS_REFUSED_KEY_BINDINGS, path));
     }
     return loaded;
 }

@@ -50,14 +50,6 @@ void StoreBidAsk(const Lists& lists, std::string_view symbol, double bid, double
     }
 }
 
-double Price(std::string_view text, char fractionCode) {
-    if (fractionCode != 0) {
-        const double v = ParseFractionPrice(text, fractionCode);
-        return std::isfinite(v) ? v : 0.0;
-    }
-    return prints::ReadPrice(text);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- update
@@ -218,12 +210,10 @@ void CInfoBarFeed::BidAsk(const char* text, int length, InfoBarUpdate& out) {
         switch (InstrumentOf(f[1])) {
             case ' ': StoreBidAsk(StockLists(*e), symbol, prints::ReadPrice(f[2]), prints::ReadPrice(f[4])); break;
             case 'O': StoreBidAsk(OptionLists(*e), symbol, prints::ReadPrice(f[2]), prints::ReadPrice(f[4])); break;
-            case 'F': {
-                const char code = e->GetFuturesFractionCode(symbol);
-                StoreBidAsk({e->GetFuturesLongs(), e->GetFuturesShorts(), nullptr}, symbol, Price(f[2], code),
-                            Price(f[4], code));
+            case 'F':
+                StoreBidAsk({e->GetFuturesLongs(), e->GetFuturesShorts(), nullptr}, symbol,
+                            FuturesQuotePrice(symbol, f[1], f[2]), FuturesQuotePrice(symbol, f[1], f[4]));
                 break;
-            }
             default: break;
         }
     }
@@ -279,20 +269,15 @@ void CInfoBarFeed::Level1(const char* text, int length, bool full, InfoBarUpdate
             case 'F': {
                 const auto longs = e->GetFuturesLongs();
                 const auto shorts = e->GetFuturesShorts();
+                bid = FuturesQuotePrice(symbol, code, f[7], full);
+                ask = FuturesQuotePrice(symbol, code, f[8], full);
                 if (full) {
-                    const char fractionCode = code.size() >= 2 ? code[1] : ' ';
-                    double tickSize = prints::ReadPrice(f[17]);
-                    if (const double t = FractionTickSize(fractionCode); t != 0.0) tickSize = t;
-                    // 'a' keeps decimal prices; 'b' to 'f' are written in fractions.
-                    const bool fractional = fractionCode >= 'b' && fractionCode <= 'f';
-                    if (fractional) {
-                        bid = Price(f[7], fractionCode);
-                        ask = Price(f[8], fractionCode);
-                    }
-                    if (longs) longs->SetPriceFormat(symbol, fractional ? 1 : 0, fractional ? fractionCode : ' ');
+                    const bool fractional = FuturesFractionCode(symbol) != 0;
+                    const double tickSize = FuturesTickSize(code, prints::ReadPrice(f[17]));
                     const double tickValue = prints::ReadPrice(f[19]);
                     for (const auto& l : {longs, shorts}) {
                         if (!l) continue;
+                        l->SetPriceFormat(symbol, fractional ? 1 : 0, code.size() >= 2 ? code[1] : ' ');
                         if (tickValue != 0.0) l->SetTickValue(symbol, tickValue);
                         if (tickSize != 0.0) l->SetTickSize(symbol, tickSize, 1);
                         if (bid != 0.0) l->SetBid(symbol, bid);
@@ -300,11 +285,6 @@ void CInfoBarFeed::Level1(const char* text, int length, bool full, InfoBarUpdate
                         l->SetCurrency(symbol, currency);
                     }
                 } else {
-                    const char stored = e->GetFuturesFractionCode(symbol);
-                    if (stored != 0) {
-                        bid = Price(f[7], stored);
-                        ask = Price(f[8], stored);
-                    }
                     StoreBidAsk({longs, shorts, nullptr}, symbol, bid, ask);
                 }
                 break;

@@ -131,17 +131,10 @@ void CMarketView::OnInitialUpdate() {
 }
 
 void CMarketView::StartWorker() {
-    if (m_pWorker) return;
-    m_pWorker = std::make_unique<CRingWorker>(
-        m_pRing, [this](const char* message, int length) { MarketViewWorker(message, length); }, "MarketView");
-    m_pWorker->Start();
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { MarketViewWorker(message, length); }, "MarketView");
 }
 
-void CMarketView::StopWorker() {
-    if (!m_pWorker) return;
-    if (!m_pWorker->Stop(CRingWorker::kStopTimeoutMs)) WriteConnectionLog("MarketView worker did not end in time");
-    m_pWorker.reset();
-}
+void CMarketView::StopWorker() { m_Worker.Stop(); }
 
 void CMarketView::OnDestroy() {
     // The worker goes first: nothing may reach the rows or the grid once the window leaves.

@@ -32,6 +32,7 @@
 #include "shell/WindowLinks.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
+#include "shell/controls/WindowWorker.h"
 
 class CMarketView : public CFormViewUpdateWnd, public IAddSymbolTarget {
     PF_DECLARE_MESSAGE_MAP()
@@ -80,8 +81,8 @@ public:
     // ---- state for tests and the presenter ----
     const std::shared_ptr<CMessageRing>& Ring() const { return m_pRing; }
     // Messages the worker has applied.
-    uint64_t Applied() const { return m_pWorker ? m_pWorker->Handled() : 0; }
-    bool WorkerRunning() const { return m_pWorker != nullptr && !m_pWorker->HasEnded(); }
+    uint64_t Applied() const { return m_Worker.Handled(); }
+    bool WorkerRunning() const { return m_Worker.Running(); }
     bool IsInitialised() const { return m_bInitialised.load(); }
     // Grid position of a data column (MarketViewColumn), -1 when hidden.
     int ColumnPosition(int column) const;
@@ -143,7 +144,7 @@ private:
     pf::ImageList m_Arrows;
     CMarketViewDoc* m_pDoc = nullptr;
     std::shared_ptr<CMessageRing> m_pRing;
-    std::unique_ptr<CRingWorker> m_pWorker;
+    CWindowWorker m_Worker;
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bLinkPending{false};
 

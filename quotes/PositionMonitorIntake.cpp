@@ -1,10 +1,12 @@
 #include "quotes/PositionMonitorIntake.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "net/FieldHelpers.h"
+#include "shell/controls/FractionPrice.h"
 
 namespace {
 
@@ -16,6 +18,31 @@ int BodyEnd(const char* message, int length) {
     return etx != nullptr ? static_cast<int>(static_cast<const char*>(etx) - message) : length;
 }
 
+// A price text as the rows read it: a futures contract's (its descriptor names the class 'F',
+// or the table holds it as one) in decimals, empty while its notation is not known; any
+// other as sent.
+class Prices {
+public:
+    Prices(const CPositionMonitorListCtrl& list, std::string_view symbol, std::string_view descriptor,
+           bool record = false)
+        : symbol_(symbol), descriptor_(descriptor), record_(record),
+          futures_((descriptor.size() >= 3 && descriptor[2] == 'F') || list.GetKind(symbol) == 2) {}
+    std::string_view operator()(std::string_view text) {
+        if (!futures_) return text;
+        const double v = FuturesQuotePrice(symbol_, descriptor_, text, record_);
+        if (v == 0.0) return {};
+        const int n = std::snprintf(buf_, sizeof buf_, "%.10g", v);
+        return n > 0 && static_cast<size_t>(n) < sizeof buf_ ? std::string_view(buf_, static_cast<size_t>(n))
+                                                             : std::string_view{};
+    }
+
+private:
+    std::string_view symbol_, descriptor_;
+    bool record_;
+    bool futures_;
+    char buf_[64];
+};
+
 void HandleTrade(CPositionMonitorListCtrl& list, const prints::PrintFilter& filter, const char* m, int end) {
     if (end < 3) return;
     const char subKind = m[2];
@@ -24,24 +51,30 @@ void HandleTrade(CPositionMonitorListCtrl& list, const prints::PrintFilter& filt
     const std::optional<long long> size =
         list.TakeTradeSize(f[0], subKind, prints::ReadInteger(f[3]), prints::ReadInteger(f[5]));
     if (!size || !filter.PassesTrade(*size)) return;
+    Prices prices(list, f[0], f[1]);
+    const std::string_view price = prices(f[2]);
+    if (price.empty()) return;
     // The size shown is the one the trade was judged by.
-    list.AddMonitorRow(f[0], f[2], std::to_string(*size), prints::TradeTimeText(f[4]), f[1], "", 'L');
+    list.AddMonitorRow(f[0], price, std::to_string(*size), prints::TradeTimeText(f[4]), f[1], "", 'L');
 }
 
 void HandleBidAsk(CPositionMonitorListCtrl& list, const prints::PrintFilter& filter, const char* m, int end) {
     CommaField f[6];
     SplitCommaFields(m + 2, end - 2, f, 6);
-    const double bid = prints::ReadPrice(f[2]);
+    Prices prices(list, f[0], f[1]);
+    const std::string bidText(prices(f[2]));
+    const double bid = prints::ReadPrice(bidText);
     const long long bidSize = prints::ReadInteger(f[3]);
     if (bid != 0.0 && bidSize != 0) {
         list.SetBestBid(f[0], bid);
-        if (filter.PassesLevel1Quote('B', bid, bidSize)) list.AddMonitorRow(f[0], f[2], f[3], "", f[1], "", 'B');
+        if (filter.PassesLevel1Quote('B', bid, bidSize)) list.AddMonitorRow(f[0], bidText, f[3], "", f[1], "", 'B');
     }
-    const double ask = prints::ReadPrice(f[4]);
+    const std::string askText(prices(f[4]));
+    const double ask = prints::ReadPrice(askText);
     const long long askSize = prints::ReadInteger(f[5]);
     if (ask != 0.0 && askSize != 0) {
         list.SetBestAsk(f[0], ask);
-        if (filter.PassesLevel1Quote('A', ask, askSize)) list.AddMonitorRow(f[0], f[4], f[5], "", f[1], "", 'A');
+        if (filter.PassesLevel1Quote('A', ask, askSize)) list.AddMonitorRow(f[0], askText, f[5], "", f[1], "", 'A');
     }
 }
 
@@ -52,10 +85,11 @@ void HandleLevel1(CPositionMonitorListCtrl& list, const char* m, int end) {
     CommaField f[26];
     SplitCommaFields(m + 2, textEnd - 2, f, 26);
     list.ReportVolume(f[0], prints::ReadInteger(f[11]));
-    const double bid = prints::ReadPrice(f[7]);
+    Prices prices(list, f[0], f[1], full);
+    const double bid = prints::ReadPrice(prices(f[7]));
     if (bid > 0.000001) list.SetBestBid(f[0], bid);
     // An update without an ask leaves the one known.
-    const double ask = prints::ReadPrice(f[8]);
+    const double ask = prints::ReadPrice(prices(f[8]));
     if (ask > 0.000001) list.SetBestAsk(f[0], ask);
     if (full) {
         std::string_view currency = f[25];

@@ -177,17 +177,10 @@ void CPositionMonitorView::OnInitialUpdate() {
 }
 
 void CPositionMonitorView::StartWorker() {
-    if (m_pWorker) return;
-    m_pWorker = std::make_unique<CRingWorker>(
-        m_pRing, [this](const char* message, int length) { PositionMonitorWorker(message, length); }, kKindName);
-    m_pWorker->Start();
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { PositionMonitorWorker(message, length); }, "Position");
 }
 
-void CPositionMonitorView::StopWorker() {
-    if (!m_pWorker) return;
-    if (!m_pWorker->Stop(CRingWorker::kStopTimeoutMs)) WriteConnectionLog("Position worker did not end in time");
-    m_pWorker.reset();
-}
+void CPositionMonitorView::StopWorker() { m_Worker.Stop(); }
 
 void CPositionMonitorView::OnDestroy() {
     // Out of the registry first: the trade engine then adds no symbol behind the unsubscribe.

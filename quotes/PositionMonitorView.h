@@ -26,6 +26,7 @@
 #include "shell/WindowLinks.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
+#include "shell/controls/WindowWorker.h"
 
 class CPositionMonitorView : public CFormViewUpdateWnd {
     PF_DECLARE_MESSAGE_MAP()
@@ -58,8 +59,8 @@ public:
 
     // ---- state for tests and the presenter ----
     const std::shared_ptr<CMessageRing>& Ring() const { return m_pRing; }
-    uint64_t Handled() const { return m_pWorker ? m_pWorker->Handled() : 0; }
-    bool WorkerRunning() const { return m_pWorker != nullptr && !m_pWorker->HasEnded(); }
+    uint64_t Handled() const { return m_Worker.Handled(); }
+    bool WorkerRunning() const { return m_Worker.Running(); }
     bool IsInitialised() const { return m_bInitialised.load(); }
     bool Level2() const { return m_bLevel2.load(); }
     prints::PrintFilter Filter() const;
@@ -92,7 +93,7 @@ private:
     CPositionMonitorListCtrl m_List;
     CPositionMonitorViewDoc* m_pDoc = nullptr;
     std::shared_ptr<CMessageRing> m_pRing;
-    std::unique_ptr<CRingWorker> m_pWorker;
+    CWindowWorker m_Worker;
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bLevel2{false};
 

@@ -277,13 +277,12 @@ std::vector<int> CQuoteGridCtrl::SortFilledItems(int column, bool byNumber, bool
     }
 
     std::vector<char> records(width * static_cast<size_t>(filled), '\0');
-    char buf[200];
     for (int i = 0; i < filled; ++i) {
         char* rec = records.data() + width * static_cast<size_t>(i);
         size_t at = 0;
         for (size_t s = 0; s < slotColumn.size(); ++s) {
-            const int n = GetItemText(i, slotColumn[s], buf, static_cast<int>(std::min(sizeof buf, slotWidth[s])));
-            std::memcpy(rec + at, buf, static_cast<size_t>(n));
+            const std::string cell = GetItemText(i, slotColumn[s]);
+            std::memcpy(rec + at, cell.data(), std::min(cell.size(), slotWidth[s] - 1));
             at += slotWidth[s];
         }
         char number[kItemNumberDigits + 1];

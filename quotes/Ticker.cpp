@@ -162,17 +162,10 @@ void CTicker::OnInitialUpdate() {
 }
 
 void CTicker::StartWorker() {
-    if (m_pWorker) return;
-    m_pWorker = std::make_unique<CRingWorker>(
-        m_pRing, [this](const char* message, int length) { m_Feed.Apply(message, length); }, "Ticker");
-    m_pWorker->Start();
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { m_Feed.Apply(message, length); }, "Ticker");
 }
 
-void CTicker::StopWorker() {
-    if (!m_pWorker) return;
-    if (!m_pWorker->Stop(CRingWorker::kStopTimeoutMs)) WriteConnectionLog("Ticker worker did not end in time");
-    m_pWorker.reset();
-}
+void CTicker::StopWorker() { m_Worker.Stop(); }
 
 void CTicker::OnDestroy() {
     // The worker goes first: nothing may reach the list once the window leaves.

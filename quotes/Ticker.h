@@ -31,6 +31,7 @@
 #include "shell/WindowLinks.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
+#include "shell/controls/WindowWorker.h"
 
 class CTicker : public CFormViewUpdateWnd {
     PF_DECLARE_MESSAGE_MAP()
@@ -61,8 +62,8 @@ public:
 
     // ---- state for tests and the presenter ----
     const std::shared_ptr<CMessageRing>& Ring() const { return m_pRing; }
-    uint64_t Applied() const { return m_pWorker ? m_pWorker->Handled() : 0; }
-    bool WorkerRunning() const { return m_pWorker != nullptr && !m_pWorker->HasEnded(); }
+    uint64_t Applied() const { return m_Worker.Handled(); }
+    bool WorkerRunning() const { return m_Worker.Running(); }
     bool IsInitialised() const { return m_bInitialised.load(); }
     prints::PrintFilter GetFilter() const { return m_Feed.GetFilter(); }
     const pf::LogFont& GetLogFont() const { return m_LogFont; }
@@ -105,7 +106,7 @@ private:
     CTickerViewDoc* m_pDoc = nullptr;
     std::shared_ptr<CMessageRing> m_pRing;
     CTickerFeed m_Feed;
-    std::unique_ptr<CRingWorker> m_pWorker;
+    CWindowWorker m_Worker;
     std::atomic<bool> m_bInitialised{false};
     pf::LogFont m_LogFont;
     pf::Font m_Font;

@@ -166,17 +166,10 @@ void CTimeAndSaleView::OnInitialUpdate() {
 }
 
 void CTimeAndSaleView::StartWorker() {
-    if (m_pWorker) return;
-    m_pWorker = std::make_unique<CRingWorker>(
-        m_pRing, [this](const char* message, int length) { TimeSaleWorker(message, length); }, "TimeAndSale");
-    m_pWorker->Start();
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { TimeSaleWorker(message, length); }, "TimeAndSale");
 }
 
-void CTimeAndSaleView::StopWorker() {
-    if (!m_pWorker) return;
-    if (!m_pWorker->Stop(CRingWorker::kStopTimeoutMs)) WriteConnectionLog("TimeAndSale worker did not end in time");
-    m_pWorker.reset();
-}
+void CTimeAndSaleView::StopWorker() { m_Worker.Stop(); }
 
 void CTimeAndSaleView::OnDestroy() {
     // The worker goes first: nothing may reach the list once the window leaves.

@@ -27,6 +27,7 @@
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/SymbolEdit.h"
+#include "shell/controls/WindowWorker.h"
 
 class CTimeAndSaleView : public CFormViewUpdateWnd {
     PF_DECLARE_MESSAGE_MAP()
@@ -64,8 +65,8 @@ public:
     const CTimeAndSaleFeed& Feed() const { return m_Feed; }
     const std::shared_ptr<CMessageRing>& Ring() const { return m_pRing; }
     // Messages the worker has applied.
-    uint64_t Applied() const { return m_pWorker ? m_pWorker->Handled() : 0; }
-    bool WorkerRunning() const { return m_pWorker != nullptr && !m_pWorker->HasEnded(); }
+    uint64_t Applied() const { return m_Worker.Handled(); }
+    bool WorkerRunning() const { return m_Worker.Running(); }
     bool IsInitialised() const { return m_bInitialised.load(); }
     // The symbol requested now; empty when none.
     std::string GetSymbol() const { return m_Feed.GetSymbol(); }
@@ -111,7 +112,7 @@ private:
     CSymbolEdit m_SymbolEdit;
     CTimeAndSaleViewDoc* m_pDoc = nullptr;
     std::shared_ptr<CMessageRing> m_pRing;
-    std::unique_ptr<CRingWorker> m_pWorker;
+    CWindowWorker m_Worker;
     std::atomic<bool> m_bInitialised{false};
 
     // The symbol entry's current key (user-interface thread).

@@ -1,5 +1,5 @@
 // Resource table: ShellMisc (the market-hours dialog, the connecting-to-server notice, the
-// splash picture).
+// notices of refused files, the splash picture).
 #include "platform/ui/Resource.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
@@ -18,6 +18,12 @@ constexpr uint32_t kSpin = 0x10 | 0x02 | 0x04 | 0x20 | 0x80;
 constexpr pf::StringEntry kStrings[] = {
     {IDS_CONNECTING_TO_SERVER, "サーバーに接続中\nお待ちください ..."},
     {IDS_GETTING_SERVER_DATA, "サーバーからデータを入手中..."},
+    {IDS_REFUSED_SETTINGS, "%1 に数値として読めない設定がありました。その設定には既定値を使います。詳しくは ConnectionStatus.txt をご覧ください。"},
+    {IDS_REFUSED_LAYOUT, "レイアウトファイル %1 が壊れています。読めない項目のウィンドウは開きませんでした。詳しくは ConnectionStatus.txt をご覧ください。"},
+    {IDS_REFUSED_RATES, "%1 が壊れているため使いませんでした。為替レートは変わりません。詳しくは ConnectionStatus.txt をご覧ください。"},
+    {IDS_REFUSED_LINKS, "%1 が壊れているため使いませんでした。ウィンドウはリンクなしで始まります。詳しくは ConnectionStatus.txt をご覧ください。"},
+    {IDS_REFUSED_HOTKEY_ORDERS, "%1 が壊れているため使いませんでした。ホットキーの注文テンプレートは空で始まります。詳しくは ConnectionStatus.txt をご覧ください。"},
+    {IDS_REFUSED_KEY_BINDINGS, "%1 を読み込めませんでした。キー割り当ては空で始まり、ファイルはそのまま残します。詳しくは ConnectionStatus.txt をご覧ください。"},
 };
 
 constexpr pf::ImageEntry kBitmaps[] = {{IDB_SPLASH, "bitmaps/splash.bmp"}};

@@ -106,13 +106,18 @@ void LogOrNote(const std::string& line) {
     else AddStartupNote(line);
 }
 
-void ReportRefusedFile(const std::string& text) {
+void ReportRefusedFile(const std::string& logLine, const std::string& notice) {
     {
         std::lock_guard<std::mutex> g(g_notesLock);
-        if (!g_reported.insert(text).second) return;
+        if (!g_reported.insert(logLine).second) return;
     }
-    LogOrNote(text);
-    PostUserNotice(text);
+    LogOrNote(logLine);
+    PostUserNotice(notice);
+}
+
+std::string RefusedFileNotice(uint32_t noticeId, std::string_view file) {
+    std::string notice = pf::FormatStringPositional(noticeId, {file});
+    return notice.empty() ? std::string(file) : notice;   // a table without the text still names the file
 }
 
 std::string DataFolder() {
@@ -129,11 +134,18 @@ int ReadSettingInt(std::string_view path, std::string_view section, std::string_
     if (!LooksLikeInt(value)) {
         std::string file(path);
         if (const size_t slash = file.rfind('/'); slash != std::string::npos) file = file.substr(slash + 1);
-        LogOrNote(file + " [" + std::string(section) + "] " + std::string(key) + " is not a number; using " +
-                  std::to_string(def) + ".");
+        // Each unreadable setting once a run, however often it is read.
+        const std::string line = file + " [" + std::string(section) + "] " + std::string(key) + " is not a number; using " +
+                                 std::to_string(def) + ".";
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> g(g_notesLock);
+            first = g_reported.insert(line).second;
+        }
+        if (first) LogOrNote(line);
         // One notice a file: the log names every setting.
-        ReportRefusedFile(std::string(path) + " is damaged: settings that are not numbers were replaced by their defaults "
-                          "(see ConnectionStatus.txt).");
+        ReportRefusedFile(std::string(path) + " is damaged: settings that are not numbers were replaced by their defaults.",
+                          RefusedFileNotice(IDS_REFUSED_SETTINGS, path));
         return def;
     }
     return pf::ParseProfileInt(value, def);

@@ -7,6 +7,7 @@
 // thread starts and read anywhere afterwards; the integers are atomics so a test that changes
 // one between runs never races a reader.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,9 +62,12 @@ void AddStartupNote(std::string note);
 std::vector<std::string> TakeStartupNotes();
 // A line for the connection log, kept as a startup note while the log is not open yet.
 void LogOrNote(const std::string& line);
-// A file the program refused as damaged: one line in the connection log (or a startup note)
-// and one notice for the user. The same text is said once per run.
-void ReportRefusedFile(const std::string& text);
+// A file the program refused as damaged: `logLine` (the details, in the connection log's
+// words) once in the connection log (or a startup note), and `notice` (the user's words, from
+// the string table) once for the user. The same line is said once per run.
+void ReportRefusedFile(const std::string& logLine, const std::string& notice);
+// The notice of string `noticeId` ("%1": the file's name).
+std::string RefusedFileNotice(uint32_t noticeId, std::string_view file);
 
 class CMainFrame;
 

@@ -221,13 +221,14 @@ int ReadLayoutWindows(const std::string& iniPath) {
     const int windows = ReadSettingInt(iniPath, "OBRI", "Windows", 0);
     if (windows >= 0 && windows <= kMaxLayoutWindows) return windows;
     ReportRefusedFile(iniPath + " is damaged: [OBRI] Windows=" + std::to_string(windows) +
-                      " is not a window count; no window of the layout is opened.");
+                          " is not a window count; no window of the layout is opened.",
+                      RefusedFileNotice(IDS_REFUSED_LAYOUT, iniPath));
     return 0;
 }
 
 std::vector<std::string> ReadLayoutNames() {
     std::vector<std::string> names;
-    const int count = pf::GetPrivateProfileInt("LayOut", "LayOutNum", 0, g_MainIniPath);
+    const int count = ReadSettingInt(g_MainIniPath, "LayOut", "LayOutNum", 0);
     for (int i = 1; i <= std::min(count, 10000); ++i) {
         std::string name = pf::GetPrivateProfileString("LayOut", "LayOut" + std::to_string(i), "", g_MainIniPath);
         if (!name.empty()) names.push_back(name.substr(0, kMaxLayoutNameLength));
@@ -236,7 +237,7 @@ std::vector<std::string> ReadLayoutNames() {
 }
 
 void WriteLayoutNames(const std::vector<std::string>& names) {
-    const int old = pf::GetPrivateProfileInt("LayOut", "LayOutNum", 0, g_MainIniPath);
+    const int old = ReadSettingInt(g_MainIniPath, "LayOut", "LayOutNum", 0);
     pf::WritePrivateProfileString("LayOut", "LayOutNum", std::to_string(names.size()), g_MainIniPath);
     for (size_t i = 0; i < names.size(); ++i)
         pf::WritePrivateProfileString("LayOut", "LayOut" + std::to_string(i + 1), names[i], g_MainIniPath);
@@ -363,11 +364,11 @@ int CPersistMDIFrame::RestoreLayout() {
     g_LayoutRestored.store(0);
     const std::string layout = CurrentLayoutName();
     const std::string iniPath = CurrentLayoutIniPath();
-    const bool rewritePaths = pf::GetPrivateProfileInt("LayOut", "Init", 0, g_GeneralIniPath) == 1;
+    const bool rewritePaths = ReadSettingInt(g_GeneralIniPath, "LayOut", "Init", 0) == 1;
 
     if (pf::ControlBar* bar = GetControlBar(pf::AFX_IDW_TOOLBAR)) ShowControlBar(bar, true);
     if (pf::ControlBar* bar = GetControlBar(pf::AFX_IDW_STATUS_BAR)) ShowControlBar(bar, true);
-    if (!layout.empty() && pf::GetPrivateProfileInt("ToolBar", "Init", 0, iniPath) == 1) LoadBarState(layout);
+    if (!layout.empty() && ReadSettingInt(iniPath, "ToolBar", "Init", 0) == 1) LoadBarState(layout);
 
     // Documents are read only from the layout's own folder (the data folder without one),
     // whatever folder an entry names.
@@ -396,8 +397,10 @@ int CPersistMDIFrame::RestoreLayout() {
     }
     if (!unknown.empty())
         ReportRefusedFile(iniPath + " is damaged: " + unknown.back() +
-                          (unknown.size() > 1 ? " and " + std::to_string(unknown.size() - 1) + " more entries name" : " names") +
-                          " no kind of window; skipped.");
+                              (unknown.size() > 1 ? " and " + std::to_string(unknown.size() - 1) + " more entries name"
+                                                  : " names") +
+                              " no kind of window; skipped.",
+                          RefusedFileNotice(IDS_REFUSED_LAYOUT, iniPath));
     pf::WritePrivateProfileString("LayOut", "Init", "0", g_GeneralIniPath);
     ShowCurrentLayoutName();
     g_LayoutRestored.store(1);
@@ -409,7 +412,7 @@ int CPersistMDIFrame::OpenDefaultLayout() {
     const int restored = g_LayoutRestored.exchange(1);
     int opened = 0;
     for (const DefaultLayoutRow& row : DefaultLayoutRows()) {
-        if (pf::GetPrivateProfileInt(row.section, row.key, row.defaultValue, g_GeneralIniPath) == 0) continue;
+        if (ReadSettingInt(g_GeneralIniPath, row.section, row.key, row.defaultValue) == 0) continue;
         if (!GetWindowRegistry(LayoutLimitKind(row.kind)).CanOpen()) continue;
         opened += OpenWindowOfKind(GetWindowKindInfo(row.kind).kindName);
     }

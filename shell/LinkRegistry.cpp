@@ -5,6 +5,7 @@
 #include "platform/base/File.h"
 #include "platform/base/Ini.h"
 #include "platform/base/Path.h"
+#include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 
 PF_IMPLEMENT_SERIAL(CLinkedOb, 1)
@@ -429,7 +430,8 @@ bool LoadLinkRegistryFile(const std::string& fileName) {
     std::string copyError;
     const auto copy = pf::KeepCopyAside(*path, &copyError);
     ReportRefusedFile(*path + " is damaged and was not used (" + why + "); the windows start without links. " +
-                      (copy ? "A copy is kept as " + *copy + "." : "No copy could be kept: " + copyError));
+                          (copy ? "A copy is kept as " + *copy + "." : "No copy could be kept: " + copyError),
+                      RefusedFileNotice(IDS_REFUSED_LINKS, *path));
     return false;
 }
 

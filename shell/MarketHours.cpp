@@ -6,6 +6,7 @@
 #include "net/ServiceHooks.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Ini.h"
+#include "shell/ClientApp.h"
 
 CMarketHours g_MarketHours;
 
@@ -17,7 +18,7 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 // A stored value: its low 8 bits as a signed number, then its range, else the default.
 int ReadTime(const std::string& ini, const char* section, const char* key, int def, int max) {
-    const int raw = pf::GetPrivateProfileInt(section, key, def, ini);
+    const int raw = ReadSettingInt(ini, section, key, def);
     const int low = static_cast<int8_t>(static_cast<uint8_t>(static_cast<unsigned>(raw) & 0xFFu));
     return low >= 0 && low <= max ? low : def;
 }

@@ -77,8 +77,8 @@ void CPlacementStore::Restore() {
     const std::string section = "Windows" + std::to_string(g_LayoutEntryIndex.load());
     const std::string text = pf::GetPrivateProfileString(section, "Rectangle", "", ini).substr(0, 50);
     if (!text.empty()) ParseLayoutRectangle(text, &rect);
-    const bool iconized = pf::GetPrivateProfileInt(section, "Iconized", 0, ini) != 0;
-    const bool maximized = pf::GetPrivateProfileInt(section, "Maximized", 0, ini) != 0;
+    const bool iconized = ReadSettingInt(ini, section, "Iconized", 0) != 0;
+    const bool maximized = ReadSettingInt(ini, section, "Maximized", 0) != 0;
     if (iconized) {
         m_showCmd = pf::SW_SHOWMINNOACTIVE;
         wp.flags = maximized ? pf::WPF_RESTORETOMAXIMIZED : pf::WPF_SETMINPOSITION;

@@ -12,6 +12,7 @@
 #include "net/FieldHelpers.h"
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
+#include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "trading/ExchangeRates.h"
@@ -231,7 +232,8 @@ void LoadCurrencyTable(const std::string& path) {
     }
     const std::string damage = text ? CheckCurrencyText(*text) : error;
     if (!damage.empty()) {
-        ReportRefusedFile(file + " is damaged and was not used (" + damage + "); the exchange rates stay as they were.");
+        ReportRefusedFile(file + " is damaged and was not used (" + damage + "); the exchange rates stay as they were.",
+                          RefusedFileNotice(IDS_REFUSED_RATES, file));
         return;
     }
     g_ExchangeRates.LoadCurrencyText(*text);

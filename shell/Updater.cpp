@@ -61,12 +61,12 @@ CUpdateSettings ReadUpdateSettings(const std::string& generalIniPath, const std:
     CUpdateSettings s;
     s.workingDir = workingDir;
     s.host = pf::GetPrivateProfileString("FTP", "Host", "", generalIniPath);
-    s.port = pf::GetPrivateProfileInt("FTP", "Port", 21, generalIniPath);
+    s.port = ReadSettingInt(generalIniPath, "FTP", "Port", 21);
     if (s.port <= 0 || s.port > 65535) s.port = 21;
     s.user = pf::GetPrivateProfileString("FTP", "User", "", generalIniPath);
     s.password = pf::GetPrivateProfileString("FTP", "Password", "", generalIniPath);
     s.publicKeyPath = Resolve(workingDir, pf::GetPrivateProfileString("FTP", "PublicKey", "", generalIniPath));
-    s.activeMode = pf::GetPrivateProfileInt("FTP", "Active", 0, generalIniPath) == 1;
+    s.activeMode = ReadSettingInt(generalIniPath, "FTP", "Active", 0) == 1;
     return s;
 }
 

@@ -530,7 +530,7 @@ std::string CMarketFeed::Level1Record(const std::string& symbol, Symbol& s, bool
             m.yield.reset();
         }
         m.shortSaleCode = 'T';
-        m.vwap = Wire(s, kind, Vwap(s));
+        m.vwap = Vwap(s);   // a decimal average in every notation
         m.status = Level1Status(symbol);
         if (kind == FeedKind::FuturesLevel1) {  // the trade date, as the chart service reads it
             const std::time_t t = std::time(nullptr);
@@ -978,7 +978,7 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
             case 'G': m.value = Wire(s, kind, s.open); break;
             case 'I': m.value = Wire(s, kind, s.previousClose); break;
             case 'V': m.value = static_cast<double>(s.volume); break;
-            default: m.value = Wire(s, kind, Vwap(s)); break;
+            default: m.value = Vwap(s); break;   // VWAP: decimal in every notation
             }
             f = ComposeFieldUpdate(m);
             break;

@@ -33,14 +33,6 @@ int BodyEnd(const char* message, int length) {
 // The instrument of a quote: the third character of its code; a shorter code is a stock's.
 char InstrumentOf(std::string_view code) { return code.size() >= 3 ? code[2] : ' '; }
 
-double FuturesPrice(std::string_view text, char fractionCode) {
-    if (fractionCode >= 'b' && fractionCode <= 'f') {
-        const double v = ParseFractionPrice(text, fractionCode);
-        return std::isfinite(v) ? v : 0.0;
-    }
-    return prints::ReadPrice(text);
-}
-
 void SetEach(const Lists& lists, std::string_view symbol, bool (CPositionList::*set)(std::string_view, double),
              double value) {
     if (value == 0.0) return;
@@ -63,8 +55,7 @@ uint32_t Trade(const char* text, int length) {
     CTradeEngine* e = g_TradeEngine;
     const std::string symbol = f[0];
     const char instrument = InstrumentOf(f[1]);
-    const double price = instrument == 'F' && e != nullptr ? FuturesPrice(f[2], e->GetFuturesFractionCode(symbol))
-                                                           : prints::ReadPrice(f[2]);
+    const double price = instrument == 'F' ? FuturesQuotePrice(symbol, f[1], f[2]) : prints::ReadPrice(f[2]);
     if (price == 0.0) return 0;
     if (e != nullptr) {
         switch (instrument) {
@@ -116,9 +107,7 @@ uint32_t Level1(const char* text, int length, bool full) {
                 break;
             }
             case 'F': {
-                // A full record names its own price notation; an update is read as stored.
-                const char fraction = full ? (code.size() >= 2 ? code[1] : ' ') : e->GetFuturesFractionCode(symbol);
-                const double last = FuturesPrice(f[6], fraction);
+                const double last = FuturesQuotePrice(symbol, code, f[6], full);
                 if (last == 0.0) break;
                 const Lists lists = FuturesLists(*e);
                 SetEach(lists, symbol, &CPositionList::SetLastPrice, last);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,13 +27,13 @@ void SortListRowsByColumn(pf::ListCtrl& list, int column, int columns, int rows,
     if (rows <= 0) return;
 
     std::vector<char> records(width * static_cast<size_t>(rows), '\0');
-    char buf[200];
+    // Each cell whole: a slot is as wide as its column's longest text, so nothing is cut.
     for (int i = 0; i < rows; ++i) {
         char* rec = records.data() + width * static_cast<size_t>(i);
         size_t at = 0;
         for (size_t s = 0; s < slotColumn.size(); ++s) {
-            const int n = list.GetItemText(i, slotColumn[s], buf, static_cast<int>(std::min(sizeof buf, slotWidth[s])));
-            if (n > 0) std::memcpy(rec + at, buf, static_cast<size_t>(n));
+            const std::string cell = list.GetItemText(i, slotColumn[s]);
+            std::memcpy(rec + at, cell.data(), std::min(cell.size(), slotWidth[s] - 1));
             at += slotWidth[s];
         }
     }

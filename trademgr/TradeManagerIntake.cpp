@@ -89,23 +89,6 @@ void ForEachList(const ClassLists& lists, F&& f) {
         if (lists.all[static_cast<size_t>(i)]) f(*lists.all[static_cast<size_t>(i)]);
 }
 
-// The stored price format of a futures position: the long list's, or for a position held only
-// short the short list's. 1 fractional (code written), 0 decimal, -1 held in neither.
-int FuturesFormat(std::string_view key, char& code) {
-    code = ' ';
-    CTradeEngine* e = g_TradeEngine;
-    if (e == nullptr) return -1;
-    int f = -1;
-    if (const ListPtr l = e->GetFuturesLongs()) f = l->GetPriceFormat(key, code);
-    if (f == -1)
-        if (const ListPtr s = e->GetFuturesShorts()) f = s->GetPriceFormat(key, code);
-    return f;
-}
-
-double FuturesPrice(std::string_view text, int format, char code) {
-    return format == 1 ? ParseFractionPrice(text, code) : IntakeNumber(text);
-}
-
 }  // namespace
 
 double IntakeNumber(std::string_view text) {
@@ -303,13 +286,10 @@ void CTradeManager::HandleTradeQuote(const char* message, int length) {
                                                  : static_cast<CTradeMgrPositionPage&>(m_pSheet->m_page3);
         page.SetLastCell(key, f.f[2]);
     } else if (cls == 'F') {
-        char code = ' ';
-        const int format = FuturesFormat(key, code);
-        if (format != 0 && format != 1) return;
-        const double last = FuturesPrice(f.f[2], format, code);
+        const double last = FuturesQuotePrice(key, f.f[1], f.f[2]);
         if (last == 0.0) return;
         ForEachList(ListsOf('F'), [&](CPositionList& l) { l.SetLastPrice(key, last); });
-        m_pSheet->m_page6.SetLastCell(key, format == 1 ? std::string_view(Fixed7(last)) : f.f[2]);
+        m_pSheet->m_page6.SetLastCell(key, FuturesFractionCode(key) != 0 ? std::string_view(Fixed7(last)) : f.f[2]);
     }
 }
 
@@ -328,14 +308,8 @@ void CTradeManager::HandleBidAskQuote(const char* message, int length) {
         if (cls == ' ') UpdateStockPositionPnL(key, f.f[2], f.f[4]);
         else UpdateOptionPositionPnL(key, f.f[2], f.f[4]);
     } else if (cls == 'F') {
-        char code = ' ';
-        const int format = FuturesFormat(key, code);
-        if (format != 0 && format != 1) {
-            UpdateFuturesPositionPnL(key, f.f[2], f.f[4]);
-            return;
-        }
-        const double bid = FuturesPrice(f.f[2], format, code);
-        const double ask = FuturesPrice(f.f[4], format, code);
+        const double bid = FuturesQuotePrice(key, f.f[1], f.f[2]);
+        const double ask = FuturesQuotePrice(key, f.f[1], f.f[4]);
         ForEachList(ListsOf('F'), [&](CPositionList& l) {
             if (bid != 0.0) l.SetBid(key, bid);
             if (ask != 0.0) l.SetAsk(key, ask);
@@ -380,26 +354,12 @@ void CTradeManager::HandleLevel1Quote(const char* message, int length) {
     }
     if (cls != 'F') return;
 
-    // 1. The price format: from the message when it carries it, else as stored.
-    bool fractional = false;
-    char fraction = ' ';
-    double tickSize = 0.0;
-    if (extended) {
-        fraction = CharAt(code, 1);
-        if (const double t = fraction != 'a' ? FractionTickSize(fraction) : 0.0; t != 0.0) {
-            fractional = true;
-            tickSize = t;
-        } else {
-            tickSize = fraction == 'a' ? 0.125 : IntakeNumber(f.f[17]);
-        }
-    } else {
-        fractional = FuturesFormat(key, fraction) == 1;
-    }
-    // 2. The prices.
-    auto price = [&](std::string_view t) { return fractional ? ParseFractionPrice(t, fraction) : IntakeNumber(t); };
-    const double last = price(f.f[6]);
-    const double bid = price(f.f[7]);
-    const double ask = price(f.f[8]);
+    // 1, 2. The prices, in the notation the contract's quotes name.
+    const double last = FuturesQuotePrice(key, code, f.f[6], extended);
+    const double bid = FuturesQuotePrice(key, code, f.f[7], extended);
+    const double ask = FuturesQuotePrice(key, code, f.f[8], extended);
+    const bool fractional = FuturesFractionCode(key) != 0;
+    const double tickSize = extended ? FuturesTickSize(code, IntakeNumber(f.f[17])) : 0.0;
     const double tickValue = extended ? IntakeNumber(f.f[19]) : 0.0;
     // 3, 4. The lists.
     ForEachList(ListsOf('F'), [&](CPositionList& l) {

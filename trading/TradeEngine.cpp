@@ -152,16 +152,6 @@ std::shared_ptr<CPositionList> CTradeEngine::GetOptionMarginLongs() const { retu
 std::shared_ptr<CPositionList> CTradeEngine::GetOptionShorts() const { return Load(m_OptionShorts); }
 std::shared_ptr<CPositionList> CTradeEngine::GetFuturesLongs() const { return Load(m_FuturesLongs); }
 std::shared_ptr<CPositionList> CTradeEngine::GetFuturesShorts() const { return Load(m_FuturesShorts); }
-char CTradeEngine::GetFuturesFractionCode(std::string_view symbol) const {
-    for (const auto& l : {GetFuturesLongs(), GetFuturesShorts()}) {
-        if (!l) continue;
-        char code = 0;
-        const int fractional = l->GetPriceFormat(symbol, code);
-        if (fractional < 0) continue;
-        return fractional == 1 ? code : 0;
-    }
-    return 0;
-}
 std::shared_ptr<CPositionList> CTradeEngine::GetBulletPositions() const { return Load(m_BulletPositions); }
 std::shared_ptr<CSymbolArrayMap> CTradeEngine::GetBasketStore() const { return Load(m_Baskets); }
 std::shared_ptr<COptionOrderThrottle> CTradeEngine::GetOptionThrottle() const { return Load(m_OptionThrottle); }

@@ -186,9 +186,6 @@ public:
     std::shared_ptr<CPositionList> GetOptionShorts() const;
     std::shared_ptr<CPositionList> GetFuturesLongs() const;
     std::shared_ptr<CPositionList> GetFuturesShorts() const;
-    // The fraction code of the price format stored for a futures symbol, the long list first,
-    // then the short one; 0 when its prices are decimal or no list holds it.
-    char GetFuturesFractionCode(std::string_view symbol) const;
     std::shared_ptr<CPositionList> GetBulletPositions() const;
     std::shared_ptr<CSymbolArrayMap> GetBasketStore() const;
     std::shared_ptr<COptionOrderThrottle> GetOptionThrottle() const;

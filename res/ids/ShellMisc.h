@@ -7,6 +7,14 @@
 inline constexpr uint32_t IDS_CONNECTING_TO_SERVER = 134;   // "サーバーに接続中\nお待ちください ..."
 inline constexpr uint32_t IDS_GETTING_SERVER_DATA = 148;    // "サーバーからデータを入手中..."
 
+// Notices of files refused as damaged ("%1": the file); the connection log names the details.
+inline constexpr uint32_t IDS_REFUSED_SETTINGS = 4851;
+inline constexpr uint32_t IDS_REFUSED_LAYOUT = 4852;
+inline constexpr uint32_t IDS_REFUSED_RATES = 4853;
+inline constexpr uint32_t IDS_REFUSED_LINKS = 4854;
+inline constexpr uint32_t IDS_REFUSED_HOTKEY_ORDERS = 4855;
+inline constexpr uint32_t IDS_REFUSED_KEY_BINDINGS = 4856;
+
 // The market-hours dialog and its controls.
 inline constexpr uint32_t IDD_MARKET_HOURS = 225;
 inline constexpr uint32_t IDC_MARKET_HOURS_US = 1328;

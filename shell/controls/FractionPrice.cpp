@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
 
 namespace {
 
@@ -186,4 +191,79 @@ std::string& TrimDecimals(std::string& text, int digits) {
     const long long at = static_cast<long long>(text.size()) + digits - 7;
     if (at >= 0 && static_cast<size_t>(at) < text.size()) text.resize(static_cast<size_t>(at));
     return text;
+}
+
+// ---- the notation of each futures contract -----------------------------------------------------
+
+namespace {
+
+struct NotationTable {
+    std::shared_mutex lock;
+    std::map<std::string, char, std::less<>> codes;
+};
+
+NotationTable& Notations() {
+    static NotationTable table;
+    return table;
+}
+
+}  // namespace
+
+char FuturesNotationOfDescriptor(std::string_view descriptor) {
+    if (descriptor.size() < 2) return 0;
+    const char c = descriptor[1];
+    if (c >= 'b' && c <= 'f') return c;
+    // 'a' is read by the conversions, but its contracts are quoted in decimals.
+    if (c == 'a' || (c >= 'g' && c <= 'i') || (c >= '0' && c <= '9')) return 'g';
+    return 0;
+}
+
+char NoteFuturesNotation(std::string_view symbol, std::string_view descriptor, bool record) {
+    NotationTable& t = Notations();
+    char named = FuturesNotationOfDescriptor(descriptor);
+    if (named == 0) {
+        const char known = FuturesNotation(symbol);
+        if (known != 0 || !record) return known;
+        named = 'g';
+    }
+    {
+        std::shared_lock g(t.lock);
+        const auto it = t.codes.find(symbol);
+        if (it != t.codes.end() && it->second == named) return named;
+    }
+    std::unique_lock g(t.lock);
+    const auto it = t.codes.find(symbol);
+    if (it != t.codes.end()) it->second = named;
+    else if (t.codes.size() < kMaxFuturesNotations && !symbol.empty()) t.codes.emplace(std::string(symbol), named);
+    return named;
+}
+
+char FuturesNotation(std::string_view symbol) {
+    NotationTable& t = Notations();
+    std::shared_lock g(t.lock);
+    const auto it = t.codes.find(symbol);
+    return it != t.codes.end() ? it->second : 0;
+}
+
+char FuturesFractionCode(std::string_view symbol) {
+    const char c = FuturesNotation(symbol);
+    return c >= 'b' && c <= 'f' ? c : 0;
+}
+
+double FuturesQuotePrice(std::string_view symbol, std::string_view descriptor, std::string_view text, bool record) {
+    const char notation = NoteFuturesNotation(symbol, descriptor, record);
+    if (notation == 0) return 0.0;
+    const double v = ParseFractionPrice(text, notation == 'g' ? ' ' : notation);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+double FuturesTickSize(std::string_view descriptor, double stated) {
+    const double t = descriptor.size() >= 2 ? FractionTickSize(descriptor[1]) : 0.0;
+    return t != 0.0 ? t : stated;
+}
+
+void ForgetFuturesNotations() {
+    NotationTable& t = Notations();
+    std::unique_lock g(t.lock);
+    t.codes.clear();
 }

@@ -58,3 +58,36 @@ void InsertFractionBlank(std::string& text, char code);
 // "105.0000000" -> "105."); more than 7 digits, or a text too short to cut, stays unchanged;
 // a negative count is taken as 0. Returns `text`.
 std::string& TrimDecimals(std::string& text, int digits);
+
+// ---- the notation of each futures contract ----
+// A futures contract's prices are read in the notation its quotes name: the second character
+// of the descriptor (Level I field 1, or the code field of a trade, a bid/ask or a field
+// update of the option server) is 'b' to 'f' for fractions of that code, 'a', 'g' to 'i' or a
+// digit for decimal prices; anything else names nothing. What a descriptor names is kept per
+// symbol for the quotes that name nothing. Every window that values or shows a futures quote
+// reads its prices here, so all of them agree, and none values a fraction-priced contract at
+// its raw text before its notation is known.
+//
+// Threading: any thread; the table has its own lock, taken for a copy only.
+
+// 'b'..'f', 'g' (decimal) or 0 (names nothing).
+char FuturesNotationOfDescriptor(std::string_view descriptor);
+// Keeps what `descriptor` names for `symbol` and returns the symbol's notation then: 'b'..'f',
+// 'g' for decimal, 0 while not known. The contract's full Level I record (`record`) settles
+// it: one whose descriptor names nothing makes a contract not known yet decimal. At most
+// kMaxFuturesNotations symbols are kept; a further one is still read by its own descriptor.
+inline constexpr size_t kMaxFuturesNotations = 4096;
+char NoteFuturesNotation(std::string_view symbol, std::string_view descriptor, bool record = false);
+char FuturesNotation(std::string_view symbol);
+// The fraction code of a contract known to be in fractions ('b'..'f'), else 0.
+char FuturesFractionCode(std::string_view symbol);
+// The decimal value of price `text` in a futures quote of `symbol` whose descriptor is
+// `descriptor` (kept as NoteFuturesNotation does, `record` for a full Level I record): 0 for
+// no number, for a value that is not finite, and while the notation is not known.
+double FuturesQuotePrice(std::string_view symbol, std::string_view descriptor, std::string_view text,
+                         bool record = false);
+// The price step of a futures contract from its full Level I record: its fraction code's
+// ('a' to 'f' in the descriptor), else the step the record states (field 17).
+double FuturesTickSize(std::string_view descriptor, double stated);
+// For tests: forgets every symbol.
+void ForgetFuturesNotations();

@@ -1,6 +1,7 @@
 #include "shell/controls/ListComparators.h"
 
 #include <algorithm>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -78,13 +79,8 @@ double ReadLeadingNumber(std::string_view text) {
 
 int GetMaxColumnTextLength(const pf::ListCtrl& list, int column) {
     if (column < 0 || column >= list.GetColumnCount()) return 0;
-    char buf[200];
-    int longest = 0;
+    size_t longest = 0;
     const int n = list.GetItemCount();
-    for (int i = 0; i < n; ++i) {
-        buf[0] = '\0';
-        const int len = list.GetItemText(i, column, buf, static_cast<int>(sizeof buf));
-        longest = std::max(longest, std::clamp(len, 0, static_cast<int>(sizeof buf) - 1));
-    }
-    return longest;
+    for (int i = 0; i < n; ++i) longest = std::max(longest, list.GetItemText(i, column).size());
+    return static_cast<int>(std::min<size_t>(longest, INT_MAX - 1));
 }

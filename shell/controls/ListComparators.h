@@ -37,7 +37,6 @@ int CompareNumbersDescending(const void* a, const void* b);
 // The number a record or cell text reads as, the way the number comparators read it.
 double ReadLeadingNumber(std::string_view text);
 
-// The length of the longest item text of the column over every item of the list; each text
-// is read into a 200-character buffer, so no length is above 199. 0 for an empty list or a
-// column that does not exist.
+// The length of the longest item text of the column over every item of the list, read whole.
+// 0 for an empty list or a column that does not exist.
 int GetMaxColumnTextLength(const pf::ListCtrl& list, int column);

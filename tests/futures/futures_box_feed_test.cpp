@@ -126,17 +126,23 @@ TEST_F(FuturesBoxFeedTest, ThirtySecondsShowWithABlankAndDecimalCodesSwitchBack)
     EXPECT_EQ(Text(IDC_FB_LAST), "105.5");
 }
 
-TEST_F(FuturesBoxFeedTest, VwapUpdateUnderFractionsIsReadInTheContractsNotation) {
-    // The full Level I's VWAP field is in the notation too, and shows as the other prices do.
-    ASSERT_TRUE(Feed({Level1(kSym, "CcF", {{6, "10516"}, {17, "0.01"}, {24, "10504"}}, true)}));
-    EXPECT_DOUBLE_EQ(box_->vwap, 105.125);
-    EXPECT_EQ(Text(IDC_FB_VWAP), "105 04");
-    ASSERT_TRUE(Feed({FieldUpdate(kSym, 'W', "10508")}));
-    EXPECT_DOUBLE_EQ(box_->vwap, 105.25);
+TEST_F(FuturesBoxFeedTest, VwapIsADecimalUnderFractionsAndShowsAsTheDomShowsIt) {
+    // Field 24 and the 'W' update carry a decimal average whatever the contract's notation;
+    // the DOM shows the same record's VWAP as "105.3000".
+    ASSERT_TRUE(Feed({Level1(kSym, "CcF", {{6, "10516"}, {17, "0.01"}, {24, "105.3"}}, true)}));
+    EXPECT_EQ(box_->fractionMode, 1);
+    EXPECT_DOUBLE_EQ(box_->vwap, 105.3);
+    EXPECT_EQ(Text(IDC_FB_VWAP), "105.3000");
     EXPECT_EQ(box_->vwapColor, pf::RGB(0, 128, 0));   // at or under the last price
-    EXPECT_EQ(Text(IDC_FB_VWAP), "105 08");
-    ASSERT_TRUE(Feed({FieldUpdate(kSym, 'W', "10520")}));
+    ASSERT_TRUE(Feed({FieldUpdate(kSym, 'W', "105.28125")}));
+    EXPECT_DOUBLE_EQ(box_->vwap, 105.28125);
+    EXPECT_EQ(Text(IDC_FB_VWAP), "105.2812");
+    ASSERT_TRUE(Feed({FieldUpdate(kSym, 'W', "105.75")}));
     EXPECT_EQ(box_->vwapColor, pf::RGB(255, 0, 0));
+    EXPECT_EQ(Text(IDC_FB_VWAP), "105.7500");
+    // A trade moves the last price and shows the stored VWAP again, still in decimals.
+    ASSERT_TRUE(Feed({Trade(kSym, '2', "10526", "1")}));
+    EXPECT_EQ(Text(IDC_FB_VWAP), "105.7500");
 }
 
 TEST_F(FuturesBoxFeedTest, MarginLineFixesBothMarginsForLaterRecords) {

@@ -13,6 +13,9 @@
 #include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/HotkeyStartup.h"
 #include "platform/base/File.h"
+#include "res/ResourceIds.h"
+#include "res/Resources.h"
+#include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Messages.h"
@@ -30,6 +33,7 @@ protected:
         dir = tmpl;
         path = dir + "/KeyBoard.txt";
         InitKeyNameTable();
+        res::RegisterAll();
     }
     void TearDown() override {
         ReleaseHotkeys();   // a test that stopped half-way leaves no manager behind
@@ -270,12 +274,13 @@ TEST_F(AcceleratorManagerTest, ARefusedKeyboardFileIsNeverWrittenOverAtExit) {
     EXPECT_EQ(pf::ReadFileText(path), damaged);
     EXPECT_EQ(pf::ReadFileText(path + ".bad"), damaged);
     const std::string notice = TakeUserNotice();
+    EXPECT_EQ(notice, RefusedFileNotice(IDS_REFUSED_KEY_BINDINGS, path));
     EXPECT_NE(notice.find("KeyBoard.txt"), std::string::npos) << notice;
     EXPECT_EQ(TakeUserNotice(), "");
     g_ConnectionLog.Close();
     const std::string log = pf::ReadFileText(dir + "/ConnectionStatus.txt").value_or("");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find(notice), std::string::npos) << log;
+    EXPECT_NE(log.find(path + " was refused"), std::string::npos) << log;
 
     std::ofstream(path, std::ios::binary | std::ios::trunc).flush();   // empty
     StartHotkeys(&frame);
@@ -296,6 +301,7 @@ TEST_F(AcceleratorManagerTest, ARefusedTemplateFileIsReportedAndKeptAside) {
     EXPECT_EQ(pf::ReadFileText(templates + ".bad"), damaged);
     EXPECT_EQ(pf::ReadFileText(templates), damaged);
     const std::string notice = TakeUserNotice();
+    EXPECT_EQ(notice, RefusedFileNotice(IDS_REFUSED_HOTKEY_ORDERS, templates));
     EXPECT_NE(notice.find("KeyBoardPara.txt"), std::string::npos) << notice;
     EXPECT_EQ(TakeUserNotice(), "");
 

@@ -20,8 +20,10 @@
 #include "res/ResourceIds.h"
 #include "res/ids/InfoBar.h"
 #include "shell/MarketHours.h"
+#include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/Level1Record.h"
 #include "tests/support/WaitUntil.h"
 #include "trading/AccountRecord.h"
 #include "trading/TradeEngine.h"
@@ -80,6 +82,7 @@ std::string BidAsk(const std::string& key, const std::string& code, const std::s
 class InfoBarEngine {
 public:
     InfoBarEngine() {
+        ForgetFuturesNotations();
         engine_ = std::make_unique<CTradeEngine>();
         g_TradeEngine = engine_.get();
         g_SelectedAccount.Set("ACC1");
@@ -194,6 +197,28 @@ TEST(InfoBarFeedTest, FuturesQuotesInFractionsTakeTheTickOfTheirCode) {
     in(Level1("USZBZ6", " aF", "0", "0", "106.5", "106.625"));
     EXPECT_DOUBLE_EQ(engine->GetFuturesLongs()->GetPosition("USZBZ6")->bid, 106.5);
     EXPECT_DOUBLE_EQ(engine->GetFuturesLongs()->GetTickSize("USZBZ6"), 1.0 / 8);
+}
+
+TEST(InfoBarFeedTest, AShortFutureInFractionsIsValuedInDecimalsByEveryLaterQuote) {
+    InfoBarEngine engine;
+    const auto shorts = engine->GetFuturesShorts();
+    InfoBarEngine::Hold(shorts, "USZBZ6", 1, 'O');
+    shorts->SetAveragePrice("USZBZ6", 110.5);
+    Feed in;
+    // A quote before the record that names the notation is not taken at its raw figure.
+    EXPECT_EQ(in(BidAsk("USZBZ6", "  F", "10508", "10509")).texts[kIbUnrealized], "0.0000");
+    EXPECT_EQ(shorts->GetPosition("USZBZ6")->ask, 0.0);
+    CLevel1Msg record = test_support::Level1Record("USZBZ6", "OcF", 10508, 10509);
+    record.tickValue = 31.25;
+    // Short 1 at 110.50 against the ask of 105 9/32: 5.21875 x 31.25 / (1/32).
+    EXPECT_EQ(in(ComposeLevel1(record).value()).texts[kIbUnrealized], "5218.7500");
+    char code = 0;
+    EXPECT_EQ(shorts->GetPriceFormat("USZBZ6", code), 1);
+    EXPECT_EQ(code, 'c');
+    // Later bids and asks and partial records, whatever their descriptor says, in the same way.
+    EXPECT_EQ(in(BidAsk("USZBZ6", "  F", "10515", "10516")).texts[kIbUnrealized], "5000.0000");
+    EXPECT_EQ(in(Level1("USZBZ6", "  F", "", "", "10600", "10601", false)).texts[kIbUnrealized], "4468.7500");
+    EXPECT_DOUBLE_EQ(shorts->GetPosition("USZBZ6")->ask, 106.03125);
 }
 
 TEST(InfoBarFeedTest, AccountMessagesShowTheirFigures) {

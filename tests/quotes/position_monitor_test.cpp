@@ -24,8 +24,10 @@
 #include "quotes/QuoteKinds.h"
 #include "quotes/TickerSettingsDlg.h"
 #include "res/ResourceIds.h"
+#include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/Level1Record.h"
 #include "tests/support/WaitUntil.h"
 #include "trading/OrderTicket.h"
 #include "trading/TradeEngine.h"
@@ -332,6 +334,33 @@ TEST(PositionMonitorIntakeTest, QuotesSetTheTableAndMakeRowsByTheFilter) {
     EXPECT_EQ(in("\x01t,PD,@\x03"), PositionMonitorAction::SubscribeAll);
     EXPECT_EQ(in("\x01t,PD,USMSFT,10\x03"), PositionMonitorAction::None);
     EXPECT_EQ(in("\x01t,OD,@\x03"), PositionMonitorAction::None);
+}
+
+TEST(PositionMonitorIntakeTest, FuturesInFractionsShowAndCompareInDecimals) {
+    ForgetFuturesNotations();
+    Intake in;
+    in.filter.showBids = true;
+    in.list.AddSymbol("USZBZ6", 2);
+    // Before the contract's record names its notation nothing of its prices is taken.
+    in("\x01" "3USZBZ6,,10508,5,10509,7\x03");
+    EXPECT_EQ(in.Rows(), 0);
+    EXPECT_EQ(in.list.GetBestBid("USZBZ6"), 0.0);
+    CLevel1Msg record = test_support::Level1Record("USZBZ6", "CcF", 10508, 10509);
+    record.volume = 100;
+    in(ComposeLevel1(record).value());
+    EXPECT_DOUBLE_EQ(in.list.GetBestBid("USZBZ6"), 105.25);
+    EXPECT_DOUBLE_EQ(in.list.GetBestAsk("USZBZ6"), 105.28125);
+    in("\x01" "3USZBZ6,CcF,10509,5,10510,7\x03");
+    ASSERT_EQ(in.Rows(), 1);
+    EXPECT_EQ(PriceOf(in.list, 0), "B105.2812");
+    in("\x01" "22USZBZ6,CcF,10516,3," + TimeBytes() + ",\x03");
+    ASSERT_EQ(in.Rows(), 2);
+    EXPECT_STREQ(in.list.GetRow(0).symbol, "USZBZ6");
+    EXPECT_EQ(PriceOf(in.list, 0).substr(1), "105.5000");
+    // A stock's prices stay as sent.
+    in(BidAsk("USMSFT", "10.01", "100", "10.09", "200"));
+    EXPECT_EQ(PriceOf(in.list, 0), "B10.0100");
+    ForgetFuturesNotations();
 }
 
 // ---------------------------------------------------------------- the window

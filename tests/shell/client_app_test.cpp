@@ -103,9 +103,9 @@ TEST_F(ClientAppSettingsTest, DamagedValuesFallBackToTheDefaultsWithANote) {
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_NE(notices[0].find(dir + "/GeneralFile.ini"), std::string::npos) << notices[0];   // read first
     EXPECT_NE(notices[1].find(Main()), std::string::npos) << notices[1];
-    ReadOrderSettings();   // read again: said once
+    ReadOrderSettings();   // read again: said once, the setting's line too
     EXPECT_EQ(TakeUserNotice(), "");
-    EXPECT_EQ(TakeStartupNotes().size(), 1u);   // the setting's own line
+    EXPECT_TRUE(TakeStartupNotes().empty());
 }
 
 TEST_F(ClientAppSettingsTest, DefaultLayoutBecomesCurrentAndIsListedOnce) {

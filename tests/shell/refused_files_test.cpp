@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "platform/base/File.h"
+#include "res/ResourceIds.h"
+#include "res/Resources.h"
 #include "shell/ClientApp.h"
 #include "shell/Layouts.h"
 #include "shell/LinkRegistry.h"
+#include "shell/MarketHours.h"
 #include "shell/ReferenceData.h"
+#include "shell/Updater.h"
 #include "shell/controls/SessionState.h"
 #include "trading/ExchangeRates.h"
 
@@ -23,6 +27,7 @@ namespace {
 class RefusedFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        res::RegisterAll();
         char tmpl[] = "/tmp/kv_refused_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
@@ -55,12 +60,15 @@ protected:
         for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
         return n;
     }
-    // Exactly one notice, naming `file`, and the same text once in the log.
-    void ExpectOneRefusal(const std::string& file) {
+    // Exactly one notice, the string table's `noticeId` naming the file at `path`, and the
+    // details once in the log (`detail`: a text of the line that only this refusal has).
+    void ExpectOneRefusal(uint32_t noticeId, const std::string& path, const std::string& detail) {
         const auto notices = Notices();
-        ASSERT_EQ(notices.size(), 1u) << file;
-        EXPECT_NE(notices[0].find(file), std::string::npos) << notices[0];
-        EXPECT_EQ(LogLinesWith(notices[0]), 1) << notices[0];
+        ASSERT_EQ(notices.size(), 1u) << path;
+        EXPECT_EQ(notices[0], RefusedFileNotice(noticeId, path));
+        EXPECT_NE(notices[0].find(path), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("ConnectionStatus.txt"), std::string::npos) << notices[0];
+        EXPECT_EQ(LogLinesWith(detail), 1) << detail;
     }
 
     std::string dir;
@@ -74,7 +82,10 @@ TEST_F(RefusedFilesTest, AnImpossibleLayoutWindowCountIsRefused) {
         g_LayoutEntryCount.store(77);
         PrepareCurrentLayout();
         EXPECT_EQ(g_LayoutEntryCount.load(), 0);
-        ExpectOneRefusal("layout.ini");
+        if (std::string(windows) == "many")
+            ExpectOneRefusal(IDS_REFUSED_SETTINGS, dir + "/data/Mine/layout.ini", "[OBRI] Windows is not a number");
+        else
+            ExpectOneRefusal(IDS_REFUSED_LAYOUT, dir + "/data/Mine/layout.ini", std::string("Windows=") + windows + " is");
     }
     Write("data/Mine/layout.ini", "[OBRI]\nWindows=4000\n");
     PrepareCurrentLayout();
@@ -86,7 +97,7 @@ TEST_F(RefusedFilesTest, ADamagedLinkFileIsReportedAndKeptAside) {
     const std::string damaged("\x03\x00\xff\xffjunk", 8);
     Write("LinkManager.txt", damaged);
     EXPECT_FALSE(LoadLinkRegistryFile("LinkManager.txt"));
-    ExpectOneRefusal("LinkManager.txt");
+    ExpectOneRefusal(IDS_REFUSED_LINKS, dir + "/LinkManager.txt", "LinkManager.txt is damaged");
     EXPECT_EQ(Read("LinkManager.txt"), damaged);
     EXPECT_EQ(Read("LinkManager.txt.bad"), damaged);
     // The close saves the registry over it; the user's bytes stay in the copy.
@@ -117,7 +128,7 @@ TEST_F(RefusedFilesTest, ACurrencyFileWithUnreadableRatesIsRefusedWhole) {
         LoadCurrencyTable(dir + "/Currency.csv");
         EXPECT_DOUBLE_EQ(g_ExchangeRates.GetRateAt(3, 0), 2.5);   // nothing of it is taken
         EXPECT_DOUBLE_EQ(g_ExchangeRates.GetRateAt(1, 0), 1.0);
-        ExpectOneRefusal("Currency.csv");
+        ExpectOneRefusal(IDS_REFUSED_RATES, dir + "/Currency.csv", std::string("(") + CheckCurrencyText(text));
         ClearUserNotices();
         // The same file again is not said again; a changed one is.
         LoadCurrencyTable(dir + "/Currency.csv");
@@ -145,7 +156,30 @@ TEST_F(RefusedFilesTest, ARefusalBeforeTheLogIsOpenWaitsAsAStartupNote) {
     const auto notes = TakeStartupNotes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find("Windows=123456"), std::string::npos) << notes[0];
-    EXPECT_EQ(Notices(), std::vector<std::string>{notes[0]});
+    EXPECT_EQ(Notices(), std::vector<std::string>{RefusedFileNotice(IDS_REFUSED_LAYOUT, g_MainIniPath)});
+}
+
+// Numbers of the market hours, the updater and the main frame that do not read as numbers
+// fall back to their defaults, each said once in the log, with one notice a file.
+TEST_F(RefusedFilesTest, UnreadableNumbersOfEverySettingsReaderAreSaidOnce) {
+    Write("KestrelvanePRO.ini", "[US]\nOpenHour=nine\nCloseMinute=45\n[LayOut]\nLayOutNum=two\nLayOut1=A\n");
+    Write("GeneralFile.ini", "[FTP]\nPort=ftp\nActive=yes\n");
+    for (int round = 0; round < 2; ++round) {
+        CMarketHours hours;
+        hours.Load(g_MainIniPath);
+        EXPECT_EQ(hours.Region(0).openHour.load(), 9);
+        EXPECT_EQ(hours.Region(0).closeMinute.load(), 45);
+        const CUpdateSettings u = ReadUpdateSettings(g_GeneralIniPath, dir);
+        EXPECT_EQ(u.port, 21);
+        EXPECT_FALSE(u.activeMode);
+        EXPECT_TRUE(ReadLayoutNames().empty());
+    }
+    for (const char* line : {"[US] OpenHour is not a number", "[LayOut] LayOutNum is not a number",
+                             "[FTP] Port is not a number", "[FTP] Active is not a number"})
+        EXPECT_EQ(LogLinesWith(line), 1) << line;
+    const auto notices = Notices();
+    EXPECT_EQ(notices, (std::vector<std::string>{RefusedFileNotice(IDS_REFUSED_SETTINGS, g_MainIniPath),
+                                                 RefusedFileNotice(IDS_REFUSED_SETTINGS, g_GeneralIniPath)}));
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST(FuturesFeed, ProductRecordCarriesTheContract) {
         const char code = c.descriptor[1];
         for (int i : {2, 3, 4, 5, 6, 7, 8, 24}) {
             ASSERT_FALSE(v[static_cast<size_t>(i)].empty()) << i;
-            const double p = Price(std::stod(v[static_cast<size_t>(i)]), code);
+            // The VWAP (24) is a decimal in every notation.
+            const double p = i == 24 ? std::stod(v[24]) : Price(std::stod(v[static_cast<size_t>(i)]), code);
             EXPECT_TRUE(OnGrid(p, c.tick)) << i << ' ' << v[static_cast<size_t>(i)];
         }
         EXPECT_DOUBLE_EQ(Price(std::stod(v[6]), code), feed.Day(c.symbol).last);

@@ -524,10 +524,10 @@ std::vector<std::string> PriceFields(const std::string& f) {
     switch (f[1]) {
     case '2': return {v[2]};
     case '3': return {v[2], v[4]};
-    case '4': return f[2] == 'V' ? std::vector<std::string>{} : std::vector<std::string>{v[2]};
+    case '4': return f[2] == 'V' || f[2] == 'W' ? std::vector<std::string>{} : std::vector<std::string>{v[2]};
     default: {
         std::vector<std::string> out;
-        for (int i : {2, 3, 4, 5, 6, 7, 8, 12, 13, 24})
+        for (int i : {2, 3, 4, 5, 6, 7, 8, 12, 13})
             if (static_cast<size_t>(i) < v.size() && !v[static_cast<size_t>(i)].empty()) out.push_back(v[static_cast<size_t>(i)]);
         return out;
     }
@@ -581,6 +581,19 @@ TEST(MarketFeed, FractionPricedFuturesSendCompactPricesOnTheirGrid) {
             }
         }
         EXPECT_GT(prices, 400);
+        // The VWAP is a decimal average in every notation (field 24 and '4' 'W').
+        int vwaps = 0;
+        for (const auto& f : frames) {
+            const auto fields = SplitFields(f, f[1] == '4' ? 3 : 2);
+            std::string vwap;
+            if (f[1] == '4' && f[2] == 'W') vwap = fields[2];
+            else if (f[1] == '6' && fields.size() > 24) vwap = fields[24];
+            if (vwap.empty()) continue;
+            EXPECT_GT(std::stod(vwap), 50.0) << f;
+            EXPECT_LT(std::stod(vwap), 1000.0) << f;
+            ++vwaps;
+        }
+        EXPECT_GT(vwaps, 10);
         CLevel1Msg stock;
         ASSERT_TRUE(ReadLevel1(feed.Subscribed(FeedKind::Level1, symbol, SymbolStatus::Known)[0], stock));
         EXPECT_EQ(stock.FractionCode(), 0);

@@ -15,6 +15,7 @@
 #include "net/Dispatcher.h"
 #include "net/SendQueue.h"
 #include "net/Subscriptions.h"
+#include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
 #include "tests/support/WaitUntil.h"
@@ -97,6 +98,7 @@ public:
         Hold(engine_->GetOptionCashLongs(), "USIBMB", 2, "USIBM");
         Hold(engine_->GetOptionShorts(), "USIBMC", 3, "USIBM");
         Hold(engine_->GetFuturesLongs(), "USESZ6", 1);
+        ForgetFuturesNotations();
     }
     CAccountFigures Figures() const { return engine_->GetAccount()->Snapshot(); }
     CTradeEngine* operator->() { return engine_.get(); }
@@ -127,7 +129,7 @@ TEST(AccountManagerFeedTest, TradesReachTheirListsEveryOptionOnTheUnderlyingAndT
     EXPECT_NE(Handle(Trade("USIBMA", "  O", "2")), 0u);
     EXPECT_DOUBLE_EQ(e->GetOptionCashLongs()->GetLastPrice("USIBMA"), 2.0);
     EXPECT_DOUBLE_EQ(e.Figures().cashExposure, 1250.0 + 100 * 2.0);
-    EXPECT_NE(Handle(Trade("USESZ6", "  F", "6000.25")), 0u);
+    EXPECT_NE(Handle(Trade("USESZ6", "C2F", "6000.25")), 0u);   // its descriptor names decimals
     EXPECT_DOUBLE_EQ(e->GetFuturesLongs()->GetLastPrice("USESZ6"), 6000.25);
 
     // A price of 0 changes nothing and recomputes nothing; an unknown class stores nothing.

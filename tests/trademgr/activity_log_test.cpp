@@ -233,6 +233,18 @@ TEST_F(ActivityLogTest, QtyClicksSortNumericallyUpThenDownAndTextSortsByBytes) {
     EXPECT_EQ(p->SortState(), 17);
 }
 
+TEST_F(ActivityLogTest, SortingKeepsA255ByteTextWhole) {
+    CTradeMngActivityLog* p = Open();
+    ASSERT_NE(p, nullptr);
+    const std::string longText = std::string(250, 'd') + "-tail";
+    for (const char* q : {"10", "9"}) p->AppendActivityRow(Line(q, 'S', "BUY", q, "0"));
+    p->List().SetItemText(0, 6, longText);
+    p->SendMessage(WM_LIST_COLUMN_CLICK, 3, 0);
+    EXPECT_EQ(p->List().GetItemText(1, 6), longText);
+    p->SendMessage(WM_LIST_COLUMN_CLICK, 3, 0);
+    EXPECT_EQ(p->List().GetItemText(0, 6), longText);
+}
+
 TEST_F(ActivityLogTest, WidthsOrderAndSizeGoThroughTheDocument) {
     auto& s = doc_.Settings();
     s.activityLogWidths[1] = 0x10000 | 55;   // only the low 16 bits count

@@ -11,6 +11,7 @@
 #include "net/SendQueue.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/doc/Frame.h"
+#include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
 #include "trademgr/TradeManager.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override {
         DataWindowTest::SetUp();
         CTradeManager::ForgetClosedNames();
+        ForgetFuturesNotations();
         engine_ = std::make_unique<CTradeEngine>();
         g_TradeEngine = engine_.get();
         g_ServerLock.store(0);
@@ -326,6 +328,8 @@ TEST_F(TradeManagerIntakeTest, BidAndAskRecomputeThePositionRowsOfEachClass) {
     Apply(*v, BidAsk("FRABC", ' ', "18.90", "19.00"));
     Apply(*v, BidAsk("USZERO", ' ', "1.00", "1.10"));
     Apply(*v, BidAsk("USOPT", 'O', "11.50", "11.60"));
+    // The futures' records named decimal prices before.
+    for (const char* key : {"USESZ6", "USNQZ6"}) NoteFuturesNotation(key, "C2F");
     Apply(*v, BidAsk("USESZ6", 'F', "101", "101.25"));
     Apply(*v, BidAsk("USNQZ6", 'F', "101", "101.25"));
 

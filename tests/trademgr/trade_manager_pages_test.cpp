@@ -293,6 +293,29 @@ TEST_F(TradeManagerPagesTest, HeaderClicksSortAscendingThenDescendingAndFillersD
     EXPECT_EQ(Column(page2.m_list, 1, 3), before);
 }
 
+TEST_F(TradeManagerPagesTest, SortingKeepsTextsLongerThanTwoHundredBytesWhole) {
+    // Server texts reach 255 bytes; a sort by another column moves them whole, both ways.
+    auto text = [](char c) { return std::string(254, c) + "Z"; };
+    for (CTradeMgrListPage* page : {static_cast<CTradeMgrListPage*>(&sheet_->m_page1),
+                                    static_cast<CTradeMgrListPage*>(&sheet_->m_page4)}) {
+        pf::ListCtrl& list = page->List();
+        list.DeleteAllItems();
+        const char* qty[] = {"10", "9", "100"};
+        for (int i = 0; i < 3; ++i) {
+            list.InsertItem(i, "E");
+            list.SetItemText(i, 3, qty[i]);
+            list.SetItemText(i, 6, text(static_cast<char>('a' + i)));
+        }
+        auto& wnd = dynamic_cast<pf::Wnd&>(*page);
+        wnd.SendMessage(WM_LIST_COLUMN_CLICK, 3, 0);
+        EXPECT_EQ(Column(list, 6, 3), (std::vector<std::string>{text('b'), text('a'), text('c')}));
+        wnd.SendMessage(WM_LIST_COLUMN_CLICK, 6, 0);
+        EXPECT_EQ(Column(list, 6, 3), (std::vector<std::string>{text('a'), text('b'), text('c')}));
+        wnd.SendMessage(WM_LIST_COLUMN_CLICK, 6, 0);
+        EXPECT_EQ(Column(list, 6, 3), (std::vector<std::string>{text('c'), text('b'), text('a')}));
+    }
+}
+
 TEST_F(TradeManagerPagesTest, WidthsAndOrdersGoToTheDocumentAndComeBackFromIt) {
     auto& page = sheet_->m_page2;
     auto& list = page.m_list;

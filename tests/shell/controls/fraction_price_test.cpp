@@ -130,4 +130,56 @@ TEST(FractionPriceTest, TrimDecimals) {
     }
 }
 
+TEST(FuturesNotationTest, QuotesAreReadInTheNotationTheirContractsRecordNamed) {
+    ForgetFuturesNotations();
+    // Nothing known yet: no value, never the raw text.
+    EXPECT_EQ(FuturesQuotePrice("USZBZ6", "", "10508"), 0.0);
+    EXPECT_EQ(FuturesQuotePrice("USZBZ6", "C F", "10508"), 0.0);
+    const struct {
+        const char* descriptor;
+        char named;
+    } descriptors[] = {
+        {"CcF", 'c'}, {"OdF", 'd'}, {" bF", 'b'}, {"CfF", 'f'}, {"CaF", 'g'}, {"CgF", 'g'}, {"CiF", 'g'},
+        {"C2F", 'g'}, {"C", 0},     {"", 0},      {"C F", 0},   {"CjF", 0},   {"CAF", 0},
+    };
+    for (const auto& d : descriptors) EXPECT_EQ(FuturesNotationOfDescriptor(d.descriptor), d.named) << d.descriptor;
+
+    // A record names 32nds; later quotes that name nothing are read so too.
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USZBZ6", "CcF", "10508"), 105.25);
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USZBZ6", "", "10509"), 105.28125);
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USZBZ6", "C", "10516"), 105.5);
+    EXPECT_EQ(FuturesFractionCode("USZBZ6"), 'c');
+    // Another contract is its own; a decimal one reads decimals.
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USESZ6", "C2F", "6001.25"), 6001.25);
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USESZ6", "", "6001.5"), 6001.5);
+    EXPECT_EQ(FuturesFractionCode("USESZ6"), 0);
+    EXPECT_EQ(FuturesNotation("USESZ6"), 'g');
+    // A contract that changes its notation is read in the new one; not a number is no value.
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USZBZ6", "CgF", "105.5"), 105.5);
+    EXPECT_EQ(FuturesQuotePrice("USZBZ6", "", "abc"), 0.0);
+    // A full record that names nothing makes a contract not known yet decimal, and only that.
+    EXPECT_EQ(FuturesQuotePrice("USCLZ6", "  F", "71.5"), 0.0);
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USCLZ6", "  F", "71.5", true), 71.5);
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USZBZ6", "  F", "105.5", true), 105.5);
+    EXPECT_EQ(FuturesQuotePrice("USZCZ6", "CcF", "10516"), 105.5);
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USZCZ6", "  F", "10516", true), 105.5);
+    EXPECT_EQ(FuturesQuotePrice("USZBZ6", "", "inf"), 0.0);
+    // The price step: the fraction code's, else the one the record states.
+    EXPECT_DOUBLE_EQ(FuturesTickSize("CcF", 0.01), 1.0 / 32);
+    EXPECT_DOUBLE_EQ(FuturesTickSize("CaF", 0.01), 1.0 / 8);
+    EXPECT_DOUBLE_EQ(FuturesTickSize("C2F", 0.25), 0.25);
+    EXPECT_DOUBLE_EQ(FuturesTickSize("", 0.25), 0.25);
+    ForgetFuturesNotations();
+    EXPECT_EQ(FuturesNotation("USZBZ6"), 0);
+}
+
+TEST(FuturesNotationTest, TheTableIsBoundedAndAFurtherContractIsStillReadByItsOwnDescriptor) {
+    ForgetFuturesNotations();
+    for (size_t i = 0; i < kMaxFuturesNotations; ++i) NoteFuturesNotation("S" + std::to_string(i), "CcF");
+    EXPECT_DOUBLE_EQ(FuturesQuotePrice("USZBZ6", "CcF", "10516"), 105.5);
+    EXPECT_EQ(FuturesQuotePrice("USZBZ6", "", "10516"), 0.0);
+    EXPECT_EQ(FuturesNotation("S0"), 'c');
+    ForgetFuturesNotations();
+}
+
 }  // namespace

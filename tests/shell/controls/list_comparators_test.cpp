@@ -104,7 +104,7 @@ TEST(ListComparators, SortsWithQsortAndTheWidthIsPerThread) {
     SetCompareRecordWidth(0);
 }
 
-TEST(ListComparators, MaxColumnTextLengthMeasuresEveryItemUpTo199) {
+TEST(ListComparators, MaxColumnTextLengthMeasuresEveryItemWhole) {
     pf::MessageLoop loop;
     pf::Wnd parent;
     ASSERT_TRUE(parent.Create(nullptr, pf::MakeRect(0, 0, 300, 200), 0, pf::WS_OVERLAPPEDWINDOW));
@@ -119,7 +119,7 @@ TEST(ListComparators, MaxColumnTextLengthMeasuresEveryItemUpTo199) {
         list.SetItemText(i, 1, std::string(static_cast<size_t>(i) * 100, 'x'));
     }
     EXPECT_EQ(GetMaxColumnTextLength(list, 0), 5);
-    EXPECT_EQ(GetMaxColumnTextLength(list, 1), 199);   // 300 characters, read into 200 bytes
+    EXPECT_EQ(GetMaxColumnTextLength(list, 1), 300);
     EXPECT_EQ(GetMaxColumnTextLength(list, 2), 0);     // no such column
     EXPECT_EQ(GetMaxColumnTextLength(list, -1), 0);
     parent.DestroyWindow();

@@ -96,7 +96,7 @@ void CActiveXAlerts::ReadListCollection(CAlertListCollectionDispatch& collection
         for (int i = 0; i < kMaxLists; ++i) {
             CAlertSymbolListDispatch item = collection.GetNext();
             if (!item.IsValid()) break;
-            const std::string name = item.GetName();   // cut to 63 characters by the set
+            const std::string name = item.GetName();   // cut by the set
             const int32_t id = item.GetId();
             symbolLists_->AddList(name, id)->SetLoaded(0);
         }
@@ -137,7 +137,7 @@ void CActiveXAlerts::OnListContents() {
     Guarded("reading symbols", [&] {
         if (currentList_.GetSymbolsBusy() || !currentList_.GetSymbolsReady()) return;
         const int32_t n = std::min(currentList_.GetCount(), kMaxSymbolsPerList);
-        for (int32_t i = 0; i < n; ++i) symbols.push_back(currentList_.GetSymbolAt(i).substr(0, kNamedListNameChars));
+        for (int32_t i = 0; i < n; ++i) symbols.emplace_back(CutListText(currentList_.GetSymbolAt(i)));
         read = true;
     });
     // Unanswered: a later event 15 finds the same pending list and reads it then.

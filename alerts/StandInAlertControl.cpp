@@ -2,13 +2,61 @@
 
 #include <algorithm>
 
+#include "platform/base/File.h"
+#include "platform/base/Path.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/dlg/CommonDialogs.h"
+#include "shell/ClientApp.h"
 
 // ---------------------------------------------------------------- the store
+
+void CStandInAlertStore::KeepInFile(const std::string& path) {
+    std::vector<List> lists;
+    bool notFound = true;
+    std::string readError;
+    const auto bytes = path.empty() ? std::nullopt : pf::ReadFileText(path, &readError, &notFound);
+    if (bytes && !bytes->empty()) {
+        std::string why;
+        if (auto parsed = ParseAlertListsFile(*bytes, &why)) {
+            lists = std::move(*parsed);
+        } else {
+            // Every change rewrites the file: the user's bytes are kept beside it first.
+            std::string copyError;
+            const auto copy = pf::KeepCopyAside(path, &copyError);
+            ReportRefusedFile(path + " is damaged and was not used (" + why +
+                              "); the alert symbol lists start empty. " +
+                              (copy ? "A copy is kept as " + *copy + "." : "No copy could be kept: " + copyError));
+        }
+    } else if (!bytes && !notFound) {
+        ReportRefusedFile(path + " could not be read (" + readError + "); the alert symbol lists start empty.");
+    }
+    {
+        std::lock_guard<std::mutex> s(saveLock_);
+        std::lock_guard<std::mutex> g(lock_);
+        path_ = path;
+        lists_ = std::move(lists);
+        saveFailed_ = false;
+    }
+    PostToViewers();
+}
+
+void CStandInAlertStore::Save() {
+    std::lock_guard<std::mutex> s(saveLock_);
+    std::string text;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (path_.empty()) return;
+        text = FormatAlertListsFile(lists_);
+    }
+    const pf::IoResult r = pf::WriteFileAtomic(path_, text);
+    if (!r && !saveFailed_) {
+        saveFailed_ = true;
+        LogOrNote(path_ + " could not be written (" + r.error + "); the alert symbol lists of this run are not kept.");
+    }
+}
 
 std::vector<CStandInAlertStore::List> CStandInAlertStore::Lists() const {
     std::lock_guard<std::mutex> g(lock_);
@@ -36,6 +84,7 @@ void CStandInAlertStore::Commit(int32_t id, const std::string& name) {
         else
             lists_.push_back({id, name, {}});
     }
+    Save();
     PostToViewers();
 }
 
@@ -49,7 +98,10 @@ bool CStandInAlertStore::Delete(int32_t id) {
             done = true;
         }
     }
-    if (done) PostToViewers();
+    if (done) {
+        Save();
+        PostToViewers();
+    }
     return done;
 }
 
@@ -60,6 +112,7 @@ bool CStandInAlertStore::Clear(int32_t id) {
         if (l == nullptr) return false;
         l->symbols.clear();
     }
+    Save();
     PostToViewers();
     return true;
 }
@@ -71,6 +124,7 @@ bool CStandInAlertStore::AddSymbol(int32_t id, const std::string& symbol) {
         if (l == nullptr) return false;
         if (std::find(l->symbols.begin(), l->symbols.end(), symbol) == l->symbols.end()) l->symbols.push_back(symbol);
     }
+    Save();
     PostToViewers();
     return true;
 }
@@ -82,6 +136,7 @@ bool CStandInAlertStore::RemoveSymbol(int32_t id, const std::string& symbol) {
         if (l == nullptr) return false;
         std::erase(l->symbols, symbol);
     }
+    Save();
     PostToViewers();
     return true;
 }
@@ -92,6 +147,7 @@ void CStandInAlertStore::RemoveAll() {
         lists_.clear();
         changed_ = false;
     }
+    Save();
     PostToViewers();
 }
 
@@ -158,6 +214,18 @@ const std::shared_ptr<CStandInAlertStore>& StandInAlertStore() {
     static const std::shared_ptr<CStandInAlertStore> store = std::make_shared<CStandInAlertStore>();
     return store;
 }
+
+namespace {
+
+// The process's store takes its file once the working directory is known (the application
+// sets it before any window opens).
+void KeepProcessListsOnDisk(CStandInAlertStore& store) {
+    if (g_WorkingDir.empty()) return;
+    const std::string path = pf::JoinPath(g_WorkingDir, kAlertListsFileName);
+    if (store.FilePath() != path) store.KeepInFile(path);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- automation objects
 
@@ -331,7 +399,10 @@ private:
 
 std::shared_ptr<IAlertControl> MakeStandInAlertControl(std::string_view classId,
                                                        std::shared_ptr<CStandInAlertStore> store) {
-    if (!store) store = StandInAlertStore();
+    if (!store) {
+        store = StandInAlertStore();
+        KeepProcessListsOnDisk(*store);
+    }
     if (classId == kAlertWindowClassId) return std::make_shared<CStandInAlertControl>(store);
     if (classId == kAlertStatusBarClassId) return std::make_shared<CStandInStatusBar>();
     if (classId == kAlertNotifierClassId) return std::make_shared<CStandInNotifier>(store);

@@ -5,9 +5,9 @@
 //
 // The symbol lists live in a CStandInAlertStore (one per process unless a test makes its own),
 // as the outside party kept them on its servers: every stand-in of the process sees the same
-// lists, and they last as long as the program runs. Asking a session for the list collection
-// marks the lists changed and, soon after, fires event 16 on every notifier; asking a list for
-// its symbols fires event 15 the same way. The alert window control shows every list and its
+// lists, and the process's store keeps them in a file so that they outlast a restart. Asking a
+// session for the list collection marks the lists changed and, soon after, fires event 16 on
+// every notifier; asking a list for its symbols fires event 15 the same way. The alert window control shows every list and its
 // symbols in a list control; clicking a symbol makes it the selected symbol and fires event
 // 50; a right click offers the menu entries the window gave it, and picking one fires event 52.
 // The session keeps the user name and the token it is given in memory only and shows neither.
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "alerts/AlertControl.h"
+#include "alerts/AlertListsFile.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/controls/ListCtrl.h"
@@ -35,11 +36,14 @@ public:
     static constexpr pf::UINT kMsgListContents = pf::WM_APP + 0x4A2;   // notifier: fire 15
     static constexpr pf::UINT kMsgRefresh = pf::WM_APP + 0x4A3;        // alert window: show the lists again
 
-    struct List {
-        int32_t id = 0;
-        std::string name;
-        std::vector<std::string> symbols;
-    };
+    using List = CAlertSymbolListRecord;
+
+    // Keeps the lists in file `path` from now on: the lists become the file's (none when the
+    // file is absent or empty; none, with the file kept aside and a notice, when it is
+    // damaged), and every change is written through a temporary file. An empty path: the
+    // lists are emptied and kept in memory only.
+    void KeepInFile(const std::string& path);
+    const std::string& FilePath() const { return path_; }
 
     std::vector<List> Lists() const;
     std::optional<List> Find(int32_t id) const;
@@ -66,6 +70,8 @@ public:
     void RemoveWindow(pf::HWND h);
 
 private:
+    // Writes the lists when they are kept in a file; a failed write is logged once.
+    void Save();
     void PostToViewers();
     void PostTo(const std::vector<pf::HWND>& targets, pf::UINT message);
     List* FindLocked(int32_t id);
@@ -75,9 +81,13 @@ private:
     bool changed_ = false;
     std::vector<pf::HWND> notifiers_;
     std::vector<pf::HWND> viewers_;
+    std::mutex saveLock_;   // taken before lock_: the last writer writes the newest lists
+    std::string path_;      // set on the user-interface thread before any change
+    bool saveFailed_ = false;
 };
 
-// The process's store.
+// The process's store; from the first stand-in made while the working directory is known, its
+// lists are kept in kAlertListsFileName there.
 const std::shared_ptr<CStandInAlertStore>& StandInAlertStore();
 
 // A stand-in of the class id on `store` (the process's when null); null for another id.

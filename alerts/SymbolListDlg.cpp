@@ -74,7 +74,8 @@ void CSymbolListDlg::OnSelectList() {
 }
 
 std::string CSymbolListDlg::TakeEditText(pf::Edit& edit) {
-    std::string text = edit.GetWindowText().substr(0, kMaxTextChars);
+    // Cut as the list keeps it, so the duplicate checks compare what would be stored.
+    std::string text(CutListText(edit.GetWindowText()));
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     const bool refused = std::any_of(text.begin(), text.end(), [](char c) {

@@ -42,7 +42,8 @@ protected:
     void OnListsOk();
 
 private:
-    // The edit's text cut to 63 characters in upper case; empty with a message when refused.
+    // The edit's text cut as a list keeps it (CutListText) in upper case; empty with a message
+    // when refused.
     std::string TakeEditText(pf::Edit& edit);
     static void SelectAllText(pf::Edit& edit);
     // The list of the names box's selected line; null when none.

@@ -1,8 +1,8 @@
 #include "charts/IndicatorParamDlg.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "charts/StudyParamText.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "res/ResourceIds.h"
@@ -212,7 +212,7 @@ void CIndicatorParamDlg::ApplyStochasticType() {
         show(0, "X", "periods for %K(fast)");
         show(1, "Y", "-day SMA for %D(full)");
         show(2, "Z", "-day SMA for %K(full)");
-        if (std::atoi(GetDlgItemText(static_cast<int>(kRows[2].edit)).c_str()) == 0)
+        if (StudyIntFromText(GetDlgItemText(static_cast<int>(kRows[2].edit))).value_or(0) == 0)
             SetDlgItemText(static_cast<int>(kRows[2].edit), "5");
     }
 }
@@ -240,16 +240,6 @@ void CIndicatorParamDlg::ChooseColor(int slot) {
     if (dlg.DoModal() == pf::IDOK) m_sample[slot].SetColor(dlg.GetColor());
 }
 
-bool CIndicatorParamDlg::ReadNumber(pf::UINT id, double& value) {
-    pf::DataExchange dx(this, true);
-    try {
-        pf::DDX_Text(&dx, static_cast<int>(id), value);
-    } catch (const pf::DataExchangeFailure&) {
-        return false;
-    }
-    return true;
-}
-
 void CIndicatorParamDlg::OnOK() {
     if (kind_ >= 21 && kind_ <= 23) {
         EndDialog(pf::IDOK);
@@ -265,23 +255,29 @@ void CIndicatorParamDlg::OnOK() {
         case kStochastic: rows = 3; levels = true; break;
         default: break;
     }
-    double v[3] = {0, 0, 0};
-    for (int r = 0; r < rows; ++r)
-        if (!ReadNumber(kRows[r].edit, v[r])) return;
-    double overbought = 0, oversold = 0;
-    if (levels && (!ReadNumber(IDC_CIP_OVERBOUGHT, overbought) || !ReadNumber(IDC_CIP_OVERSOLD, oversold))) return;
+    // Only the band width of kind 4 (its second row) is a decimal; every other row is an integer.
+    int32_t v[3] = {0, 0, 0};
+    double width = 0;
+    for (int r = 0; r < rows; ++r) {
+        const bool read = kind_ == 4 && r == 1 ? ReadStudyParam(this, kRows[r].edit, width)
+                                               : ReadStudyParam(this, kRows[r].edit, v[r]);
+        if (!read) return;
+    }
+    int32_t overbought = 0, oversold = 0;
+    if (levels && (!ReadStudyParam(this, IDC_CIP_OVERBOUGHT, overbought) ||
+                   !ReadStudyParam(this, IDC_CIP_OVERSOLD, oversold)))
+        return;
 
-    const auto toInt = [](double d) { return static_cast<int32_t>(d); };
     switch (kind_) {
         case 4:
-            record_.SetIntParam(0, toInt(v[0]));
-            record_.SetDoubleParam(0, v[1]);
+            record_.SetIntParam(0, v[0]);
+            record_.SetDoubleParam(0, width);
             record_.SetColor(0, m_sample[0].GetColor());
             break;
         case kStochastic: {
-            for (int r = 0; r < 3; ++r) record_.SetIntParam(r, toInt(v[r]));
-            record_.SetIntParam(3, toInt(overbought));
-            record_.SetIntParam(4, toInt(oversold));
+            for (int r = 0; r < 3; ++r) record_.SetIntParam(r, v[r]);
+            record_.SetIntParam(3, overbought);
+            record_.SetIntParam(4, oversold);
             record_.SetColor(0, m_sample[1].GetColor());
             record_.SetColor(1, m_sample[2].GetColor());
             auto* combo = dynamic_cast<pf::ComboBox*>(GetDlgItem(IDC_CIP_TYPE));
@@ -290,7 +286,7 @@ void CIndicatorParamDlg::OnOK() {
             break;
         }
         default: {
-            for (int r = 0; r < rows; ++r) record_.SetIntParam(r, toInt(v[r]));
+            for (int r = 0; r < rows; ++r) record_.SetIntParam(r, v[r]);
             const int colours = kind_ == 15 || kind_ == 16 ? 2 : (kind_ == 18 || kind_ == 19 ? 3 : 1);
             for (int i = 0; i < colours; ++i) record_.SetColor(i, m_sample[i].GetColor());
             if (kind_ == 18)

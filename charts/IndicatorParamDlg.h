@@ -36,7 +36,6 @@ private:
     void ShowSample(int slot, pf::UINT labelId, const char* label, int colour);
     void ApplyStochasticType();
     void ChooseColor(int slot);
-    bool ReadNumber(pf::UINT id, double& value);
 
     CChartPara& record_;
     int kind_ = 0;

@@ -1,6 +1,7 @@
 #include "charts/OverlayDlg.h"
 
 #include "charts/ChartHost.h"
+#include "charts/StudyParamText.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ListBox.h"
 #include "res/ResourceIds.h"
@@ -238,16 +239,6 @@ void COverlayDlg::OnIndicatorChanged() {
     if (pf::Wnd* w = GetDlgItem(IDC_COV_ROW1_EDIT)) GotoDlgCtrl(w);
 }
 
-bool COverlayDlg::ReadRow(pf::UINT editId, double& value) {
-    pf::DataExchange dx(this, true);
-    try {
-        pf::DDX_Text(&dx, static_cast<int>(editId), value);
-    } catch (const pf::DataExchangeFailure&) {
-        return false;
-    }
-    return true;
-}
-
 void COverlayDlg::OnAdd() {
     auto* combo = dynamic_cast<pf::ComboBox*>(GetDlgItem(IDC_COV_INDICATORS));
     const int index = combo != nullptr ? combo->GetCurSel() : 0;
@@ -266,16 +257,20 @@ void COverlayDlg::OnAdd() {
         case 9: case 13: case 16: rowCount = 2; break;
         default: break;
     }
-    double values[3] = {0, 0, 0};
-    for (int r = 0; r < rowCount; ++r)
-        if (!ReadRow(kRows[r].edit, values[r])) return;
+    int32_t values[3] = {0, 0, 0};
+    double decimal = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const bool read = target[r] < 0 ? ReadStudyParam(this, kRows[r].edit, decimal)
+                                        : ReadStudyParam(this, kRows[r].edit, values[r]);
+        if (!read) return;
+    }
 
     CChartPara para(kind);
     for (int r = 0; r < rowCount; ++r) {
         if (target[r] < 0) {
-            para.SetDoubleParam(0, values[r]);
+            para.SetDoubleParam(0, decimal);
         } else {
-            para.SetIntParam(target[r], static_cast<int32_t>(values[r]));
+            para.SetIntParam(target[r], values[r]);
         }
     }
     if (kind == 17) para.SetIntParam(5, index - 13);

@@ -48,8 +48,6 @@ private:
     void OnDelete();
     void OnDeleteAll();
     void FillCurrentList();
-    // The row's text as a number; false (the user told, focus on the edit) when it is none.
-    bool ReadRow(pf::UINT editId, double& value);
 
     IChartViewOps& view_;
     bool tick_ = false;

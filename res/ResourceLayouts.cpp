@@ -18,6 +18,9 @@ constexpr uint32_t kModal = 0x80C80080;      // pop-up, caption, system menu, mo
 constexpr pf::StringEntry kStrings[] = {
     {IDS_LAYOUT_EXISTS_REPLACE, "既に存在しています \r\n置換しますか?"},
     {IDS_LAYOUT_NAME_BAD_CHARS, "レイアウト名にはこれらの文字を含むことができません:"},
+    {IDS_LAYOUT_FIELDS_NOT_TAKEN, "レイアウトを保存しました。次の入力は数値として読めないため保存せず、前の値のままです:"},
+    {IDS_LAYOUT_FIELD_SHARES, "株数"},
+    {IDS_LAYOUT_FIELD_TIF_PERIOD, "TIF 期間"},
 };
 
 pf::ControlTemplate Button(uint32_t id, const char* text, pf::DlgRect r, ControlKind kind = ControlKind::PushButton) {

@@ -8,6 +8,7 @@
 #include "platform/base/File.h"
 #include "platform/base/Ini.h"
 #include "platform/base/Path.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/Document.h"
@@ -334,6 +335,9 @@ bool CPersistMDIFrame::SaveLayout(const std::string& name) {
             if (CFormViewUpdateWnd* w = reg.WindowAtLocked(slot)) found.push_back({kind, slot, w->GetSafeHwnd()});
         }
     }
+    // Fields typed in a form that do not convert keep their last good value; the layout is
+    // saved all the same, and the user is told which ones were not taken.
+    std::vector<std::string> notTaken;
     for (const Found& f : found) {
         auto* view = dynamic_cast<pf::View*>(pf::Wnd::FromHandle(f.view));
         if (view == nullptr) continue;
@@ -343,6 +347,11 @@ bool CPersistMDIFrame::SaveLayout(const std::string& name) {
         if (!kind) continue;
         const std::string kindName = LayoutKindName(*kind);
         if (kindName.empty()) continue;
+        if (auto* window = dynamic_cast<CFormViewUpdateWnd*>(view)) {
+            std::vector<std::string> fields;
+            window->TakeTypedFields(fields);
+            for (const std::string& field : fields) notTaken.push_back(frame->GetWindowText() + " : " + field);
+        }
         pf::Document* doc = frame->GetActiveDocument();
         const std::string path = pf::JoinPath(*folder, DocumentCopyName(doc, *kind, f.slot));
         WriteDocumentCopy(doc, path);
@@ -356,6 +365,11 @@ bool CPersistMDIFrame::SaveLayout(const std::string& name) {
     if (const pf::IoResult r = pf::WriteFileAtomic(iniPath, ini.Serialize()); !r) {
         pf::MessageBox(this, r.error, "Error", pf::MB_OK | pf::MB_ICONINFORMATION);
         return false;
+    }
+    if (!notTaken.empty()) {
+        std::string text = pf::LoadString(IDS_LAYOUT_FIELDS_NOT_TAKEN);
+        for (const std::string& line : notTaken) text += "\n" + line;
+        pf::AfxMessageBox(text, pf::MB_OK | pf::MB_ICONEXCLAMATION);
     }
     return true;
 }

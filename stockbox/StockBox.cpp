@@ -11,6 +11,7 @@
 #include "net/LocalLinkServer.h"
 #include "net/Subscriptions.h"
 #include "ordertools/FontSettingsDlg.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/DataExchange.h"
@@ -218,6 +219,19 @@ void CStockBox::DoDataExchange(pf::DataExchange* dx) {
     pf::DDV_MaxChars(dx, m_strMmid, 4);
     pf::DDX_Text(dx, static_cast<int>(IDC_SB_TIF_PERIOD), m_Settings.tifPeriod);
     pf::DDV_MinMaxInt(dx, m_Settings.tifPeriod, 0, 2147483647);
+}
+
+void CStockBox::TakeTypedFields(std::vector<std::string>& notTaken) {
+    CStockBoxDoc* doc = GetStockDoc();
+    if (doc == nullptr) return;
+    const auto take = [&](const pf::Edit& edit, uint32_t fieldName, void (CStockBoxDoc::*set)(int)) {
+        if (const auto v = pf::ParseIntegerText(edit.GetWindowText(), 0, 2147483647))
+            (doc->*set)(static_cast<int>(*v));
+        else
+            notTaken.push_back(pf::LoadString(fieldName));
+    };
+    take(m_QuantityEdit, IDS_LAYOUT_FIELD_SHARES, &CStockBoxDoc::SetDefaultQuantity);
+    take(m_TifPeriodEdit, IDS_LAYOUT_FIELD_TIF_PERIOD, &CStockBoxDoc::SetTifPeriod);
 }
 
 // ---------------------------------------------------------------- creation and destruction

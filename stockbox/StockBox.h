@@ -54,6 +54,10 @@ public:
     int32_t SetSymbol(const char* symbolKey, int32_t instrumentType) override;
     void ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) override;
     void OnServerMessage(const char* message, short* length, int32_t source) override;
+    // A layout save: the typed shares and TIF period become the document's default quantity
+    // and TIF period, each within the limits of the box's own exchange; a text that does not
+    // convert leaves the document's value.
+    void TakeTypedFields(std::vector<std::string>& notTaken) override;
 
     // ---- symbol ----
     // The reset, the subscription and the requests of a new symbol; nothing for an empty key.

@@ -14,8 +14,17 @@
 #include <string_view>
 #include <vector>
 
-// A list's name holds at most this many characters; longer names are cut.
+#include "platform/base/Codepage.h"
+
+// A list's name holds at most this many bytes (the field of the original lists, terminator
+// aside); longer names are cut.
 inline constexpr size_t kNamedListNameChars = 63;
+
+// `text` as a list keeps it: at most kNamedListNameChars bytes, cut before a character that
+// would not fit whole, so a Japanese name never ends in half a character.
+inline std::string_view CutListText(std::string_view text) {
+    return pf::WholeUtf8(text.substr(0, kNamedListNameChars));
+}
 
 template <class Item>
 class CNamedList {
@@ -27,7 +36,7 @@ public:
     CNamedList& operator=(const CNamedList&) = delete;
 
     const std::string& GetName() const { return name_; }
-    void SetName(std::string_view name) { name_.assign(name.substr(0, kNamedListNameChars)); }
+    void SetName(std::string_view name) { name_.assign(CutListText(name)); }
     // Set by the alert windows that use the record; 0 in baskets.
     intptr_t GetTag() const { return tag_; }
     void SetTag(intptr_t tag) { tag_ = tag; }
@@ -111,7 +120,7 @@ public:
     void SetLoaded(int v) { loaded_ = v; }
 
     int Count() const { return static_cast<int>(lists_.size()); }
-    // A new empty list at the end (name cut to 63 characters); returns it.
+    // A new empty list at the end (name cut by CutListText); returns it.
     CSymbolList* AddList(std::string_view name, int listId = 0);
     CSymbolList* At(int index);
     const CSymbolList* At(int index) const;

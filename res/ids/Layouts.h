@@ -17,3 +17,9 @@ inline constexpr uint32_t IDC_OPEN_LAYOUT_DELETE = 3;
 // --- messages -------------------------------------------------------------------------------------
 inline constexpr uint32_t IDS_LAYOUT_EXISTS_REPLACE = 477;
 inline constexpr uint32_t IDS_LAYOUT_NAME_BAD_CHARS = 479;
+// A layout saved with typed fields that did not convert: the windows and fields kept their
+// last good values.
+inline constexpr uint32_t IDS_LAYOUT_FIELDS_NOT_TAKEN = 61996;
+// Names of such fields.
+inline constexpr uint32_t IDS_LAYOUT_FIELD_SHARES = 61997;
+inline constexpr uint32_t IDS_LAYOUT_FIELD_TIF_PERIOD = 61998;

@@ -99,6 +99,7 @@ void CFormViewUpdateWnd::ApplyChartFlags(int32_t, int32_t) {}
 void CFormViewUpdateWnd::ApplyChartFonts(const char*, int32_t, int32_t, int32_t, const char*, int32_t, int32_t,
                                          int32_t) {}
 void CFormViewUpdateWnd::OnOrderUpdate(COrderTicket*, int32_t) {}
+void CFormViewUpdateWnd::TakeTypedFields(std::vector<std::string>&) {}
 
 bool CFormViewUpdateWnd::RegisterInKind(WindowKind kind) {
     CWindowRegistry& reg = GetWindowRegistry(kind);

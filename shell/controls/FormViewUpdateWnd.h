@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Types.h"
 #include "platform/ui/doc/View.h"
@@ -76,6 +77,12 @@ public:
                                  const char* face2, int32_t height2, int32_t weight2, int32_t style2);
     // 13. An order and the trade engine's action code.
     virtual void OnOrderUpdate(COrderTicket* order, int32_t action);
+
+    // ---- saving ----
+    // Before a layout stores the window's document: what the user typed that the document
+    // keeps goes into it. A field whose text does not convert is not taken (the document keeps
+    // its last good value) and its name is added to `notTaken`. The base has no such field.
+    virtual void TakeTypedFields(std::vector<std::string>& notTaken);
 
     // ---- registry membership ----
     // Takes the first free slot below the kind's limit; false (and no slot) when there is none.

@@ -1,11 +1,14 @@
 #include "shell/controls/WindowKinds.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <deque>
 #include <mutex>
 
+#include "platform/base/File.h"
 #include "platform/ui/Resource.h"
+#include "shell/controls/DataWindowDoc.h"
 
 namespace {
 
@@ -40,16 +43,19 @@ void EnsureDocString(WindowKind kind) {
 }
 
 // A kind's template that also takes files of an older extension of the kind ("ファイル > 開く").
+// Where two kinds write the same extension, each claims only the files its document reads.
 class WindowKindTemplate : public pf::MultiDocTemplate {
 public:
     WindowKindTemplate(pf::UINT id, pf::DocFactory doc, pf::FrameFactory frame, pf::ViewFactory view,
-                       const char* otherExtension, bool yieldsOpen = false)
+                       const char* otherExtension, bool yieldsOpen, bool sharesExtension)
         : pf::MultiDocTemplate(id, std::move(doc), std::move(frame), std::move(view)),
           other_(otherExtension),
-          yieldsOpen_(yieldsOpen) {}
+          yieldsOpen_(yieldsOpen),
+          sharesExtension_(sharesExtension) {}
     Confidence MatchDocType(const std::string& path, pf::Document** match) override {
         const Confidence c = pf::MultiDocTemplate::MatchDocType(path, match);
         if (c == yesAttemptNative && yieldsOpen_) return yesAttemptForeign;
+        if (c == yesAttemptNative && sharesExtension_) return ReadsFile(path) ? c : maybeAttemptNative;
         if (c != yesAttemptForeign || other_ == nullptr) return c;
         const std::string_view ext(other_);
         if (path.size() < ext.size()) return c;
@@ -61,8 +67,19 @@ public:
     }
 
 private:
+    // Whether a document of this kind takes the file's bytes; a document that cannot say is
+    // taken at its word.
+    bool ReadsFile(const std::string& path) const {
+        const std::unique_ptr<pf::Document> doc = doc_ ? doc_() : nullptr;
+        auto* reader = dynamic_cast<CDataWindowDoc*>(doc.get());
+        if (reader == nullptr) return true;
+        const auto bytes = pf::ReadFileBytes(path);
+        return bytes && reader->LoadFromBytes(*bytes);
+    }
+
     const char* other_;
     const bool yieldsOpen_;
+    const bool sharesExtension_;
 };
 
 // New tick charts are ".cht"; the template of the first layouts named them ".chv".
@@ -71,6 +88,23 @@ const char* OtherExtension(WindowKind kind) { return kind == WindowKind::ChartTi
 // "ファイル > 開く" of an ".ale" file opens the triggered-alerts window, also for the setup
 // window's files (layouts still reopen each kind's own).
 bool YieldsFileOpen(WindowKind kind) { return kind == WindowKind::AlertSetupView; }
+
+// Another kind claims files of this kind's extension (".tra": the trade manager and the
+// outside alert window; ".exc": the two exchange-rate windows).
+bool SharesExtension(WindowKind kind) {
+    const std::string_view ext = GetWindowKindInfo(kind).extension;
+    for (int i = 0; i < kWindowKindCount; ++i) {
+        const auto other = static_cast<WindowKind>(i);
+        if (other == kind || YieldsFileOpen(other)) continue;
+        const std::string_view otherExt = GetWindowKindInfo(other).extension;
+        if (otherExt.size() == ext.size() &&
+            std::equal(ext.begin(), ext.end(), otherExt.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -125,7 +159,7 @@ int RegisterWindowKindTemplates(bool floatingWindows) {
         manager->AddDocTemplate(std::make_unique<WindowKindTemplate>(GetWindowKindInfo(kind).resourceId,
                                                                      s.factories.document, std::move(frame),
                                                                      s.factories.view, OtherExtension(kind),
-                                                                     YieldsFileOpen(kind)));
+                                                                     YieldsFileOpen(kind), SharesExtension(kind)));
         s.templateAdded = true;
         ++added;
     }

@@ -202,6 +202,35 @@ TEST_F(SymbolListDlgTest, SeparatorsAndControlCharactersAreRefusedWhereTyped) {
     EXPECT_EQ(names_.size(), 3u);
 }
 
+// A name longer than a list keeps is cut before the first character that would not fit whole,
+// and a second name that is the same once cut is the same list.
+TEST_F(SymbolListDlgTest, LongJapaneseNamesAreCutOnACharacterAndCheckedAsKept) {
+    std::string kanji30, kanji20;
+    for (int i = 0; i < 30; ++i) kanji30 += "\xE9\x8A\x98";   // 銘, three bytes each
+    for (int i = 0; i < 20; ++i) kanji20 += "\xE9\x8A\x98";
+    const std::string kept21 = kanji20 + "\xE9\x8A\x98";      // 63 bytes exactly
+    const std::string keptA = "A" + kanji20;                  // 61: the 21st would end at 64
+    CSymbolListDlg dlg;
+    Run(dlg, [&](pf::Dialog& d) {
+        Type(d, IDC_SL_NAME_EDIT, kanji30);
+        d.ClickDlgButton(IDC_SL_NEW_LIST);
+        Type(d, IDC_SL_NAME_EDIT, kept21 + "\xE6\xA0\xAA");   // differs only past the cut
+        d.ClickDlgButton(IDC_SL_NEW_LIST);
+        Type(d, IDC_SL_NAME_EDIT, "a" + kanji30);
+        d.ClickDlgButton(IDC_SL_NEW_LIST);
+        Type(d, IDC_SL_NAME_EDIT, keptA);   // what the last one kept
+        d.ClickDlgButton(IDC_SL_NEW_LIST);
+    });
+    EXPECT_EQ(names_, (Strings{"A", "B", "A", kept21, keptA}));
+    EXPECT_EQ(NamesOf(dlg.Lists()), names_);
+    EXPECT_TRUE(boxes_.empty());
+
+    // The set cuts names from the control the same way.
+    CSymbolListSet set;
+    EXPECT_EQ(set.AddList("ab" + kanji30)->GetName(), "ab" + kanji20);
+    EXPECT_EQ(CutListText(kanji30), kept21);
+}
+
 TEST_F(SymbolListDlgTest, CancelEndsWithCancelAndEnterDoesNotEndTheDialog) {
     CSymbolListDlg dlg;
     EXPECT_EQ(Run(dlg, [](pf::Dialog& d) { d.ClickDlgButton(pf::IDOK); }, pf::IDCANCEL), pf::IDCANCEL);

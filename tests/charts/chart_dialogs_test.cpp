@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
+#include "charts/StudyParamText.h"
 #include "tests/charts/ChartTestHost.h"
 
 namespace {
@@ -435,6 +437,65 @@ TEST_F(ChartDialogsTest, ParamsRefuseTextThatIsNotANumberAndCancelKeepsTheRecord
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(messages, std::vector<std::string>{"Please enter a number."});
     EXPECT_EQ(bb.GetIntParam(0), 10);   // nothing written, not even the valid row
+}
+
+// Typed integer parameters go through one checked conversion in both dialogs: a number an
+// integer cannot hold is refused like a text, with the focus back on its edit; the decimal band
+// width takes any finite number.
+TEST_F(ChartDialogsTest, BothDialogsRefuseIntegerParametersOutOfRange) {
+    struct Case {
+        const char* text;
+        bool taken;
+        int32_t value;   // when taken
+    };
+    const Case cases[] = {
+        {"1e10", false, 0},         {"-3e9", false, 0},          {"2147483648", false, 0},
+        {"-2147483649", false, 0},  {"1e308", false, 0},         {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1}, {" 14.9 ", true, 14}, {"2e1", true, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The indicator parameter dialog: the RSI's middle row.
+        messages.clear();
+        CChartPara rsi = Study(6, {14, 30, 70});
+        CIndicatorParamDlg params(rsi);
+        bool focused = false;
+        Run(params, [&](pf::Dialog& d) {
+            Set(d, IDC_CIP_ROW2_EDIT, c.text);
+            Click(d, pf::IDOK);
+            focused = pf::GetFocus() == d.GetDlgItem(IDC_CIP_ROW2_EDIT);
+            return 0;   // clicked already
+        });
+        if (c.taken) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(rsi.GetIntParam(1), c.value);
+        } else {
+            EXPECT_EQ(messages, std::vector<std::string>{"Please enter a number."});
+            EXPECT_TRUE(focused);
+            EXPECT_EQ(rsi.GetIntParam(1), 30);
+        }
+
+        // The overlay dialog: the band's period; its width is a decimal and takes the same text.
+        messages.clear();
+        FakeChartView v;
+        COverlayDlg overlay(v);
+        Run(overlay, [&](pf::Dialog& d) {
+            Combo(d, IDC_COV_INDICATORS).PickItem(1);
+            Set(d, IDC_COV_ROW1_EDIT, c.text);
+            Click(d, IDC_COV_ADD);
+            Set(d, IDC_COV_ROW1_EDIT, "10");
+            Set(d, IDC_COV_ROW2_EDIT, c.text);
+            Click(d, IDC_COV_ADD);
+            return pf::IDOK;
+        });
+        ASSERT_EQ(v.studies.size(), c.taken ? 2u : 1u);
+        EXPECT_EQ(messages.size(), c.taken ? 0u : 1u);
+        if (c.taken) EXPECT_EQ(v.studies.front().GetIntParam(0), c.value);
+        EXPECT_DOUBLE_EQ(v.studies.back().GetDoubleParam(0), std::strtod(c.text, nullptr));
+    }
+    EXPECT_EQ(StudyIntFromText("abc"), std::nullopt);
+    EXPECT_EQ(StudyIntFromText("nan"), std::nullopt);
+    EXPECT_EQ(StudyIntFromText("-0.5"), 0);
 }
 
 TEST_F(ChartDialogsTest, ParamsWriteNothingForKindsTwentyOneToTwentyThree) {

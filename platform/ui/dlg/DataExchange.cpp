@@ -173,6 +173,12 @@ void DataExchange::Fail() {
     throw DataExchangeFailure();
 }
 
+std::optional<long long> ParseIntegerText(std::string_view text, long long lo, long long hi) {
+    long long v = 0;
+    if (!ParseSigned(text, lo, hi, &v)) return std::nullopt;
+    return v;
+}
+
 void DDX_Text(DataExchange* pDX, int id, std::string& value) {
     Wnd* w = pDX->PrepareEditCtrl(id);
     if (w == nullptr) return;

@@ -7,6 +7,7 @@
 // property pages, form views). Owner thread only.
 #include <stdexcept>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,10 @@ inline constexpr uint32_t AFX_IDP_PARSE_STRING_SIZE = 0xF114;
 inline constexpr uint32_t AFX_IDP_PARSE_UINT = 0xF115;
 // The message of `id` with its %1..%9 filled.
 std::string DataExchangeMessage(uint32_t id, std::initializer_list<std::string_view> args = {});
+
+// The integer an integer edit's exchange takes from `text` (blanks around allowed), when it
+// lies within lo..hi; none otherwise. For code that reads a field without a message.
+std::optional<long long> ParseIntegerText(std::string_view text, long long lo, long long hi);
 
 // ---- text ----
 void DDX_Text(DataExchange* pDX, int id, std::string& value);

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/dlg/CommonDialogs.h"
+#include "res/ids/ShellMisc.h"
 #include "shell/ClientApp.h"
 
 // ---------------------------------------------------------------- the store
@@ -28,10 +29,12 @@ void CStandInAlertStore::KeepInFile(const std::string& path) {
             const auto copy = pf::KeepCopyAside(path, &copyError);
             ReportRefusedFile(path + " is damaged and was not used (" + why +
                               "); the alert symbol lists start empty. " +
-                              (copy ? "A copy is kept as " + *copy + "." : "No copy could be kept: " + copyError));
+                              (copy ? "A copy is kept as " + *copy + "." : "No copy could be kept: " + copyError),
+                              RefusedFileNotice(IDS_REFUSED_ALERT_LISTS, path));
         }
     } else if (!bytes && !notFound) {
-        ReportRefusedFile(path + " could not be read (" + readError + "); the alert symbol lists start empty.");
+        ReportRefusedFile(path + " could not be read (" + readError + "); the alert symbol lists start empty.",
+                          RefusedFileNotice(IDS_REFUSED_ALERT_LISTS, path));
     }
     {
         std::lock_guard<std::mutex> s(saveLock_);

@@ -24,6 +24,7 @@ constexpr pf::StringEntry kStrings[] = {
     {IDS_REFUSED_LINKS, "%1 が壊れているため使いませんでした。ウィンドウはリンクなしで始まります。詳しくは ConnectionStatus.txt をご覧ください。"},
     {IDS_REFUSED_HOTKEY_ORDERS, "%1 が壊れているため使いませんでした。ホットキーの注文テンプレートは空で始まります。詳しくは ConnectionStatus.txt をご覧ください。"},
     {IDS_REFUSED_KEY_BINDINGS, "%1 を読み込めませんでした。キー割り当ては空で始まり、ファイルはそのまま残します。詳しくは ConnectionStatus.txt をご覧ください。"},
+    {IDS_REFUSED_ALERT_LISTS, "%1 を使えませんでした。アラートの銘柄リストは空で始まります。詳しくは ConnectionStatus.txt をご覧ください。"},
 };
 
 constexpr pf::ImageEntry kBitmaps[] = {{IDB_SPLASH, "bitmaps/splash.bmp"}};

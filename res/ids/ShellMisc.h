@@ -14,6 +14,7 @@ inline constexpr uint32_t IDS_REFUSED_RATES = 4853;
 inline constexpr uint32_t IDS_REFUSED_LINKS = 4854;
 inline constexpr uint32_t IDS_REFUSED_HOTKEY_ORDERS = 4855;
 inline constexpr uint32_t IDS_REFUSED_KEY_BINDINGS = 4856;
+inline constexpr uint32_t IDS_REFUSED_ALERT_LISTS = 4857;
 
 // The market-hours dialog and its controls.
 inline constexpr uint32_t IDD_MARKET_HOURS = 225;

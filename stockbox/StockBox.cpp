@@ -31,12 +31,6 @@ namespace {
 
 constexpr pf::UINT WM_TITLE_UPDATE = pf::WM_USER + 839;
 
-// The symbol drop target of a box: drops go through the shared link handling.
-CSymbolDropTarget& BoxDropTarget() {
-    static CSymbolDropTarget target("Stocks");
-    return target;
-}
-
 }  // namespace
 
 PF_BEGIN_MESSAGE_MAP(CStockBox, CFormViewUpdateWnd)
@@ -148,7 +142,8 @@ CStockBox::CStockBox()
     : CFormViewUpdateWnd(IDD_STOCKBOX),
       m_Level1Participants{"CINN", "ADFN", "AMEX", "NYSE", "PACF", "CHIC", "NASD",
                            "PHIL", "BOST", "CBOE", "ILND", "INET", "ARCA"},
-      m_Feed(*this) {}
+      m_Feed(*this),
+      m_DropTarget("Stocks") {}
 
 CStockBox::~CStockBox() {
     // Normally stopped in OnDestroy; a box that never got a window stops here.
@@ -243,7 +238,7 @@ int CStockBox::OnCreate(pf::CREATESTRUCT* cs) {
     m_SymbolEdit.SetWindowText("");
     m_strServerOrderId.clear();
     m_nLastOrderRef = -1;
-    BoxDropTarget().Register(this);
+    m_DropTarget.Register(this);
     InstallFeedHooks();
     m_Feed.Start();
     return 0;
@@ -254,6 +249,7 @@ void CStockBox::OnDestroy() {
     m_Feed.Stop();
     if (m_szSymbol[0] != '\0') g_MainSubscriptions.Remove(m_szSymbol, this, SubscriptionMask());
     LeaveLinkGroup(this);
+    m_DropTarget.Revoke();
     CFormViewUpdateWnd::OnDestroy();
 }
 

@@ -27,6 +27,7 @@
 #include "shell/controls/WindowRegistry.h"
 #include "tests/books/ListTestUtil.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/DropOrders.h"
 #include "tests/support/SendQueueDrain.h"
 
 namespace {
@@ -459,6 +460,20 @@ TEST_F(AdapWindowTest, OpeningAStoredDocumentRestoresItAndADamagedOneStartsFromD
     loop_.PumpPending();
     EXPECT_FALSE(Boxes().empty());   // the refusal is reported
     EXPECT_TRUE(test_support::DrainMainQueue().empty());
+}
+
+TEST_F(AdapWindowTest, EveryOpenWindowTakesDropsWhicheverOthersOpenAndClose) {
+    CADAP* source = Open();   // the drags come from a window that stays open
+    ASSERT_NE(source, nullptr);
+    test_support::DropOrderWindows w;
+    w.open = [this]() -> CFormViewUpdateWnd* { return Open(); };
+    w.close = [](CFormViewUpdateWnd* window) { Close(static_cast<CADAP*>(window)); };
+    w.takes = [source](CFormViewUpdateWnd* window, const std::string& symbol) {
+        auto* adap = static_cast<CADAP*>(window);
+        return test_support::DropOn(adap, &adap->m_Grid, source, symbol, CADAP::kKindName) &&
+               adap->GetEntryKey() == symbol;
+    };
+    test_support::CheckDropsInEveryCloseOrder(w);
 }
 
 TEST_F(AdapWindowTest, FontAndAlwaysOnTopCommandsReachTheGridAndTheDocument) {

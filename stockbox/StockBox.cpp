@@ -379,7 +379,13 @@ void CStockBox::OnInitialUpdate() {
     m_bInitialised.store(true, std::memory_order_release);
     m_Feed.MarkInitialised();
 
-    if (m_szSymbol[0] != '\0') StartSymbolAtOpening();
+    // The stored symbol takes the path of a symbol set by hand or by a link: the same reset,
+    // subscription and requests as in a box opened fresh on it.
+    if (m_szSymbol[0] != '\0') {
+        const std::string key = m_szSymbol;
+        ChangeSymbol(key.c_str(), false);
+        m_SymbolEdit.SetWindowText(DisplaySymbol(key));
+    }
 }
 
 char CStockBox::CurrentTradeType() const {
@@ -403,6 +409,8 @@ void CStockBox::SelectStoredTif() {
     m_TifCombo.SetCurSel(0);
     m_nTifSel = 0;
     CopyBoxText(m_Settings.tif, m_TifCombo.GetLBText(0));
+    // The document holds what the box shows: a symbol change reads its TIF from there.
+    if (CStockBoxDoc* doc = GetStockDoc()) doc->SetTif(m_Settings.tif);
 }
 
 void CStockBox::NameDocumentFile() {

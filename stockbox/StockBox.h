@@ -424,9 +424,8 @@ private:
     void InstallFeedHooks();
 
     pf::Wnd* MemberControl(pf::UINT id);
-    void StartSymbolAtOpening();
     void GiveUpSymbol(const std::string& oldKey);
-    void SendSymbolRequests(bool atOpening);
+    void SendSymbolRequests();
     void LoadTimeSalesSettings();
     void SetupTimeSales();
     void ApplyTimeSalesColors();

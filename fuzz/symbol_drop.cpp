@@ -143,30 +143,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto group = g_LinkRegistry.FindGroup(LinkIdOf(&target));
         FUZZ_CHECK(group != nullptr);
         FUZZ_CHECK(target.got.size() <= 1);
-        if (!target.got.empty()) {
-            // Taken: the payload named a window open here by its handle and its id alike.
-            FUZZ_CHECK(payload.size() == 128);
+        // The window of the payload's handle and id when both name the same one, else -1.
+        const auto named = [&]() -> int {
+            if (payload.size() != 128) return -1;
             uint64_t hwnd = 0;
             int32_t id = 0;
             std::memcpy(&hwnd, payload.data() + 120, sizeof hwnd);
             std::memcpy(&id, payload.data() + 52, sizeof id);
-            bool open = false;
             for (int i = 0; i < 3; ++i)
-                open |= h.windows[i].GetSafeHwnd().Value() == hwnd && LinkIdOf(&h.windows[i]) == id;
-            FUZZ_CHECK(open);
-        }
-        if (group->Count() != before) {
-            // Linked: the payload named another open window by both its handle and its id.
-            FUZZ_CHECK(form != DropForm::ReceiveOnly && payload.size() == 128);
-            uint64_t hwnd = 0;
-            int32_t id = 0;
-            std::memcpy(&hwnd, payload.data() + 120, sizeof hwnd);
-            std::memcpy(&id, payload.data() + 52, sizeof id);
-            bool named = false;
-            for (int i = 0; i < 3; ++i)
-                named |= i != 1 && h.windows[i].GetSafeHwnd().Value() == hwnd && LinkIdOf(&h.windows[i]) == id;
-            FUZZ_CHECK(named);
-        }
+                if (h.windows[i].GetSafeHwnd().Value() == hwnd && LinkIdOf(&h.windows[i]) == id) return i;
+            return -1;
+        };
+        // Taken only when the payload named a window open here by its handle and its id alike.
+        if (!target.got.empty()) FUZZ_CHECK(named() >= 0);
+        // Linked: the payload named another open window so.
+        if (group->Count() != before) FUZZ_CHECK(form != DropForm::ReceiveOnly && named() >= 0 && named() != 1);
         for (const CLinkedOb& m : group->Members())
             FUZZ_CHECK(strnlen(m.symbol, kLinkTextSize) < static_cast<size_t>(kLinkTextSize) &&
                        strnlen(m.name, kLinkTextSize) < static_cast<size_t>(kLinkTextSize));

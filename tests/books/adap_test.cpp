@@ -478,17 +478,11 @@ TEST_F(AdapWindowTest, OpeningAStoredDocumentRestoresItAndADamagedOneStartsFromD
 }
 
 TEST_F(AdapWindowTest, EveryOpenWindowTakesDropsWhicheverOthersOpenAndClose) {
-    CADAP* source = Open();   // the drags come from a window that stays open
+    CADAP* source = Open();
     ASSERT_NE(source, nullptr);
-    test_support::DropOrderWindows w;
-    w.open = [this]() -> CFormViewUpdateWnd* { return Open(); };
-    w.close = [](CFormViewUpdateWnd* window) { Close(static_cast<CADAP*>(window)); };
-    w.takes = [source](CFormViewUpdateWnd* window, const std::string& symbol) {
-        auto* adap = static_cast<CADAP*>(window);
-        return test_support::DropOn(adap, &adap->m_Grid, source, symbol, CADAP::kKindName) &&
-               adap->GetEntryKey() == symbol;
-    };
-    test_support::CheckDropsInEveryCloseOrder(w);
+    test_support::CheckDropsInEveryCloseOrder<CADAP>(
+        [this] { return Open(); }, [](CADAP* w) { Close(w); }, [](CADAP* w) { return &w->m_Grid; },
+        [](CADAP* w) { return w->GetEntryKey(); }, source, CADAP::kKindName);
 }
 
 TEST_F(AdapWindowTest, FontAndAlwaysOnTopCommandsReachTheGridAndTheDocument) {

@@ -9,17 +9,12 @@ namespace boxtest {
 namespace {
 
 TEST_F(BoxTest, EveryOpenBoxTakesDropsWhicheverOthersOpenAndClose) {
-    CStockBox* source = OpenBox();   // the drags come from a box that stays open
+    CStockBox* source = OpenBox();
     ASSERT_NE(source, nullptr);
-    test_support::DropOrderWindows w;
-    w.open = [this]() -> CFormViewUpdateWnd* { return OpenBox(); };
-    w.close = [](CFormViewUpdateWnd* box) { Close(static_cast<CStockBox*>(box)); };
-    w.takes = [source](CFormViewUpdateWnd* window, const std::string& symbol) {
-        auto* box = static_cast<CStockBox*>(window);
-        // Over the bid list: the box's own target answers for its controls too.
-        return test_support::DropOn(box, &box->m_BidList, source, symbol, "Stocks") && box->GetSymbolKey() == symbol;
-    };
-    test_support::CheckDropsInEveryCloseOrder(w);
+    // Released over the bid list: the box's own target answers for its controls too.
+    test_support::CheckDropsInEveryCloseOrder<CStockBox>(
+        [this] { return OpenBox(); }, [](CStockBox* b) { Close(b); }, [](CStockBox* b) { return &b->m_BidList; },
+        [](CStockBox* b) { return std::string(b->GetSymbolKey()); }, source, "Stocks");
 }
 
 }  // namespace

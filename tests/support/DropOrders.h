@@ -27,39 +27,38 @@ inline bool DropOn(CFormViewUpdateWnd* window, pf::Wnd* part, CFormViewUpdateWnd
                           pf::POINT{5, 5});
 }
 
-struct DropOrderWindows {
-    // Opens a window of the kind (null when none opened).
-    std::function<CFormViewUpdateWnd*()> open;
-    std::function<void(CFormViewUpdateWnd*)> close;
-    // Drops `symbol` on the window; true when the window took it and shows it.
-    std::function<bool(CFormViewUpdateWnd*, const std::string& symbol)> takes;
-};
-
-// For two and three windows, every close order.
-inline void CheckDropsInEveryCloseOrder(const DropOrderWindows& w) {
+// For two and three windows of a kind, every close order. `open` opens one (null when none
+// opened), `close` closes one, `part` is the control of a window the drop is released over and
+// `shown` the symbol the window then holds; the drags come from `source`, which stays open.
+template <class W>
+void CheckDropsInEveryCloseOrder(const std::function<W*()>& open, const std::function<void(W*)>& close,
+                                 const std::function<pf::Wnd*(W*)>& part, const std::function<std::string(W*)>& shown,
+                                 CFormViewUpdateWnd* source, const char* linkName) {
     int serial = 0;
-    auto next = [&serial] { return "USD" + std::to_string(++serial); };
+    auto takes = [&](W* w) {
+        const std::string symbol = "USD" + std::to_string(++serial);
+        return DropOn(w, part(w), source, symbol, linkName) && shown(w) == symbol;
+    };
     for (int n : {2, 3}) {
         std::vector<int> order(static_cast<size_t>(n));
         std::iota(order.begin(), order.end(), 0);
         do {
-            std::vector<CFormViewUpdateWnd*> open;
+            std::vector<W*> windows;
             for (int i = 0; i < n; ++i) {
-                CFormViewUpdateWnd* made = w.open();
+                W* made = open();
                 ASSERT_NE(made, nullptr);
-                open.push_back(made);
-                for (CFormViewUpdateWnd* each : open)
-                    EXPECT_TRUE(w.takes(each, next())) << "window " << each->GetWindowName() << " of " << open.size() << " open";
+                windows.push_back(made);
+                for (W* each : windows)
+                    EXPECT_TRUE(takes(each)) << "window " << each->GetWindowName() << " of " << windows.size() << " open";
             }
             std::string closed;
             for (int k : order) {
-                CFormViewUpdateWnd* going = open[static_cast<size_t>(k)];
+                W* going = windows[static_cast<size_t>(k)];
                 closed += going->GetWindowName() + " ";
-                w.close(going);
-                open[static_cast<size_t>(k)] = nullptr;
-                for (CFormViewUpdateWnd* each : open)
-                    if (each != nullptr)
-                        EXPECT_TRUE(w.takes(each, next())) << "window " << each->GetWindowName() << " after closing " << closed;
+                close(going);
+                windows[static_cast<size_t>(k)] = nullptr;
+                for (W* each : windows)
+                    if (each != nullptr) EXPECT_TRUE(takes(each)) << "window " << each->GetWindowName() << " after closing " << closed;
             }
         } while (std::next_permutation(order.begin(), order.end()));
     }

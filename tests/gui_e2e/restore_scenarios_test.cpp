@@ -11,8 +11,8 @@
 namespace gui_e2e {
 namespace {
 
-// A layout holding a stock box, an ADAP book, a market view and a time and sales window on
-// live symbols is saved, the program quits and starts again: every restored window
+// A layout holding a stock box, a market view and a time and sales window on live symbols is
+// saved, the program quits and starts again: every restored window
 // shows what a fresh one on its symbol shows, though the prints history floods it as it opens.
 TEST_F(GuiE2eTest, RestoredDataWindowsShowWhatFreshOnesShow) {
     SimConfig c = BaseConfig();

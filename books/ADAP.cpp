@@ -18,11 +18,6 @@
 
 namespace {
 
-CSymbolDropTarget& AdapDropTarget() {
-    static CSymbolDropTarget target(CADAP::kKindName);
-    return target;
-}
-
 bool FloatingFrames() { return g_FloatingWindows.load() != 0; }
 
 }  // namespace
@@ -38,7 +33,7 @@ PF_BEGIN_MESSAGE_MAP(CADAP, CFormViewUpdateWnd)
     ON_NOTIFY(pf::NM_CLICK, IDC_ADAP_GRID, OnGridClick)
 PF_END_MESSAGE_MAP()
 
-CADAP::CADAP() : CFormViewUpdateWnd(IDD_ADAP) {}
+CADAP::CADAP() : CFormViewUpdateWnd(IDD_ADAP), m_DropTarget(kKindName) {}
 
 CADAP::~CADAP() {
     // Normally done in OnDestroy; a window that never got a handle stops here.
@@ -69,7 +64,7 @@ int CADAP::OnCreate(pf::CREATESTRUCT* cs) {
                             pf::ES_WANTRETURN);
     m_SymbolEdit.SetView(this);
     RegisterInKindOrClose(WindowKind::ADAP);
-    AdapDropTarget().Register(this);
+    m_DropTarget.Register(this);
     m_Feed.Start();
     return 0;
 }
@@ -83,6 +78,7 @@ void CADAP::OnDestroy() {
     if (!m_strEntryKey.empty() && m_strEntryKey != requested)
         g_MainSubscriptions.Remove(m_strEntryKey, this, kSubAdapBook);
     LeaveLinkGroup(this);
+    m_DropTarget.Revoke();
     CFormViewUpdateWnd::OnDestroy();
 }
 

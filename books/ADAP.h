@@ -21,6 +21,7 @@
 #include "books/AdapListCtrl.h"
 #include "platform/gdi/Objects.h"
 #include "res/ids/Books.h"
+#include "shell/WindowLinks.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SymbolEdit.h"
 
@@ -50,6 +51,8 @@ public:
     CSymbolEdit m_SymbolEdit;   // 1043
     CAdapListCtrl m_Grid;       // 1754
     CADAPFeed m_Feed;
+    // Each window takes drops for itself for as long as it is open.
+    CSymbolDropTarget m_DropTarget;
 
     // ---- framework ----
     int OnCreate(pf::CREATESTRUCT* cs) override;

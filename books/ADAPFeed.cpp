@@ -6,6 +6,7 @@
 #include "books/BookText.h"
 #include "platform/ui/Resource.h"
 #include "res/ResourceIds.h"
+#include "shell/controls/SnapshotMessages.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ bool CADAPFeed::Intake(const char* message, int length) {
     if (message == nullptr || length < 2) return false;
     const char type = message[1];
     if (type != '8' && !(type == 'G' && core_->snapshotAwaited.load())) return false;
-    const CMessageRing::PutResult r = core_->ring->Put(message, length, MessageClass::MarketData);
+    const CMessageRing::PutResult r =
+        core_->ring->Put(message, length, WindowMessageClass(message, length, MessageClass::MarketData));
     return r != CMessageRing::PutResult::Refused;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/ColorListCtrl.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/SnapshotMessages.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ void CEcnBookView::OnServerMessage(const char* message, short* length, int32_t s
     if (message == nullptr || length == nullptr || source != 0) return;
     const int n = *length;
     if (n < 3 || n > CMessageRing::kSlotBytes) return;
-    if (AcceptMessage(message, n)) m_pRing->Put(message, n, MessageClass::MarketData);
+    if (AcceptMessage(message, n)) m_pRing->Put(message, n, WindowMessageClass(message, n, MessageClass::MarketData));
 }
 
 void CEcnBookView::Broadcast(const std::string& symbol) {

@@ -23,6 +23,7 @@
 #include "shell/controls/DataWindowDoc.h"
 #include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/SnapshotMessages.h"
 
 PF_BEGIN_MESSAGE_MAP(CFuturesDepth, CFormViewUpdateWnd)
     ON_BN_CLICKED(IDC_FD_CENTRE, CentreLadder)
@@ -408,7 +409,7 @@ void CFuturesDepth::OnContextMenu(pf::Wnd*, pf::POINT) {}
 void CFuturesDepth::OnServerMessage(const char* message, short* length, int32_t /*source*/) {
     if (message == nullptr || length == nullptr || *length < 2) return;
     if (!TakesKind(message[1])) return;
-    ring->Put(message, *length);
+    ring->Put(message, *length, WindowMessageClass(message, *length, ClassifyMessage(message, *length)));
 }
 
 void CFuturesDepth::FuturesDepthWorker(const char* message, int length) {

@@ -19,6 +19,7 @@
 #include "shell/controls/FractionPrice.h"
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/SnapshotMessages.h"
 
 using namespace futures_feed;
 
@@ -80,7 +81,7 @@ void CFuturesDome::OnServerMessage(const char* message, short* length, int32_t /
     const int n = *length;
     if (n < 2 || n > CMessageRing::kSlotBytes || message[0] != kFrameSoh) return;
     if (!IsFuturesDomeKind(static_cast<unsigned char>(message[1]))) return;
-    ring->Put(message, n);
+    ring->Put(message, n, WindowMessageClass(message, n, ClassifyMessage(message, n)));
 }
 
 void CFuturesDome::FeedWorker(Handover& h, const char* message, int length) {

@@ -20,6 +20,7 @@
 #include "shell/controls/FractionPrice.h"
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/SnapshotMessages.h"
 #include "trading/OrderList.h"
 #include "trading/PositionList.h"
 #include "trading/TradeEngine.h"
@@ -106,7 +107,7 @@ void CStockBoxFuturesView::OnServerMessage(const char* message, short* length, i
     const int n = *length;
     if (n < 2 || n > CMessageRing::kSlotBytes || message[0] != kFrameSoh) return;
     if (!IsFuturesBoxKind(static_cast<unsigned char>(message[1]))) return;
-    ring->Put(message, n);
+    ring->Put(message, n, WindowMessageClass(message, n, ClassifyMessage(message, n)));
 }
 
 void CStockBoxFuturesView::FeedWorker(Handover& h, const char* message, int length) {

@@ -6,9 +6,9 @@
 // and link id (bit 3) are replaced by those of an open window (bytes 1 and 2 pick it), and
 // whether the format is named by the input (bit 4: byte 3 is the name's length, times 4 with
 // bit 5); the rest is the payload, also dropped as a list of files (NUL between names).
-// Whatever the bytes: a symbol reaches the window cut to its field, the window is linked to
-// the source only when the payload's handle and id name the same open window, and every
-// dropped name arrives whole.
+// Whatever the bytes: a symbol reaches the window cut to its field and only when the payload's
+// handle and id name the same open window, so is the window linked to the source, the same
+// data marked as another program's changes nothing, and every dropped name arrives whole.
 // link: shell shell_controls
 #include <algorithm>
 #include <cstddef>
@@ -133,22 +133,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(accepts == (format == LinkDragFormat()));
     if (accepts) {
         const int before = g_LinkRegistry.FindGroup(LinkIdOf(&target))->Count();
+        // Marked as another program's, the same data changes nothing.
+        pf::DataObject outside = drop;
+        outside.SetFromOutside(true);
+        FUZZ_CHECK(!dropTarget.CanAccept(outside));
+        FUZZ_CHECK(!dropTarget.OnDrop(&target, outside, pf::DROPEFFECT_COPY, pf::POINT{20, 20}));
+        FUZZ_CHECK(target.got.empty() && g_LinkRegistry.FindGroup(LinkIdOf(&target))->Count() == before);
         dropTarget.OnDrop(&target, drop, pf::DROPEFFECT_COPY, pf::POINT{20, 20});
         const auto group = g_LinkRegistry.FindGroup(LinkIdOf(&target));
         FUZZ_CHECK(group != nullptr);
         FUZZ_CHECK(target.got.size() <= 1);
-        if (group->Count() != before) {
-            // Linked: the payload named another open window by both its handle and its id.
-            FUZZ_CHECK(form != DropForm::ReceiveOnly && payload.size() == 128);
+        // The window of the payload's handle and id when both name the same one, else -1.
+        const auto named = [&]() -> int {
+            if (payload.size() != 128) return -1;
             uint64_t hwnd = 0;
             int32_t id = 0;
             std::memcpy(&hwnd, payload.data() + 120, sizeof hwnd);
             std::memcpy(&id, payload.data() + 52, sizeof id);
-            bool named = false;
             for (int i = 0; i < 3; ++i)
-                named |= i != 1 && h.windows[i].GetSafeHwnd().Value() == hwnd && LinkIdOf(&h.windows[i]) == id;
-            FUZZ_CHECK(named);
-        }
+                if (h.windows[i].GetSafeHwnd().Value() == hwnd && LinkIdOf(&h.windows[i]) == id) return i;
+            return -1;
+        };
+        // Taken only when the payload named a window open here by its handle and its id alike.
+        if (!target.got.empty()) FUZZ_CHECK(named() >= 0);
+        // Linked: the payload named another open window so.
+        if (group->Count() != before) FUZZ_CHECK(form != DropForm::ReceiveOnly && named() >= 0 && named() != 1);
         for (const CLinkedOb& m : group->Members())
             FUZZ_CHECK(strnlen(m.symbol, kLinkTextSize) < static_cast<size_t>(kLinkTextSize) &&
                        strnlen(m.name, kLinkTextSize) < static_cast<size_t>(kLinkTextSize));

@@ -17,6 +17,7 @@
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/SnapshotMessages.h"
 #include "shell/controls/WindowRegistry.h"
 
 namespace {
@@ -381,7 +382,7 @@ void CMarketView::OnServerMessage(const char* message, short* length, int32_t) {
     if (n < 3 || n > CMessageRing::kSlotBytes) return;
     const char type = message[1];
     if (type != '2' && type != '3' && type != '4' && type != '6') return;
-    m_pRing->Put(message, n, MessageClass::MarketData);
+    m_pRing->Put(message, n, WindowMessageClass(message, n, MessageClass::MarketData));
 }
 
 void CMarketView::MarketViewWorker(const char* message, int length) {

@@ -197,7 +197,7 @@ pf::DROPEFFECT StartSymbolDrag(CFormViewUpdateWnd* wnd, const char* symbolKey, c
 bool DropLinkedSymbol(CFormViewUpdateWnd* wnd, const pf::DataObject& data, const char* linkName,
                       DropForm form) {
     (void)linkName;
-    if (wnd == nullptr) return false;
+    if (wnd == nullptr || data.IsFromOutside()) return false;
     const auto bytes = data.GetData(LinkDragFormat());
     if (!bytes || bytes->size() != kPayloadSize) return false;
     const std::string symbol = GetText(*bytes, kOffSymbol);
@@ -205,21 +205,23 @@ bool DropLinkedSymbol(CFormViewUpdateWnd* wnd, const pf::DataObject& data, const
     const auto type = Get<int32_t>(*bytes, kOffType);
     const auto sourceId = Get<int32_t>(*bytes, kOffLinkId);
     const pf::HWND sourceHwnd = pf::HWND::FromValue(Get<uint64_t>(*bytes, kOffHwnd));
+    // Only a window open here may hand over a symbol, named by its handle and its id alike:
+    // anything else (another program's window, one closed meanwhile) is refused before
+    // anything changes.
+    auto* source = dynamic_cast<CFormViewUpdateWnd*>(pf::GetTarget(sourceHwnd));
+    if (source == nullptr || source->GetLinkId() != sourceId) return false;
 
     if (form == DropForm::ReceiveOnly) {
         wnd->ReceiveLinkedSymbol(symbol.c_str(), type);
         return true;
     }
     if (form == DropForm::OptionsOnly && type != 1) return false;
-    if (sourceId == LinkIdOf(wnd) || (sourceHwnd && sourceHwnd == wnd->GetSafeHwnd())) return true;
+    if (source == wnd) return true;
 
     wnd->ReceiveLinkedSymbol(symbol.c_str(), type);
     BroadcastLinkSymbol(wnd, symbol.c_str(), type);
     if (name == "TopList" || name == "TradeManager") return true;
-    // The source must still be open, and the handle and the id must name the same window.
-    auto* source = dynamic_cast<CFormViewUpdateWnd*>(pf::GetTarget(sourceHwnd));
-    if (source != nullptr && source->GetLinkId() == sourceId)
-        LinkWindows(LinkIdOf(wnd), sourceId, symbol.c_str(), name.c_str());
+    LinkWindows(LinkIdOf(wnd), sourceId, symbol.c_str(), name.c_str());
     return true;
 }
 
@@ -229,7 +231,7 @@ CSymbolDropTarget::CSymbolDropTarget(const char* linkName, DropForm form) : m_fo
 }
 
 bool CSymbolDropTarget::CanAccept(const pf::DataObject& data) const {
-    return data.IsDataAvailable(LinkDragFormat());
+    return !data.IsFromOutside() && data.IsDataAvailable(LinkDragFormat());
 }
 
 bool CSymbolDropTarget::OnDrop(pf::Wnd* wnd, const pf::DataObject& data, pf::DROPEFFECT, pf::POINT) {

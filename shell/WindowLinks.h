@@ -36,9 +36,11 @@ pf::DataObject MakeSymbolDragData(const CFormViewUpdateWnd* wnd, const char* sym
 pf::DROPEFFECT StartSymbolDrag(CFormViewUpdateWnd* wnd, const char* symbolKey, const char* linkName,
                                int32_t instrumentType);
 
-// The shared OnDrop form. Standard: receive, broadcast to the children, link the source as a
-// child (not from "TopList" or "TradeManager"). OptionsOnly: the same, only for an option
-// (instrument type 1). ReceiveOnly: only the window's own ReceiveLinkedSymbol.
+// The shared OnDrop form. Refused (false, nothing changed) unless the payload's handle and id
+// name the same window open here; data from another program is refused so. Standard:
+// receive, broadcast to the children, link the source as a child (not from "TopList" or
+// "TradeManager"). OptionsOnly: the same, only for an option (instrument type 1).
+// ReceiveOnly: only the window's own ReceiveLinkedSymbol.
 enum class DropForm { Standard, OptionsOnly, ReceiveOnly };
 bool DropLinkedSymbol(CFormViewUpdateWnd* wnd, const pf::DataObject& data, const char* linkName,
                       DropForm form = DropForm::Standard);
@@ -46,8 +48,9 @@ bool DropLinkedSymbol(CFormViewUpdateWnd* wnd, const pf::DataObject& data, const
 // Unique among open windows, never -1.
 int32_t LinkIdOf(const CFormViewUpdateWnd* wnd);
 
-// A drop target that a data window registers for itself (Register(this) in OnCreate): it
-// accepts only "OBRIDRAGDROP" and hands drops to DropLinkedSymbol with its form.
+// A drop target that a data window owns and registers for itself (Register(this) in OnCreate,
+// Revoke in OnDestroy; one per window, never shared): it accepts only "OBRIDRAGDROP" from this
+// program and hands drops to DropLinkedSymbol with its form.
 class CSymbolDropTarget : public pf::DropTarget {
 public:
     CSymbolDropTarget(const char* linkName, DropForm form = DropForm::Standard);

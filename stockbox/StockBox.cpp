@@ -32,12 +32,6 @@ namespace {
 
 constexpr pf::UINT WM_TITLE_UPDATE = pf::WM_USER + 839;
 
-// The symbol drop target of a box: drops go through the shared link handling.
-CSymbolDropTarget& BoxDropTarget() {
-    static CSymbolDropTarget target("Stocks");
-    return target;
-}
-
 }  // namespace
 
 PF_BEGIN_MESSAGE_MAP(CStockBox, CFormViewUpdateWnd)
@@ -149,7 +143,8 @@ CStockBox::CStockBox()
     : CFormViewUpdateWnd(IDD_STOCKBOX),
       m_Level1Participants{"CINN", "ADFN", "AMEX", "NYSE", "PACF", "CHIC", "NASD",
                            "PHIL", "BOST", "CBOE", "ILND", "INET", "ARCA"},
-      m_Feed(*this) {}
+      m_Feed(*this),
+      m_DropTarget("Stocks") {}
 
 CStockBox::~CStockBox() {
     // Normally stopped in OnDestroy; a box that never got a window stops here.
@@ -257,7 +252,7 @@ int CStockBox::OnCreate(pf::CREATESTRUCT* cs) {
     m_SymbolEdit.SetWindowText("");
     m_strServerOrderId.clear();
     m_nLastOrderRef = -1;
-    BoxDropTarget().Register(this);
+    m_DropTarget.Register(this);
     InstallFeedHooks();
     m_Feed.Start();
     return 0;
@@ -268,6 +263,7 @@ void CStockBox::OnDestroy() {
     m_Feed.Stop();
     if (m_szSymbol[0] != '\0') g_MainSubscriptions.Remove(m_szSymbol, this, SubscriptionMask());
     LeaveLinkGroup(this);
+    m_DropTarget.Revoke();
     CFormViewUpdateWnd::OnDestroy();
 }
 
@@ -397,7 +393,13 @@ void CStockBox::OnInitialUpdate() {
     m_bInitialised.store(true, std::memory_order_release);
     m_Feed.MarkInitialised();
 
-    if (m_szSymbol[0] != '\0') StartSymbolAtOpening();
+    // The stored symbol takes the path of a symbol set by hand or by a link: the same reset,
+    // subscription and requests as in a box opened fresh on it.
+    if (m_szSymbol[0] != '\0') {
+        const std::string key = m_szSymbol;
+        ChangeSymbol(key.c_str(), false);
+        m_SymbolEdit.SetWindowText(DisplaySymbol(key));
+    }
 }
 
 char CStockBox::CurrentTradeType() const {
@@ -421,6 +423,8 @@ void CStockBox::SelectStoredTif() {
     m_TifCombo.SetCurSel(0);
     m_nTifSel = 0;
     CopyBoxText(m_Settings.tif, m_TifCombo.GetLBText(0));
+    // The document holds what the box shows: a symbol change reads its TIF from there.
+    if (CStockBoxDoc* doc = GetStockDoc()) doc->SetTif(m_Settings.tif);
 }
 
 void CStockBox::NameDocumentFile() {

@@ -30,6 +30,7 @@
 #include "platform/ui/doc/Frame.h"
 #include "quotes/PrintListCtrl.h"
 #include "res/ids/StockBox.h"
+#include "shell/WindowLinks.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/OrderEdits.h"
 #include "shell/controls/SplitterBar.h"
@@ -150,6 +151,8 @@ public:
     // The market-data feed: its workers start at creation and stop at OnDestroy.
     friend class CStockBoxFeed;
     CStockBoxFeed m_Feed;
+    // Each box takes drops for itself for as long as it is open.
+    CSymbolDropTarget m_DropTarget;
 
     // ---- framework ----
     void OnInitialUpdate() override;
@@ -425,9 +428,8 @@ private:
     void InstallFeedHooks();
 
     pf::Wnd* MemberControl(pf::UINT id);
-    void StartSymbolAtOpening();
     void GiveUpSymbol(const std::string& oldKey);
-    void SendSymbolRequests(bool atOpening);
+    void SendSymbolRequests();
     void LoadTimeSalesSettings();
     void SetupTimeSales();
     void ApplyTimeSalesColors();

@@ -1,3 +1,4 @@
+#include "shell/controls/SnapshotMessages.h"
 #include "stockbox/StockBoxFeed.h"
 
 #include <cstdlib>
@@ -162,7 +163,8 @@ void CStockBoxFeed::Core::Intake(const char* message, int length) {
     // ring drops the oldest of either instead of giving every slot to levels and pushing the
     // trades out. A dropped message may have been a book level: the book worker posts its
     // levels afresh.
-    const MessageClass cls = type == 0x05 ? MessageClass::MarketData : ClassifyMessage(message, length);
+    const MessageClass cls =
+        type == 0x05 ? MessageClass::MarketData : WindowMessageClass(message, length, ClassifyMessage(message, length));
     if (type >= 0x05 && type <= 0x08) internalFrames.fetch_add(1, std::memory_order_relaxed);
     if (ring->Put(message, length, cls) == CMessageRing::PutResult::StoredDropped) montageEpoch.fetch_add(1);
     // Wakes the ring's worker at once rather than at its next poll, and only when it sleeps: a

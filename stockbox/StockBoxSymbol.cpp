@@ -1,5 +1,5 @@
-// The stock box's symbol: entry, linked symbols, the change with its subscription and requests,
-// and the symbol at opening.
+// The stock box's symbol: entry, linked symbols, and the change with its subscription and
+// requests (the stored symbol of a box opening takes the same change).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,12 +36,11 @@ uint32_t CStockBox::SubscriptionMask() const {
     return mask;
 }
 
-void CStockBox::SendSymbolRequests(bool atOpening) {
+void CStockBox::SendSymbolRequests() {
     const std::string_view sym = m_szSymbol;
     const CStockBoxSettings& s = m_Settings;
     SendSymbolRequest("A,1,0,", sym);
-    if (!atOpening || s.bookNasdaqL1 != 0 || s.bookNasdaqL2 != 0 || s.tsShowLevel2 != 0)
-        SendSymbolRequest("A,2,0,", sym);
+    SendSymbolRequest("A,2,0,", sym);
     if (s.bookArca != 0) SendSymbolRequest("A,4,1,", sym);
     if (s.bookInet != 0) SendSymbolRequest("A,3,1,", sym);
     if (s.bookNyse != 0) SendSymbolRequest("A,7,1,", sym);
@@ -110,19 +109,11 @@ void CStockBox::ChangeSymbol(const char* symbolKey, bool userEntered) {
     CopyBoxText(m_szSymbol, key);
     CopyBoxText(s.symbol, key);
     g_MainSubscriptions.Add(key, this, SubscriptionMask());
-    SendSymbolRequests(false);
+    SendSymbolRequests();
 
     // Until the first complete Level I sets the route rules, no order can go out.
     for (pf::Wnd* b : {static_cast<pf::Wnd*>(&m_BuyButton), static_cast<pf::Wnd*>(&m_SellButton),
                        static_cast<pf::Wnd*>(&m_CancelButton), static_cast<pf::Wnd*>(&m_ShortButton),
                        static_cast<pf::Wnd*>(&m_ReserveButton), static_cast<pf::Wnd*>(&m_StopButton)})
         if (b->GetSafeHwnd()) b->EnableWindow(false);
-}
-
-void CStockBox::StartSymbolAtOpening() {
-    const std::string key = m_szSymbol;
-    m_Feed.ResetForSymbolChange(false, key);
-    m_SymbolEdit.SetWindowText(DisplaySymbol(key));
-    g_MainSubscriptions.Add(key, this, SubscriptionMask());
-    SendSymbolRequests(true);
 }

@@ -49,6 +49,8 @@ pf::DataObject FromMimeData(const QMimeData& mime) {
         out.SetData(f, std::vector<uint8_t>(b.begin(), b.end()));
     }
     if (!out.IsDataAvailable(pf::CF_TEXT) && mime.hasText()) out.SetText(mime.text().toStdString());
+    // Our own drags run in the model; whatever comes through Qt's drop events is another program's.
+    out.SetFromOutside(true);
     return out;
 }
 
@@ -61,7 +63,8 @@ std::vector<std::string> LocalFiles(const QMimeData& mime) {
 
 bool HandleDragEnter(pf::Wnd* wnd, QDragEnterEvent* e) {
     if (!wnd || !e->mimeData()) return false;
-    if (!LocalFiles(*e->mimeData()).empty() || pf::FindDropTarget(wnd) != nullptr) {
+    pf::DropTarget* target = pf::FindDropTarget(wnd);
+    if (!LocalFiles(*e->mimeData()).empty() || (target != nullptr && target->CanAccept(FromMimeData(*e->mimeData())))) {
         e->acceptProposedAction();
         return true;
     }

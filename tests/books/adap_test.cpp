@@ -27,6 +27,7 @@
 #include "shell/controls/WindowRegistry.h"
 #include "tests/books/ListTestUtil.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/DropOrders.h"
 #include "tests/support/SendQueueDrain.h"
 
 namespace {
@@ -118,6 +119,21 @@ struct FeedProbe {
         return feed.Intake(m.data(), static_cast<int>(m.size()));
     }
 };
+
+// Level updates behind the snapshot overflow the ring: the snapshot's rows and its end are
+// kept, so the window stops waiting and shows the book.
+TEST(AdapFeedTest, TheSnapshotSurvivesAFullRingOfUpdatesBehindIt) {
+    FeedProbe p;
+    p.feed.BeginSymbol("USMSFT");
+    for (const char* m : {"GBUSMSFT,\x05,10.5,100", "GAUSMSFT,\x05,10.6,200", "GBUSMSFT,@,,"}) ASSERT_TRUE(p.Intake(m));
+    for (int i = 0; i < 1500; ++i) p.Intake("8BUSMSFT,x\x09,10.1,500");
+    EXPECT_GT(p.feed.Ring()->GetStats().droppedMarketData, 0u);
+    std::string m;
+    while (p.feed.Ring()->Take(m)) p.feed.Handle(m.data(), static_cast<int>(m.size()));
+    EXPECT_FALSE(p.feed.SnapshotAwaited());
+    EXPECT_EQ(Row(p.grid, 0), (std::vector<std::string>{"10.5000", "100", "10.6000", "200"}));
+    EXPECT_EQ(Row(p.grid, 4), (std::vector<std::string>{"10.1000", "500", "", ""}));
+}
 
 TEST(AdapFeedTest, LevelUpdatesWriteTheirRowAndSideAndAZeroSizeEmptiesIt) {
     FeedProbe p;
@@ -459,6 +475,14 @@ TEST_F(AdapWindowTest, OpeningAStoredDocumentRestoresItAndADamagedOneStartsFromD
     loop_.PumpPending();
     EXPECT_FALSE(Boxes().empty());   // the refusal is reported
     EXPECT_TRUE(test_support::DrainMainQueue().empty());
+}
+
+TEST_F(AdapWindowTest, EveryOpenWindowTakesDropsWhicheverOthersOpenAndClose) {
+    CADAP* source = Open();
+    ASSERT_NE(source, nullptr);
+    test_support::CheckDropsInEveryCloseOrder<CADAP>(
+        [this] { return Open(); }, [](CADAP* w) { Close(w); }, [](CADAP* w) { return &w->m_Grid; },
+        [](CADAP* w) { return w->GetEntryKey(); }, source, CADAP::kKindName);
 }
 
 TEST_F(AdapWindowTest, FontAndAlwaysOnTopCommandsReachTheGridAndTheDocument) {

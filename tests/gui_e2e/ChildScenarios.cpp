@@ -45,6 +45,7 @@
 #include "baskets/Baskets.h"
 #include "baskets/BasketsDoc.h"
 #include "baskets/Bullet.h"
+#include "platform/ui/doc/MDI.h"
 #include "platform/ui/doc/Splitter.h"
 #include "charts/ChartCompareView.h"
 #include "charts/ChartKinds.h"
@@ -1408,6 +1409,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/AlertScenarios.inc"
 #include "tests/gui_e2e/LoginListsScenarios.inc"
 #include "tests/gui_e2e/OutageScenarios.inc"
+#include "tests/gui_e2e/RestoreScenarios.inc"
 
 }  // namespace
 
@@ -1468,6 +1470,8 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"open_orders_cancel", OpenOrdersCancel},
         {"login_lists", LoginListsAcrossAReconnect},
         {"outage", TradingAcrossAnOutage},
+        {"restore_save", RestoreSave},
+        {"restore_check", RestoreCheck},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -697,6 +698,56 @@ TEST_F(MarketViewTest, QuotesAppliedWhileRowsAreAddedDeletedAndSorted) {
         EXPECT_EQ(*items.rbegin(), static_cast<int>(rows.size()) - 1);
     }
     EXPECT_GE(v->Grid().GetItemCount(), 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Quotes keep coming while the user changes the shown columns again and again: every cell
+// under every heading holds that column's own value, during the change and after it.
+TEST_F(MarketViewTest, ColumnChangesWhileQuotesFlowKeepEveryValueUnderItsHeading) {
+    CMarketView* v = Open();
+    ASSERT_NE(v, nullptr);
+    v->AddSymbol("USIBM", 0);
+    v->AddSymbol("USMSFT", 0);
+    // Each field of IBM has its own value, the same in every message.
+    const std::vector<std::pair<int, std::string>> ibm = {{2, "170.10"}, {3, "175.59"}, {4, "169.20"}, {5, "171.30"},
+                                                           {6, "172.40"}, {7, "172.39"}, {8, "172.41"}, {12, "180.44"},
+                                                           {13, "120.15"}};
+    Feed(v, {Level1("USIBM", ibm, true), MsftSnapshot()});
+    const std::map<int, std::string> expected = {{kMvOpen, "170.10"}, {kMvHi, "175.59"}, {kMvLow, "169.20"},
+                                                 {kMvPreCls, "171.30"}, {kMvLast, "172.40"}, {kMvBid, "172.39"},
+                                                 {kMvAsk, "172.41"}, {kMvYrHigh, "180.44"}, {kMvYrLow, "120.15"}};
+    auto same = [](const std::string& cell, const std::string& value) {
+        return cell == value || cell == value + "00" || cell == "<hidden>";
+    };
+
+    std::atomic<bool> done{false};
+    std::thread feeder([&] {
+        for (int n = 0; !done.load(); ++n)
+            dispatcher_.DispatchFrame('1', n % 2 ? Level1("USIBM", ibm, false) : Field('E', "USIBM", "175.59"));
+    });
+    ASSERT_TRUE(test_support::WaitUntil([&] { return v->Applied() > 20; }));
+    const uint32_t boxes[] = {IDC_SC_OPEN, IDC_SC_PRE_CLS, IDC_SC_NAME, IDC_SC_CHANGE_CLOSE, IDC_SC_VOLUME};
+    for (int round = 0; round < 12; ++round) {
+        dialogAction_ = [&](pf::Dialog& d) {
+            for (uint32_t id : boxes) d.CheckDlgButton(static_cast<int>(id), (round + static_cast<int>(id)) % 2);
+            d.ClickDlgButton(pf::IDOK);
+        };
+        Command(v, ID_MV_COLUMNS);
+        dialogAction_ = nullptr;
+        const int item = Row(v, "USIBM").m_nListRow;
+        for (const auto& [column, value] : expected)
+            EXPECT_TRUE(same(Cell(v, item, column), value))
+                << "round " << round << ": column " << column << " shows " << Cell(v, item, column);
+        loop_.PumpPending();
+    }
+    done.store(true);
+    feeder.join();
+    WaitApplied(v);
+    const int item = Row(v, "USIBM").m_nListRow;
+    for (const auto& [column, value] : expected) EXPECT_TRUE(same(Cell(v, item, column), value)) << column;
 }
 
 }  // namespace

@@ -161,32 +161,48 @@ TEST_F(LinkWindowsTest, DropRulesAndForms) {
     EXPECT_EQ(group(ticker), 0);
 }
 
-TEST_F(LinkWindowsTest, PayloadsNamingNoOpenWindowAreNotLinked) {
+// A payload that names no window open here (another program's, a forged one, one whose
+// source closed) is refused before anything changes: no symbol, no broadcast, no link.
+TEST_F(LinkWindowsTest, PayloadsNamingNoOpenWindowAreRefusedWhole) {
     LinkWnd& a = Open("Chart");
     LinkWnd& b = Open("Stocks");
     LinkWnd& other = Open("Axe");
+    LinkWnd& child = Open("TimeOfSale");
+    LinkWindows(LinkIdOf(&b), LinkIdOf(&child), "", "TimeOfSale");
     const pf::DataObject fromA = MakeSymbolDragData(&a, "USMSFT", "Chart", 0);
-
-    // A payload whose id and handle name two different windows: the symbol is taken, no link.
     auto bytes = *fromA.GetData(LinkDragFormat());
-    const int32_t otherId = LinkIdOf(&other);
-    std::memcpy(bytes.data() + 52, &otherId, 4);
-    pf::DataObject forged;
-    forged.SetData(LinkDragFormat(), bytes);
-    EXPECT_TRUE(DropLinkedSymbol(&b, forged, "Stocks"));
-    EXPECT_EQ(g_LinkRegistry.FindGroup(LinkIdOf(&b))->Count(), 0);
+    const auto payload = [](std::vector<uint8_t> b) {
+        pf::DataObject d;
+        d.SetData(LinkDragFormat(), std::move(b));
+        return d;
+    };
 
-    // A short payload is refused.
-    bytes.resize(40);
-    pf::DataObject shortOne;
-    shortOne.SetData(LinkDragFormat(), bytes);
-    EXPECT_FALSE(DropLinkedSymbol(&b, shortOne, "Stocks"));
+    auto forgedId = bytes;   // the id of one window, the handle of another
+    const int32_t otherId = LinkIdOf(&other);
+    std::memcpy(forgedId.data() + 52, &otherId, 4);
+    auto noHandle = bytes;   // a handle no window here has
+    const uint64_t stranger = 0x7fff0000u;
+    std::memcpy(noHandle.data() + 120, &stranger, 8);
+    auto shortOne = bytes;
+    shortOne.resize(40);
+    pf::DataObject outside = fromA;   // valid bytes, but dropped by another program
+    outside.SetFromOutside(true);
+
+    for (const pf::DataObject& d : {payload(forgedId), payload(noHandle), payload(shortOne), outside}) {
+        EXPECT_FALSE(DropLinkedSymbol(&b, d, "Stocks"));
+        EXPECT_FALSE(DropLinkedSymbol(&b, d, "Ticker", DropForm::ReceiveOnly));
+    }
+    CSymbolDropTarget target("Stocks");
+    EXPECT_FALSE(target.CanAccept(outside));
+    EXPECT_TRUE(target.CanAccept(fromA));
 
     // The source closed before the drop.
     a.DestroyWindow();
-    EXPECT_TRUE(DropLinkedSymbol(&b, fromA, "Stocks"));
-    EXPECT_EQ(g_LinkRegistry.FindGroup(LinkIdOf(&b))->Count(), 0);
-    EXPECT_EQ(b.got.size(), 2u);
+    EXPECT_FALSE(DropLinkedSymbol(&b, fromA, "Stocks"));
+
+    EXPECT_TRUE(b.got.empty());
+    EXPECT_TRUE(child.got.empty()) << "nothing was passed to the group";
+    EXPECT_EQ(g_LinkRegistry.FindGroup(LinkIdOf(&b))->Count(), 1) << "only the child linked before";
 }
 
 TEST_F(LinkWindowsTest, SymbolFromAWorkerReachesChildrenOnTheUserInterfaceThread) {

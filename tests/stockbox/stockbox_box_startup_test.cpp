@@ -80,22 +80,49 @@ TEST_F(BoxTest, ABoxFromAFileTakesItsSettingsAndRewritesTheFile) {
     EXPECT_GE(fs::last_write_time(path), before);
 }
 
-TEST_F(BoxTest, OpeningAsksForLevel2OnlyWhenTheBoxShowsIt) {
-    const std::string path = WriteDoc("Quiet.sto", [](CStockBoxDoc& d) {
-        d.SetSymbol("USIBM");
-        d.SetBookSwitch(CStockBoxDoc::NasdaqL1, 0);
-        d.SetBookSwitch(CStockBoxDoc::NasdaqL2, 0);
-        d.SetHideTimeSales(1);
-    });
-    CStockBox* box = OpenFile(path);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->SubscriptionMask(), kSubLevel1);
-    EXPECT_EQ(DrainMain(), std::vector<std::string>{Frame("A,1,0,USIBM")});
-    // A later change asks for it whatever the switches.
-    EXPECT_EQ(box->SetSymbol("USMSFT", 0), 1);
-    const auto sent = DrainMain();
-    ASSERT_GE(sent.size(), 2u);
-    EXPECT_NE(std::find(sent.begin(), sent.end(), Frame("A,2,0,USMSFT")), sent.end());
+// A box opening on its stored symbol (at start or from a layout) asks for everything a box
+// whose user types that symbol asks for, whatever it shows, and locks its order buttons until
+// the symbol's first Level I as that one does.
+TEST_F(BoxTest, OpeningOnAStoredSymbolAsksWhatTypingItAsks) {
+    struct Case {
+        const char* name;
+        std::function<void(CStockBoxDoc&)> edit;
+    };
+    const Case cases[] = {
+        {"Quiet.sto", [](CStockBoxDoc& d) {
+             d.SetBookSwitch(CStockBoxDoc::NasdaqL1, 0);
+             d.SetBookSwitch(CStockBoxDoc::NasdaqL2, 0);
+             d.SetHideTimeSales(1);
+         }},
+        {"Books.sto", [](CStockBoxDoc& d) {
+             d.SetBookSwitch(CStockBoxDoc::ARCA, 1);
+             d.SetBookSwitch(CStockBoxDoc::NYSE, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteDoc(c.name, [&](CStockBoxDoc& d) {
+            c.edit(d);
+            d.SetSymbol("USIBM");
+        });
+        CStockBox* opened = OpenFile(path);
+        ASSERT_NE(opened, nullptr);
+        const std::vector<std::string> atOpening = DrainMain();
+        EXPECT_FALSE(opened->m_BuyButton.IsWindowEnabled());
+        EXPECT_FALSE(opened->m_SellButton.IsWindowEnabled());
+        const uint32_t mask = opened->SubscriptionMask();
+
+        const std::string blank = WriteDoc(std::string("Typed") + c.name, [&](CStockBoxDoc& d) { c.edit(d); });
+        CStockBox* typed = OpenFile(blank);
+        ASSERT_NE(typed, nullptr);
+        EXPECT_TRUE(DrainMain().empty());
+        ASSERT_EQ(typed->SetSymbol("USIBM", 0), 1);
+        EXPECT_EQ(atOpening, DrainMain());
+        EXPECT_EQ(mask, typed->SubscriptionMask());
+        Close(opened);
+        Close(typed);
+        DrainMain();
+    }
 }
 
 TEST_F(BoxTest, EveryBookIsAskedForInItsOrder) {

@@ -309,6 +309,31 @@ TEST_F(FeedTest, FullQuoteRingDropsMarketDataButKeepsOrderLines) {
     EXPECT_EQ(feed_->StatusLine().serverOrderId, "T-7") << "the older order line was kept";
 }
 
+// The symbol's answers come first and the day's prints right behind them. A worker slow to
+// start (a box opening among the other windows of a layout) still finds every answer: the
+// Level I panel, the whole montage, drawing back on and the market makers' updates taken.
+TEST_F(FeedTest, SnapshotAnswersSurviveTheDaysPrintsBehindThem) {
+    feed_->SetOptions({});
+    feed_->ResetForSymbolChange(false, "MSFT");
+    feed_->Start();   // not initialised yet: everything waits in the rings
+    Send(CompleteLevel1("MSFT", "10.2000"));
+    Send({Frame("JBMSFT,MASH,10.0100,300"), Frame("JAMSFT,MASH,10.0400,500"), Frame("JAMSFT,GSCO,10.0500,200"),
+          Frame("JBMSFT,@")});
+    for (int i = 0; i < 3500; ++i) Send(Frame("IMSFT,Q,abc," + std::to_string(10 + i % 7) + ".0000,100"));
+    EXPECT_GT(feed_->GetCounters().quoteRingDropped, 0u) << "prints were dropped to make room";
+    feed_->MarkInitialised();
+    Drain();
+    EXPECT_EQ(Text(1217), "10.0100");
+    EXPECT_EQ(Text(1218), "10.0200");
+    EXPECT_EQ(Text(1069), "10.2000");
+    EXPECT_EQ(Montage(bid_), (std::vector<std::string>{"MASH 10.0100 300"}));
+    EXPECT_EQ(Montage(ask_), (std::vector<std::string>{"MASH 10.0400 500", "GSCO 10.0500 200"}));
+    EXPECT_TRUE(parent_.IsRedrawEnabled()) << "drawing came back at the end of the snapshot";
+    Send(Frame("PMSFT,MASH,10.0150,200,10.0350,100"));
+    Drain();
+    EXPECT_EQ(Montage(bid_), (std::vector<std::string>{"MASH 10.0150 200"}));
+}
+
 // The book worker's level frames are market data too: a ring full of them makes room for a
 // trade by dropping the oldest level, never the trade.
 TEST_F(FeedTest, AQuoteRingFullOfBookLevelsStillTakesATrade) {

@@ -16,6 +16,7 @@
 //   test's) sends it WM_DROPFILES with the paths.
 //
 // A payload carries values, never pointers (window handles are checked by the receiver).
+// Data dropped from another program arrives marked IsFromOutside.
 // Threading: formats and the clipboard from any thread; drags on the user-interface thread.
 #include <cstddef>
 #include <cstdint>
@@ -60,9 +61,14 @@ public:
     std::vector<UINT> GetFormats() const;
     void Empty() { data_.clear(); }
     bool IsEmpty() const { return data_.empty(); }
+    // Set by the presenter on data another program dropped: what it names (window handles,
+    // link ids) belongs to that program, never to a window here.
+    void SetFromOutside(bool outside) { fromOutside_ = outside; }
+    bool IsFromOutside() const { return fromOutside_; }
 
 private:
     std::map<UINT, std::vector<uint8_t>> data_;
+    bool fromOutside_ = false;
 };
 
 // The process-local clipboard.

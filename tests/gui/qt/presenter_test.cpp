@@ -496,6 +496,9 @@ TEST(DragDrop, ModelFormatsRoundTripThroughMimeData) {
     const pf::DataObject back = kvqt::FromMimeData(*mime);
     EXPECT_EQ(back.GetText(), std::optional<std::string>("7203 100"));
     EXPECT_EQ(back.GetData(fmt), (std::optional<std::vector<uint8_t>>{{1, 2, 0, 255}}));
+    // What Qt hands over came from another program: a symbol drop refuses it.
+    EXPECT_TRUE(back.IsFromOutside());
+    EXPECT_FALSE(data.IsFromOutside());
     EXPECT_EQ(kvqt::FormatForMime("application/octet-stream"), 0u);
 
     QMimeData files;

@@ -534,6 +534,10 @@ TEST_F(ChartTickViewTest, TheChartWindowsCommandOpensATickChartOfItsSymbol) {
     }
     ASSERT_NE(chart, nullptr);
     chart->SetSymbol("USIBM", 0);
+    // Not before the chart's data has come.
+    chart->SendMessage(pf::WM_COMMAND, 33116, 0);
+    ASSERT_EQ(Reg().OpenCount(), 0);
+    chart->IsValid = 1;
     chart->SendMessage(pf::WM_COMMAND, 33116, 0);
     ASSERT_EQ(Reg().OpenCount(), 1);
     CChartTickView* v = InSlot(0);

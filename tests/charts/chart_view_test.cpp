@@ -14,12 +14,17 @@
 #include "chartdata/ChartPara.h"
 #include "chartdata/ChartSymbolCache.h"
 #include "charts/ChartFrame.h"
+#include "charts/ChartIniSettings.h"
+#include "charts/ChartPeriods.h"
 #include "charts/ChartKinds.h"
 #include "charts/ChartPane.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
 #include "platform/gdi/DisplayList.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/dlg/ModalHost.h"
 #include "platform/ui/doc/Frame.h"
+#include "res/ids/ChartDialogs.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
@@ -316,6 +321,45 @@ TEST_F(ChartViewTest, TheFrameCombosDriveThePeriodAndCustomKeepsTheLength) {
     v->OnPeriodSelected();
     EXPECT_EQ(v->PeriodCode, 62);
     EXPECT_FALSE(minutes.IsWindowEnabled());
+}
+
+// "Custom" taking the current length out of the list: the chart moves to the list's first
+// entry, and the combo shows it; a cancelled dialog changes nothing.
+TEST_F(ChartViewTest, ACustomListWithoutTheLengthMovesTheChartToItsFirstEntry) {
+    const std::vector<int> saved = g_ChartMinuteList;
+    g_ChartMinuteList = {2, 5, 15};
+    CChartView2* v = Open();
+    ASSERT_NE(v, nullptr);
+    CChartFrameBars* bars = ChartFrameBarsOf(v->GetParentFrame());
+    ASSERT_NE(bars, nullptr);
+    pf::ComboBox& minutes = bars->MinutesCombo();
+    ASSERT_GE(minutes.SelectString(-1, "5 Mins"), 0);
+    v->OnBarMinutesSelected();
+    ASSERT_EQ(v->BarMinutes, 5);
+
+    pf::INT_PTR answer = pf::IDCANCEL;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([&](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind != pf::ModalKind::Dialog) return pf::ModalDefaultResult(r);
+        dynamic_cast<pf::ListBox*>(r.dialog->GetDlgItem(IDC_CML_LIST))->SetCurSel(1);  // "5 Mins"
+        EXPECT_TRUE(r.dialog->ClickDlgButton(static_cast<int>(IDC_CML_DELETE)));
+        r.dialog->ClickDlgButton(static_cast<int>(answer));
+        return pf::kModalRunLoop;
+    });
+    for (pf::INT_PTR a : {pf::IDCANCEL, pf::IDOK}) {
+        answer = a;
+        ASSERT_GE(minutes.SelectString(-1, "Custom"), 0);
+        v->OnBarMinutesSelected();
+        SCOPED_TRACE(a == pf::IDOK ? "OK" : "cancelled");
+        const int want = a == pf::IDOK ? 2 : 5;
+        EXPECT_EQ(v->BarMinutes, want);
+        EXPECT_EQ(v->GetChartDoc()->barMinutes, want);
+        ASSERT_GE(minutes.GetCurSel(), 0);
+        EXPECT_EQ(minutes.GetLBText(minutes.GetCurSel()), MinutesComboText(want));
+        EXPECT_EQ(minutes.GetCount(), a == pf::IDOK ? 3 : 4);
+        EXPECT_EQ(v->LiveSubscriptionCount(), 1);
+    }
+    g_ChartMinuteList = saved;
 }
 
 TEST_F(ChartViewTest, VwapHistoryOnlyForPeriodsOneToFive) {

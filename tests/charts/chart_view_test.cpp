@@ -64,6 +64,15 @@ protected:
         const auto boxes = Boxes();
         return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == text; }));
     }
+    // A chart set to 5-minute bars from its frame's minutes combo, as a person picks them; the
+    // combo, or null when the chart or its combo is missing.
+    pf::ComboBox* OpenOnFiveMinutes(CChartView2*& v) {
+        v = Open();
+        CChartFrameBars* bars = v != nullptr ? ChartFrameBarsOf(v->GetParentFrame()) : nullptr;
+        if (bars == nullptr || bars->MinutesCombo().SelectString(-1, "5 Mins") < 0) return nullptr;
+        v->OnBarMinutesSelected();
+        return &bars->MinutesCombo();
+    }
     static void Ready(CChartView2* v, CChartSymbolCache& c, int period = 5) {
         v->SendMessage(WM_CHART_DATA_READY, static_cast<pf::WPARAM>(period), reinterpret_cast<pf::LPARAM>(&c));
     }
@@ -300,13 +309,11 @@ TEST_F(ChartViewTest, DailySwitchSendsOnlyTheDailyRequest) {
 }
 
 TEST_F(ChartViewTest, TheFrameCombosDriveThePeriodAndCustomKeepsTheLength) {
-    CChartView2* v = Open();
-    ASSERT_NE(v, nullptr);
+    CChartView2* v = nullptr;
+    pf::ComboBox* combo = OpenOnFiveMinutes(v);
+    ASSERT_NE(combo, nullptr);
+    pf::ComboBox& minutes = *combo;
     CChartFrameBars* bars = ChartFrameBarsOf(v->GetParentFrame());
-    ASSERT_NE(bars, nullptr);
-    pf::ComboBox& minutes = bars->MinutesCombo();
-    ASSERT_GE(minutes.SelectString(-1, "5 Mins"), 0);
-    v->OnBarMinutesSelected();
     EXPECT_EQ(v->BarMinutes, 5);
     EXPECT_EQ(v->GetChartDoc()->barMinutes, 5);
     EXPECT_EQ(v->LiveSubscriptionCount(), 1);
@@ -328,13 +335,10 @@ TEST_F(ChartViewTest, TheFrameCombosDriveThePeriodAndCustomKeepsTheLength) {
 TEST_F(ChartViewTest, ACustomListWithoutTheLengthMovesTheChartToItsFirstEntry) {
     const std::vector<int> saved = g_ChartMinuteList;
     g_ChartMinuteList = {2, 5, 15};
-    CChartView2* v = Open();
-    ASSERT_NE(v, nullptr);
-    CChartFrameBars* bars = ChartFrameBarsOf(v->GetParentFrame());
-    ASSERT_NE(bars, nullptr);
-    pf::ComboBox& minutes = bars->MinutesCombo();
-    ASSERT_GE(minutes.SelectString(-1, "5 Mins"), 0);
-    v->OnBarMinutesSelected();
+    CChartView2* v = nullptr;
+    pf::ComboBox* combo = OpenOnFiveMinutes(v);
+    ASSERT_NE(combo, nullptr);
+    pf::ComboBox& minutes = *combo;
     ASSERT_EQ(v->BarMinutes, 5);
 
     pf::INT_PTR answer = pf::IDCANCEL;

@@ -213,10 +213,12 @@ int ComputeKDJ(ChartBars bars, StudySeries& k, StudySeries& d, int n, int s, int
     const int M = W - s + 1;  // K values, each over s windows
     if (M < 1 || M < dN) return 0;
     const int first = N - M;
+    // A later window run without range ends the study with no output at all: the K values are
+    // taken back then.
+    const size_t kept = k.size();
     double* ko = Extend(k, N);
-    double* dout = Extend(d, N);
     double num = 0, den = 0;
-    int ranged = 0;
+    int ranged = 0;  // windows with a range among the s summed: the sum is 0 exactly when none
     auto slide = [&](int w, int sign) {
         const int end = n - 1 + w;
         const double hh = WindowHigh(bars, w, end, kHigh), ll = WindowLow(bars, w, end, kLow);
@@ -229,28 +231,15 @@ int ComputeKDJ(ChartBars bars, StudySeries& k, StudySeries& d, int n, int s, int
         if (m > 0) {
             slide(m + s - 1, 1);
             slide(m - 1, -1);
+            if (ranged == 0) {
+                k.resize(kept);
+                return 0;
+            }
         }
-        if (ranged == 0) {
-            num = den = 0;
-            ko[first + m] = kStudyNoValue;
-        } else {
-            ko[first + m] = num / den * 100.0;
-        }
+        ko[first + m] = ranged == 0 ? 0.0 : num / den * 100.0;
     }
-    // D: the exponential average of the K values present (missing ones stay missing).
-    const double a = 2.0 / (dN + 1);
-    double e = 0;
-    int seen = 0;
-    for (int i = first; i < N; ++i) {
-        const double v = ko[i];
-        if (!HasStudyValue(v)) {
-            dout[i] = kStudyNoValue;
-            continue;
-        }
-        e = seen < dN ? (e * seen + v) / (seen + 1) : a * v + (1.0 - a) * e;
-        ++seen;
-        dout[i] = e;
-    }
+    double* dout = Extend(d, N);
+    EmaCore([&](int i) { return ko[first + i]; }, M, dN, dout + first);
     startK = startD = first + 1;
     return 1;
 }

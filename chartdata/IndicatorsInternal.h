@@ -145,10 +145,11 @@ inline void EmaCore(const Src& src, int N, int n, double* o) {
     }
 }
 
-// Only gains: 100 (a steadily rising series); no movement at all: no value.
+// Only gains: 100 (a steadily rising series); no movement at all: 0, as a flat window reads in
+// the other oscillators.
 inline double RsiOf(double gain, double loss) {
     if (loss > 0) return 100.0 - 100.0 / (gain / loss + 1.0);
-    return gain > 0 ? 100.0 : kStudyNoValue;
+    return gain > 0 ? 100.0 : 0.0;
 }
 
 template <class Src>

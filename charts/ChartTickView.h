@@ -32,8 +32,8 @@
 // Threading: the user-interface thread except OnServerMessage. Locks: ringLock (both rings),
 // pendingLock (pending rows and trades, the history state; never held while drawing or
 // recomputing), dataLock (ticks, candles, the filter's reference), PaneLock (panes).
-// Order: a subscription table's lock (held by the dispatcher) before pendingLock, before the
-// process-wide history count table's mutex; pendingLock and dataLock are never held together;
+// Order: a subscription table's lock (held by the dispatcher) before pendingLock, before a send
+// queue's lock and the prints-history ledger's; pendingLock and dataLock are never held together;
 // dataLock before PaneLock on the data paths; the drawing path takes PaneLock, then dataLock.
 #include <atomic>
 #include <cstdint>
@@ -46,6 +46,7 @@
 #include "charts/ChartHost.h"
 #include "charts/ChartScrollStrip.h"
 #include "charts/TitleTipWnd.h"
+#include "net/ServerFrame.h"
 #include "platform/gdi/DC.h"
 #include "platform/threads/CriticalSection.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -258,13 +259,13 @@ private:
     // The prints-history answer the window waits for (ChartTickViewFeed.cpp tells how a
     // window tells its own answer from another window's).
     struct HistoryState {
-        std::string tableKey;   // target digit + symbol key
+        static constexpr uint64_t kNotSent = UINT64_MAX;
+        ServerConnection server = ServerConnection::Main;
         std::string symbol;
-        uint64_t number = 0;    // this request's place among the symbol's requests
-        uint64_t endsSeen = 0;  // end rows of the symbol counted, from the table's count
-        bool ended = false;     // this window's end row arrived
-        bool finished = false;  // the history end was handled
-        uint64_t epoch = 0;     // the server's connect count when the request was sent
+        uint64_t number = kNotSent;  // the request's number among the symbol's requests
+        bool ended = false;          // this window's end row arrived
+        bool finished = false;       // the history end was handled
+        uint64_t epoch = 0;          // the server's connect count when the request was sent
     };
     void CopyFromDocument(CChartTickViewDoc& doc);
     void BuildPanes(CChartTickViewDoc& doc);
@@ -276,6 +277,8 @@ private:
     // subscription. `afterReconnect`: only a request still unanswered when its server connected
     // anew (that answer never comes). True when a request was sent.
     bool AskHistoryAgain(bool afterReconnect);
+    // Queues the history request and keeps its number in history_.
+    void SendHistoryRequest(const TickRequest& req);
     // The newest pending row's price, converted; 0 without rows or denominator.
     double NewestRowPrice() const;
     void ClearData();

@@ -2,20 +2,16 @@
 // trades, the bad-tick filter, candles, the timer and symbol changes.
 //
 // History ownership. The server answers a symbol's prints-history requests in the order they
-// were sent, and the dispatcher gives every row ('I' / 'W') and end row ('@') of a symbol to
-// every window subscribed to it. So that two tick charts of one symbol each take exactly their
-// own answer (no row twice, none of the other's), a process-wide table counts per server and
-// symbol the requests sent and the ends seen. A window's request takes the next number; when it
-// is sent, the ends seen so far are its starting count. The window counts every end row it
-// receives: rows are its own while its count equals its number, and the end row that raises the
-// count past it ends its history. The number and the starting count are taken under the
-// subscription table's lock, which the dispatcher holds while it hands one message to all the
-// symbol's windows, so no end row can fall between the two; every window of the symbol counts
-// every end row, and the table keeps the highest count. When a symbol's last tick chart leaves,
-// its counts go (no window receives the rest of an answer then). A symbol typed again keeps its
-// subscription and its place in the count and only asks again, so the old answer's tail is
-// skipped. A reconnect loses every answer in flight: the first window of the symbol to notice
-// it counts them as ended, and each window still waiting asks again.
+// were sent, and the dispatcher gives every row ('I' / 'W') and end row of a symbol to every
+// window subscribed to it. The prints-history ledger (net/PrintsHistoryLedger.h) numbers every
+// request of the symbol as it is queued, whichever window sent it, and counts every end row the
+// dispatcher sees, also when no window is left to take it. A window keeps its own request's
+// number: rows are its own while the ledger's count of ends equals that number, and the end row
+// that raises the count past it ends its history. So a chart opened while an earlier answer of
+// its symbol is still arriving (that of a chart since closed, a stock box's, a second chart's)
+// skips that answer's tail and takes its own whole. A symbol typed again keeps its subscription
+// and only asks again under a new number. A reconnect loses every answer in flight: the ledger
+// counts them as ended, and each window still waiting asks again.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -23,8 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <optional>
 
 #include "charts/ChartPane.h"
@@ -34,6 +28,7 @@
 #include "net/ConnectionRegistry.h"
 #include "net/FieldHelpers.h"
 #include "net/MarketData.h"
+#include "net/PrintsHistoryLedger.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
@@ -49,35 +44,8 @@ namespace {
 
 constexpr int kWmChartBarUpdate = 1227;
 
-struct HistoryCounts {
-    int windows = 0;
-    uint64_t sent = 0;
-    uint64_t ends = 0;
-    uint64_t epoch = 0;  // the server's connect count the counts belong to
-};
-
-std::mutex& HistoryMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::map<std::string, HistoryCounts>& HistoryTable() {
-    static std::map<std::string, HistoryCounts> table;
-    return table;
-}
-
 ServerConnection ConnectionOfTarget(int target) {
     return target == kTargetOption ? ServerConnection::Option : ServerConnection::Main;
-}
-
-// Under HistoryMutex. Answers sent before the server's latest connect never come.
-HistoryCounts& CountsFor(const std::string& tableKey, uint64_t epoch) {
-    HistoryCounts& c = HistoryTable()[tableKey];
-    if (c.epoch != epoch) {
-        c.ends = c.sent;
-        c.epoch = epoch;
-    }
-    return c;
 }
 
 double ParseNumber(std::string_view text) {
@@ -211,22 +179,23 @@ void CChartTickView::RequestTicks(const std::string& key, int kind) {
         std::scoped_lock g(pendingLock);
         auto h = std::make_unique<HistoryState>();
         h->symbol = key;
-        h->tableKey = std::string(1, static_cast<char>('0' + req.target)) + key;
-        h->epoch = ConnectEpoch(ConnectionOfTarget(req.target));
-        {
-            std::lock_guard lk(HistoryMutex());
-            HistoryCounts& c = CountsFor(h->tableKey, h->epoch);
-            ++c.windows;
-            h->number = c.sent++;
-            h->endsSeen = c.ends;
-        }
+        h->server = ConnectionOfTarget(req.target);
+        h->epoch = ConnectEpoch(h->server);
         history_ = std::move(h);
     }
     subscribedKey_ = key;
     subscribedKindUi_ = kind;
     // Both requests go whatever the table answered: a second window gets its own history.
-    SendFrameToServer(req.history, req.target);
+    SendHistoryRequest(req);
     SendFrameToServer(req.level1, req.target);
+}
+
+void CChartTickView::SendHistoryRequest(const TickRequest& req) {
+    // The number is taken as the request is queued, under pendingLock, so that no row of the
+    // answer can be looked at before the window knows it.
+    std::scoped_lock g(pendingLock);
+    const std::optional<uint64_t> number = SendPrintsHistoryRequest(req.history, req.target);
+    if (history_) history_->number = number.value_or(HistoryState::kNotSent);
 }
 
 void CChartTickView::CancelTicks(const std::string& key, int kind) {
@@ -234,12 +203,7 @@ void CChartTickView::CancelTicks(const std::string& key, int kind) {
     if (!MakeTickRequest(key, kind, req)) return;
     req.registry->Remove(key, this, req.mask);
     std::scoped_lock g(pendingLock);
-    if (history_ && history_->symbol == key) {
-        std::lock_guard lk(HistoryMutex());
-        auto it = HistoryTable().find(history_->tableKey);
-        if (it != HistoryTable().end() && --it->second.windows <= 0) HistoryTable().erase(it);
-        history_.reset();
-    }
+    if (history_ && history_->symbol == key) history_.reset();
     if (subscribedKey_ == key) {
         subscribedKey_.clear();
         subscribedKindUi_ = 0;
@@ -292,13 +256,15 @@ void CChartTickView::OnHistoryRow(const char* message, int length) {
         std::scoped_lock g(pendingLock);
         HistoryState* h = history_.get();
         // Stocks' prints come as 'I' from the main server, options' and futures' as 'W'.
-        const char rowType = !h || h->tableKey.empty() || h->tableKey[0] == '1' ? 'I' : 'W';
+        const char rowType = !h || h->server == ServerConnection::Main ? 'I' : 'W';
         if (h == nullptr || h->finished || type != rowType || f[0].size() < 2 || f[0].substr(1) != h->symbol) {
             foreignRows.fetch_add(1);
             return;
         }
+        // The answer the symbol's rows now belong to; an end row is counted before it comes here.
+        const uint64_t answer = PrintsHistoryAnswer(h->server, h->symbol);
         if (n >= 5) {
-            if (h->ended || h->endsSeen != h->number) {
+            if (h->ended || answer != h->number) {
                 foreignRows.fetch_add(1);
                 return;
             }
@@ -314,15 +280,7 @@ void CChartTickView::OnHistoryRow(const char* message, int length) {
             foreignRows.fetch_add(1);
             return;
         }
-        ++h->endsSeen;
-        {
-            std::lock_guard lk(HistoryMutex());
-            auto it = HistoryTable().find(h->tableKey);
-            // An answer that outlived a reconnect must not count past what was sent.
-            if (it != HistoryTable().end())
-                it->second.ends = std::min(it->second.sent, std::max(it->second.ends, h->endsSeen));
-        }
-        if (!h->ended && h->endsSeen == h->number + 1) {
+        if (!h->ended && h->number != HistoryState::kNotSent && answer == h->number + 1) {
             h->ended = true;
             post = true;
         }
@@ -582,16 +540,11 @@ bool CChartTickView::AskHistoryAgain(bool afterReconnect) {
     if (subscribedKey_.empty() || !MakeTickRequest(subscribedKey_, subscribedKindUi_, req)) return false;
     const uint64_t epoch = ConnectEpoch(ConnectionOfTarget(req.target));
     {
-        // The numbering is taken under the subscription lock, as in RequestTicks.
-        pf::CsGuard table(req.registry->Lock());
         std::scoped_lock g(pendingLock);
         HistoryState* h = history_.get();
         if (h == nullptr || (afterReconnect && (h->ended || h->epoch == epoch))) return false;
-        std::lock_guard lk(HistoryMutex());
-        HistoryCounts& c = CountsFor(h->tableKey, epoch);
         h->epoch = epoch;
-        h->number = c.sent++;
-        h->endsSeen = c.ends;
+        h->number = HistoryState::kNotSent;
         h->ended = false;
         h->finished = false;
         // The new answer holds the whole day again.
@@ -604,7 +557,7 @@ bool CChartTickView::AskHistoryAgain(bool afterReconnect) {
         rejectCount = 0;
     }
     if (!afterReconnect) SetDenominator(req.denominator);
-    SendFrameToServer(req.history, req.target);
+    SendHistoryRequest(req);
     if (!afterReconnect) SendFrameToServer(req.level1, req.target);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "chartdata/ChartSymbolCache.h"
 #include "charts/ChartFrame.h"
 #include "charts/ChartPane.h"
+#include "charts/ChartIniSettings.h"
 #include "charts/ChartSmallDialogs.h"
 #include "charts/ChartStyles.h"
 #include "charts/ChartSymbols.h"
@@ -57,6 +58,7 @@ PF_BEGIN_MESSAGE_MAP(CChartView2, CFormViewUpdateWnd)
     ON_UPDATE_COMMAND_UI(IDM_CV_DUAL_AXIS, OnUpdateRelatedChart)
     ON_UPDATE_COMMAND_UI(IDM_CV_COMPARE, OnUpdateRelatedChart)
     ON_UPDATE_COMMAND_UI(IDM_CV_SPREAD, OnUpdateRelatedChart)
+    ON_UPDATE_COMMAND_UI(IDM_CV_TICK_CHART, OnUpdateRelatedChart)
     ON_UPDATE_COMMAND_UI(IDM_CV_OPTION_CHART, OnUpdateOptionChart)
     ON_COMMAND(kShowChartToolbarCommand, OnShowToolbar)
     ON_UPDATE_COMMAND_UI(IDM_CV_ZOOM_IN, OnUpdateZoomIn)
@@ -898,10 +900,13 @@ void CChartView2::OnBarMinutesSelected() {
     if (sel < 0) return;
     const int minutes = MinutesFromComboText(bars->MinutesCombo().GetLBText(sel));
     if (minutes < 0) {
-        // "Custom": the minute list is edited, the combo refilled and the length kept.
-        CMinuteListDlg dlg(this);
-        dlg.DoModal();
+        // "Custom": the combo shows the current length again while the minute list is edited;
+        // a list that lost that length moves the chart to its first entry.
         ShowPeriodInToolbar();
+        CMinuteListDlg dlg(this);
+        if (dlg.DoModal() != pf::IDOK) return;
+        const int kept = FillChartMinutesCombo(bars->MinutesCombo(), g_ChartMinuteList, BarMinutes);
+        if (kept > 0 && kept != BarMinutes) SelectBarMinutes(kept);
         return;
     }
     SelectBarMinutes(minutes);

@@ -497,7 +497,8 @@ void CChartView2::OnUpdateFixErrorTick(pf::CmdUI* ui) {
 // ---------------------------------------------------------------- tick chart
 
 void CChartView2::OnTickChart() {
-    // A spread has no trades of its own: the tick chart shows its first symbol.
-    if (Symbol.empty()) return;
+    // A spread has no trades of its own: the tick chart shows its first symbol. Like the other
+    // related charts it waits for the data: a key and kind not yet confirmed are not passed on.
+    if (IsValid == 0 || Symbol.empty()) return;
     OpenTickChart(Symbol, SymbolKind);
 }

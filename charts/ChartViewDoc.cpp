@@ -68,6 +68,9 @@ std::map<std::string, std::vector<std::shared_ptr<T>>> LoadListMap(pf::Archive& 
     if (!map) throw pf::ArchiveError(std::string(what) + ": no map");
     std::map<std::string, std::vector<std::shared_ptr<T>>> out;
     for (const auto& [key, value] : map->items) {
+        // A series key is text the program wrote: bytes that are no text would be stored back
+        // as other bytes, in another order among the keys.
+        if (!pf::IsEncodableAsCp932(key)) throw pf::ArchiveError(std::string(what) + ": a key that is not text");
         if (!value || !value->IsKindOf(pf::ObArray::classInfo))
             throw pf::ArchiveError(std::string(what) + ": a value of another class under \"" + key + "\"");
         auto& list = out[key];

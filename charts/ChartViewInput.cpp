@@ -74,21 +74,15 @@ bool CChartView2::PreTranslateMessage(pf::MSG* msg) {
         SendMessage(pf::WM_COMMAND, cmd, 0);
         return true;
     }
+    // The page keys move as the strip's track does, so the thumb and the plot agree.
     if (vk == pf::VK_PRIOR) {
         canScrollRight = 1;
-        if (FirstVisibleBar > 0) FirstVisibleBar = std::max(0, FirstVisibleBar - PageBars);
-        if (FirstVisibleBar == 0) canScrollLeft = 0;
-        scrollBar.SetPos(FirstVisibleBar);
-        RedrawChart();
+        OnHScroll(pf::SB_PAGELEFT, 0, nullptr);
         return true;
     }
     if (vk == pf::VK_NEXT) {
         canScrollLeft = 1;
-        if (FirstVisibleBar + PageBars < scrollMax) {
-            FirstVisibleBar += PageBars;
-            scrollBar.SetPos(FirstVisibleBar);
-            RedrawChart();
-        }
+        OnHScroll(pf::SB_PAGERIGHT, 0, nullptr);
         return true;
     }
     if (vk == pf::VK_DELETE) OnDeleteSelectedDrawing();

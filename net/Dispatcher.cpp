@@ -14,6 +14,7 @@
 #include "net/DispatchRoutes.h"
 #include "net/FieldHelpers.h"
 #include "net/MarketData.h"
+#include "net/PrintsHistoryLedger.h"
 #include "net/ServerFrame.h"
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
@@ -299,6 +300,8 @@ void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
             if (len <= 3) return Ignore();
             [[fallthrough]];
         case 'B': case 'E': case 'I': case 'P': case 'R': case 'S': case 'W': case 'X':
+            // An answer's end is counted also when no window waits for it any more.
+            if (type == 'I') NotePrintsHistoryRow(ServerConnection::Main, std::string_view(msg, static_cast<size_t>(len)));
             if (RouteToSubscribers(msg, len, 1, g_MainSubscriptions, 0) < 0) Bad();
             return;
         case 'L': SessionService().HandleSessionReply(msg, lp()); return;
@@ -389,6 +392,7 @@ void CPutDataToWindowThread::DispatchOption(CInboundMessage& m) {
         default: Ignore(); return;
     }
     if (!RoutedSymbol(msg, len, offset)) return Bad();
+    if (type == 'W') NotePrintsHistoryRow(ServerConnection::Option, std::string_view(msg, static_cast<size_t>(len)));
     switch (type) {
         case '2':
         case '6':

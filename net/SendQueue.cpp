@@ -1,5 +1,7 @@
 #include "net/SendQueue.h"
 
+#include "net/PrintsHistoryLedger.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -147,17 +149,41 @@ CSendQueue* SendQueueFor(int target) {
     }
 }
 
+namespace {
+
+// Under the queue's lock, so that a prints-history request's number is its place in the queue.
+bool PushNumbered(CSendQueue& q, const CServerRequest& request, uint64_t* historyNumber) {
+    if (q.Push(request, request.target) != 1) return false;
+    if (const auto key = PrintsHistoryRequestOf(request.Frame(), request.target)) {
+        const uint64_t number = NotePrintsHistoryRequest(key->server, key->symbol);
+        if (historyNumber != nullptr) *historyNumber = number;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SendToServer(CServerRequest request) {
     CSendQueue* q = SendQueueFor(request.target);
     if (!q) return false;
     pf::CsGuard guard(q->Lock());
-    return q->Push(request, request.target) == 1;
+    return PushNumbered(*q, request, nullptr);
 }
 
 bool SendFrameToServer(std::string_view frame, int target) {
     auto r = CServerRequest::Make(frame, target);
     if (!r) return false;
     return SendToServer(*r);
+}
+
+std::optional<uint64_t> SendPrintsHistoryRequest(std::string_view frame, int target) {
+    auto r = CServerRequest::Make(frame, target);
+    CSendQueue* q = SendQueueFor(target);
+    if (!r || q == nullptr || !PrintsHistoryRequestOf(r->Frame(), target)) return std::nullopt;
+    uint64_t number = 0;
+    pf::CsGuard guard(q->Lock());
+    if (!PushNumbered(*q, *r, &number)) return std::nullopt;
+    return number;
 }
 
 bool SendOrderFrameToServer(std::string_view frame, const COrderTag& order) {
@@ -173,5 +199,5 @@ bool SendFrameToServerOnce(std::string_view frame, int target) {
     if (!r || queue == nullptr) return false;
     pf::CsGuard guard(queue->Lock());
     if (queue->Holds(*r)) return true;
-    return queue->Push(*r, target) == 1;
+    return PushNumbered(*queue, *r, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -102,3 +103,7 @@ bool SendFrameToServer(std::string_view frame, int target);
 bool SendOrderFrameToServer(std::string_view frame, const COrderTag& order);
 // As SendFrameToServer, unless the same bytes already wait in the target's queue (true then).
 bool SendFrameToServerOnce(std::string_view frame, int target);
+// A prints-history request ("T0", "T1", "T2"): its number among the symbol's requests to that
+// server (net/PrintsHistoryLedger.h), or nullopt when it was not queued. Every other send path
+// numbers such a request too.
+std::optional<uint64_t> SendPrintsHistoryRequest(std::string_view frame, int target);

@@ -515,21 +515,35 @@ std::vector<std::string> CSimChartServer::Composite(const SimChartRequest& r, co
             if (const char s = StatusOf(*k)) return end(s);
     const auto ownBars = Intraday(own, now, cfg_.compositeDays);
     const auto otherBars = other.empty() ? std::vector<SimChartBar>{} : Intraday(other, now, cfg_.compositeDays);
-    // One value per minute of the chosen price kind; a VWAP restarts each day.
+    // One bar per minute of the chosen price kind; a VWAP restarts each day and opens where
+    // the minute before closed.
+    struct Prices {
+        double open, high, low, close;
+    };
     auto values = [&](const std::vector<SimChartBar>& bars) {
-        std::vector<double> v;
-        double turnover = 0, volume = 0;
+        std::vector<Prices> v;
+        double turnover = 0, volume = 0, vwap = 0;
         int date = -1;
         for (const SimChartBar& b : bars) {
             const int d = DateOf(b.year, b.month, b.day);
-            if (d != date) turnover = volume = 0, date = d;
+            if (d != date) turnover = volume = 0, vwap = 0, date = d;
             turnover += (b.high + b.low + b.close) / 3.0 * static_cast<double>(b.volume);
             volume += static_cast<double>(b.volume);
+            auto shifted = [&](double by) {
+                auto at = [&](double x) { return std::max(0.01, x + by); };
+                return Prices{at(b.open), at(b.high), at(b.low), at(b.close)};
+            };
             switch (r.letter) {
-            case 'B': v.push_back(std::max(0.01, b.close - 0.01)); break;
-            case 'S': v.push_back(b.close + 0.01); break;
-            case 'V': case 'W': v.push_back(volume > 0 ? turnover / volume : b.close); break;
-            default: v.push_back(b.close); break;
+            case 'B': v.push_back(shifted(-0.01)); break;
+            case 'S': v.push_back(shifted(0.01)); break;
+            case 'V': case 'W': {
+                const double now = volume > 0 ? turnover / volume : b.close;
+                const double open = vwap > 0 ? vwap : now;
+                v.push_back({open, std::max(open, now), std::min(open, now), now});
+                vwap = now;
+                break;
+            }
+            default: v.push_back({b.open, b.high, b.low, b.close}); break;
             }
         }
         return v;
@@ -540,9 +554,26 @@ std::vector<std::string> CSimChartServer::Composite(const SimChartRequest& r, co
     series.reserve(ownBars.size());
     for (size_t i = 0; i < ownBars.size(); ++i) {
         SimChartBar b = ownBars[i];
-        double v = ownValues[i];
-        if (!other.empty()) v = r.multiplier1 * (i < otherValues.size() ? otherValues[i] : 0.0) - r.multiplier2 * v;
-        b.open = b.close = b.high = b.low = Cents(v);
+        const Prices& p = ownValues[i];
+        if (other.empty()) {
+            b.open = b.close = b.high = b.low = Cents(p.close);
+        } else {
+            // A spread bar from both legs' bars: its ends from theirs, its range the widest the
+            // legs' ranges allow.
+            const Prices q = i < otherValues.size() ? otherValues[i] : Prices{0, 0, 0, 0};
+            auto spread = [&](double a, double own) { return r.multiplier1 * a - r.multiplier2 * own; };
+            const double open = spread(q.open, p.open), close = spread(q.close, p.close);
+            double high = std::max(open, close), low = std::min(open, close);
+            for (double a : {q.high, q.low})
+                for (double own : {p.high, p.low}) {
+                    high = std::max(high, spread(a, own));
+                    low = std::min(low, spread(a, own));
+                }
+            b.open = Cents(open);
+            b.high = Cents(high);
+            b.low = Cents(low);
+            b.close = Cents(close);
+        }
         series.push_back(b);
     }
     const int minutes = std::clamp(r.barSeconds / 60, 1, kDayMinutes);

@@ -479,7 +479,7 @@ std::optional<double> CMarketFeed::Wire(const Symbol& s, FeedKind kind, double p
 
 std::string CMarketFeed::InstrumentCode(const Symbol& s, FeedKind kind) {
     if (kind == FeedKind::Level1) return "Q";
-    if (kind == FeedKind::OptionLevel1) return "O";
+    if (kind == FeedKind::OptionLevel1) return kOptionCode;
     // Futures: the exchange, the fraction code (a listed decimal contract: its decimals; any
     // other 'g') and the futures class 'F', which the chart service reads to know how the
     // contract's prices are written.
@@ -932,7 +932,7 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
             // the trade's size.
             m.subKind = (step / 4) % 2 ? '1' : '2';
             m.symbol = symbol;
-            m.marketCentre = kind == FeedKind::FuturesLevel1 ? InstrumentCode(s, kind) : kind == FeedKind::Level1 ? "Q" : "O";
+            m.marketCentre = kind == FeedKind::Level1 ? "Q" : InstrumentCode(s, kind);
             m.price = Wire(s, kind, s.last);
             if (const uint64_t trade = step / 4; badPrintEvery_ > 0 && trade % static_cast<uint64_t>(badPrintEvery_) ==
                                                                           static_cast<uint64_t>(badPrintEvery_ - 1)) {
@@ -953,7 +953,7 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         case 1: {
             CBidAskMsg m;
             m.symbol = symbol;
-            m.condition = kind == FeedKind::FuturesLevel1 ? InstrumentCode(s, kind) : "RQ";
+            m.condition = kind == FeedKind::Level1 ? "RQ" : InstrumentCode(s, kind);
             const auto [bid, ask] = InsideOf(s);
             m.bid = Wire(s, kind, bid);
             m.bidSize = kind == FeedKind::FuturesLevel1 && s.contract ? Contracts(s.rng, 200) : Size(s, 1, 20);

@@ -45,6 +45,8 @@ enum class SymbolStatus { Known, Unknown, Refused };
 
 class CMarketFeed {
 public:
+    // Level I's field 1 of an option: listed on 'C', two decimals, the class 'O' third.
+    static constexpr const char* kOptionCode = "C2O";
     explicit CMarketFeed(uint64_t seed);
 
     // The frames that answer a subscription: the snapshot for a known symbol, the marker

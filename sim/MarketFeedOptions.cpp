@@ -9,8 +9,6 @@ namespace {
 
 // One letter per exchange, in the same order: the second character of the quote's marker.
 constexpr char kExchangeLetters[] = {'C', 'A', 'P', 'X', 'I'};
-// Level I's f1 of an option: listed on 'C', two decimals, instrument 'O'.
-constexpr const char* kOptionCode = "C2O";
 
 double Cents(double v) { return std::round(v * 100.0) / 100.0; }
 double ToTick(double v, double tick) { return Cents(std::round(v / tick) * tick); }

@@ -496,7 +496,11 @@ std::vector<std::string> COrderServer::LoginFrames(const std::string& account) c
         else if (s.state == 'J') l.status = 'J';
         add(ComposeOrderListRow(l));
     };
-    for (const SimListedOrder& l : book.orders) {
+    // A configured order names its time of day only: it took place today.
+    const std::string now = time_();
+    const std::string today = now.size() == 19 ? now.substr(0, 11) : std::string();
+    for (SimListedOrder l : book.orders) {
+        if (l.time.size() == 8) l.time = today + l.time;
         const auto o = orders_.find(l.orderId);
         if (o == orders_.end() || o->second.s.account != account)
             add(ComposeOrderListRow(l));

@@ -121,6 +121,8 @@ class COrderServer {
 public:
     using Clock = std::chrono::steady_clock;
     using PriceSource = std::function<SimInside(const std::string& symbol)>;
+    // The time of order events: "%m-%d-%Y %H:%M:%S" (configured orders' times of day are
+    // dated with it).
     using TimeText = std::function<std::string()>;
 
     COrderServer(SimOrderConfig config, PriceSource prices, TimeText time);

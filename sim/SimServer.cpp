@@ -127,7 +127,7 @@ struct CSimServer::Impl {
                   const auto [bid, ask] = feed.Inside(symbol);
                   return SimInside{bid, ask};
               },
-              [this] { return EventTime(); }),
+              [this] { return OrderEventTime(); }),
           chart(ChartConfig(cfg),
                 [this](const std::string& key) {
                     const CMarketFeed::DayQuote d = feed.Day(key);
@@ -654,11 +654,20 @@ struct CSimServer::Impl {
         return n;
     }
 
-    // The time text of order events.
+    // The time text of the top lists.
     std::string EventTime() const {
         const std::tm tm = MarketTime();
         char buf[40];  // room for any int the compiler cannot rule out
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+        return buf;
+    }
+
+    // The time of order events, executions and drop copies, as the order windows read it.
+    std::string OrderEventTime() const {
+        const std::tm tm = MarketTime();
+        char buf[64];  // room for any int the compiler cannot rule out
+        std::snprintf(buf, sizeof buf, "%02d-%02d-%04d %02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900,
+                      tm.tm_hour, tm.tm_min, tm.tm_sec);
         return buf;
     }
 
@@ -1753,7 +1762,7 @@ ScenarioResult CSimServer::RunScenario(const std::vector<ScenarioStep>& steps) {
             m.price = s.numbers[0];
             m.shares = s.count;
             m.route = "ARCA";
-            m.time = impl_->EventTime();
+            m.time = impl_->OrderEventTime();
             if (SendDropCopy(m) == 0) return failAt(s, "no session on the main server");
             break;
         }

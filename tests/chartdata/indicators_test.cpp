@@ -371,13 +371,14 @@ TEST(Indicators, EveryStudyMatchesItsDefinitionOnTheFixture) {
     }
 }
 
-TEST(Indicators, KdjMatchesItsDefinitionAndSkipsFlatRanges) {
+TEST(Indicators, KdjMatchesItsDefinitionAndStopsWhereARangeSumReachesZero) {
     // Bars 30 to 36 of the fixture are flat: windows inside them have no range.
-    const Bars bars = Fixture();
-    const int N = static_cast<int>(bars.size());
+    const Bars fixture = Fixture();
+    const Bars ranged(fixture.begin(), fixture.begin() + 30);
+    const int N = static_cast<int>(ranged.size());
     StudySeries k, d;
     int sk = 0, sd = 0;
-    ASSERT_EQ(ComputeKDJ(bars, k, d, 3, 2, 4, sk, sd), 1);
+    ASSERT_EQ(ComputeKDJ(ranged, k, d, 3, 2, 4, sk, sd), 1);
     const int W = N - 3 + 1, M = W - 2 + 1;
     EXPECT_EQ(sk, N - M + 1);
     EXPECT_EQ(sd, N - M + 1);
@@ -386,29 +387,43 @@ TEST(Indicators, KdjMatchesItsDefinitionAndSkipsFlatRanges) {
         double num = 0, den = 0;
         for (int w = m; w < m + 2; ++w) {
             const int end = w + 2;
-            num += bars[end].GetClose() - Lo(bars, w, end);
-            den += Hi(bars, w, end) - Lo(bars, w, end);
+            num += ranged[end].GetClose() - Lo(ranged, w, end);
+            den += Hi(ranged, w, end) - Lo(ranged, w, end);
         }
-        want[m] = den == 0 ? NV : num / den * 100;
+        want[m] = num / den * 100;
     }
-    // D: the exponential average of the K values present, the missing ones left out.
-    std::vector<double> wantD(M);
-    double e = 0;
-    int seen = 0;
-    for (int m = 0; m < M; ++m) {
-        if (want[m] == NV) {
-            wantD[m] = NV;
-            continue;
-        }
-        e = seen < 4 ? (e * seen + want[m]) / (seen + 1) : 0.4 * want[m] + 0.6 * e;
-        ++seen;
-        wantD[m] = e;
-    }
+    const std::vector<double> wantD = Ema(want, 4);
     std::vector<double> padK(N - M, 0.0), padD(N - M, 0.0);
     padK.insert(padK.end(), want.begin(), want.end());
     padD.insert(padD.end(), wantD.begin(), wantD.end());
     ExpectLines({k, d}, {padK, padD}, "KDJ");
-    EXPECT_NE(std::count(k.begin(), k.end(), NV), 0);
+
+    // A sliding range sum of 0 after the first value: nothing at all, whatever the periods;
+    // a first sum of 0 reads 0.
+    const Bars flat(6, Bar(5, 5, 5, 5));
+    struct Case {
+        const char* what;
+        const Bars* bars;
+        int n, s, dN;
+        std::vector<double> k;  // empty: no output
+    } cases[] = {
+        {"fixture (3,2,4)", &fixture, 3, 2, 4, {}},
+        {"fixture (3,3,3)", &fixture, 3, 3, 3, {}},
+        {"fixture (4,2,3)", &fixture, 4, 2, 3, {}},
+        {"flat, several K values", &flat, 2, 2, 1, {}},
+        {"flat, one K value", &flat, 3, 4, 1, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StudySeries ck{7.0}, cd{8.0};
+        const int r = ComputeKDJ(*c.bars, ck, cd, c.n, c.s, c.dN, sk, sd);
+        EXPECT_EQ(r, c.k.empty() ? 0 : 1);
+        std::vector<double> wantK{7.0}, wantD{8.0};
+        wantK.insert(wantK.end(), c.k.begin(), c.k.end());
+        wantD.insert(wantD.end(), c.k.begin(), c.k.end());
+        EXPECT_EQ(ck, wantK);
+        EXPECT_EQ(cd, wantD);
+    }
 }
 
 TEST(Indicators, StochasticSlowAndFullAverageTheRawLine) {
@@ -517,11 +532,13 @@ TEST(Indicators, EdgeCasesOfTheStudies) {
         return [f](int& start) { Lines o(3); f(o[0], o[1], o[2], start); return o; };
     };
     const std::vector<EdgeCase> cases = {
-        // RSI keeps its own choice: only gains read 100, no movement no value.
+        // RSI keeps its own choice: only gains read 100; no movement reads 0.
         {"RSI rising", one([](StudySeries& o, int&) { ComputeRSI(Closes({1, 2, 3, 4, 5, 6}), o, 3, 3); }),
          {{0, 0, 0, 100, 100, 100}}, -1},
         {"RSI flat", one([](StudySeries& o, int&) { ComputeRSI(Closes({4, 4, 4, 4, 4}), o, 2, 3); }),
-         {{0, 0, NV, NV, NV}}, -1},
+         {{0, 0, 0, 0, 0}}, -1},
+        {"RSI flat window after moves", one([](StudySeries& o, int&) { ComputeRSI(std::vector<double>{4, 5, 5, 5, 5}, o, 1); }),
+         {{0, 100, 0, 0, 0}}, -1},
         {"CMO flat window reads 0",
          one([](StudySeries& o, int& s) { ComputeCMO(Closes({4, 5, 5, 5, 6}), o, 2, s); }),
          {{0, 0, 100, 0, 100}}, 3},

@@ -12,6 +12,7 @@
 #include "charts/ChartKinds.h"
 #include "charts/ChartTickView.h"
 #include "charts/ChartTickViewDoc.h"
+#include "net/PrintsHistoryLedger.h"
 #include "net/SendQueue.h"
 #include "net/Subscriptions.h"
 #include "shell/controls/WindowKinds.h"
@@ -81,6 +82,7 @@ protected:
         g_OptionSubscriptions.Clear();
         g_PendingChartOpen = CPendingCompareChart{};
         DrainQueue(g_OptionSendQueue);
+        ResetPrintsHistoryLedger();
     }
     void TearDown() override {
         DataWindowTest::TearDown();
@@ -108,16 +110,22 @@ protected:
         return slot >= 0 ? InSlot(slot) : nullptr;
     }
 
-    // The messages through OnServerMessage on a second thread, in order; returns once it ended.
-    static void Feed(CChartTickView* v, const std::vector<std::string>& messages) {
+    // The messages through OnServerMessage of each window on a second thread, in order, as the
+    // dispatcher hands them on (a history end counted once first); returns once it ended.
+    static void FeedAll(const std::vector<CChartTickView*>& windows, const std::vector<std::string>& messages) {
         std::thread dispatcher([&] {
             for (const std::string& m : messages) {
-                short len = static_cast<short>(m.size());
-                v->OnServerMessage(m.data(), &len, 0);
+                if (m.size() > 1 && (m[1] == 'I' || m[1] == 'W'))
+                    NotePrintsHistoryRow(m[1] == 'I' ? ServerConnection::Main : ServerConnection::Option, m);
+                for (CChartTickView* v : windows) {
+                    short len = static_cast<short>(m.size());
+                    v->OnServerMessage(m.data(), &len, 0);
+                }
             }
         });
         dispatcher.join();
     }
+    static void Feed(CChartTickView* v, const std::vector<std::string>& messages) { FeedAll({v}, messages); }
     // Feed, then both drains on this thread.
     static void FeedAndDrain(CChartTickView* v, const std::vector<std::string>& messages) {
         Feed(v, messages);

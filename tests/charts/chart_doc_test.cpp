@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -347,6 +348,16 @@ TEST(ChartViewDoc, RefusesDamagedFilesAsAWhole) {
     quotes->items.push_back(std::make_shared<CChartSingleQuote>(1.0));
     pf::MapStringToOb quotesAsDrawings;
     quotesAsDrawings.items["USA"] = quotes;
+    // Key bytes that are no text: read, they could only be stored back as other bytes.
+    pf::MapStringToOb keyNotText;
+    keyNotText.items["USKQZX"] = std::make_shared<pf::ObArray>();
+    keyNotText.items["USIBM"] = std::make_shared<pf::ObArray>();
+    auto spoilKey = [](std::vector<uint8_t> b) {
+        const std::string from = "SKQZ";
+        auto at = std::search(b.begin(), b.end(), from.begin(), from.end());
+        if (at != b.end()) std::copy_n("\xFF\xFF\xFF\x7F", 4, at);
+        return b;
+    };
     auto tail = [&](pf::Archive& ar, const pf::MapStringToOb& drawings) {
         ar << int32_t{-1} << int32_t{0} << int32_t{1};
         ar.WriteObject(&drawings);
@@ -383,6 +394,11 @@ TEST(ChartViewDoc, RefusesDamagedFilesAsAWhole) {
              ar.WriteObject(&emptyArray);
              tail(ar, quotesAsDrawings);
          })},
+        {"drawings under a key that is not text", spoilKey(withObjects([&](pf::Archive& ar) {
+             ar.WriteObject(&para);
+             ar.WriteObject(&emptyArray);
+             tail(ar, keyNotText);
+         }))},
     };
     for (const auto& [name, bytes] : cases) {
         CChartViewDoc doc;

@@ -13,6 +13,7 @@
 #include "charts/ChartIniSettings.h"
 #include "charts/ChartKinds.h"
 #include "charts/ChartTickView.h"
+#include "net/PrintsHistoryLedger.h"
 #include "net/SendQueue.h"
 #include "net/Subscriptions.h"
 #include "shell/controls/WindowKinds.h"
@@ -37,6 +38,7 @@ protected:
         g_PendingChartOpen = CPendingCompareChart{};
         Drain(g_MainSendQueue);
         Drain(g_OptionSendQueue);
+        ResetPrintsHistoryLedger();
         feed_.SetBadPrintEvery(kBadPrintEvery);
     }
     void TearDown() override {
@@ -54,14 +56,18 @@ protected:
         return nullptr;
     }
 
-    // The frames to every window the table subscribes for `key`, from a second thread.
+    // The frames to every window the table subscribes for `key`, from a second thread, a
+    // history end counted first as the dispatcher counts it.
     static void Deliver(CSymbolSubscriptions& table, const std::string& key, const std::vector<std::string>& frames) {
+        const ServerConnection server = &table == &g_MainSubscriptions ? ServerConnection::Main : ServerConnection::Option;
         std::thread dispatcher([&] {
-            for (const std::string& f : frames)
+            for (const std::string& f : frames) {
+                if (f.size() > 1 && f[1] == (server == ServerConnection::Main ? 'I' : 'W')) NotePrintsHistoryRow(server, f);
                 table.ForEachSubscriber(key, [&](CFormViewUpdateWnd* w, uint32_t) {
                     short len = static_cast<short>(f.size());
                     w->OnServerMessage(f.data(), &len, 0);
                 });
+            }
         });
         dispatcher.join();
     }

@@ -14,6 +14,7 @@
 
 #include "charts/ChartView.h"
 #include "net/ConnectionRegistry.h"
+#include "net/PrintsHistoryLedger.h"
 #include "tests/charts/ChartTickViewFixture.h"
 #include "platform/ui/doc/DocTemplate.h"
 #include "platform/ui/doc/Frame.h"
@@ -445,7 +446,7 @@ TEST_F(ChartTickViewTest, TwoWindowsOnOneSymbolEachTakeOnlyTheirOwnHistory) {
     CChartTickView* b = Open("USMSFT");
     const std::vector<std::string> stream = {Row("USMSFT", "10.01"), End("USMSFT"), Row("USMSFT", "10.04"),
                                              Row("USMSFT", "10.03"), End("USMSFT")};
-    for (const std::string& m : stream) Feed(a, {m}), Feed(b, {m});
+    FeedAll({a, b}, stream);
     Feed(b, {Level1("USMSFT", "xxx")});
     for (CChartTickView* v : {a, b}) v->DrainLevel1(), v->OnServerData();
     EXPECT_EQ(Closes(a->ticks), (std::vector<double>{10.01, 10.02}));
@@ -463,6 +464,43 @@ TEST_F(ChartTickViewTest, ASymbolTypedAgainTakesItsOwnHistoryNotTheOldTail) {
     FeedAndDrain(v, {Row("USMSFT", "10.03"), End("USMSFT"), Level1("USMSFT", "xxx"), Row("USMSFT", "10.05"),
                      Row("USMSFT", "10.04"), Row("USMSFT", "10.03"), End("USMSFT")});
     EXPECT_EQ(Closes(v->ticks), (std::vector<double>{10.03, 10.04, 10.05}));
+}
+
+// A chart closed while its answer is still coming, and the symbol's chart opened again: the
+// old answer's tail (arriving before or after the new window subscribed) and an answer another
+// window asked for are skipped; the new chart shows the day's prints once each.
+TEST_F(ChartTickViewTest, AChartReopenedWhileAnEarlierAnswerArrivesTakesOnlyItsOwn) {
+    const std::vector<std::string> day = {Row("USMSFT", "10.03"), Row("USMSFT", "10.02"), Row("USMSFT", "10.01"),
+                                          End("USMSFT")};
+    const std::vector<std::string> tail(day.begin() + 1, day.end());
+    struct Case {
+        const char* what;
+        bool tailBeforeReopen;
+        bool otherRequest;  // a stock box asks for the day's prints before the chart reopens
+    } cases[] = {{"tail after the reopen", false, false},
+                 {"tail before the reopen", true, false},
+                 {"another window's answer between", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPrintsHistoryLedger();
+        CChartTickView* a = Open("USMSFT");
+        FeedAndDrain(a, {Level1("USMSFT", "xxx"), day[0]});
+        a->GetParentFrame()->DestroyWindow();
+        if (c.tailBeforeReopen) FeedAll({}, tail);
+        if (c.otherRequest) ASSERT_TRUE(SendFrameToServer("\x01T0USMSFT\x03", kTargetMain));
+        CChartTickView* b = Open("USMSFT");
+        ASSERT_NE(b, nullptr);
+        if (!c.tailBeforeReopen) FeedAll({b}, tail);
+        if (c.otherRequest) FeedAll({b}, day);
+        FeedAll({b}, {Level1("USMSFT", "xxx")});
+        FeedAll({b}, day);
+        b->DrainLevel1();
+        b->OnServerData();
+        ASSERT_TRUE(b->IsDataLoaded());
+        EXPECT_EQ(Closes(b->ticks), (std::vector<double>{10.01, 10.02, 10.03}));
+        b->GetParentFrame()->DestroyWindow();
+        DrainQueue(g_MainSendQueue);
+    }
 }
 
 // An answer lost in a reconnect: each window still waiting asks again, and both then load, each
@@ -483,7 +521,8 @@ TEST_F(ChartTickViewTest, AfterAReconnectTheWaitingWindowsAskAgain) {
     const std::vector<std::string> answers = {Level1("USMSFT", "xxx"), Row("USMSFT", "10.02"),
                                               Row("USMSFT", "10.01"), End("USMSFT"),
                                               Row("USMSFT", "10.03"), End("USMSFT")};
-    for (CChartTickView* w : {a, b}) FeedAndDrain(w, answers);
+    FeedAll({a, b}, answers);
+    for (CChartTickView* w : {a, b}) w->DrainLevel1(), w->OnServerData();
     EXPECT_EQ(Closes(a->ticks), (std::vector<double>{10.01, 10.02}));
     EXPECT_EQ(Closes(b->ticks), (std::vector<double>{10.03}));
     EXPECT_EQ(Closes(loaded->ticks), (std::vector<double>{20.00}));
@@ -534,6 +573,10 @@ TEST_F(ChartTickViewTest, TheChartWindowsCommandOpensATickChartOfItsSymbol) {
     }
     ASSERT_NE(chart, nullptr);
     chart->SetSymbol("USIBM", 0);
+    // Not before the chart's data has come.
+    chart->SendMessage(pf::WM_COMMAND, 33116, 0);
+    ASSERT_EQ(Reg().OpenCount(), 0);
+    chart->IsValid = 1;
     chart->SendMessage(pf::WM_COMMAND, 33116, 0);
     ASSERT_EQ(Reg().OpenCount(), 1);
     CChartTickView* v = InSlot(0);

@@ -483,6 +483,21 @@ TEST_F(ChartViewCommandsTest, AlwaysOnTopOnlyWithFloatingWindows) {
     g_FloatingWindows = before;
 }
 
+// The tick chart waits for the chart's data, like the other related charts; then it opens on
+// the chart's symbol.
+TEST_F(ChartViewCommandsTest, TheTickChartCommandWaitsForTheData) {
+    CChartView2* v = Open();
+    ASSERT_NE(v, nullptr);
+    CWindowRegistry& ticks = GetWindowRegistry(WindowKind::ChartTickView);
+    EXPECT_FALSE(Update(v, IDM_CV_TICK_CHART).enabled);
+    Command(v, IDM_CV_TICK_CHART);
+    EXPECT_EQ(ticks.OpenCount(), 0);
+    v = OpenLoaded();
+    EXPECT_TRUE(Update(v, IDM_CV_TICK_CHART).enabled);
+    Command(v, IDM_CV_TICK_CHART);
+    EXPECT_EQ(ticks.OpenCount(), 1);
+}
+
 TEST_F(ChartViewCommandsTest, ErrorTickCorrectsTheRightClickedBarAndRemembersIt) {
     CChartView2* v = OpenLoaded();
     v->AddStudyPane(CChartPara(5));

@@ -106,6 +106,7 @@ TEST_F(ChartViewInputTest, TypedKeysOpenTheSymbolEntryAndPagingStaysInRange) {
         EXPECT_EQ(v->SymbolEntryShown, 0);
     }
 
+    // The page keys stay where the strip can go (its last position is 100 - 5 + 1).
     struct Page {
         pf::UINT vk;
         int first, page, scrollMax;
@@ -115,8 +116,8 @@ TEST_F(ChartViewInputTest, TypedKeysOpenTheSymbolEntryAndPagingStaysInRange) {
         {pf::VK_PRIOR, 0, 5, 100, 0, 0, 1},
         {pf::VK_PRIOR, 12, 5, 100, 7, 1, 1},
         {pf::VK_NEXT, 90, 5, 100, 95, 1, 1},
-        {pf::VK_NEXT, 95, 5, 100, 95, 1, 1},  // never past scrollMax
-        {pf::VK_NEXT, 97, 5, 100, 97, 1, 1},
+        {pf::VK_NEXT, 95, 5, 100, 96, 1, 1},
+        {pf::VK_NEXT, 96, 5, 100, 96, 1, 1},  // never past the strip's end
     };
     for (const Page& p : pages) {
         SCOPED_TRACE(std::to_string(p.vk) + " from " + std::to_string(p.first));
@@ -124,12 +125,35 @@ TEST_F(ChartViewInputTest, TypedKeysOpenTheSymbolEntryAndPagingStaysInRange) {
         v->FirstVisibleBar = p.first;
         v->PageBars = p.page;
         v->scrollMax = p.scrollMax;
+        v->scrollBar.SetScrollInfo(0, p.scrollMax, p.page, p.first);
         v->canScrollLeft = v->canScrollRight = 1;
         inj_.PressKey(p.vk);
         EXPECT_EQ(v->FirstVisibleBar, p.firstAfter);
+        EXPECT_EQ(v->scrollBar.GetPos(), p.firstAfter);
         EXPECT_EQ(v->canScrollLeft, p.left);
         EXPECT_EQ(v->canScrollRight, p.right);
     }
+}
+
+// A freshly loaded chart: Page Down goes as far as the strip's thumb, with bars still in the
+// plot, and no further; Page Up comes back by a page.
+TEST_F(ChartViewInputTest, PageDownOnAFreshChartStopsWhereTheStripEnds) {
+    CChartView2* v = OpenLoaded(400);
+    ASSERT_NE(v, nullptr);
+    ASSERT_GT(v->PageBars, 1);
+    ASSERT_EQ(v->FirstVisibleBar, 400 - v->PageBars);
+    for (int i = 0; i < 2; ++i) {
+        v->SetFocus();
+        inj_.PressKey(pf::VK_NEXT);
+        EXPECT_EQ(v->FirstVisibleBar, v->scrollBar.MaxPos());
+        EXPECT_EQ(v->FirstVisibleBar, v->scrollBar.GetPos());
+        EXPECT_LT(v->FirstVisibleBar, 400);
+    }
+    const int last = v->FirstVisibleBar;
+    v->SetFocus();
+    inj_.PressKey(pf::VK_PRIOR);
+    EXPECT_EQ(v->FirstVisibleBar, last - v->PageBars);
+    EXPECT_EQ(v->scrollBar.GetPos(), v->FirstVisibleBar);
 }
 
 // ---- divider, study drag, close box ---------------------------------------------------------------

@@ -14,12 +14,17 @@
 #include "chartdata/ChartPara.h"
 #include "chartdata/ChartSymbolCache.h"
 #include "charts/ChartFrame.h"
+#include "charts/ChartIniSettings.h"
+#include "charts/ChartPeriods.h"
 #include "charts/ChartKinds.h"
 #include "charts/ChartPane.h"
 #include "charts/ChartView.h"
 #include "charts/ChartViewDoc.h"
 #include "platform/gdi/DisplayList.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/dlg/ModalHost.h"
 #include "platform/ui/doc/Frame.h"
+#include "res/ids/ChartDialogs.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
@@ -58,6 +63,15 @@ protected:
     int CountBoxes(const std::string& text) {
         const auto boxes = Boxes();
         return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == text; }));
+    }
+    // A chart set to 5-minute bars from its frame's minutes combo, as a person picks them; the
+    // combo, or null when the chart or its combo is missing.
+    pf::ComboBox* OpenOnFiveMinutes(CChartView2*& v) {
+        v = Open();
+        CChartFrameBars* bars = v != nullptr ? ChartFrameBarsOf(v->GetParentFrame()) : nullptr;
+        if (bars == nullptr || bars->MinutesCombo().SelectString(-1, "5 Mins") < 0) return nullptr;
+        v->OnBarMinutesSelected();
+        return &bars->MinutesCombo();
     }
     static void Ready(CChartView2* v, CChartSymbolCache& c, int period = 5) {
         v->SendMessage(WM_CHART_DATA_READY, static_cast<pf::WPARAM>(period), reinterpret_cast<pf::LPARAM>(&c));
@@ -295,13 +309,11 @@ TEST_F(ChartViewTest, DailySwitchSendsOnlyTheDailyRequest) {
 }
 
 TEST_F(ChartViewTest, TheFrameCombosDriveThePeriodAndCustomKeepsTheLength) {
-    CChartView2* v = Open();
-    ASSERT_NE(v, nullptr);
+    CChartView2* v = nullptr;
+    pf::ComboBox* combo = OpenOnFiveMinutes(v);
+    ASSERT_NE(combo, nullptr);
+    pf::ComboBox& minutes = *combo;
     CChartFrameBars* bars = ChartFrameBarsOf(v->GetParentFrame());
-    ASSERT_NE(bars, nullptr);
-    pf::ComboBox& minutes = bars->MinutesCombo();
-    ASSERT_GE(minutes.SelectString(-1, "5 Mins"), 0);
-    v->OnBarMinutesSelected();
     EXPECT_EQ(v->BarMinutes, 5);
     EXPECT_EQ(v->GetChartDoc()->barMinutes, 5);
     EXPECT_EQ(v->LiveSubscriptionCount(), 1);
@@ -316,6 +328,42 @@ TEST_F(ChartViewTest, TheFrameCombosDriveThePeriodAndCustomKeepsTheLength) {
     v->OnPeriodSelected();
     EXPECT_EQ(v->PeriodCode, 62);
     EXPECT_FALSE(minutes.IsWindowEnabled());
+}
+
+// "Custom" taking the current length out of the list: the chart moves to the list's first
+// entry, and the combo shows it; a cancelled dialog changes nothing.
+TEST_F(ChartViewTest, ACustomListWithoutTheLengthMovesTheChartToItsFirstEntry) {
+    const std::vector<int> saved = g_ChartMinuteList;
+    g_ChartMinuteList = {2, 5, 15};
+    CChartView2* v = nullptr;
+    pf::ComboBox* combo = OpenOnFiveMinutes(v);
+    ASSERT_NE(combo, nullptr);
+    pf::ComboBox& minutes = *combo;
+    ASSERT_EQ(v->BarMinutes, 5);
+
+    pf::INT_PTR answer = pf::IDCANCEL;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([&](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind != pf::ModalKind::Dialog) return pf::ModalDefaultResult(r);
+        dynamic_cast<pf::ListBox*>(r.dialog->GetDlgItem(IDC_CML_LIST))->SetCurSel(1);  // "5 Mins"
+        EXPECT_TRUE(r.dialog->ClickDlgButton(static_cast<int>(IDC_CML_DELETE)));
+        r.dialog->ClickDlgButton(static_cast<int>(answer));
+        return pf::kModalRunLoop;
+    });
+    for (pf::INT_PTR a : {pf::IDCANCEL, pf::IDOK}) {
+        answer = a;
+        ASSERT_GE(minutes.SelectString(-1, "Custom"), 0);
+        v->OnBarMinutesSelected();
+        SCOPED_TRACE(a == pf::IDOK ? "OK" : "cancelled");
+        const int want = a == pf::IDOK ? 2 : 5;
+        EXPECT_EQ(v->BarMinutes, want);
+        EXPECT_EQ(v->GetChartDoc()->barMinutes, want);
+        ASSERT_GE(minutes.GetCurSel(), 0);
+        EXPECT_EQ(minutes.GetLBText(minutes.GetCurSel()), MinutesComboText(want));
+        EXPECT_EQ(minutes.GetCount(), a == pf::IDOK ? 3 : 4);
+        EXPECT_EQ(v->LiveSubscriptionCount(), 1);
+    }
+    g_ChartMinuteList = saved;
 }
 
 TEST_F(ChartViewTest, VwapHistoryOnlyForPeriodsOneToFive) {

@@ -24,7 +24,7 @@ std::string Price(double v) {
     return buf;
 }
 
-// 14:07:09 local time: every event carries it.
+// 03-05-2024 14:07:09 local time: every order event carries it, a listed order its date.
 std::time_t FixedMoment() {
     std::tm tm{};
     tm.tm_year = 124;
@@ -118,7 +118,7 @@ TEST_F(OrderServerTest, TheLogInListsCarryTheAccountsPositionsOrdersAndData) {
         F("t,PD,USTSLA,,180.5000,50,S,F,,S,T"),
         F("t,PD,@"),
         F("t,TL,*"),
-        F("t,TL,P,S,USIBM,B,,140.1000,200,200,,09:30:00,555,R555,D,0,,C,LMT,0.0000,ARCA,,S, ,?4=USD"),
+        F("t,TL,P,S,USIBM,B,,140.1000,200,200,,03-05-2024 09:30:00,555,R555,D,0,,C,LMT,0.0000,ARCA,,S, ,?4=USD"),
         F("t,TL,@"),
         F("a,D,50000.00,25000.00,100000.00"),
         F("\x11,ACC1,50000.00,100000.00,25000.00"),
@@ -141,9 +141,9 @@ TEST_F(OrderServerTest, AMarketableBuyIsRenamedToItsTradeIdAndFilledAtTheAsk) {
     ASSERT_GT(q.ask, q.bid);
     Send(main, Order("17", 'B', q.ask + 0.05, 100));
     EXPECT_EQ(Drain(main), (std::vector<std::string>{
-                               F("o,0,700001,17,100,0,14:07:09"),
-                               F("m,0,700001,R700001,,14:07:09,0,,"),
-                               F("e,0,700001,R700001,X1," + Price(q.ask) + ",100,0,0.00,14:07:09,ARCA,F"),
+                               F("o,0,700001,17,100,0,03-05-2024 14:07:09"),
+                               F("m,0,700001,R700001,,03-05-2024 14:07:09,0,,"),
+                               F("e,0,700001,R700001,X1," + Price(q.ask) + ",100,0,0.00,03-05-2024 14:07:09,ARCA,F"),
                            }));
     // A marketable sell fills at the bid, a market order at the inside.
     Send(main, Order("18", 'S', q.bid - 0.05, 10));
@@ -196,7 +196,7 @@ TEST_F(OrderServerTest, EachBehaviourAnswersItsOwnWay) {
         }
         EXPECT_EQ(types, k.types);
         if (k.behaviour.action == SimOrderAction::Refuse) {
-            EXPECT_EQ(last, F("o,1,0,5,100,-6,14:07:09"));
+            EXPECT_EQ(last, F("o,1,0,5,100,-6,03-05-2024 14:07:09"));
         } else if (k.behaviour.action == SimOrderAction::MarketRefuse) {
             EXPECT_NE(last.find(",-22,"), std::string::npos) << last;
         } else if (k.behaviour.action == SimOrderAction::Fill) {
@@ -238,7 +238,7 @@ TEST_F(OrderServerTest, FillsInPartsComeOnePerDelayAndStopAtACancel) {
     const auto rest = Drain(main, 500ms);
     ASSERT_EQ(rest.size(), 3u);
     EXPECT_EQ(rest[0], F("c,0,700002,R700002,0"));
-    EXPECT_EQ(rest[1], F("b,0,700002,R700002,,14:07:09,0,,"));
+    EXPECT_EQ(rest[1], F("b,0,700002,R700002,,03-05-2024 14:07:09,0,,"));
     EXPECT_EQ(rest[2].substr(0, 20), F("f,0,700002,R700002,").substr(0, 20));
 }
 
@@ -283,7 +283,7 @@ TEST_F(OrderServerTest, AReplaceIsCommittedOrRefusedAndTheNewPriceCanFill) {
     ASSERT_TRUE(main.Send(*ComposeCancelReplaceRequest(changed)));
     const auto frames = Drain(main);
     ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[0], F("m,0,700001,R700001,,14:07:09,0,,"));  // the client's 'Y' becomes 'd'
+    EXPECT_EQ(frames[0], F("m,0,700001,R700001,,03-05-2024 14:07:09,0,,"));  // the client's 'Y' becomes 'd'
     EXPECT_EQ(frames[1].substr(0, 20), F("f,M,700001,R700001,").substr(0, 20));
     EXPECT_NE(frames[2].find(",700001,R700001,X"), std::string::npos);
     EXPECT_NE(frames[2].find("," + Price(q.ask) + ",200,0,"), std::string::npos) << frames[2];
@@ -315,14 +315,14 @@ TEST_F(OrderServerTest, BadOrdersAreRefusedByNameAndNamelessOnesAreNotAnswered) 
     SimTestClient main(ServerConnection::Main);
     ASSERT_TRUE(main.Connect(server_->Port(ServerConnection::Main)));
     Send(main, Order("1", 'B', 10, 100));  // before the log-in
-    EXPECT_EQ(main.Next().value_or(""), F("o,1,0,1,100,-23,14:07:09"));
+    EXPECT_EQ(main.Next().value_or(""), F("o,1,0,1,100,-23,03-05-2024 14:07:09"));
     LogIn(main);
     COrderRequest other = Order("2", 'B', 10, 100);
     other.account = "ACC9";
     const std::pair<COrderRequest, std::string> cases[] = {
-        {other, F("o,1,0,2,100,-3,14:07:09")},
-        {Order("3", 'B', 10, 0), F("o,1,0,3,0,-16,14:07:09")},
-        {Order("4", 'B', 0, 100), F("o,1,0,4,100,-2,14:07:09")},
+        {other, F("o,1,0,2,100,-3,03-05-2024 14:07:09")},
+        {Order("3", 'B', 10, 0), F("o,1,0,3,0,-16,03-05-2024 14:07:09")},
+        {Order("4", 'B', 0, 100), F("o,1,0,4,100,-2,03-05-2024 14:07:09")},
     };
     for (const auto& [order, answer] : cases) {
         Send(main, order);
@@ -330,7 +330,7 @@ TEST_F(OrderServerTest, BadOrdersAreRefusedByNameAndNamelessOnesAreNotAnswered) 
     }
     // A price the client never writes, but an order id to answer to.
     ASSERT_TRUE(main.Send(F("S,USMSFT,,ACC1,abc,100,B,D,0,C,,LMT,ARCA,,0.0000,,alice, ,5,@0.0000,,?19=USD")));
-    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("o,1,0,5,0,-2,14:07:09")});
+    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("o,1,0,5,0,-2,03-05-2024 14:07:09")});
     const uint64_t before = server_->MalformedRequests();
     ASSERT_TRUE(main.Send(F("S,USMSFT")));
     ASSERT_TRUE(main.Send(F("C,")));
@@ -357,12 +357,12 @@ TEST_F(OrderServerTest, OtherSessionsOfTheAccountGetEchoesAndEventsOrDropCopies)
         if (!dropCopies) {
             ASSERT_EQ(seen.size(), 4u);
             EXPECT_EQ(seen[0], "\x01{," + ComposeOrderRequest(order)->substr(1));  // the request as sent
-            EXPECT_EQ(seen[1], F("o,0,700001,9,100,0,14:07:09"));
+            EXPECT_EQ(seen[1], F("o,0,700001,9,100,0,03-05-2024 14:07:09"));
             EXPECT_TRUE(Type(seen[3], 'e'));
         } else {
             ASSERT_EQ(seen.size(), 2u);
-            EXPECT_EQ(seen[0], F("d,ACC1,U,700001,USMSFT,T,LMT,R700001,,9," + Price(q.bid) + ",100,14:07:09,,ARCA,X"));
-            EXPECT_EQ(seen[1], F("d,ACC1,T,700001,USMSFT,T,LMT,R700001,X1,9," + Price(q.bid) + ",100,14:07:09,,ARCA,F"));
+            EXPECT_EQ(seen[0], F("d,ACC1,U,700001,USMSFT,T,LMT,R700001,,9," + Price(q.bid) + ",100,03-05-2024 14:07:09,,ARCA,X"));
+            EXPECT_EQ(seen[1], F("d,ACC1,T,700001,USMSFT,T,LMT,R700001,X1,9," + Price(q.bid) + ",100,03-05-2024 14:07:09,,ARCA,F"));
         }
         server_.reset();
     }
@@ -399,7 +399,7 @@ TEST_F(OrderServerTest, MessagesOnDemandReachTheSessionsOfTheirAccount) {
     Send(one, Order("1", 'B', 1, 100));
     Drain(one, 200ms);
     EXPECT_TRUE(server_->FillOrder("", 40, 1.5));  // the newest open order
-    EXPECT_EQ(one.Next().value_or(""), F("e,0,700002,R700002,X1,1.5000,40,60,0.00,14:07:09,ARCA,T"));
+    EXPECT_EQ(one.Next().value_or(""), F("e,0,700002,R700002,X1,1.5000,40,60,0.00,03-05-2024 14:07:09,ARCA,T"));
     EXPECT_TRUE(server_->CancelOrderAtMarket("700002"));
     EXPECT_TRUE(Type(one.Next().value_or(""), 'f'));
     EXPECT_FALSE(server_->CancelOrderAtMarket("700002"));
@@ -495,7 +495,7 @@ TEST_F(OrderServerTest, ScenarioWordsDriveTheOrderServer) {
     ASSERT_TRUE(r.ok) << r.message;
     const auto frames = Drain(main);
     ASSERT_EQ(frames.size(), 9u);
-    EXPECT_EQ(frames[0], F("e,0,700001,R700001,X1,2.5000,40,60,0.00,14:07:09,ARCA,T"));
+    EXPECT_EQ(frames[0], F("e,0,700001,R700001,X1,2.5000,40,60,0.00,03-05-2024 14:07:09,ARCA,T"));
     EXPECT_TRUE(Type(frames[1], 'f'));
     EXPECT_EQ(frames[2], F("a,D,1,2,3"));
     EXPECT_EQ(frames[3], F("\x11,ACC1,10.00,20.00,30.50"));
@@ -503,9 +503,9 @@ TEST_F(OrderServerTest, ScenarioWordsDriveTheOrderServer) {
     EXPECT_EQ(frames[5], F("w,e,evt"));
     EXPECT_EQ(frames[6], F("r,b1,S,100,USMSFT" + std::string(13, ',')));
     EXPECT_EQ(frames[7], F("x,USIBM,200"));
-    EXPECT_EQ(frames[8], F("d,ACC1,T,700002,USIBM,S,LMT,,,,12.5000,100,14:07:09,,ARCA,X"));
+    EXPECT_EQ(frames[8], F("d,ACC1,T,700002,USIBM,S,LMT,,,,12.5000,100,03-05-2024 14:07:09,,ARCA,X"));
     Send(main, Order("2", 'B', 1000, 100));
-    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("o,1,0,2,100,-6,14:07:09")});
+    EXPECT_EQ(Drain(main, 200ms), std::vector<std::string>{F("o,1,0,2,100,-6,03-05-2024 14:07:09")});
     EXPECT_FALSE(run("fill 999 10\n").ok);
     EXPECT_FALSE(run("basket \"b,\x02\"\n").ok);  // no frame for a control byte
 }

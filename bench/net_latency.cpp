@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
+
 #include "net/ConnectionRegistry.h"
 #include "net/Dispatcher.h"
 #include "net/InboundRing.h"
@@ -146,15 +148,18 @@ int64_t SampleCount(int64_t full) {
 template <class Send>
 void Measure(benchmark::State& state, Client& client, Send&& send, const char* path) {
     const auto gap = std::chrono::microseconds(state.range(0));
+    // The sender sleeps to each send time, as a server does between writes: a writer that spins
+    // keeps its CPU from the network work its own writes leave behind, which then waits for the
+    // next tick (4 ms) and holds the frame back on the server's side. A 1 us timer slack keeps
+    // the stream's gaps.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     size_t sent = 0;
+    auto next = Clock::now();
     for (auto _ : state) {
         send("\x01" "3USLAT,Q," + std::to_string(NowNs()) + ",1,1,1\x03");
         ++sent;
-        // Sleep to the next send time: the threads on the way idle as they would between quotes.
-        const auto until = Clock::now() + gap;
-        while (Clock::now() < until) {
-            if (gap > std::chrono::microseconds(200)) std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+        next += gap;
+        std::this_thread::sleep_until(next);
     }
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (client.Got().count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));

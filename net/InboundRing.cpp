@@ -10,7 +10,40 @@ pf::CriticalSection g_InboundRingLock;
 
 namespace {
 std::atomic<bool> g_lossArmed{true};
+
+// The wake-ups owed while a CInboundWakeAfterUnlock lives on this thread.
+struct DeferredWakes {
+    int depth = 0;
+    pf::WakeSignal* owed[2] = {};
+    int count = 0;
+};
+thread_local DeferredWakes t_deferred;
+
+void SignalOrDefer(pf::WakeSignal* w) {
+    DeferredWakes& d = t_deferred;
+    if (d.depth == 0) {
+        w->Signal();
+        return;
+    }
+    for (int i = 0; i < d.count; ++i)
+        if (d.owed[i] == w) return;
+    if (d.count == 2) {   // more rings than a socket read uses: send the oldest now
+        d.owed[0]->Signal();
+        d.owed[0] = d.owed[1];
+        d.count = 1;
+    }
+    d.owed[d.count++] = w;
+}
 }  // namespace
+
+CInboundWakeAfterUnlock::CInboundWakeAfterUnlock() { ++t_deferred.depth; }
+
+CInboundWakeAfterUnlock::~CInboundWakeAfterUnlock() {
+    DeferredWakes& d = t_deferred;
+    if (--d.depth > 0) return;
+    for (int i = 0; i < d.count; ++i) d.owed[i]->Signal();
+    d.count = 0;
+}
 
 pf::WakeSignal& FrameLossSignal() {
     // Never destroyed: a receive path that notes a loss during exit still finds it.
@@ -100,7 +133,7 @@ void CInboundRing::Publish(const Tally& t) {
         // this sees the reader asleep.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (readerSleeps_.load(std::memory_order_relaxed) && readerSleeps_.exchange(false, std::memory_order_acq_rel))
-            if (pf::WakeSignal* w = wake_.load(std::memory_order_acquire)) w->Signal();
+            if (pf::WakeSignal* w = wake_.load(std::memory_order_acquire)) SignalOrDefer(w);
     }
 }
 
@@ -193,6 +226,7 @@ void CInboundRing::EndSleep() {
 }
 
 RingPut PutInboundFrame(const char* bytes, int length, char tag) {
+    const CInboundWakeAfterUnlock wake;
     pf::CsGuard guard(g_InboundRingLock);
     return g_InboundRing.Put(bytes, length, tag);
 }

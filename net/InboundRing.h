@@ -197,6 +197,18 @@ private:
     std::atomic<pf::WakeSignal*> wake_{nullptr};  // made by the reader before it first sleeps
 };
 
+// While one lives on a thread, the wake-up that its puts owe a sleeping reader is sent when it
+// ends, after the caller let go of the ring's lock: a reader woken under the lock would at once
+// wait for it, and on a busy machine the putting thread is then often put aside by the reader it
+// woke, still holding the lock and with its socket not yet read again. Nests; the outermost sends.
+class CInboundWakeAfterUnlock {
+public:
+    CInboundWakeAfterUnlock();
+    ~CInboundWakeAfterUnlock();
+    CInboundWakeAfterUnlock(const CInboundWakeAfterUnlock&) = delete;
+    CInboundWakeAfterUnlock& operator=(const CInboundWakeAfterUnlock&) = delete;
+};
+
 extern CInboundRing g_InboundRing;
 extern pf::CriticalSection g_InboundRingLock;
 

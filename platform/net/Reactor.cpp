@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -264,6 +265,10 @@ void ReadToReader(SocketCore& c, Notes& notes) {
     for (int i = 0; i < kReaderReadsPerEvent; ++i) {
         const ssize_t r = ::recv(c.fd, c.readerBuf.get(), kReaderReadBytes, MSG_DONTWAIT);
         if (r > 0) {
+            if (c.quickAck) {
+                const int one = 1;
+                ::setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+            }
             c.reader(c.readerBuf.get(), static_cast<int>(r));
             // A short read emptied the socket; the next event says when more comes.
             if (r < kReaderReadBytes) return;

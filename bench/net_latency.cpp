@@ -2,7 +2,7 @@
 // (its bytes read, descrambled, cut and put into the receive ring on the socket reactor
 // thread), the dispatcher thread (woken by the put), the window's ring and its CRingWorker.
 // Each frame carries its send time; the window stamps the dispatcher's hand-over time on its
-// copy and the worker records both delays. Reported in microseconds: p50 / p99 / max to the
+// copy and the worker (a strand of the ring worker pool, as every window's) records both delays. Reported in microseconds: p50 / p99 / max to the
 // worker, p50 / p99 to the dispatcher's hand-over, and the worker's own part (hand-over to
 // worker), for sparse frames (every thread idles between them) and for a steady stream.
 // Two senders: "socket", where the benchmark writes each frame into the server's end of the

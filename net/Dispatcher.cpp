@@ -75,7 +75,13 @@ bool Framed(const CInboundMessage& m) {
 
 }  // namespace
 
-CPutDataToWindowThread::CPutDataToWindowThread() : batch_(std::make_unique<CInboundMessage[]>(kTakeBatch)) {}
+CPutDataToWindowThread::CPutDataToWindowThread()
+    : batch_(std::make_unique<CInboundMessage[]>(kTakeBatch)), byType_(std::make_unique<std::atomic<uint64_t>[]>(4 * 256)) {}
+
+uint64_t CPutDataToWindowThread::DispatchedOfType(char tag, unsigned char type) const {
+    if (tag < '0' || tag > '3') return 0;
+    return byType_[static_cast<size_t>(tag - '0') * 256 + type].load(std::memory_order_relaxed);
+}
 
 CPutDataToWindowThread::~CPutDataToWindowThread() = default;
 
@@ -171,6 +177,11 @@ void CPutDataToWindowThread::Dispatch(CInboundMessage& m) {
         return;
     }
     m.text[m.length] = '\0';
+    if (m.tag >= '0' && m.tag <= '3') {
+        // One writer: a plain add, no locked instruction per frame.
+        auto& n = byType_[static_cast<size_t>(m.tag - '0') * 256 + static_cast<unsigned char>(m.text[1])];
+        n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     switch (m.tag) {
         case '0': DispatchGateway(m); break;
         case '1': DispatchMain(m); break;

@@ -69,7 +69,19 @@ CInboundRingCounts CInboundRing::Counts() const {
     return c;
 }
 
-CInboundRing::CInboundRing(int slots) : slotCount_(slots > 0 ? slots : 1) {}
+CInboundRing::CInboundRing(int slots)
+    : slotCount_(slots > 0 ? slots : 1), droppedByType_(std::make_unique<std::atomic<uint64_t>[]>(4 * 256)) {}
+
+void CInboundRing::CountDropped(char tag, char type) {
+    if (tag < '0' || tag > '3') return;
+    auto& n = droppedByType_[static_cast<size_t>(tag - '0') * 256 + static_cast<unsigned char>(type)];
+    n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+uint64_t CInboundRing::DroppedOfType(char tag, unsigned char type) const {
+    if (tag < '0' || tag > '3') return 0;
+    return droppedByType_[static_cast<size_t>(tag - '0') * 256 + type].load(std::memory_order_relaxed);
+}
 
 CInboundRing::~CInboundRing() { delete wake_.load(std::memory_order_acquire); }
 
@@ -101,7 +113,11 @@ RingPut CInboundRing::PutOne(const char* bytes, int length, char tag, bool padde
     }
     if (inRing_ == slotCount_) {
         ++t.dropped;
-        if (slots_[read_].isProtected) return RingPut::Dropped;
+        if (slots_[read_].isProtected) {
+            CountDropped(tag, static_cast<char>(type));
+            return RingPut::Dropped;
+        }
+        CountDropped(slots_[read_].tag, slots_[read_].length > 1 ? slots_[read_].bytes[1] : 0);
         // The oldest unread frame is market data: the fresher one takes its place.
         read_ = read_ + 1 == slotCount_ ? 0 : read_ + 1;
         --inRing_;

@@ -265,11 +265,12 @@ void ReadToReader(SocketCore& c, Notes& notes) {
     for (int i = 0; i < kReaderReadsPerEvent; ++i) {
         const ssize_t r = ::recv(c.fd, c.readerBuf.get(), kReaderReadBytes, MSG_DONTWAIT);
         if (r > 0) {
+            c.reader(c.readerBuf.get(), static_cast<int>(r));
+            // After the reader: the bytes are handed on first, the acknowledgement right after.
             if (c.quickAck) {
                 const int one = 1;
                 ::setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
             }
-            c.reader(c.readerBuf.get(), static_cast<int>(r));
             // A short read emptied the socket; the next event says when more comes.
             if (r < kReaderReadBytes) return;
             continue;

@@ -18,6 +18,7 @@
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
 #include "platform/net/SocketWait.h"
+#include "platform/threads/SpinBriefly.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/SessionState.h"
@@ -93,18 +94,7 @@ bool CPutDataToWindowThread::InitInstance() {
 bool CPutDataToWindowThread::SpinForFrames() {
     // About 5 us: long enough to catch the next read of a busy feed without the system
     // calls of a sleep and a wake, short enough to cost nothing when the feed is sparse.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(5);
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (g_InboundRing.Pending() > 0) return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#elif defined(__aarch64__)
-            asm volatile("yield");
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= until) return false;
-    }
+    return pf::SpinBriefly(std::chrono::microseconds(5), [] { return g_InboundRing.Pending() > 0; });
 }
 
 void CPutDataToWindowThread::Run() {

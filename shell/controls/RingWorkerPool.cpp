@@ -11,6 +11,7 @@
 
 #include <pthread.h>
 
+#include "platform/threads/SpinBriefly.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/WakeWord.h"
 #include "shell/controls/MessageRing.h"
@@ -28,7 +29,7 @@ constexpr int kSpinUs = 5;
 // A strand that had work within kAwakeNs stays awake while some strand had work within
 // kPoolQuietNs: under a steady feed the puts then owe no wake-up.
 constexpr int64_t kAwakeNs = 2'000'000;
-constexpr int64_t kPoolQuietNs = 20'000;
+constexpr int64_t kPoolQuietNs = 5'000;
 
 // Half the cores, two to four: the dispatcher and the user-interface thread keep theirs.
 int BaseThreads() {
@@ -220,7 +221,9 @@ private:
         for (;;) {
             // After a turn, a short look before the lock and the sleep: a busy feed queues the
             // next strand within microseconds.
-            if (worked) SpinForWork();
+            if (worked)
+                pf::SpinBriefly(std::chrono::microseconds(kSpinUs),
+                                [this] { return queuedRelaxed_.load(std::memory_order_relaxed) > 0; });
             Slot* wakeAnother = nullptr;
             {
                 std::unique_lock<std::mutex> lk(m_);
@@ -264,21 +267,6 @@ private:
     static int64_t NowNs() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-
-    void SpinForWork() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinUs);
-        for (;;) {
-            for (int i = 0; i < 64; ++i) {
-                if (queuedRelaxed_.load(std::memory_order_relaxed) > 0) return;
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#elif defined(__aarch64__)
-                asm volatile("yield");
-#endif
-            }
-            if (std::chrono::steady_clock::now() >= until) return;
-        }
     }
 
     // Ends the strand and lets go of the pool's share of it (`s` is left empty) before the

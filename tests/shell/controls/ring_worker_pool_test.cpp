@@ -260,7 +260,12 @@ TEST_F(RingWorkerPoolTest, ThreadsWaitingOnTheirRingAreWokenByABatchThroughTheWa
         for (auto& r : rings) r->Put(Quote(1));
     }
     ASSERT_TRUE(got->WaitFor(kReaders));
-    EXPECT_GE(CRingWakeBatch::WakesByWaker() - byWaker, static_cast<uint64_t>(kReaders - CRingWakeBatch::kWakeOnCaller));
+    // The waker counts a round of wake-ups once it has sent them all: wait for the count.
+    const uint64_t byWakerWanted = static_cast<uint64_t>(kReaders - CRingWakeBatch::kWakeOnCaller);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CRingWakeBatch::WakesByWaker() - byWaker < byWakerWanted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GE(CRingWakeBatch::WakesByWaker() - byWaker, byWakerWanted);
     stop.store(true);
     for (auto& r : rings) r->Interrupt();
     for (auto& t : readers) t.join();

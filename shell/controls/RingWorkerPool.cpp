@@ -23,7 +23,9 @@ namespace {
 thread_local RingStrand* t_running = nullptr;
 
 constexpr int kMaxThreads = 64;
-constexpr size_t kChunk = 32;   // most strands a thread takes from the queue at once
+// Most strands a thread takes from the queue at once: few, as a handler that blocks holds up
+// the others its thread took with it.
+constexpr size_t kChunk = 4;
 // How long a thread that just had a turn looks for more before it sleeps.
 constexpr int kSpinUs = 5;
 // A strand that had work within kAwakeNs stays awake while some strand had work within

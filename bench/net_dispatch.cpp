@@ -15,8 +15,8 @@
 // into the window rings, taken by the readers and dropped by full rings; check=1 when
 // received = dispatched + dropped at the receive ring, put = 2 x dispatched (every frame
 // reached its two windows) and put = taken + dropped at the window rings (after the readers
-// finished); heap allocations per frame on the dispatcher thread; wake-ups sent by the ring
-// waker thread.
+// finished); heap allocations per frame on the dispatcher thread; the worker pool's threads,
+// the sleeping pool threads woken and the strand turns they ran (the workers' case).
 // link: net shell_controls platform_ui platform_threads platform_base
 #include <benchmark/benchmark.h>
 
@@ -131,7 +131,7 @@ struct Setup {
 };
 
 struct FeedResult {
-    uint64_t received = 0, dispatched = 0, dropped = 0, allocations = 0, waked = 0;
+    uint64_t received = 0, dispatched = 0, dropped = 0, allocations = 0, poolWakes = 0, poolTurns = 0;
     double seconds = 0;
 };
 
@@ -153,7 +153,7 @@ FeedResult Feed(benchmark::State& state, Setup& setup) {
     for (const auto& b : setup.batches) put(b);
     drained();
     const CInboundRingCounts start = ReadInboundRingCounts();
-    const uint64_t wakedBefore = CRingWakeBatch::WakesByWaker();
+    const RingPoolStats poolBefore = CRingWorker::PoolStats();
     dispatcher->counting.store(true);
     const auto t0 = std::chrono::steady_clock::now();
     size_t i = 0;
@@ -171,7 +171,9 @@ FeedResult Feed(benchmark::State& state, Setup& setup) {
     r.dispatched = end.taken - start.taken;
     r.dropped = (end.droppedMarketData - start.droppedMarketData) + (end.rejected - start.rejected);
     r.allocations = dispatcher->allocations.load();
-    r.waked = CRingWakeBatch::WakesByWaker() - wakedBefore;
+    const RingPoolStats poolAfter = CRingWorker::PoolStats();
+    r.poolWakes = poolAfter.wakes - poolBefore.wakes;
+    r.poolTurns = poolAfter.turns - poolBefore.turns;
     r.seconds = std::chrono::duration<double>(t1 - t0).count();
     return r;
 }
@@ -205,7 +207,9 @@ void Report(benchmark::State& state, Setup& setup, const FeedResult& feed, uint6
     state.counters["rings_filled"] = static_cast<double>(filled);
     state.counters["ring_MB_peak"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
     state.counters["allocs_per_frame"] = static_cast<double>(feed.allocations) / (frames > 0 ? frames : 1);
-    state.counters["waker_wakes"] = static_cast<double>(feed.waked);
+    state.counters["pool_threads"] = CRingWorker::PoolStats().threads;
+    state.counters["pool_wakes"] = static_cast<double>(feed.poolWakes);
+    state.counters["pool_turns"] = static_cast<double>(feed.poolTurns);
     state.counters["check"] = ok ? 1 : 0;
     state.SetLabel(std::string("socket batch -> receive ring -> dispatcher thread -> 1000 window rings; reader: ") + reader);
     if (!ok) state.SkipWithError("received != dispatched + dropped, put != 2 x dispatched or put != taken + dropped");
@@ -228,7 +232,7 @@ void BM_DispatchToWindowWorkers(benchmark::State& state) {
         w->Stop();
         handled += w->Handled();
     }
-    Report(state, setup, feed, handled, "a worker per window (CRingWorker), woken by the dispatcher's puts");
+    Report(state, setup, feed, handled, "a worker per window (CRingWorker strands on the pool), queued by the dispatcher's puts");
 }
 BENCHMARK(BM_DispatchToWindowWorkers)->UseRealTime();
 

@@ -2,7 +2,7 @@
 // (its bytes read, descrambled, cut and put into the receive ring on the socket reactor
 // thread), the dispatcher thread (woken by the put), the window's ring and its CRingWorker.
 // Each frame carries its send time; the window stamps the dispatcher's hand-over time on its
-// copy and the worker records both delays. Reported in microseconds: p50 / p99 / max to the
+// copy and the worker (a strand of the ring worker pool, as every window's) records both delays. Reported in microseconds: p50 / p99 / max to the
 // worker, p50 / p99 to the dispatcher's hand-over, and the worker's own part (hand-over to
 // worker), for sparse frames (every thread idles between them) and for a steady stream.
 // Two senders: "socket", where the benchmark writes each frame into the server's end of the
@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/prctl.h>
 
 #include "net/ConnectionRegistry.h"
 #include "net/Dispatcher.h"
@@ -146,15 +148,18 @@ int64_t SampleCount(int64_t full) {
 template <class Send>
 void Measure(benchmark::State& state, Client& client, Send&& send, const char* path) {
     const auto gap = std::chrono::microseconds(state.range(0));
+    // The sender sleeps to each send time, as a server does between writes: a writer that spins
+    // keeps its CPU from the network work its own writes leave behind, which then waits for the
+    // next tick (4 ms) and holds the frame back on the server's side. A 1 us timer slack keeps
+    // the stream's gaps.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     size_t sent = 0;
+    auto next = Clock::now();
     for (auto _ : state) {
         send("\x01" "3USLAT,Q," + std::to_string(NowNs()) + ",1,1,1\x03");
         ++sent;
-        // Sleep to the next send time: the threads on the way idle as they would between quotes.
-        const auto until = Clock::now() + gap;
-        while (Clock::now() < until) {
-            if (gap > std::chrono::microseconds(200)) std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+        next += gap;
+        std::this_thread::sleep_until(next);
     }
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (client.Got().count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));

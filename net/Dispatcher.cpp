@@ -19,6 +19,7 @@
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
 #include "platform/net/SocketWait.h"
+#include "platform/threads/SpinBriefly.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/FrameTally.h"
 #include "shell/controls/MessageRing.h"
@@ -77,7 +78,13 @@ bool Framed(const CInboundMessage& m) {
 
 }  // namespace
 
-CPutDataToWindowThread::CPutDataToWindowThread() : batch_(std::make_unique<CInboundMessage[]>(kTakeBatch)) {}
+CPutDataToWindowThread::CPutDataToWindowThread()
+    : batch_(std::make_unique<CInboundMessage[]>(kTakeBatch)), byType_(std::make_unique<std::atomic<uint64_t>[]>(4 * 256)) {}
+
+uint64_t CPutDataToWindowThread::DispatchedOfType(char tag, unsigned char type) const {
+    if (tag < '0' || tag > '3') return 0;
+    return byType_[static_cast<size_t>(tag - '0') * 256 + type].load(std::memory_order_relaxed);
+}
 
 CPutDataToWindowThread::~CPutDataToWindowThread() = default;
 
@@ -89,18 +96,7 @@ bool CPutDataToWindowThread::InitInstance() {
 bool CPutDataToWindowThread::SpinForFrames() {
     // About 5 us: long enough to catch the next read of a busy feed without the system
     // calls of a sleep and a wake, short enough to cost nothing when the feed is sparse.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(5);
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (g_InboundRing.Pending() > 0) return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#elif defined(__aarch64__)
-            asm volatile("yield");
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= until) return false;
-    }
+    return pf::SpinBriefly(std::chrono::microseconds(5), [] { return g_InboundRing.Pending() > 0; });
 }
 
 void CPutDataToWindowThread::Run() {
@@ -174,6 +170,11 @@ void CPutDataToWindowThread::Dispatch(CInboundMessage& m) {
         return;
     }
     m.text[m.length] = '\0';
+    if (m.tag >= '0' && m.tag <= '3') {
+        // One writer: a plain add, no locked instruction per frame.
+        auto& n = byType_[static_cast<size_t>(m.tag - '0') * 256 + static_cast<unsigned char>(m.text[1])];
+        n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     switch (m.tag) {
         case '0': DispatchGateway(m); break;
         case '1': DispatchMain(m); break;

@@ -72,6 +72,9 @@ public:
 
     // Frames taken and dispatched; frames dropped as malformed; frames of unknown tag or type.
     uint64_t Dispatched() const { return dispatched_.load(std::memory_order_relaxed); }
+    // Framed frames dispatched, by connection tag ('0' to '3') and type byte (the byte after
+    // SOH), for load reports; 0 for any other tag.
+    uint64_t DispatchedOfType(char tag, unsigned char type) const;
     uint64_t Malformed() const { return malformed_.load(std::memory_order_relaxed); }
     uint64_t Ignored() const { return ignored_.load(std::memory_order_relaxed); }
     // Whether a malformed frame calls NoteFrameLoss (the dispatcher of the running program does).
@@ -98,6 +101,7 @@ private:
     CInboundMessage buffer_;
     std::unique_ptr<CInboundMessage[]> batch_;
     std::atomic<uint64_t> dispatched_{0};
+    std::unique_ptr<std::atomic<uint64_t>[]> byType_;   // 4 tags x 256 types; this thread writes
     std::atomic<uint64_t> malformed_{0};
     std::atomic<uint64_t> ignored_{0};
     std::atomic<bool> reportLosses_{false};

@@ -10,6 +10,7 @@ CFrameCutter::CFrameCutter(ServerConnection connection, const CWireScrambler& sc
       table_(scrambler.ClientTable(connection, WireDirection::Receive)) {}
 
 void CFrameCutter::FeedToRing(const void* data, size_t n, CInboundRing& ring, pf::CriticalSection& lock) {
+    const CInboundWakeAfterUnlock wake;
     auto flush = [&] {
         if (batch_.Empty()) return;
         {

@@ -10,7 +10,40 @@ pf::CriticalSection g_InboundRingLock;
 
 namespace {
 std::atomic<bool> g_lossArmed{true};
+
+// The wake-ups owed while a CInboundWakeAfterUnlock lives on this thread.
+struct DeferredWakes {
+    int depth = 0;
+    pf::WakeSignal* owed[2] = {};
+    int count = 0;
+};
+thread_local DeferredWakes t_deferred;
+
+void SignalOrDefer(pf::WakeSignal* w) {
+    DeferredWakes& d = t_deferred;
+    if (d.depth == 0) {
+        w->Signal();
+        return;
+    }
+    for (int i = 0; i < d.count; ++i)
+        if (d.owed[i] == w) return;
+    if (d.count == 2) {   // more rings than a socket read uses: send the oldest now
+        d.owed[0]->Signal();
+        d.owed[0] = d.owed[1];
+        d.count = 1;
+    }
+    d.owed[d.count++] = w;
+}
 }  // namespace
+
+CInboundWakeAfterUnlock::CInboundWakeAfterUnlock() { ++t_deferred.depth; }
+
+CInboundWakeAfterUnlock::~CInboundWakeAfterUnlock() {
+    DeferredWakes& d = t_deferred;
+    if (--d.depth > 0) return;
+    for (int i = 0; i < d.count; ++i) d.owed[i]->Signal();
+    d.count = 0;
+}
 
 pf::WakeSignal& FrameLossSignal() {
     // Never destroyed: a receive path that notes a loss during exit still finds it.
@@ -36,7 +69,19 @@ CInboundRingCounts CInboundRing::Counts() const {
     return c;
 }
 
-CInboundRing::CInboundRing(int slots) : slotCount_(slots > 0 ? slots : 1) {}
+CInboundRing::CInboundRing(int slots)
+    : slotCount_(slots > 0 ? slots : 1), droppedByType_(std::make_unique<std::atomic<uint64_t>[]>(4 * 256)) {}
+
+void CInboundRing::CountDropped(char tag, char type) {
+    if (tag < '0' || tag > '3') return;
+    auto& n = droppedByType_[static_cast<size_t>(tag - '0') * 256 + static_cast<unsigned char>(type)];
+    n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+uint64_t CInboundRing::DroppedOfType(char tag, unsigned char type) const {
+    if (tag < '0' || tag > '3') return 0;
+    return droppedByType_[static_cast<size_t>(tag - '0') * 256 + type].load(std::memory_order_relaxed);
+}
 
 CInboundRing::~CInboundRing() { delete wake_.load(std::memory_order_acquire); }
 
@@ -68,7 +113,11 @@ RingPut CInboundRing::PutOne(const char* bytes, int length, char tag, bool padde
     }
     if (inRing_ == slotCount_) {
         ++t.dropped;
-        if (slots_[read_].isProtected) return RingPut::Dropped;
+        if (slots_[read_].isProtected) {
+            CountDropped(tag, static_cast<char>(type));
+            return RingPut::Dropped;
+        }
+        CountDropped(slots_[read_].tag, slots_[read_].length > 1 ? slots_[read_].bytes[1] : 0);
         // The oldest unread frame is market data: the fresher one takes its place.
         read_ = read_ + 1 == slotCount_ ? 0 : read_ + 1;
         --inRing_;
@@ -100,7 +149,7 @@ void CInboundRing::Publish(const Tally& t) {
         // this sees the reader asleep.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (readerSleeps_.load(std::memory_order_relaxed) && readerSleeps_.exchange(false, std::memory_order_acq_rel))
-            if (pf::WakeSignal* w = wake_.load(std::memory_order_acquire)) w->Signal();
+            if (pf::WakeSignal* w = wake_.load(std::memory_order_acquire)) SignalOrDefer(w);
     }
 }
 
@@ -193,6 +242,7 @@ void CInboundRing::EndSleep() {
 }
 
 RingPut PutInboundFrame(const char* bytes, int length, char tag) {
+    const CInboundWakeAfterUnlock wake;
     pf::CsGuard guard(g_InboundRingLock);
     return g_InboundRing.Put(bytes, length, tag);
 }

@@ -140,6 +140,9 @@ public:
 
     int Capacity() const { return slotCount_; }
     uint64_t DroppedMarketData() const { return droppedMarketData_.load(std::memory_order_relaxed); }
+    // Market-data frames lost to a full ring, by connection tag ('0' to '3') and type byte, for
+    // load reports; 0 for any other tag.
+    uint64_t DroppedOfType(char tag, unsigned char type) const;
     uint64_t RejectedFrames() const { return rejected_.load(std::memory_order_relaxed); }
     uint64_t DeferredFrames() const { return deferred_.load(std::memory_order_relaxed); }
     int OverflowWaiting() const { return overflowCount_.load(std::memory_order_relaxed); }
@@ -169,6 +172,7 @@ private:
         uint64_t received = 0, taken = 0, dropped = 0, rejected = 0, deferred = 0;
     };
     static void CopyOut(CInboundMessage& out, int16_t length, char tag, const char* bytes);
+    void CountDropped(char tag, char type);
     // `padded`: the bytes are readable in whole 16-byte blocks (a CFrameBatch's are).
     RingPut PutOne(const char* bytes, int length, char tag, bool padded, Tally& t);
     bool TakeOne(CInboundMessage& out);
@@ -188,6 +192,7 @@ private:
     std::atomic<int> pending_{0};
     std::atomic<int> overflowCount_{0};
     std::atomic<uint64_t> droppedMarketData_{0};
+    std::unique_ptr<std::atomic<uint64_t>[]> droppedByType_;   // 4 tags x 256 types, under the lock
     std::atomic<uint64_t> rejected_{0};
     std::atomic<uint64_t> deferred_{0};
     std::atomic<uint64_t> received_{0};
@@ -195,6 +200,18 @@ private:
     std::atomic<bool> reportLosses_{false};
     std::atomic<bool> readerSleeps_{false};
     std::atomic<pf::WakeSignal*> wake_{nullptr};  // made by the reader before it first sleeps
+};
+
+// While one lives on a thread, the wake-up that its puts owe a sleeping reader is sent when it
+// ends, after the caller let go of the ring's lock: a reader woken under the lock would at once
+// wait for it, and on a busy machine the putting thread is then often put aside by the reader it
+// woke, still holding the lock and with its socket not yet read again. Nests; the outermost sends.
+class CInboundWakeAfterUnlock {
+public:
+    CInboundWakeAfterUnlock();
+    ~CInboundWakeAfterUnlock();
+    CInboundWakeAfterUnlock(const CInboundWakeAfterUnlock&) = delete;
+    CInboundWakeAfterUnlock& operator=(const CInboundWakeAfterUnlock&) = delete;
 };
 
 extern CInboundRing g_InboundRing;

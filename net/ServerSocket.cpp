@@ -28,6 +28,9 @@ void Notice(int notice) {
 CServerSocketBase::CServerSocketBase(ServerConnection connection, const CWireScrambler& scrambler)
     : cutter_(connection, scrambler) {
     SetReader([this](const char* bytes, int length) { OnBytes(bytes, length); });
+    // A server whose congestion window is full sends the next frame only on our ACK; held
+    // for the delayed-ACK timer, a quiet feed's frames would wait 40 ms.
+    SetQuickAck(true);
 }
 
 CServerSocketBase::~CServerSocketBase() { Close(); }

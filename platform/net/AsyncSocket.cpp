@@ -263,6 +263,11 @@ void AsyncSocket::SetReader(Reader reader) {
     core_->reader = std::move(reader);
 }
 
+void AsyncSocket::SetQuickAck(bool on) {
+    std::lock_guard<std::mutex> lk(core_->m);
+    core_->quickAck = on;
+}
+
 bool AsyncSocket::SetSockOpt(int optionName, const void* value, int len, int level) {
     std::lock_guard<std::mutex> lk(core_->m);
     if (core_->fd < 0) return Fail(WSAENOTSOCK);

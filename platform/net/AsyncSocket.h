@@ -75,6 +75,10 @@ public:
     // Connect; it stays for later connections; an empty function brings OnReceive back.
     using Reader = std::function<void(const char* bytes, int length)>;
     void SetReader(Reader reader);
+    // With a reader: each read acknowledges what arrived at once (TCP_QUICKACK, which the
+    // system forgets after a while), so a sender whose window is full never waits for the
+    // delayed-acknowledgement timer (40 ms or more). Kept across connections.
+    void SetQuickAck(bool on);
 
     // Socket options with POSIX level and names (SOL_SOCKET/SO_RCVBUF, IPPROTO_TCP/TCP_NODELAY).
     bool SetSockOpt(int optionName, const void* value, int len, int level = SOL_SOCKET);

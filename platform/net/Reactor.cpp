@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -265,6 +266,11 @@ void ReadToReader(SocketCore& c, Notes& notes) {
         const ssize_t r = ::recv(c.fd, c.readerBuf.get(), kReaderReadBytes, MSG_DONTWAIT);
         if (r > 0) {
             c.reader(c.readerBuf.get(), static_cast<int>(r));
+            // After the reader: the bytes are handed on first, the acknowledgement right after.
+            if (c.quickAck) {
+                const int one = 1;
+                ::setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+            }
             // A short read emptied the socket; the next event says when more comes.
             if (r < kReaderReadBytes) return;
             continue;

@@ -52,6 +52,7 @@ struct SocketCore {
     // of posting read notifications. Kept across Close and Create.
     std::function<void(const char* bytes, int length)> reader;
     std::unique_ptr<char[]> readerBuf;
+    bool quickAck = false;   // acknowledge at once after each read (with a reader)
 };
 
 // What one readable event reads at most for a socket with a reader, so one busy socket cannot

@@ -153,14 +153,14 @@ void CMessageRing::SyncRelaxed() {
     pendingRelaxed_.store(count_ + static_cast<int>(overflow_.size()), std::memory_order_relaxed);
 }
 
-struct RingWakeWord {
-    std::atomic<bool> readerAsleep{false};
-    std::atomic<uint32_t> seq{0};   // the reader sleeps on it; a wake-up changes it
-};
-
 namespace {
 
+// A claimed wake-up: the reader's strand is queued, or the thread in WaitForMessage woken.
 void Wake(RingWakeWord& w, bool all) {
+    if (std::shared_ptr<RingStrand> strand = w.strand.load()) {
+        ring_pool::Schedule(strand);
+        return;
+    }
     w.seq.fetch_add(1);
     pf::WakeWordWaiters(w.seq, all ? INT32_MAX : 1);
 }
@@ -242,18 +242,31 @@ private:
 struct ThreadWakeBatch {
     int depth = 0;
     WakeList owed;
+    std::vector<std::shared_ptr<RingStrand>> strands;
 };
 thread_local ThreadWakeBatch t_wakeBatch;
 
 }  // namespace
 
 CRingWakeBatch::CRingWakeBatch() {
-    if (t_wakeBatch.depth++ == 0 && t_wakeBatch.owed.capacity() == 0) t_wakeBatch.owed.reserve(kWakeListReserve);
+    if (t_wakeBatch.depth++ == 0 && t_wakeBatch.owed.capacity() == 0) {
+        t_wakeBatch.owed.reserve(kWakeListReserve);
+        t_wakeBatch.strands.reserve(kWakeListReserve);
+    }
 }
 
 CRingWakeBatch::~CRingWakeBatch() {
     ThreadWakeBatch& b = t_wakeBatch;
     if (--b.depth > 0 || b.owed.empty()) return;
+    // The workers' strands all at once; the threads in WaitForMessage stay in the list.
+    size_t kept = 0;
+    for (auto& w : b.owed) {
+        if (std::shared_ptr<RingStrand> strand = w->strand.load()) b.strands.push_back(std::move(strand));
+        else b.owed[kept++] = std::move(w);
+    }
+    b.owed.resize(kept);
+    if (!b.strands.empty()) ring_pool::ScheduleMany(b.strands);
+    if (b.owed.empty()) return;
     // The first few here and now; the waker starts on the rest meanwhile.
     std::shared_ptr<RingWakeWord> first[kWakeOnCaller];
     int mine = 0;
@@ -460,12 +473,10 @@ int CMessageRing::DrainOnUiThread(const std::function<void(const char* message, 
 // ---------------------------------------------------------------------------------------------
 
 CRingWorker::CRingWorker(std::shared_ptr<CMessageRing> ring, Handler handler, std::string name)
-    : state_(std::make_shared<State>()),
-      thread_([s = state_](const pf::StopToken& token) { Loop(s, token); },
-              name.empty() ? std::string("ring worker") : std::move(name)) {
+    : state_(std::make_shared<RingStrand>()) {
     state_->ring = std::move(ring);
     state_->handler = std::move(handler);
-    thread_.SetPriority(pf::ThreadPriority::Normal);
+    state_->name = name.empty() ? std::string("ring worker") : std::move(name);
 }
 
 CRingWorker::~CRingWorker() {
@@ -473,57 +484,27 @@ CRingWorker::~CRingWorker() {
 }
 
 bool CRingWorker::Start() {
-    return thread_.Start();
+    if (started_) return false;
+    started_ = true;
+    if (!state_->ring) {
+        state_->ended.store(true);
+        state_->endedEvent.Set();
+        return true;
+    }
+    ring_pool::Attach(state_);
+    return true;
 }
 
 bool CRingWorker::Stop(uint32_t timeoutMs) {
     stopCalled_ = true;
-    if (!thread_.IsStarted()) return true;
-    thread_.RequestStop();
-    if (thread_.IsDetached()) return false;
-    return thread_.Join(timeoutMs);
+    if (!started_) return true;
+    return ring_pool::Stop(state_, timeoutMs);
 }
 
-namespace {
+bool CRingWorker::HasEnded() const { return state_->ended.load(); }
 
-// Forwards a stop event to the ring's sleeping reader for as long as it is registered.
-class StopForwarder final : public pf::detail::EventObserver {
-public:
-    StopForwarder(CMessageRing& ring, pf::Event event) : ring_(ring), event_(std::move(event)) {
-        event_.AddObserver(this);
-    }
-    ~StopForwarder() { event_.RemoveObserver(this); }
-    StopForwarder(const StopForwarder&) = delete;
-    StopForwarder& operator=(const StopForwarder&) = delete;
-    void OnEventSet() override { ring_.Interrupt(); }
+uint64_t CRingWorker::Handled() const { return state_->handled.load(std::memory_order_relaxed); }
 
-private:
-    CMessageRing& ring_;
-    pf::Event event_;
-};
+const std::shared_ptr<CMessageRing>& CRingWorker::Ring() const { return state_->ring; }
 
-}  // namespace
-
-void CRingWorker::Loop(const std::shared_ptr<State>& state, const pf::StopToken& token) {
-    if (!state->ring) {
-        state->stopped.store(true);
-        return;
-    }
-    char buffer[CMessageRing::kTakeBufferSize];
-    CMessageRing& ring = *state->ring;
-    {
-        // Registered once for the thread's life: a sleep touches only the ring.
-        const StopForwarder stopAll(ring, g_StopEvent);
-        const StopForwarder stopMine(ring, token.StopEvent());
-        const std::function<bool()> stopped = [&token] { return token.StopRequested() || g_StopEvent.IsSet(); };
-        while (!stopped()) {
-            int n;
-            while (!token.StopRequested() && (n = ring.Take(buffer, CMessageRing::kTakeBufferSize)) >= 0) {
-                if (state->handler) state->handler(buffer, n);
-                state->handled.fetch_add(1, std::memory_order_relaxed);
-            }
-            ring.WaitForMessage(stopped);
-        }
-    }
-    state->stopped.store(true);
-}
+RingPoolStats CRingWorker::PoolStats() { return ring_pool::Stats(); }

@@ -22,10 +22,11 @@
 // Threading: every member may be called from any thread. The ring's lock is held only inside
 // the members; no other lock is taken under it, and a message is never handled under it. A
 // caller may hold a window-registry or subscription lock while it puts (the one nesting).
-// One reader at a time may sleep in WaitForMessage: a put wakes it (one wake-up per sleep,
-// none while it is awake). A thread that puts into many rings in a row (the dispatcher) may
-// hold a CRingWakeBatch: the wake-ups its puts owe then go out when the batch ends, most of
-// them from the ring waker thread, so the putting thread pays almost no system call.
+// One reader at a time, a thread in WaitForMessage or a CRingWorker: a put wakes a sleeping
+// thread or queues an idle worker (once per sleep, never while it is awake). A thread that
+// puts into many rings in a row (the dispatcher) may hold a CRingWakeBatch: the wake-ups its
+// puts owe then go out when the batch ends, all the workers' under one hold of the pool's
+// lock, so the putting thread pays almost no system call.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -39,9 +40,7 @@
 #include "platform/threads/CriticalSection.h"
 #include "platform/threads/Thread.h"
 #include "platform/ui/Types.h"
-
-// The word a ring's reader sleeps on (MessageRing.cpp).
-struct RingWakeWord;
+#include "shell/controls/RingWorkerPool.h"
 
 // How a full ring treats a message when it has to make room.
 enum class MessageClass : uint8_t {
@@ -150,6 +149,8 @@ public:
     void Interrupt();
     // Whether the reader announced a sleep that no put has claimed a wake-up for yet.
     bool ReaderSleeps() const;
+    // The reader's sleep and, for a CRingWorker, its strand.
+    const std::shared_ptr<RingWakeWord>& WakeWord() const { return wake_; }
 
     // ---- the user-interface form of draining ----
     // Puts, then posts WM_SERVER_DATA (0, 0) to `hwnd` unless a post is already on its way and
@@ -195,12 +196,13 @@ private:
 };
 
 // Collects the wake-ups that the puts of this thread owe to sleeping ring readers while it
-// lives, and sends them when it ends: the first kWakeOnCaller from this thread (a sparse feed
-// then wakes its window as soon as it would without the batch), the rest through the ring
-// waker thread, which sleeps until it is handed some. A ring is queued at most once per sleep
-// of its reader, so a reader that is slow to wake gathers every put made meanwhile behind one
-// wake-up. Batches nest on a thread; the outermost sends. No allocation once the lists have
-// grown to the largest batch seen.
+// lives, and sends them when it ends. Idle CRingWorkers are queued on the pool together,
+// waking at most one pool thread each. Threads sleeping in WaitForMessage are woken: the first
+// kWakeOnCaller from this thread (a sparse feed then wakes its window as soon as it would
+// without the batch), the rest through the ring waker thread, which sleeps until it is handed
+// some. A ring is owed at most once per sleep of its reader, so a reader that is slow to wake
+// gathers every put made meanwhile behind one wake-up. Batches nest on a thread; the outermost
+// sends. No allocation once the lists have grown to the largest batch seen.
 class CRingWakeBatch {
 public:
     static constexpr int kWakeOnCaller = 2;
@@ -214,19 +216,21 @@ public:
     static uint64_t WakesByWaker();
 };
 
-// The worker-thread form of draining: one thread, the only reader of its ring. Created
-// suspended; Start() resumes it at normal priority. The loop takes and handles messages while
-// any is pending; then it sleeps in the ring's WaitForMessage until a put wakes it, and ends
-// when g_StopEvent or its own stop request is set. Nothing wakes it on a clock.
+// The worker form of draining: the ring's one reader, a strand of the ring worker pool
+// (RingWorkerPool.h): the handler takes the ring's messages in order, on one pool thread at a
+// time, whenever a put finds it idle, and nothing wakes it on a clock. Created stopped;
+// Start() makes it the reader. It ends when g_StopEvent or its own stop request is set.
 //
-// The thread co-owns the ring and the handler, so a thread that does not end within its
-// time-out and is detached keeps them alive; the handler must capture only what it co-owns.
+// The strand co-owns the ring and the handler, so a handler that does not return within the
+// stop's time-out keeps them alive until it does; the handler must capture only what it
+// co-owns.
 class CRingWorker {
 public:
     using Handler = std::function<void(const char* message, int length)>;
 
     static constexpr uint32_t kStopTimeoutMs = 5000;
 
+    // `name` names the worker in the line logged when it does not stop in time.
     CRingWorker(std::shared_ptr<CMessageRing> ring, Handler handler, std::string name = {});
     // Stops as Stop() does.
     ~CRingWorker();
@@ -234,26 +238,22 @@ public:
     CRingWorker& operator=(const CRingWorker&) = delete;
 
     bool Start();
-    // Sets the stop flag and waits up to `timeoutMs`; false when the thread did not end in
-    // time (it is detached and logged, never killed).
+    // Sets the stop flag and waits up to `timeoutMs` for a running handler to return (handling
+    // the messages sent to a waiting user-interface thread); false when it did not return in
+    // time (it is logged and left to end on its own). After true the handler never runs again.
     bool Stop(uint32_t timeoutMs = kStopTimeoutMs);
 
-    bool HasEnded() const { return thread_.HasEnded(); }
-    // Set by the loop when it saw the stop (g_StopEvent or its own).
-    bool IsStopped() const { return state_->stopped.load(); }
-    uint64_t Handled() const { return state_->handled.load(); }
-    const std::shared_ptr<CMessageRing>& Ring() const { return state_->ring; }
+    bool HasEnded() const;
+    // Set when the worker saw the stop (g_StopEvent or its own).
+    bool IsStopped() const { return HasEnded(); }
+    uint64_t Handled() const;
+    const std::shared_ptr<CMessageRing>& Ring() const;
+
+    // The pool's threads, strand turns and wake-ups so far (for benchmarks and load reports).
+    static RingPoolStats PoolStats();
 
 private:
-    struct State {
-        std::shared_ptr<CMessageRing> ring;
-        Handler handler;
-        std::atomic<bool> stopped{false};
-        std::atomic<uint64_t> handled{0};
-    };
-    static void Loop(const std::shared_ptr<State>& state, const pf::StopToken& token);
-
-    std::shared_ptr<State> state_;
-    pf::Thread thread_;
+    std::shared_ptr<RingStrand> state_;
+    bool started_ = false;
     bool stopCalled_ = false;
 };

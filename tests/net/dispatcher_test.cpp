@@ -241,6 +241,12 @@ TEST_F(DispatcherTest, MarketDataReachesTheSymbolsWindowsAfterTheServices) {
     }));
     EXPECT_EQ(a->ring->Pending(), 2);
     EXPECT_EQ(dispatcher.Malformed(), 0u);
+    // Counted by connection and type for load reports.
+    EXPECT_EQ(dispatcher.DispatchedOfType('1', '3'), 2u);
+    EXPECT_EQ(dispatcher.DispatchedOfType('1', '6'), 1u);
+    EXPECT_EQ(dispatcher.DispatchedOfType('2', '6'), 1u);
+    EXPECT_EQ(dispatcher.DispatchedOfType('2', '3'), 0u);
+    EXPECT_EQ(dispatcher.DispatchedOfType('x', '3'), 0u);
 }
 
 // '@' with a symbol clears that symbol's books in its windows; the bare '@' is the heartbeat.

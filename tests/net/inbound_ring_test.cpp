@@ -93,6 +93,24 @@ TEST(InboundRing, ProtectedOrderHoldsAcrossRingAndOverflow) {
     EXPECT_EQ(protectedOrder, (std::vector<std::string>{Exec(2), Exec(3), Exec(4)}));
 }
 
+TEST(InboundRing, CountsDropsByConnectionAndType) {
+    CInboundRing r(2);
+    Put(r, Md(0));                  // a trade on the main server
+    Put(r, "\x01" "3Q\x03", '2');  // a quote on the option server
+    Put(r, Md(1));                  // full: the trade gives way
+    Put(r, Md(2));                  // full: the quote gives way
+    EXPECT_EQ(r.DroppedOfType('1', '2'), 1u);
+    EXPECT_EQ(r.DroppedOfType('2', '3'), 1u);
+    EXPECT_EQ(r.DroppedOfType('1', '3'), 0u);
+    // With protected frames in every slot, the arriving one is the one lost.
+    CInboundRing p(1);
+    Put(p, Exec(1));
+    EXPECT_EQ(Put(p, "\x01" "3Q\x03"), RingPut::Dropped);
+    EXPECT_EQ(p.DroppedOfType('1', '3'), 1u);
+    EXPECT_EQ(p.DroppedOfType('1', 'e'), 0u);
+    EXPECT_EQ(r.DroppedMarketData() + p.DroppedMarketData(), 3u);
+}
+
 TEST(InboundRing, RejectsEmptyAndOverlongFrames) {
     CInboundRing r(2);
     std::string big(kInboundSlotBytes + 1, 'x');

@@ -538,11 +538,10 @@ struct WorkerSet {
 };
 
 TEST_F(RingWorkerTest, ABatchSendsItsWakeUpsWhenTheOutermostEndsAndLosesNone) {
-    // More rings than the batch wakes itself: the rest go through the waker thread.
+    // More idle workers than the pool has threads.
     constexpr int kRings = 4 * CRingWakeBatch::kWakeOnCaller + 3;
     WorkerSet set(kRings);
     ASSERT_TRUE(set.AllAsleep());
-    const uint64_t byWaker = CRingWakeBatch::WakesByWaker();
     {
         const CRingWakeBatch outer;
         {
@@ -557,7 +556,6 @@ TEST_F(RingWorkerTest, ABatchSendsItsWakeUpsWhenTheOutermostEndsAndLosesNone) {
         EXPECT_EQ(set.Handled(), 0);
     }
     ASSERT_TRUE(set.WaitHandled(kRings));
-    EXPECT_GE(CRingWakeBatch::WakesByWaker() - byWaker, static_cast<uint64_t>(kRings - CRingWakeBatch::kWakeOnCaller));
 
     // Rounds of batches racing the workers' sleeps: every message is handled.
     int total = kRings;

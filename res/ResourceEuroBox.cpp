@@ -101,39 +101,30 @@ pf::DialogTemplate BoxForm(uint32_t id, bool xetra) {
   return d;
 }
 
+// The box's own pop-up: the context menu's, and without the always-on-top item the frame menu's.
+pf::MenuItemTemplate EuroBoxPopup(bool xetra, bool alwaysOnTop) {
+  std::vector<pf::MenuItemTemplate> items = {pf::MenuItem(xetra ? ID_XE_FONT : ID_EN_FONT, "フォント"),
+                                             pf::MenuItem(xetra ? ID_XE_COLOURS : ID_EN_COLOURS, "色..."),
+                                             pf::MenuItem(xetra ? ID_XE_DEFAULTS : ID_EN_DEFAULTS, "デフォルト設定")};
+  if (alwaysOnTop) items.push_back(pf::MenuItem(xetra ? ID_XE_ALWAYS_ON_TOP : ID_EN_ALWAYS_ON_TOP, "常に上部に"));
+  items.push_back(pf::MenuSeparator());
+  items.push_back(pf::MenuItem(pf::ID_FILE_SAVE_AS, xetra ? "名前をつけて 保存..." : "名前を付けて保存..."));
+  return pf::MenuPopup(xetra ? "Xetra" : "Euronext", std::move(items));
+}
+
 }  // namespace
 
 void RegisterEuroBox() {
   pf::RegisterStrings(kStrings);
   pf::RegisterDialog(BoxForm(IDD_EURONEXT, false));
   pf::RegisterDialog(BoxForm(IDD_XETRA, true));
-  pf::RegisterMenu({IDR_EURONEXT_CONTEXT,
-                    {pf::MenuPopup("Euronext", {pf::MenuItem(ID_EN_FONT, "フォント"),
-                                                pf::MenuItem(ID_EN_COLOURS, "色..."),
-                                                pf::MenuItem(ID_EN_DEFAULTS, "デフォルト設定"),
-                                                pf::MenuItem(ID_EN_ALWAYS_ON_TOP, "常に上部に"),
-                                                pf::MenuSeparator(),
-                                                pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前を付けて保存...")})}});
-  pf::RegisterMenu({IDR_XETRA_CONTEXT,
-                    {pf::MenuPopup("Xetra", {pf::MenuItem(ID_XE_FONT, "フォント"),
-                                             pf::MenuItem(ID_XE_COLOURS, "色..."),
-                                             pf::MenuItem(ID_XE_DEFAULTS, "デフォルト設定"),
-                                             pf::MenuItem(ID_XE_ALWAYS_ON_TOP, "常に上部に"),
-                                             pf::MenuSeparator(),
-                                             pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて 保存...")})}});
-  // The kinds' frame menus carry the same popup without the always-on-top item.
-  pf::RegisterMenu({IDR_EURONEXT_FRAME,
-                    {pf::MenuPopup("Euronext", {pf::MenuItem(ID_EN_FONT, "フォント"),
-                                                pf::MenuItem(ID_EN_COLOURS, "色..."),
-                                                pf::MenuItem(ID_EN_DEFAULTS, "デフォルト設定"),
-                                                pf::MenuSeparator(),
-                                                pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前を付けて保存...")})}});
-  pf::RegisterMenu({IDR_XETRA_FRAME,
-                    {pf::MenuPopup("Xetra", {pf::MenuItem(ID_XE_FONT, "フォント"),
-                                             pf::MenuItem(ID_XE_COLOURS, "色..."),
-                                             pf::MenuItem(ID_XE_DEFAULTS, "デフォルト設定"),
-                                             pf::MenuSeparator(),
-                                             pf::MenuItem(pf::ID_FILE_SAVE_AS, "名前をつけて 保存...")})}});
+  pf::RegisterMenu({IDR_EURONEXT_CONTEXT, {EuroBoxPopup(false, true)}});
+  pf::RegisterMenu({IDR_XETRA_CONTEXT, {EuroBoxPopup(true, true)}});
+  // The kinds' frame menus carry the same popup without the always-on-top item, between the
+  // "ファイル" pop-up and the main menu's pop-ups, as every window kind's menu does.
+  const DataWindowMenuOptions frameMenu{.closeAllId = ID_CLOSE_ALL_WINDOWS, .saveItems = false, .fileExtras = {}};
+  pf::RegisterMenu(DataWindowMenu(IDR_EURONEXT_FRAME, {EuroBoxPopup(false, false)}, frameMenu));
+  pf::RegisterMenu(DataWindowMenu(IDR_XETRA_FRAME, {EuroBoxPopup(true, false)}, frameMenu));
 }
 
 }  // namespace res

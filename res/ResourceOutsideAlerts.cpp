@@ -79,7 +79,8 @@ void RegisterOutsideAlerts() {
     pf::RegisterDialog(AlertForm());
     pf::RegisterDialog(SymbolListDialog());
     pf::RegisterMenu({IDR_ACTIVEX_ALERTS_CONTEXT, {pf::MenuPopup("アラーム", AlarmItems())}});
-    pf::RegisterMenu({IDR_ACTIVEX_ALERTS, {pf::MenuPopup("アラーム", AlarmItems())}});
+    pf::RegisterMenu(DataWindowMenu(IDR_ACTIVEX_ALERTS, {pf::MenuPopup("アラーム", AlarmItems())},
+                                    {.closeAllId = ID_CLOSE_ALL_WINDOWS, .saveItems = false, .fileExtras = {}}));
 }
 
 }  // namespace res

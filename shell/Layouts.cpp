@@ -492,6 +492,6 @@ void CPersistMDIFrame::OnSaveLayoutAs() {
 void CPersistMDIFrame::OnOpenDefaultLayout() { OpenDefaultLayout(); }
 
 pf::LRESULT CPersistMDIFrame::OnTileRequest(pf::WPARAM, pf::LPARAM) {
-    MDITile(pf::MDITILE_HORIZONTAL);
+    MDIArrangeUsable();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/base/Ini.h"
 #include "platform/base/Path.h"
+#include "platform/ui/doc/MDI.h"
 #include "platform/ui/doc/View.h"
 #include "shell/ClientApp.h"
 
@@ -77,6 +78,10 @@ void CPlacementStore::Restore() {
     const std::string section = "Windows" + std::to_string(g_LayoutEntryIndex.load());
     const std::string text = pf::GetPrivateProfileString(section, "Rectangle", "", ini).substr(0, 50);
     if (!text.empty()) ParseLayoutRectangle(text, &rect);
+    // A layout may have been saved on a larger screen or with windows shrunk to strips: the
+    // window comes back inside the window area and at no less than its useful size.
+    if (auto* child = dynamic_cast<pf::MDIChildWnd*>(m_frame); child != nullptr && child->GetMDIFrame() != nullptr)
+        rect = child->GetMDIFrame()->FitChildInClient(child, rect);
     const bool iconized = ReadSettingInt(ini, section, "Iconized", 0) != 0;
     const bool maximized = ReadSettingInt(ini, section, "Maximized", 0) != 0;
     if (iconized) {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/doc/Frame.h"
 #include "platform/ui/doc/MDI.h"
+#include "platform/ui/doc/MDIArrange.h"
 
 namespace kvqt {
 
@@ -153,9 +155,26 @@ void FrameWindow::closeEvent(QCloseEvent* e) {
     if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_CLOSE, 0, 0);
 }
 
+// The user's (or the window manager's) maximise, minimise or restore is the model's system
+// command, sent at once so that the size change that comes with it finds the model's frame in
+// that state; the frame then lays out its bars and window area at the size it has on screen.
+void FrameWindow::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange) return;
+    pf::Wnd* w = Window();
+    if (applying_ || !w) return;
+    unsigned command = 0;
+    if (isMinimized()) command = w->IsIconic() ? 0 : pf::SC_MINIMIZE;
+    else if (isMaximized()) command = w->IsZoomed() ? 0 : pf::SC_MAXIMIZE;
+    else if (w->IsIconic() || w->IsZoomed()) command = pf::SC_RESTORE;
+    if (command) presenter_.Send(w, pf::WM_SYSCOMMAND, command, 0);
+    SyncToModel();
+}
+
 void FrameWindow::SyncToModel() {
     pf::Wnd* w = Window();
-    if (applying_ || !w || !isVisible() || isMinimized() || isMaximized()) return;
+    // Maximised too: the model's frame has the size the screen gives it, not the one it asked.
+    if (applying_ || !w || !isVisible() || isMinimized() || w->IsIconic() || isMaximized() != w->IsZoomed()) return;
     const QRect g(client_->mapToGlobal(QPoint(0, 0)), client_->size());
     const pf::RECT r = w->GetRectInParent();
     if (g.x() == r.left && g.y() == r.top && g.width() == r.right - r.left && g.height() == r.bottom - r.top) return;
@@ -189,6 +208,15 @@ void FrameWindow::dropEvent(QDropEvent* e) {
 MdiAreaView::MdiAreaView(pf::Wnd* client, QWidget* parent, Presenter& presenter)
     : QMdiArea(parent), hwnd_(client->GetSafeHwnd()), presenter_(presenter) {
     setObjectName(QStringLiteral("mdiarea"));
+    // The model places the windows it opens together (a layout) before any of them is shown:
+    // it learns the room a sub-window's title and edges take from one made for the purpose.
+    {
+        QMdiSubWindow probe(this);
+        probe.setWidget(new QWidget);
+        probe.ensurePolished();
+        const QMargins m = probe.contentsMargins();
+        if (!m.isNull()) pf::SetMDIChildDecoration(pf::RECT{m.left(), m.top(), m.right(), m.bottom()});
+    }
     connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (activating_) return;
         // Qt activates a sub-window it restores or shows: that is no choice of the user's, and
@@ -289,6 +317,8 @@ void MdiSubWindow::ApplyModelRect() {
         const bool moved = outer.top() < 0 || outer.left() < 0;
         if (outer.top() < 0) outer.moveTop(0);
         if (outer.left() < 0) outer.moveLeft(0);
+        // The model places windows it opens together with room for these edges.
+        if (!m.isNull()) pf::SetMDIChildDecoration(pf::RECT{m.left(), m.top(), m.right(), m.bottom()});
         setGeometry(outer);
         if (moved) {
             applying_ = false;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
+#include <QWindow>
 
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/PaintReplayWidget.h"
@@ -47,6 +48,13 @@ void InputRouter::RaiseOwned(QWidget* w) {
         cw->raise();
         RaiseOwned(cw);
     }
+    // Windows owned only as transients (a modal dialog, a message box).
+    if (QWindow* handle = w->windowHandle())
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible() && top->windowHandle() != nullptr && top->windowHandle()->transientParent() == handle) {
+                top->raise();
+                RaiseOwned(top);
+            }
 }
 
 namespace {

@@ -36,19 +36,12 @@ QWidget* OwnerWidget(Presenter& p, pf::Wnd* owner) {
 // runs, and a disabled owner would disable it. It stays above the owner as its transient.
 void ShowOver(QWidget* box, QWidget* owner) {
     box->setWindowModality(Qt::ApplicationModal);
-    box->winId();
-    if (owner && box->windowHandle()) {
-        owner->winId();
-        box->windowHandle()->setTransientParent(owner->windowHandle());
-    }
+    Presenter::SetTransientOwner(box, owner);
 }
 
 // Once the box shows, it takes the keyboard (with no window manager nobody else gives it).
 void TakeFocusWhenShown(QWidget* box) {
-    QTimer::singleShot(0, box, [box] {
-        box->raise();
-        box->activateWindow();
-    });
+    QTimer::singleShot(0, box, [box] { Presenter::BringToFront(box); });
 }
 
 }  // namespace
@@ -74,7 +67,8 @@ pf::INT_PTR ModalHostQt::RunDialog(pf::ModalRequest& r) {
     const pf::HWND h = dlg->GetSafeHwnd();
     presenter_.Flush();
     if (QWidget* w = presenter_.WidgetFor(dlg)) {
-        // Modality set on a window already shown takes effect only once it is shown again.
+        // Modality set on a window already shown takes effect only once it is shown again (the
+        // presenter makes a modal dialog's widget modal from the start).
         if (w->windowModality() != Qt::ApplicationModal) {
             const bool shown = w->isVisible();
             if (shown) w->hide();
@@ -82,8 +76,7 @@ pf::INT_PTR ModalHostQt::RunDialog(pf::ModalRequest& r) {
             if (shown) w->show();
         }
         w->show();
-        w->raise();
-        w->activateWindow();
+        Presenter::BringToFront(w);
     }
     RunNestedLoop([dlg, h] { return !pf::IsWindow(h) || dlg->IsEnded(); });
     if (!pf::IsWindow(h)) return pf::IDCANCEL;

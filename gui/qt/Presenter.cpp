@@ -3,8 +3,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "gui/qt/BarWidgets.h"
@@ -53,6 +55,11 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             pal.setColor(QPalette::Disabled, role, grey);
         QGuiApplication::setPalette(pal);
+    }
+    // The model maximises and centres its windows in the screen's work area.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect a = screen->availableGeometry();
+        pf::SetScreenWorkArea(pf::RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
     }
     modal_ = std::make_unique<ModalHostQt>(*this);
     pf::SetModalHost(modal_.get());
@@ -152,6 +159,37 @@ QRect Presenter::ChildGeometry(pf::Wnd* wnd, const QWidget* widget) {
     return QRect(r.left + off.x(), r.top + off.y(), r.right - r.left, r.bottom - r.top);
 }
 
+namespace {
+
+// A pop-up without a caption (a tip, a drop-down, a splash) is a tool window without decoration
+// that never takes the focus; a tool window with a caption is a tool window; a dialog is a
+// dialog; anything else an ordinary window. Every top-level window of the model takes its
+// flags from here, so a window manager treats each kind alike.
+bool IsBarePopup(const pf::Wnd* wnd) {
+    return (wnd->GetStyle() & pf::WS_POPUP) != 0 && (wnd->GetStyle() & pf::WS_CAPTION) != pf::WS_CAPTION &&
+           dynamic_cast<const pf::Dialog*>(wnd) == nullptr;
+}
+
+void SetTopLevelFlags(const pf::Wnd* wnd, QWidget* w) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (IsBarePopup(wnd)) {
+        flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    } else if (const auto* dlg = dynamic_cast<const pf::Dialog*>(wnd)) {
+        flags = Qt::Dialog;
+        if ((wnd->GetStyle() & pf::WS_CAPTION) != pf::WS_CAPTION) flags |= Qt::FramelessWindowHint;
+        // Modal from its first showing: modality set on a shown window needs it hidden and
+        // shown again, which a window manager may answer by leaving it unmapped.
+        if (dlg->IsModal()) w->setWindowModality(Qt::ApplicationModal);
+    } else if ((wnd->GetExStyle() & pf::WS_EX_TOOLWINDOW) != 0) {
+        flags = Qt::Tool;
+    }
+    if ((wnd->GetExStyle() & pf::WS_EX_TOPMOST) != 0) flags |= Qt::WindowStaysOnTopHint;
+    w->setWindowFlags(flags);
+}
+
+}  // namespace
+
 QWidget* Presenter::Make(pf::Wnd* wnd) {
     if (wnd->IsTopLevel()) {
         QWidget* w;
@@ -159,9 +197,10 @@ QWidget* Presenter::Make(pf::Wnd* wnd) {
             w = new FrameWindow(f, *this);
         } else if (QWidget* made = MakePopupControl(wnd)) {
             w = made;
+            SetTopLevelFlags(wnd, w);
         } else {
             w = new PaintedWidget(wnd, nullptr, *this);
-            w->setWindowFlag(dynamic_cast<pf::Dialog*>(wnd) ? Qt::Dialog : Qt::Window, true);
+            SetTopLevelFlags(wnd, w);
             w->setWindowTitle(QString::fromStdString(wnd->GetWindowText()));
         }
         SetOwnerWidget(wnd, w);
@@ -212,16 +251,21 @@ QWidget* Presenter::MakePopupControl(pf::Wnd* wnd) {
     QWidget* w = MakeRegisteredWidget(wnd, nullptr, *this);
     if (!w) return nullptr;
     makerMade_.insert(wnd);
-    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     return w;
 }
 
 // An owned top-level window is a Qt child window of its owner's: Qt keeps it above the owner
-// (a transient parent) and it goes with it. Its own flags keep it a window.
+// (a transient parent) and it goes with it. Its own flags keep it a window. A modal dialog may
+// outlive its owner: it is only the owner's transient, so that the owner's end never takes it
+// off the screen and back (a window manager may leave a window so re-shown unmapped).
 void Presenter::SetOwnerWidget(pf::Wnd* wnd, QWidget* w) {
     pf::Wnd* owner = wnd->GetOwner();
     QWidget* ow = owner && owner != wnd ? WidgetFor(owner) : nullptr;
     QWidget* want = ow ? ow->window() : nullptr;
+    if (auto* dlg = dynamic_cast<pf::Dialog*>(wnd); dlg != nullptr && dlg->IsModal()) {
+        SetTransientOwner(w, want);
+        return;
+    }
     if (want == w || w->parentWidget() == want) return;
     const Qt::WindowFlags flags = w->windowFlags() | Qt::Window;
     const bool shown = w->isVisible();
@@ -248,7 +292,11 @@ void Presenter::Apply(pf::Wnd* wnd, QWidget* w, unsigned changes) {
             else if (wnd->IsIconic()) w->showMinimized();
             else if (wnd->IsZoomed()) w->showMaximized();
             else if (w->isMinimized() || w->isMaximized()) w->showNormal();
-            else if (!w->isVisible()) w->show();
+            else if (!w->isVisible()) {
+                w->show();
+                // A window the model opened as its active window comes to the front.
+                if (wnd == pf::Wnd::GetActiveWindow()) BringToFront(w);
+            }
             if (fw) fw->applying_ = false;
         }
         if (changes & pf::WCH_TEXT) w->setWindowTitle(QString::fromStdString(wnd->GetWindowText()));
@@ -289,12 +337,16 @@ void Presenter::FollowFocus(pf::Wnd* wnd, QWidget* w) {
     if (InBackgroundChild(w)) return;
     QWidget* target = w->focusProxy() ? w->focusProxy() : w;
     target->setFocus(Qt::OtherFocusReason);
-    if (QWidget* top = w->window(); top && !top->isActiveWindow() && wnd->GetTopLevelWindow() == pf::Wnd::GetActiveWindow()) {
-        // The model's active window is its topmost one; with no window manager nobody else
-        // raises it.
-        top->raise();
-        top->activateWindow();
-    }
+    // The model's active window is its topmost one; with no window manager nobody else raises it.
+    if (QWidget* top = w->window(); top && !top->isActiveWindow() && wnd->GetTopLevelWindow() == pf::Wnd::GetActiveWindow())
+        BringToFront(top);
+}
+
+void Presenter::BringToFront(QWidget* window) {
+    if (window == nullptr || !window->isWindow()) return;
+    window->raise();
+    if (!window->testAttribute(Qt::WA_ShowWithoutActivating) && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        window->activateWindow();
 }
 
 bool Presenter::InBackgroundChild(QWidget* w) {
@@ -306,6 +358,13 @@ bool Presenter::InBackgroundChild(QWidget* w) {
         return front != nullptr && front != sub;
     }
     return false;
+}
+
+void Presenter::SetTransientOwner(QWidget* window, QWidget* owner) {
+    window->winId();
+    if (owner == nullptr || owner == window || window->windowHandle() == nullptr) return;
+    owner->winId();
+    window->windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 bool Presenter::ApplyingModel() { return ApplyingModelScope::Active(); }

@@ -56,6 +56,12 @@ public:
     // True while the model's changes are put on the widgets: what Qt does in return then
     // (a sub-window it activates as it restores it) is no input of the user's.
     static bool ApplyingModel();
+    // The one way a window the user opened or the model activated comes to the front: raised
+    // and, unless it is a window that never takes the focus, made the active window (with or
+    // without a window manager; until it is mapped the request waits).
+    static void BringToFront(QWidget* window);
+    // Keeps `window` above `owner` as its transient, without making it a Qt child of it.
+    static void SetTransientOwner(QWidget* window, QWidget* owner);
 
     // A key from the user, delivered when the model's queue reaches it: the window that takes
     // it is the model's focus then, as a keyboard's is, so a Tab typed ahead of more text moves

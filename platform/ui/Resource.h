@@ -173,6 +173,9 @@ struct MenuText {
   std::string accelerator;
 };
 MenuText SplitMenuText(std::string_view text);
+// A text that comes from data (a window title, a file name) as a menu text that shows it as it
+// is: every '&' doubled, so none is taken for a mnemonic mark.
+std::string MenuLiteral(std::string_view text);
 
 // A runtime menu: a value built from a template (or empty) that the window model changes as
 // the framework would (check marks, enabling, modifying, inserting, deleting). Functions that

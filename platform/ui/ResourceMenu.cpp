@@ -21,6 +21,16 @@ MenuItemTemplate MenuPopup(std::string text, std::vector<MenuItemTemplate> items
                           std::move(items)};
 }
 
+std::string MenuLiteral(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
 MenuText SplitMenuText(std::string_view text) {
   MenuText r;
   size_t i = 0;

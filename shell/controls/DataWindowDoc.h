@@ -107,6 +107,7 @@ public:
     // the window), or true when StartsFromDefaultsWhenRefused() (the window opens as a new
     // one, under a new name, and the refused file stays as it is).
     bool OnOpenDocument(const std::string& path) override;
+    bool TookOpenedFile() const override { return !m_strFilePath.empty(); }
     void SetStartsFromDefaultsWhenRefused(bool on) { m_bDefaultsWhenRefused = on; }
     bool StartsFromDefaultsWhenRefused() const { return m_bDefaultsWhenRefused; }
 

@@ -141,6 +141,8 @@ std::string CFormViewUpdateWnd::NameWindowDocument(CDataWindowDoc& doc, std::str
         const size_t dot = title.find('.');
         if (dot != std::string::npos) title.resize(dot);
         m_strWindowName = title;
+        // Titled by its name, as a window opened afresh is, not by its file's name.
+        if (doc.GetTitle() != title) doc.SetTitle(title);
     } else {
         int n = slot >= 0 ? slot + 1 : 1;
         std::string name = std::string(baseName) + std::to_string(n);

@@ -266,6 +266,8 @@ TEST_F(FuturesDomeFileTest, NewWindowTakesTheFirstFreeNumberFromItsSlotAndWrites
     opened.SetTitle("Dome7.dom");
     EXPECT_EQ(first.NameWindowDocument(opened, kFuturesDomeKindName, kFuturesDomeExtension), "Dome7");
     EXPECT_EQ(reg.GetName(1), "Dome7");
+    // Titled as a window opened afresh is: by its name, not its file's.
+    EXPECT_EQ(opened.GetTitle(), "Dome7");
 }
 
 // ---- the frame ---------------------------------------------------------------------------------

@@ -21,9 +21,11 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -45,6 +47,7 @@
 #include "baskets/Baskets.h"
 #include "baskets/BasketsDoc.h"
 #include "baskets/Bullet.h"
+#include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/MDI.h"
 #include "platform/ui/doc/Splitter.h"
 #include "charts/ChartCompareView.h"
@@ -131,6 +134,11 @@ std::string Arg() {
 }
 
 QString Plain(QString s) { return s.remove('&'); }
+
+// A top-level window the X server shows: mapped, and exposed at least once.
+bool Exposed(QWidget* w) {
+    return w != nullptr && w->isVisible() && w->windowHandle() != nullptr && w->windowHandle()->isExposed();
+}
 
 // ---- what is on screen (Qt thread) -------------------------------------------------------
 
@@ -249,6 +257,9 @@ struct Ui {
             else if (LoginItem(IDC_LOGIN_USER) == nullptr || !LoginItem(IDC_LOGIN_USER)->isEnabled()) state = "the user edit is missing or disabled";
         });
         if (!state.empty()) d.Fail("login_dialog", state);
+        // Mapped and drawn, not only made: a window manager may leave a window it was never
+        // asked to map again withdrawn.
+        d.Until("the log-in dialog is on screen", [&] { return Exposed(LoginWidget()); }, 10000);
         d.Until("the log-in dialog is the active window", [&] { return QApplication::activeWindow() == LoginWidget(); }, 10000);
         d.Until("the user edit has the focus", [&] { return QApplication::focusWidget() == LoginItem(IDC_LOGIN_USER); }, 5000);
         d.Ok("login_dialog");
@@ -286,6 +297,10 @@ struct Ui {
         bool asked = false;
         d.OnUi([&] { asked = ModelWindowShown<CAccountSelectDlg>() != nullptr; });
         if (asked) {
+            d.Until("the account dialog is on screen and active", [&] {
+                QWidget* w = W(ModelWindowShown<CAccountSelectDlg>());
+                return Exposed(w) && QApplication::activeWindow() == w;
+            }, 10000);
             d.Ok("account_dialog");
             d.Click([this] {
                 CAccountSelectDlg* dlg = ModelWindowShown<CAccountSelectDlg>();
@@ -1379,6 +1394,7 @@ void MarketViewWindow(Driver& d) {
     ui.End();
 }
 
+#include "tests/gui_e2e/FrameScenarios.inc"
 #include "tests/gui_e2e/TapeScenarios.inc"
 #include "tests/gui_e2e/TradeManagerScenarios.inc"
 #include "tests/gui_e2e/TradeManagerIntakeScenarios.inc"
@@ -1417,6 +1433,8 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
     static const std::map<std::string, std::function<void(Driver&)>> kScenarios = {
         {"refused_login", RefusedLogin},
         {"login", Login},
+        {"frame_resize", FrameResize},
+        {"default_layout", DefaultLayoutPlaced},
         {"stockbox_symbol", StockBoxSymbol},
         {"limit_order_cancel", LimitOrderAndCancel},
         {"market_buy", MarketBuy},
@@ -1445,6 +1463,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"futures_dome_tree", FuturesDomeFromTheTree},
         {"futures_dome_typed", FuturesDomeTyped},
         {"option_chain_box", OptionChainAndBox},
+        {"option_box_in_front", OptionBoxOpensInFront},
         {"option_chain_drag", OptionChainDrag},
         {"option_menus", OptionWindowsFromMenuAndToolBar},
         {"futures_box_typed", FuturesBoxTyped},

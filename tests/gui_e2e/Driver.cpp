@@ -333,6 +333,11 @@ std::string Driver::DescribeUi() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
         out += (first ? "" : ", ") + name(w);
+        // Whether the window system shows it: a window manager may leave a window unmapped.
+        if (QWindow* h = w->windowHandle()) {
+            out += h->isExposed() ? " exposed" : " not exposed";
+            if (QWindow* t = h->transientParent()) out += std::string(" over ") + (t->isVisible() ? "a shown" : "a hidden") + " window";
+        }
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
             out += " text=\"" + box->text().toStdString() + "\" buttons:";
             for (QAbstractButton* b : box->buttons())

@@ -96,6 +96,11 @@ void GuiE2eTest::SetUp() {
 }
 
 void GuiE2eTest::TearDown() {
+    if (wm_ > 0) {
+        ::kill(wm_, SIGTERM);
+        int st = 0;
+        ::waitpid(wm_, &st, 0);
+    }
     if (xvfb_ > 0) {
         ::kill(xvfb_, SIGTERM);
         int st = 0;
@@ -139,6 +144,41 @@ void GuiE2eTest::StartXvfb() {
     ::close(p[0]);
     ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display; see " << log;
     display_ = std::stoi(number);
+}
+
+void GuiE2eTest::StartWindowManager() {
+    ASSERT_GE(display_, 0) << "no display to manage";
+    // Its own configuration folder, so that a user's settings never change what the test sees;
+    // the start-up command runs once openbox manages the screen.
+    const std::string ready = dir + "/wm_ready";
+    const std::string log = dir + "/openbox.log";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    std::vector<std::string> env = ChildEnvironment({{"DISPLAY", ":" + std::to_string(display_)},
+                                                     {"HOME", dir},
+                                                     {"XDG_CONFIG_HOME", dir + "/wm_config"},
+                                                     {"XDG_RUNTIME_DIR", dir + "/runtime"}});
+    std::vector<std::string> args = {"openbox", "--sm-disable", "--startup", "touch " + ready};
+    std::vector<char*> argv = Pointers(args), envp = Pointers(env);
+    const int rc = posix_spawnp(&wm_, "openbox", &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        wm_ = -1;
+        FAIL() << "openbox could not be started (" << std::strerror(rc) << "); scripts/setup.sh installs it (package openbox)";
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(ready)) {
+        int st = 0;
+        if (::waitpid(wm_, &st, WNOHANG) == wm_) {
+            wm_ = -1;
+            FAIL() << "openbox ended before it managed the screen; see " << log;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "openbox did not manage the screen in 30 s; see " << log;
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 50);
+    }
 }
 
 SimConfig GuiE2eTest::BaseConfig() {

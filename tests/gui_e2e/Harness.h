@@ -36,6 +36,9 @@ protected:
     // Loopback ports chosen freely, the account question, the usual routes, a slow feed.
     static SimConfig BaseConfig();
     void StartSim(SimConfig config);
+    // A window manager (openbox) on the test's display, for the scenarios that a desktop's
+    // placement, focus and decorations matter to; it runs until the test ends.
+    void StartWindowManager();
     // KestrelvanePRO.ini with the simulator's gateway, and `extra` appended (more sections).
     void WriteIni(const std::string& extra = "");
 
@@ -69,6 +72,7 @@ protected:
 private:
     void StartXvfb();
     pid_t xvfb_ = -1;
+    pid_t wm_ = -1;
     int display_ = -1;
 };
 

@@ -93,6 +93,16 @@ TEST_F(OptionGuiE2e, ChainScrolledClickedAndDoubleClickedIntoABoxThatBuysAndCanc
     EXPECT_TRUE(run.Passed()) << Report(run);
 }
 
+// Under a window manager, a double click on a call opens its option box in front of the chain
+// with the focus.
+TEST_F(OptionGuiE2e, DoubleClickedBoxComesInFrontUnderAWindowManager) {
+    StartWindowManager();
+    StartSim(OptionConfig());
+    WriteIni();
+    const ChildRun run = Run("option_box_in_front");
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
 // Every month of MSFT's chain: the calls list's scroll-bar handle dragged down by a hand moves
 // the list, and the rows that come into view are subscribed at the option server and quoted.
 TEST_F(OptionGuiE2e, ChainScrollBarDraggedRowsComingIntoViewAreQuoted) {

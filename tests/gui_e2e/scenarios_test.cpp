@@ -112,6 +112,45 @@ TEST_F(GuiE2e, LogInByTypingTenStartsInARow) {
     EXPECT_GE(sim->RequestCount(ServerConnection::Main, 's'), 10u) << "an account selection per start";
 }
 
+// Under a window manager the log-in and account dialogs are mapped, raised and focused as
+// without one, every start.
+TEST_F(GuiE2e, LogInUnderAWindowManagerTwentyStartsInARow) {
+    StartWindowManager();
+    SimConfig c = BaseConfig();
+    c.askAccountSelection = true;
+    StartSim(c);
+    WriteIni();
+    for (int round = 1; round <= 20; ++round) {
+        ChildOptions o;
+        o.shots = "login_wm/round_" + std::to_string(round);
+        o.splash = round <= 2;
+        o.shotEveryStep = round == 1;
+        o.timeoutSec = 90;
+        const ChildRun run = RunChild("login", {}, o);
+        ASSERT_TRUE(run.Passed()) << "start " << round << " of 20 under openbox: " << Report(run);
+    }
+    EXPECT_GE(sim->RequestCount(ServerConnection::Main, 's'), 20u) << "an account selection per start";
+}
+
+// Maximised by the window manager and resized by its corner, the frame lays out its bars, its
+// window area and its status bar at the size it has on screen.
+TEST_F(GuiE2e, FrameLaysOutWhenMaximisedAndResized) {
+    StartWindowManager();
+    StartSim(BaseConfig());
+    WriteIni();
+    const ChildRun run = RunChild("frame_resize");
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
+// The default layout's windows come inside the window area at no less than their useful size.
+TEST_F(GuiE2e, DefaultLayoutPlacesItsWindowsInsideTheArea) {
+    StartWindowManager();
+    StartSim(BaseConfig());
+    WriteIni();
+    const ChildRun run = RunChild("default_layout");
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
 // ---- (c) a stock box from the menu, a typed symbol --------------------------------------------
 
 TEST_F(GuiE2e, StockBoxFromTheMenuSubscribesTheTypedSymbol) {

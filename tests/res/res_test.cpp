@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -66,6 +67,40 @@ TEST_F(ResTables, DemoDialogHasEveryControlKind) {
   const pf::DialogTemplate* form = pf::FindDialogTemplate(IDD_RES_DEMO_FORM);
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isForm);
+}
+
+// Whatever window is active, its menu bar still opens every other window and quits: each
+// window kind's frame menu (a menu with a document string) carries "ファイル" first and the main
+// menu's pop-ups after its own.
+TEST_F(ResTables, EveryWindowKindsMenuCarriesTheMainPopups) {
+  // "ファイル(&F)" reads "ファイル".
+  auto readable = [](const std::string& text) {
+    std::string label = pf::SplitMenuText(text).label;
+    if (label.size() > 3 && label.back() == ')' && label[label.size() - 3] == '(') label.resize(label.size() - 3);
+    return label;
+  };
+  std::vector<std::string> shared;
+  for (const pf::MenuItemTemplate& p : res::SharedMenuPopups()) shared.push_back(readable(p.text));
+  ASSERT_FALSE(shared.empty());
+  int kinds = 0;
+  for (uint32_t id = 1; id < 0x10000; ++id) {
+    std::string ext;
+    if (id == IDR_RES_DEMO || pf::FindMenuTemplate(id) == nullptr || !pf::GetDocString(id, pf::filterExt, ext) ||
+        ext.size() < 2 || ext[0] != '.' || ext.find(' ') != std::string::npos)
+      continue;
+    ++kinds;
+    pf::Menu m;
+    ASSERT_TRUE(m.LoadMenu(id));
+    std::vector<std::string> bar;
+    for (int i = 0; i < m.GetMenuItemCount(); ++i)
+      bar.push_back(readable(m.GetMenuString(static_cast<uint32_t>(i), pf::MF_BYPOSITION)));
+    SCOPED_TRACE("menu " + std::to_string(id) + " (" + ext + ")");
+    ASSERT_FALSE(bar.empty());
+    EXPECT_EQ(bar.front(), "ファイル");
+    for (const std::string& popup : shared)
+      EXPECT_NE(std::find(bar.begin(), bar.end(), popup), bar.end()) << "no \"" << popup << "\"";
+  }
+  EXPECT_GT(kinds, 10);
 }
 
 TEST_F(ResTables, DemoMenuAcceleratorsAndDocString) {

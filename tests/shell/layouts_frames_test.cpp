@@ -27,6 +27,7 @@
 #include "shell/LayoutDlgs.h"
 #include "shell/Layouts.h"
 #include "shell/controls/SessionState.h"
+#include "platform/ui/doc/MDIArrange.h"
 #include "shell/PersistFrames.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/WindowKinds.h"
@@ -264,7 +265,7 @@ TEST_F(LayoutsTest, SaveWritesEachWindowTheMainFrameLastAndTheDocumentCopies) {
 }
 
 TEST_F(LayoutsTest, RestoreOpensTheLastEntryFirstWithItsPlacement) {
-    Open(WindowKind::Stocks, "one")->MoveWindow(pf::RECT{10, 10, 210, 110});
+    Open(WindowKind::Stocks, "one")->MoveWindow(pf::RECT{10, 30, 310, 230});
     pf::FrameWnd* chart = Open(WindowKind::Chart, "two");
     chart->MoveWindow(pf::RECT{50, 60, 450, 360});
     chart->ShowWindow(pf::SW_SHOWMAXIMIZED);
@@ -286,7 +287,7 @@ TEST_F(LayoutsTest, RestoreOpensTheLastEntryFirstWithItsPlacement) {
     for (pf::FrameWnd* f : Frames()) {
         const std::string t = DocText(f);
         if (t == "one") {
-            EXPECT_EQ(NormalRect(f), (pf::RECT{10, 10, 210, 110}));
+            EXPECT_EQ(NormalRect(f), (pf::RECT{10, 30, 310, 230}));
         }
         if (t == "three") {
             EXPECT_EQ(NormalRect(f), (pf::RECT{100, 120, 400, 320}));
@@ -311,6 +312,28 @@ TEST_F(LayoutsTest, RestoreOpensTheLastEntryFirstWithItsPlacement) {
     frame_->RestoreAndShow();
     EXPECT_TRUE(frame_->IsZoomed());
     EXPECT_EQ(NormalRect(frame_), (pf::RECT{5, 6, 705, 506}));
+}
+
+TEST_F(LayoutsTest, RestoredWindowsComeInsideTheWindowAreaAtTheirUsefulSize) {
+    // Saved on a larger screen: one far off to the right and below, one a thin strip, one above.
+    Write(LayoutIni("Big"), "[OBRI]\nWindows=5\n"
+                             "[Windows1]\nFileName=Stocks1.sto\nRectangle=2400 1800 2900 2200 \n"
+                             "[Windows2]\nFileName=Chart1.cha\nRectangle=0000 0000 0990 0012 \n"
+                             "[Windows3]\nFileName=Stocks2.sto\nRectangle=0100 -050 0500 0300 \n");
+    SetCurrentLayoutName("Big");
+    g_LayoutRestored.store(0);
+    ASSERT_EQ(frame_->RestoreLayout(), 3);
+    const pf::RECT client = frame_->GetClient().GetClientRect();
+    const pf::RECT deco = pf::GetMDIChildDecoration();
+    for (pf::FrameWnd* f : Frames()) {
+        auto* child = dynamic_cast<pf::MDIChildWnd*>(f);
+        ASSERT_NE(child, nullptr);
+        const pf::RECT r = NormalRect(f);
+        const pf::RECT outer{r.left - deco.left, r.top - deco.top, r.right + deco.right, r.bottom + deco.bottom};
+        EXPECT_TRUE(client.Contains(outer)) << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
+        EXPECT_GE(r.Width(), child->GetUsefulSize().cx);
+        EXPECT_GE(r.Height(), child->GetUsefulSize().cy);
+    }
 }
 
 TEST_F(LayoutsTest, RestoreSkipsUnknownKindsFullKindsAndReadsDocumentsOnlyInTheLayoutFolder) {
@@ -426,12 +449,20 @@ TEST_F(LayoutsTest, DefaultLayoutOpensTheFlaggedKindsWithinLimitsAndTiles) {
     EXPECT_EQ(GetWindowRegistry(WindowKind::Chart).OpenCount(), 1);
     EXPECT_EQ(GetWindowRegistry(WindowKind::FuturesDome).OpenCount(), 0);
     EXPECT_EQ(CurrentLayoutName(), "Kept");
-    // Tiled horizontally: stacked rows across the client's width.
-    std::vector<pf::RECT> rects;
-    for (pf::FrameWnd* f : Frames()) rects.push_back(f->GetRectInParent());
-    ASSERT_EQ(rects.size(), 3u);
-    EXPECT_EQ(rects[0].Width(), rects[1].Width());
-    EXPECT_NE(rects[0].top, rects[1].top);
+    // Tiled inside the window area, none over another, each at least at its useful size.
+    const pf::RECT client = frame_->GetClient().GetClientRect();
+    const pf::RECT deco = pf::GetMDIChildDecoration();
+    std::vector<pf::RECT> outers;
+    for (pf::FrameWnd* f : Frames()) {
+        const pf::RECT r = f->GetRectInParent();
+        const pf::RECT outer{r.left - deco.left, r.top - deco.top, r.right + deco.right, r.bottom + deco.bottom};
+        EXPECT_TRUE(client.Contains(outer));
+        EXPECT_GE(r.Width(), dynamic_cast<pf::MDIChildWnd*>(f)->GetUsefulSize().cx);
+        EXPECT_GE(r.Height(), dynamic_cast<pf::MDIChildWnd*>(f)->GetUsefulSize().cy);
+        for (const pf::RECT& o : outers) EXPECT_TRUE(pf::Intersect(o, outer).IsEmpty());
+        outers.push_back(outer);
+    }
+    ASSERT_EQ(outers.size(), 3u);
 }
 
 // ---- commands and dialogs -------------------------------------------------------------------

@@ -151,7 +151,8 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
         ok = doc->OnNewDocument();
     } else {
         ok = doc->OnOpenDocument(path);
-        if (ok) doc->SetPathName(path);
+        if (ok && doc->TookOpenedFile()) doc->SetPathName(path);
+        else if (ok) SetDefaultTitle(doc);
     }
     if (!ok) {
         // The frame goes, and with its last view the document.
@@ -252,7 +253,7 @@ void RecentFileList::UpdateMenu(Menu& menu) const {
             for (size_t i = 0; i < entries_.size(); ++i)
                 m->InsertMenu(static_cast<uint32_t>(first + static_cast<int>(i)), MF_BYPOSITION | MF_STRING,
                               ID_FILE_MRU_FILE1 + static_cast<UINT>(i),
-                              "&" + std::to_string(i + 1) + " " + entries_[i]);
+                              "&" + std::to_string(i + 1) + " " + MenuLiteral(entries_[i]));
         }
         return;
     }

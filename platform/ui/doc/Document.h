@@ -55,6 +55,10 @@ public:
     virtual void DeleteContents();
     virtual bool OnNewDocument();
     virtual bool OnOpenDocument(const std::string& path);
+    // False when the last OnOpenDocument went on without the file (a refused file, the
+    // document starting from its defaults): the file then names no document and joins no
+    // recent-files list.
+    virtual bool TookOpenedFile() const { return true; }
     virtual bool OnSaveDocument(const std::string& path);
     // Closes every frame showing the document, then the template deletes it.
     virtual void OnCloseDocument();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/doc/Document.h"
+#include "platform/ui/doc/MDIArrange.h"
 #include "platform/ui/doc/View.h"
 
 namespace pf {
@@ -114,13 +115,18 @@ void MDIFrameWnd::OnDestroy() {
     FrameWnd::OnDestroy();
 }
 
-void MDIFrameWnd::MDICascade() {
+std::vector<MDIChildWnd*> MDIFrameWnd::ChildrenToArrange(bool skipDisabled) {
     std::vector<MDIChildWnd*> list;
     for (MDIChildWnd* c : client_.GetChildFrames())
-        if (c->IsWindowVisible() && !c->IsIconic()) list.push_back(c);
-    if (list.empty()) return;
+        if (c->IsWindowVisible() && !c->IsIconic() && (!skipDisabled || c->IsWindowEnabled())) list.push_back(c);
     for (MDIChildWnd* c : list)
         if (c->IsZoomed()) c->ShowWindow(SW_RESTORE);
+    return list;
+}
+
+void MDIFrameWnd::MDICascade() {
+    const std::vector<MDIChildWnd*> list = ChildrenToArrange(false);
+    if (list.empty()) return;
     const RECT rc = client_.GetClientRect();
     const int n = static_cast<int>(list.size());
     const int step = cascadeStep_;
@@ -137,13 +143,8 @@ void MDIFrameWnd::MDICascade() {
 }
 
 void MDIFrameWnd::MDITile(UINT how) {
-    std::vector<MDIChildWnd*> list;
-    for (MDIChildWnd* c : client_.GetChildFrames())
-        if (c->IsWindowVisible() && !c->IsIconic() && (!(how & MDITILE_SKIPDISABLED) || c->IsWindowEnabled()))
-            list.push_back(c);
+    const std::vector<MDIChildWnd*> list = ChildrenToArrange((how & MDITILE_SKIPDISABLED) != 0);
     if (list.empty()) return;
-    for (MDIChildWnd* c : list)
-        if (c->IsZoomed()) c->ShowWindow(SW_RESTORE);
     const RECT rc = client_.GetClientRect();
     const int n = static_cast<int>(list.size());
     const bool rows = (how & MDITILE_HORIZONTAL) != 0;
@@ -158,6 +159,21 @@ void MDIFrameWnd::MDITile(UINT how) {
             c->MoveWindow(at, 0, size, rc.Height());
         at += size;
     }
+}
+
+void MDIFrameWnd::MDIArrangeUsable() {
+    std::vector<MDIChildWnd*> list = ChildrenToArrange(false);
+    if (list.empty()) return;
+    // The bottom-most first, so that in a cascade the front window stays in front.
+    std::reverse(list.begin(), list.end());
+    std::vector<SIZE> useful;
+    for (MDIChildWnd* c : list) useful.push_back(c->GetUsefulSize());
+    const std::vector<RECT> places = ArrangeWindows(client_.GetClientRect(), useful, GetMDIChildDecoration(), cascadeStep_);
+    for (size_t i = 0; i < list.size() && i < places.size(); ++i) list[i]->MoveWindow(places[i]);
+}
+
+RECT MDIFrameWnd::FitChildInClient(const MDIChildWnd* child, const RECT& rect) {
+    return FitWindow(client_.GetClientRect(), rect, child->GetUsefulSize(), GetMDIChildDecoration());
 }
 
 void MDIFrameWnd::MDINext() {
@@ -254,7 +270,7 @@ void MDIFrameWnd::UpdateWindowMenu() {
     for (FrameWnd* f : frames) {
         if (n > 0xFE) break;
         const uint32_t flags = MF_STRING | (f == active ? MF_CHECKED : MF_UNCHECKED);
-        popup->AppendMenu(flags, AFX_IDM_FIRST_MDICHILD + n, "&" + std::to_string(n + 1) + " " + f->GetWindowText());
+        popup->AppendMenu(flags, AFX_IDM_FIRST_MDICHILD + n, "&" + std::to_string(n + 1) + " " + MenuLiteral(f->GetWindowText()));
         ++n;
     }
     NotifyMenuChanged();
@@ -327,6 +343,19 @@ bool MDIChildWnd::LoadFrame(UINT resourceId, DWORD style, Wnd* parent, CreateCon
         r = RECT{off, off, off + w, off + h};
     }
     return FrameWnd::LoadFrame(resourceId, style | WS_CHILD, &mdi->GetClient(), context, r);
+}
+
+SIZE MDIChildWnd::GetUsefulSize() const {
+    // About what a quote window needs to show a few rows and columns.
+    constexpr SIZE kSmallWindow{240, 160};
+    const RECT frame = GetRectInParent();
+    auto* view = dynamic_cast<ScrollView*>(GetActiveView());
+    if (view == nullptr) view = dynamic_cast<ScrollView*>(GetDlgItem(AFX_IDW_PANE_FIRST));
+    const SIZE total = view != nullptr ? view->GetTotalSize() : SIZE{};
+    if (total.cx <= 0 || total.cy <= 0) return kSmallWindow;
+    const RECT client = view->GetClientRect();
+    return SIZE{std::max(kSmallWindow.cx, frame.Width() - client.Width() + total.cx),
+                std::max(kSmallWindow.cy, frame.Height() - client.Height() + total.cy)};
 }
 
 void MDIChildWnd::MDIActivate() {

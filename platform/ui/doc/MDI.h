@@ -50,6 +50,13 @@ public:
     MDIChildWnd* MDIGetActive(bool* maximized = nullptr) const;
     void MDICascade();
     void MDITile(UINT how = MDITILE_HORIZONTAL);
+    // Places the visible, not minimised children as windows opened together go: inside the
+    // client area, each at least at its useful size, tiled when that fits, else cascaded
+    // (ArrangeWindows). The order of the children's z-order is kept.
+    void MDIArrangeUsable();
+    // A child's rectangle in the client area moved and grown to lie inside it at no less than
+    // the child's useful size (FitWindow).
+    RECT FitChildInClient(const MDIChildWnd* child, const RECT& rect);
     void MDINext();
     void MDIPrev();
     void MDIMaximize(Wnd* child);
@@ -89,6 +96,9 @@ protected:
     PF_DECLARE_MESSAGE_MAP()
 
 private:
+    // The visible children that are not minimised, each maximised one restored first.
+    std::vector<MDIChildWnd*> ChildrenToArrange(bool skipDisabled);
+
     MDIClientWnd client_;
     int cascadeStep_ = 24;
     bool closing_ = false;
@@ -105,6 +115,9 @@ public:
                    Wnd* parent = nullptr, CreateContext* context = nullptr,
                    const RECT& rect = RECT{0, 0, 0, 0}) override;
     MDIFrameWnd* GetMDIFrame() const { return mdiFrame_; }
+    // The frame's size at which its view shows all it was made to show: a form's whole size
+    // with the frame's edges, and a small window's size for other views.
+    SIZE GetUsefulSize() const;
     void MDIActivate();
     void MDIDestroy();
     void MDIMaximize();

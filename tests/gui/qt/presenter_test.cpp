@@ -44,6 +44,7 @@
 #include "platform/ui/controls/TreeCtrl.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/Frame.h"
 #include "platform/ui/doc/MDI.h"
 
@@ -720,3 +721,69 @@ TEST_F(PresenterFixture, TheBarShowsTheActiveChildsMenuAndChildTitlesStayInside)
     EXPECT_EQ(titles(), QStringList({"Main A", "Main B", "Main C"}));
     frame.DestroyWindow();
 }
+
+namespace {
+
+// Every top-level window takes its kind on screen from its style: a tip or drop-down (a pop-up
+// without a caption) is a tool window without decoration that never takes the focus.
+TEST_F(PresenterFixture, TopLevelWindowsTakeTheirKindFromTheirStyle) {
+    struct Case {
+        const char* what;
+        pf::DWORD ex, style;
+        Qt::WindowType type;
+        bool bare;
+    };
+    const Case cases[] = {
+        {"a value tip", pf::WS_EX_TOOLWINDOW | pf::WS_EX_TOPMOST | pf::WS_EX_NOACTIVATE, pf::WS_POPUP | pf::WS_BORDER, Qt::Tool, true},
+        {"a bare pop-up", 0, pf::WS_POPUP, Qt::Tool, true},
+        {"a captioned pop-up", 0, pf::WS_POPUP | pf::WS_CAPTION | pf::WS_SYSMENU, Qt::Window, false},
+        {"a captioned tool window", pf::WS_EX_TOOLWINDOW, pf::WS_OVERLAPPEDWINDOW, Qt::Tool, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pf::Wnd wnd;
+        ASSERT_TRUE(wnd.CreateEx(c.ex, "w", c.style | pf::WS_VISIBLE, pf::RECT{0, 0, 80, 40}, nullptr, 0));
+        presenter->Flush();
+        QWidget* w = presenter->FindWidget(&wnd);
+        ASSERT_NE(w, nullptr);
+        const Qt::WindowFlags f = w->windowFlags();
+        EXPECT_EQ(f & Qt::WindowType_Mask, c.type);
+        EXPECT_EQ(f.testFlag(Qt::FramelessWindowHint), c.bare);
+        EXPECT_EQ(f.testFlag(Qt::WindowDoesNotAcceptFocus), c.bare);
+        EXPECT_EQ(w->testAttribute(Qt::WA_ShowWithoutActivating), c.bare);
+        EXPECT_EQ(f.testFlag(Qt::WindowStaysOnTopHint), (c.ex & pf::WS_EX_TOPMOST) != 0);
+        wnd.DestroyWindow();
+    }
+}
+
+// Maximised and resized on screen, the frame is maximised and sized in the model too, and it
+// lays out its status bar and window area at that size.
+TEST_F(PresenterFixture, TheFrameLaysOutAtTheSizeItHasOnScreen) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW, nullptr, nullptr, pf::RECT{10, 10, 610, 410}));
+    pf::StatusBar status;
+    ASSERT_TRUE(status.Create(&frame));
+    frame.RecalcLayout();
+    frame.ShowWindow(pf::SW_SHOW);
+    presenter->Flush();
+    auto* main = qobject_cast<kvqt::FrameWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(main, nullptr);
+    auto laidOut = [&] {
+        const QSize client = main->Client()->size();
+        const pf::RECT r = frame.GetClientRect();
+        const pf::RECT bar = status.GetRectInParent();
+        const pf::RECT area = frame.GetClient().GetRectInParent();
+        return r.Width() == client.width() && r.Height() == client.height() && bar.bottom == client.height() &&
+               bar.Width() == client.width() && area.right == client.width() && area.bottom == bar.top;
+    };
+    main->showMaximized();
+    // (The offscreen platform keeps the size; under a window manager the GUI suite sees it grow.)
+    EXPECT_TRUE(SpinUntil([&] { return frame.IsZoomed() && laidOut(); }));
+    main->showNormal();
+    EXPECT_TRUE(SpinUntil([&] { return !frame.IsZoomed(); }));
+    main->resize(700, 520);
+    EXPECT_TRUE(SpinUntil([&] { presenter->Flush(); return main->size() == QSize(700, 520) && laidOut(); }));
+    frame.DestroyWindow();
+}
+
+}  // namespace

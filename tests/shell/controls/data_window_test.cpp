@@ -97,6 +97,7 @@ TEST(DataWindowTest, OpenTakesAWholeFileOrStartsFromDefaults) {
         EXPECT_TRUE(doc.OnOpenDocument((dir / "good").string()));
         EXPECT_EQ(doc.value, 42);
         EXPECT_EQ(doc.GetFilePath(), (dir / "good").string());
+        EXPECT_TRUE(doc.TookOpenedFile());
 
         reports = 0;
         EXPECT_EQ(doc.OnOpenDocument((dir / "bad").string()), defaultsWhenRefused);
@@ -104,6 +105,8 @@ TEST(DataWindowTest, OpenTakesAWholeFileOrStartsFromDefaults) {
         EXPECT_EQ(doc.GetFilePath(), "");
         EXPECT_EQ(doc.m_strLastError, "not an int");
         EXPECT_EQ(reports, 1);
+        // Opened from the defaults, the window does not stand for the refused file.
+        EXPECT_FALSE(doc.TookOpenedFile());
 
         EXPECT_EQ(doc.OnOpenDocument((dir / "missing").string()), defaultsWhenRefused);
         EXPECT_EQ(doc.GetFilePath(), "");

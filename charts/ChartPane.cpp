@@ -822,6 +822,12 @@ int CChartPane::GetLineCount() {
     return 0;
 }
 
+void CChartPane::ClearCaptionLine(pf::DC& dc, int left, int top, int right) {
+    const int end = std::min(std::max(right, captionLineEnd_), Host->PlotRight);
+    captionLineEnd_ = right;
+    if (end > left) dc.FillSolidRect(left, top, end - left, Host->LineHeight, Host->BackColor);
+}
+
 void CChartPane::LayoutCaptionRect(pf::DC& dc) {
     const pf::Font old = Host->SelectValueFont(dc);
     const int width = dc.GetTextExtent("RMI(99,99): -999.999 ").cx;

@@ -145,6 +145,13 @@ protected:
     int DateLabelX(int index) const;
     void ResizeCaptionForLines(int oldLines, int newLines);
     CChartPane* SelectedTabPane() const;
+    // Paints the caption line's band from `left` to `right` in the background, and as far as
+    // the last line drawn reached: the live layer draws the line over the chart layer, which
+    // holds it as it was when built, and a new value must not land on the old one.
+    void ClearCaptionLine(pf::DC& dc, int left, int top, int right);
+
+private:
+    int captionLineEnd_ = 0;
 };
 
 // The fraction part of a price in 32nds or 320ths; empty for other denominators.

@@ -304,21 +304,29 @@ int CPricePane::DrawCaptionLine(pf::DC& dc, int x) {
     dc.SetBkMode(pf::TRANSPARENT);
     dc.SetTextColor(kWhite - Host->BackColor);
     const std::string caption = GetCaption();
+    const int captionWidth = dc.GetTextExtent(caption).cx;
+    std::string value;
+    int width = 0;
+    if (!prices.empty()) {
+        Host->SelectValueFont(dc);
+        const double close = prices.back().GetClose();
+        if (q != 1)
+            value = Format("%.0f %s", std::floor(close), FormatPriceFraction(close, q).c_str());
+        else
+            value = Format(MinValue >= 100 ? "%.2f" : "%.4f", close);
+        width = dc.GetTextExtent(value).cx;
+        Host->SelectCaptionFont(dc);
+    }
+    const bool valueFits = !value.empty() && x + captionWidth + width < Host->PlotRight;
+    ClearCaptionLine(dc, x, y, x + captionWidth + (valueFits ? width : 0));
     dc.TextOut(x, y, caption);
-    x += dc.GetTextExtent(caption).cx;
+    x += captionWidth;
     if (prices.empty()) {
         CaptionLineRect.right = x;
         return -1;
     }
     Host->SelectValueFont(dc);
-    const double close = prices.back().GetClose();
-    std::string value;
-    if (q != 1)
-        value = Format("%.0f %s", std::floor(close), FormatPriceFraction(close, q).c_str());
-    else
-        value = Format(MinValue >= 100 ? "%.2f" : "%.4f", close);
-    const int width = dc.GetTextExtent(value).cx;
-    if (x + width < Host->PlotRight) dc.TextOut(x, y, value);
+    if (valueFits) dc.TextOut(x, y, value);
     x += width;
     CaptionLineRect.right = x;
     CaptionX = x;

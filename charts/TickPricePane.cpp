@@ -296,19 +296,27 @@ int CTickPricePane::DrawCaptionText(pf::DC& dc) {
     dc.SetTextColor(kWhite - Host->BackColor);
     Host->SelectCaptionFont(dc);
     const std::string caption = GetCaption();
-    dc.TextOut(CaptionX, y, caption);
-    CaptionX += dc.GetTextExtent(caption).cx;
+    const int captionWidth = dc.GetTextExtent(caption).cx;
 
     const ChartActiveBars bars = Host->GetBars();
+    std::string value;
+    int width = 0;
     if (Host->IsValid && !bars.isColumns && bars.size() > 0) {
         Host->SelectValueFont(dc);
         const double close = bars.bars[static_cast<size_t>(bars.size() - 1)].GetClose();
         const int q = Host->PriceDenominator;
-        const std::string value =
-            q != 1 ? Format("%.0f %s", std::floor(close), FormatPriceFraction(close, q).c_str())
-                   : Format(MinValue >= 100 ? "%.2f" : "%.4f", close);
-        const int width = dc.GetTextExtent(value).cx;
-        if (CaptionX + width < Host->PlotRight) dc.TextOut(CaptionX, y, value);
+        value = q != 1 ? Format("%.0f %s", std::floor(close), FormatPriceFraction(close, q).c_str())
+                       : Format(MinValue >= 100 ? "%.2f" : "%.4f", close);
+        width = dc.GetTextExtent(value).cx;
+        Host->SelectCaptionFont(dc);
+    }
+    const bool valueFits = !value.empty() && CaptionX + captionWidth + width < Host->PlotRight;
+    ClearCaptionLine(dc, CaptionX, y, CaptionX + captionWidth + (valueFits ? width : 0));
+    dc.TextOut(CaptionX, y, caption);
+    CaptionX += captionWidth;
+    if (!value.empty()) {
+        Host->SelectValueFont(dc);
+        if (valueFits) dc.TextOut(CaptionX, y, value);
         CaptionX += width;
     }
     CaptionLineRect.right = CaptionX;

@@ -23,6 +23,7 @@
 #include "shell/ClientApp.h"
 #include "shell/PersistFrames.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/TextRow.h"
 #include "shell/controls/WindowRegistry.h"
 
 PF_BEGIN_MESSAGE_MAP(CFuturesDome, CFormViewUpdateWnd)
@@ -240,33 +241,28 @@ void CFuturesDome::LayoutControls(int cx, int /*cy*/) {
     // Row 1.
     if (contractPicker->GetSafeHwnd() != pf::HWND{}) contractPicker->MoveWindow(5, 5, 75, 20, false);
     if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.MoveWindow(5, 5, 75, 20, false);
-    place(IDC_FD_HIGH_LABEL, 90, 5, q, 20);
-    place(IDC_FD_HIGH, 90 + q, 5, e, 20);
-    place(IDC_FD_LOW_LABEL, 95 + q + e, 5, q - 5, 20);
-    place(IDC_FD_LOW, 90 + 2 * q + e, 5, e, 20);
-    place(IDC_FD_CLOSE_LABEL, 95 + 2 * q + 2 * e, 5, q - 5, 20);
-    place(IDC_FD_CLOSE, 90 + 3 * q + 2 * e, 5, e, 20);
-    place(IDC_FD_OPEN_LABEL, 95 + 3 * q + 3 * e, 5, q - 5, 20);
-    place(IDC_FD_OPEN, 90 + 4 * q + 3 * e, 5, e, 20);
-    // Row 2.
-    place(IDC_FD_LAST_LABEL, 10, 30, q, 25);
-    place(IDC_FD_LAST, 10 + q, 30, e, 25);
-    place(IDC_FD_SPACER, 15 + q + e, 30, q - 5, 25);
-    place(IDC_FD_CHANGE, 10 + 2 * q + e, 30, e, 25);
-    place(IDC_FD_SIZE_LABEL, 15 + 2 * q + 2 * e, 30, q - 5, 25);
-    place(IDC_FD_SIZE, 10 + 3 * q + 2 * e, 30, e, 25);
-    place(IDC_FD_VOLUME_LABEL, 15 + 3 * q + 3 * e, 30, q - 5, 25);
-    place(IDC_FD_VOLUME, 10 + 4 * q + 3 * e, 30, e, 25);
-    place(IDC_FD_VWAP_LABEL, 10 + 4 * q + 4 * e, 30, q, 25);
-    place(IDC_FD_VWAP, 10 + 5 * q + 4 * e, 30, e, 25);
-    // Row 3.
-    place(IDC_FD_MAINT_LABEL, 0, 55, 50, 20);
-    place(IDC_FD_INITIAL_LABEL, 50, 55, 50, 20);
-    place(IDC_FD_SPREAD_LABEL, 100, 55, 50, 20);
-    place(IDC_FD_QUANTITY_LABEL, 150, 55, 50, 20);
-    place(IDC_FD_POSITION_LABEL, 270, 55, 50, 20);
-    place(IDC_FD_PNL_LABEL, 320, 55, 80, 20);
-    place(IDC_FD_STOP_LABEL, 400, 55, 100, 20);
+    // Rows 1 and 2: each label at least as wide as its text, the value after it giving way.
+    auto item = [this](int id, int share, bool label = false, int inset = 0) {
+        return TextRowItem{GetDlgItem(id), share, label, inset};
+    };
+    const TextRowItem row1[] = {item(IDC_FD_HIGH_LABEL, q, true),     item(IDC_FD_HIGH, e),
+                                item(IDC_FD_LOW_LABEL, q, true, 5),   item(IDC_FD_LOW, e),
+                                item(IDC_FD_CLOSE_LABEL, q, true, 5), item(IDC_FD_CLOSE, e),
+                                item(IDC_FD_OPEN_LABEL, q, true, 5),  item(IDC_FD_OPEN, e)};
+    PlaceTextRow(row1, 90, 5, 20);
+    const TextRowItem row2[] = {item(IDC_FD_LAST_LABEL, q, true),      item(IDC_FD_LAST, e),
+                                item(IDC_FD_SPACER, q, false, 5),      item(IDC_FD_CHANGE, e),
+                                item(IDC_FD_SIZE_LABEL, q, true, 5),   item(IDC_FD_SIZE, e),
+                                item(IDC_FD_VOLUME_LABEL, q, true, 5), item(IDC_FD_VOLUME, e),
+                                item(IDC_FD_VWAP_LABEL, q, true),      item(IDC_FD_VWAP, e)};
+    PlaceTextRow(row2, 10, 30, 25);
+    // Row 3: the captions over the fields of row 4; a caption wider than its field takes room
+    // from the next one.
+    const TextRowItem row3[] = {item(IDC_FD_MAINT_LABEL, 50, true),    item(IDC_FD_INITIAL_LABEL, 50, true),
+                                item(IDC_FD_SPREAD_LABEL, 50, true),   item(IDC_FD_QUANTITY_LABEL, 50, true),
+                                {nullptr, 70},                          item(IDC_FD_POSITION_LABEL, 50, true),
+                                item(IDC_FD_PNL_LABEL, 80, true),       item(IDC_FD_STOP_LABEL, 100, true)};
+    PlaceTextRow(row3, 0, 55, 20);
     // Row 4.
     place(IDC_FD_MAINT, 0, 75, 50, 25);
     place(IDC_FD_INITIAL, 50, 75, 50, 25);

@@ -27,6 +27,7 @@
 #include "res/ids/FuturesBox.h"
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/TextRow.h"
 #include "shell/controls/WindowKinds.h"
 
 PF_BEGIN_MESSAGE_MAP(CStockBoxFuturesView, CFormViewUpdateWnd)
@@ -235,45 +236,37 @@ void CStockBoxFuturesView::OnDestroy() {
 // ---------------------------------------------------------------- layout, fonts, colours
 
 void CStockBoxFuturesView::LayoutControls(int W) {
-    const int b = W / 16, c = W / 8, d = b - 5;
+    const int b = W / 16, c = W / 8;
     auto place = [this](uint32_t id, int x, int y, int w, int h) {
         if (pf::Wnd* ctl = GetDlgItem(id)) ctl->MoveWindow(x, y, w, h, true);
     };
     // Row 1.
     if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.MoveWindow(5, 5, 75, 20, true);
-    const int e = c + 2 * b + 90;
-    const int e2 = 3 * c + 3 * b + 90;
-    place(IDC_FB_HIGH_LABEL, 90, 5, b, 20);
-    place(IDC_FB_HIGH, b + 90, 5, c, 20);
-    place(IDC_FB_LOW_LABEL, b + c + 95, 5, d, 20);
-    place(IDC_FB_LOW, e, 5, c, 20);
-    place(IDC_FB_CLOSE_LABEL, e + c + 5, 5, d, 20);
-    place(IDC_FB_CLOSE, e + c + b, 5, c, 20);
-    place(IDC_FB_OPEN_LABEL, e2 + 5, 5, d, 20);
-    place(IDC_FB_OPEN, e2 + b, 5, c, 20);
-    // Row 2.
-    const int f = c + 2 * b + 10;
-    const int f2 = 3 * c + 3 * b + 10;
-    place(IDC_FB_LAST_LABEL, 10, 30, b, 20);
-    place(IDC_FB_LAST, b + 10, 30, c, 20);
-    place(IDC_FB_SPACER, b + c + 15, 30, d, 20);
-    place(IDC_FB_CHANGE, f, 30, c, 20);
-    place(IDC_FB_SIZE_LABEL, f + c + 5, 30, d, 20);
-    place(IDC_FB_SIZE, f + c + b, 30, c, 20);
-    place(IDC_FB_VOLUME_LABEL, f2 + 5, 30, d, 20);
-    place(IDC_FB_VOLUME, f2 + b, 30, c, 20);
-    place(IDC_FB_VWAP_LABEL, f2 + b + c, 30, b, 20);
+    // Rows 1 and 2: each label at least as wide as its text, the value after it giving way.
+    auto item = [this](uint32_t id, int share, bool label = false, int inset = 0) {
+        return TextRowItem{GetDlgItem(id), share, label, inset};
+    };
+    const TextRowItem row1[] = {item(IDC_FB_HIGH_LABEL, b, true),     item(IDC_FB_HIGH, c),
+                                item(IDC_FB_LOW_LABEL, b, true, 5),   item(IDC_FB_LOW, c),
+                                item(IDC_FB_CLOSE_LABEL, b, true, 5), item(IDC_FB_CLOSE, c),
+                                item(IDC_FB_OPEN_LABEL, b, true, 5),  item(IDC_FB_OPEN, c)};
+    PlaceTextRow(row1, 90, 5, 20);
     const int vwapX = 4 * c + 5 * b + 10;
-    place(IDC_FB_VWAP, vwapX, 30, W - vwapX, 20);
-    // Rows 3 and 4: margins and route. Fifty pixels a column cut the labels and the margins
-    // ("4000.0000000") under the Level I font, so on a box wider than 400 the columns grow with it
-    // (an eighth of the width each, at most 90), in the same order and rows; the time-and-sales
-    // caption the form places right of them keeps its room.
+    const TextRowItem row2[] = {item(IDC_FB_LAST_LABEL, b, true),      item(IDC_FB_LAST, c),
+                                item(IDC_FB_SPACER, b, false, 5),      item(IDC_FB_CHANGE, c),
+                                item(IDC_FB_SIZE_LABEL, b, true, 5),   item(IDC_FB_SIZE, c),
+                                item(IDC_FB_VOLUME_LABEL, b, true, 5), item(IDC_FB_VOLUME, c),
+                                item(IDC_FB_VWAP_LABEL, b, true),      item(IDC_FB_VWAP, W - vwapX)};
+    PlaceTextRow(row2, 10, 30, 20);
+    // Rows 3 and 4: margins and route. Fifty pixels a column cut the margins ("4000.0000000")
+    // under the Level I font, so on a box wider than 400 the columns grow with it (an eighth of
+    // the width each, at most 90), in the same order and rows; the time-and-sales caption the
+    // form places right of them keeps its room. A caption wider than its column takes room from
+    // the next one.
     const int col = std::clamp(c, 50, 90);
-    place(IDC_FB_MAINT_LABEL, 0, 55, col, 15);
-    place(IDC_FB_INITIAL_LABEL, col, 55, col, 15);
-    place(IDC_FB_SPREAD_LABEL, 2 * col, 55, col, 15);
-    place(IDC_FB_ROUTE_LABEL, 3 * col, 55, 2 * col, 15);
+    const TextRowItem row3[] = {item(IDC_FB_MAINT_LABEL, col, true), item(IDC_FB_INITIAL_LABEL, col, true),
+                                item(IDC_FB_SPREAD_LABEL, col, true), item(IDC_FB_ROUTE_LABEL, 2 * col, true)};
+    PlaceTextRow(row3, 0, 55, 15);
     place(IDC_FB_MAINT, 0, 70, col, 20);
     place(IDC_FB_INITIAL, col, 70, col, 20);
     place(IDC_FB_SPREAD, 2 * col, 70, col, 20);

@@ -7,6 +7,7 @@
 
 #include "futures/FuturesDepth.h"
 #include "futures/FuturesDomeDoc.h"
+#include "futures/LevelOneRows.h"
 #include "futures/FuturesTree.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
@@ -242,26 +243,19 @@ void CFuturesDome::LayoutControls(int cx, int /*cy*/) {
     if (contractPicker->GetSafeHwnd() != pf::HWND{}) contractPicker->MoveWindow(5, 5, 75, 20, false);
     if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.MoveWindow(5, 5, 75, 20, false);
     // Rows 1 and 2: each label at least as wide as its text, the value after it giving way.
-    auto item = [this](int id, int share, bool label = false, int inset = 0) {
-        return TextRowItem{GetDlgItem(id), share, label, inset};
-    };
-    const TextRowItem row1[] = {item(IDC_FD_HIGH_LABEL, q, true),     item(IDC_FD_HIGH, e),
-                                item(IDC_FD_LOW_LABEL, q, true, 5),   item(IDC_FD_LOW, e),
-                                item(IDC_FD_CLOSE_LABEL, q, true, 5), item(IDC_FD_CLOSE, e),
-                                item(IDC_FD_OPEN_LABEL, q, true, 5),  item(IDC_FD_OPEN, e)};
-    PlaceTextRow(row1, 90, 5, 20);
-    const TextRowItem row2[] = {item(IDC_FD_LAST_LABEL, q, true),      item(IDC_FD_LAST, e),
-                                item(IDC_FD_SPACER, q, false, 5),      item(IDC_FD_CHANGE, e),
-                                item(IDC_FD_SIZE_LABEL, q, true, 5),   item(IDC_FD_SIZE, e),
-                                item(IDC_FD_VOLUME_LABEL, q, true, 5), item(IDC_FD_VOLUME, e),
-                                item(IDC_FD_VWAP_LABEL, q, true),      item(IDC_FD_VWAP, e)};
-    PlaceTextRow(row2, 10, 30, 25);
+    static constexpr LevelOneRowIds kRows = {
+        {IDC_FD_HIGH_LABEL, IDC_FD_HIGH, IDC_FD_LOW_LABEL, IDC_FD_LOW, IDC_FD_CLOSE_LABEL, IDC_FD_CLOSE,
+         IDC_FD_OPEN_LABEL, IDC_FD_OPEN},
+        {IDC_FD_LAST_LABEL, IDC_FD_LAST, IDC_FD_SPACER, IDC_FD_CHANGE, IDC_FD_SIZE_LABEL, IDC_FD_SIZE,
+         IDC_FD_VOLUME_LABEL, IDC_FD_VOLUME, IDC_FD_VWAP_LABEL, IDC_FD_VWAP}};
+    PlaceLevelOneRows(*this, kRows, q, e, e, 25);
+    auto item = [this](int id, int share) { return TextRowItem{GetDlgItem(id), share, true, 0}; };
     // Row 3: the captions over the fields of row 4; a caption wider than its field takes room
     // from the next one.
-    const TextRowItem row3[] = {item(IDC_FD_MAINT_LABEL, 50, true),    item(IDC_FD_INITIAL_LABEL, 50, true),
-                                item(IDC_FD_SPREAD_LABEL, 50, true),   item(IDC_FD_QUANTITY_LABEL, 50, true),
-                                {nullptr, 70},                          item(IDC_FD_POSITION_LABEL, 50, true),
-                                item(IDC_FD_PNL_LABEL, 80, true),       item(IDC_FD_STOP_LABEL, 100, true)};
+    const TextRowItem row3[] = {item(IDC_FD_MAINT_LABEL, 50),  item(IDC_FD_INITIAL_LABEL, 50),
+                                item(IDC_FD_SPREAD_LABEL, 50), item(IDC_FD_QUANTITY_LABEL, 50),
+                                {nullptr, 70},                 item(IDC_FD_POSITION_LABEL, 50),
+                                item(IDC_FD_PNL_LABEL, 80),    item(IDC_FD_STOP_LABEL, 100)};
     PlaceTextRow(row3, 0, 55, 20);
     // Row 4.
     place(IDC_FD_MAINT, 0, 75, 50, 25);

@@ -9,6 +9,7 @@
 
 #include "futures/FuturesPanes.h"
 #include "futures/StockBoxFuturesViewDoc.h"
+#include "futures/LevelOneRows.h"
 #include "net/LocalLinkServer.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
@@ -243,29 +244,21 @@ void CStockBoxFuturesView::LayoutControls(int W) {
     // Row 1.
     if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.MoveWindow(5, 5, 75, 20, true);
     // Rows 1 and 2: each label at least as wide as its text, the value after it giving way.
-    auto item = [this](uint32_t id, int share, bool label = false, int inset = 0) {
-        return TextRowItem{GetDlgItem(id), share, label, inset};
-    };
-    const TextRowItem row1[] = {item(IDC_FB_HIGH_LABEL, b, true),     item(IDC_FB_HIGH, c),
-                                item(IDC_FB_LOW_LABEL, b, true, 5),   item(IDC_FB_LOW, c),
-                                item(IDC_FB_CLOSE_LABEL, b, true, 5), item(IDC_FB_CLOSE, c),
-                                item(IDC_FB_OPEN_LABEL, b, true, 5),  item(IDC_FB_OPEN, c)};
-    PlaceTextRow(row1, 90, 5, 20);
-    const int vwapX = 4 * c + 5 * b + 10;
-    const TextRowItem row2[] = {item(IDC_FB_LAST_LABEL, b, true),      item(IDC_FB_LAST, c),
-                                item(IDC_FB_SPACER, b, false, 5),      item(IDC_FB_CHANGE, c),
-                                item(IDC_FB_SIZE_LABEL, b, true, 5),   item(IDC_FB_SIZE, c),
-                                item(IDC_FB_VOLUME_LABEL, b, true, 5), item(IDC_FB_VOLUME, c),
-                                item(IDC_FB_VWAP_LABEL, b, true),      item(IDC_FB_VWAP, W - vwapX)};
-    PlaceTextRow(row2, 10, 30, 20);
+    static constexpr LevelOneRowIds kRows = {
+        {IDC_FB_HIGH_LABEL, IDC_FB_HIGH, IDC_FB_LOW_LABEL, IDC_FB_LOW, IDC_FB_CLOSE_LABEL, IDC_FB_CLOSE,
+         IDC_FB_OPEN_LABEL, IDC_FB_OPEN},
+        {IDC_FB_LAST_LABEL, IDC_FB_LAST, IDC_FB_SPACER, IDC_FB_CHANGE, IDC_FB_SIZE_LABEL, IDC_FB_SIZE,
+         IDC_FB_VOLUME_LABEL, IDC_FB_VOLUME, IDC_FB_VWAP_LABEL, IDC_FB_VWAP}};
+    PlaceLevelOneRows(*this, kRows, b, c, W - (4 * c + 5 * b + 10), 20);
+    auto item = [this](uint32_t id, int share) { return TextRowItem{GetDlgItem(id), share, true, 0}; };
     // Rows 3 and 4: margins and route. Fifty pixels a column cut the margins ("4000.0000000")
     // under the Level I font, so on a box wider than 400 the columns grow with it (an eighth of
     // the width each, at most 90), in the same order and rows; the time-and-sales caption the
     // form places right of them keeps its room. A caption wider than its column takes room from
     // the next one.
     const int col = std::clamp(c, 50, 90);
-    const TextRowItem row3[] = {item(IDC_FB_MAINT_LABEL, col, true), item(IDC_FB_INITIAL_LABEL, col, true),
-                                item(IDC_FB_SPREAD_LABEL, col, true), item(IDC_FB_ROUTE_LABEL, 2 * col, true)};
+    const TextRowItem row3[] = {item(IDC_FB_MAINT_LABEL, col), item(IDC_FB_INITIAL_LABEL, col),
+                                item(IDC_FB_SPREAD_LABEL, col), item(IDC_FB_ROUTE_LABEL, 2 * col)};
     PlaceTextRow(row3, 0, 55, 15);
     place(IDC_FB_MAINT, 0, 70, col, 20);
     place(IDC_FB_INITIAL, col, 70, col, 20);

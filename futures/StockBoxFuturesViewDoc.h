@@ -60,7 +60,7 @@ struct StockBoxFuturesDocData {
     int32_t timeOfSalePaneWidth = 100;
     int32_t timeOfSalePaneHeight = 120;
     // Price, Volume, Time, Mmid, Exchange.
-    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{85, 55, 70, 50, 60};
+    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{64, 48, 60, 50, 58};
     std::array<int32_t, kColumnOrderEntries> columnOrder{};   // 0, 1, ..., 49
     int32_t showExchange = 1;
     int32_t showMmid = 0;

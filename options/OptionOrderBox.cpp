@@ -259,7 +259,7 @@ void COptionOrderBox::SetupMontageColumns(int clientWidth) {
     for (size_t k = 0; k < 2; ++k) {
         CMontageListCtrl* list = lists[k].first;
         if (list->GetSafeHwnd() == pf::HWND{}) continue;
-        static constexpr std::array<int32_t, 4> kDefaultWidths{40, 60, 60, 75};
+        static constexpr std::array<int32_t, 4> kDefaultWidths{36, 48, 52, 68};
         const std::array<int32_t, 4>& w = lists[k].second != nullptr ? *lists[k].second : kDefaultWidths;
         while (list->DeleteColumn(0)) {
         }

@@ -111,13 +111,13 @@ TEST_F(FuturesBoxWindowTest, ColumnChooserStoresTheUsualWidthsOfShownColumns) {
     });
     box->SendMessage(pf::WM_COMMAND, ID_FD_TAS_COLUMNS, 0);
     // Price, Volume, Time, Mmid (hidden: its stored width stays), Exchange.
-    EXPECT_EQ(doc->timeOfSaleColumnWidth, (std::array<int32_t, 5>{85, 55, 70, 44, 60}));
+    EXPECT_EQ(doc->timeOfSaleColumnWidth, (std::array<int32_t, 5>{64, 48, 60, 44, 58}));
     // The list's columns 1 to 5 are Price, Volume, Time, Mmid, Exchange.
     CPrintListCtrl& list = box->GetTimeOfSalePane()->PrintList();
-    EXPECT_EQ(list.GetColumnWidth(1), 85);
-    EXPECT_EQ(list.GetColumnWidth(3), 70);
+    EXPECT_EQ(list.GetColumnWidth(1), 64);
+    EXPECT_EQ(list.GetColumnWidth(3), 60);
     EXPECT_EQ(list.GetColumnWidth(4), 0);
-    EXPECT_EQ(list.GetColumnWidth(5), 60);
+    EXPECT_EQ(list.GetColumnWidth(5), 58);
 }
 
 TEST_F(FuturesBoxWindowTest, PrintsHistoryIsTakenOnlyFromTheBoxsRequestToItsEnd) {

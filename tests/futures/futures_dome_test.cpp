@@ -217,7 +217,7 @@ TEST_F(FuturesDomeWindowTest, ShownColumnsComeBackAtTheirWidths) {
                                                                                         : pf::ModalDefaultResult(r);
     });
     dome->SendMessage(pf::WM_COMMAND, ID_FD_TAS_COLUMNS, 0);
-    const std::array<int32_t, 5> expected{85, 55, 75, 50, 60};
+    const std::array<int32_t, 5> expected{64, 48, 75, 50, 58};
     EXPECT_EQ(doc->timeOfSaleColumnWidth, expected);
 }
 

@@ -58,16 +58,24 @@ void CheckTable(std::vector<std::string>& out, const QTableView* t) {
     const QFontMetrics headerFm(h->font());
     const QFontMetrics cellFm(t->font());
     const int pad = pf::ListCtrl::kCellPadding;
-    // A list laid out to fit its window whose last column the vertical scroll bar covers hides
-    // that column's text; a list wider than its window by more scrolls on purpose, and only
-    // what stands inside the rows' edge is looked at.
-    int total = 0;
-    for (int col = 0; col < m->columnCount(); ++col) total += h->isSectionHidden(col) ? 0 : h->sectionSize(col);
-    const QScrollBar* vbar = t->verticalScrollBar();
-    const bool coveredByBar = total > viewWidth && vbar != nullptr && vbar->isVisible() && total - viewWidth <= vbar->width() + 8;
     const int firstRow = std::max(0, t->rowAt(0));
     int lastRow = t->rowAt(t->viewport()->height() - 1);
     if (lastRow < 0) lastRow = m->rowCount() - 1;
+    // A list laid out to fit its window, whose columns that show something (a title or a value
+    // on screen; blank filler columns do not count) go past the rows' edge by no more than the
+    // vertical scroll bar took, hides the text of its last column under that bar. A list wider
+    // than that scrolls on purpose, and only what stands inside the rows' edge is looked at.
+    auto shows = [&](int col) {
+        if (!m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().trimmed().isEmpty()) return true;
+        for (int row = firstRow; row <= lastRow; ++row)
+            if (!m->index(row, col).data(Qt::DisplayRole).toString().trimmed().isEmpty()) return true;
+        return false;
+    };
+    int total = 0;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (!h->isSectionHidden(col) && shows(col)) total += h->sectionSize(col);
+    const QScrollBar* vbar = t->verticalScrollBar();
+    const bool coveredByBar = total > viewWidth && vbar != nullptr && vbar->isVisible() && total - viewWidth <= vbar->width() + 8;
     for (int col = 0; col < m->columnCount(); ++col) {
         const int size = h->sectionSize(col);
         if (h->isSectionHidden(col) || size <= 0) continue;

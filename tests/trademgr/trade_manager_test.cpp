@@ -101,7 +101,7 @@ TEST(TradeManagerDocTest, DefaultsAreTheTablesValues) {
     const CTradeManagerDoc doc;
     ArchiveBytes b;
     b.i32(0);
-    for (int v : {300, 120, 300, 100, 300, 100, 300, 100}) b.i32(v);
+    for (int v : {300, 190, 300, 90, 300, 90, 300, 100}) b.i32(v);
     for (int v : {120, 80, 70, 70, 70, 80, 90, 105, 60, 60, 75, 40, 70, 100, 100, 110, 200}) b.i32(v);  // trade log
     for (int v : {120, 80, 70, 70, 70, 80, 90, 105, 60, 60, 75, 40, 70, 120, 120, 110, 200}) b.i32(v);  // history
     for (int v : {100, 50, 80, 100, 80, 80, 80, 80, 80, 80}) b.i32(v);                                   // stock

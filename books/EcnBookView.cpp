@@ -1,5 +1,7 @@
 #include "books/EcnBookView.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "books/EcnColorDlg.h"
@@ -154,10 +156,14 @@ void CEcnBookView::OnDestroy() {
 
 // ---------------------------------------------------------------- layout and font
 
+// A quarter of the window each, within what the list leaves beside its vertical scroll bar: at
+// the right edge the shares column would go under it ("30" for 300).
 void CEcnBookView::SizeColumns(CColorListCtrl& list, int clientWidth) {
+    const int room = std::max(0, list.GetClientRect().Width() - kScrollBarRoom);
+    const int quarter = std::min(clientWidth / 4, room / 2);
     list.SetColumnWidth(0, 0);
-    list.SetColumnWidth(1, clientWidth / 4);
-    list.SetColumnWidth(2, clientWidth / 4);
+    list.SetColumnWidth(1, quarter);
+    list.SetColumnWidth(2, quarter);
 }
 
 void CEcnBookView::ApplyLayout(int w, int h) {

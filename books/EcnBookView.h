@@ -43,6 +43,9 @@ class CColorListCtrl;
 
 class CEcnBookView : public CFormViewUpdateWnd {
 public:
+    // What the vertical scroll bar a list shows on screen takes of its width.
+    static constexpr int kScrollBarRoom = 18;
+
     struct Traits {
         const char* windowName;        // "ARCA": registry names, link records, drag payload, file names
         WindowKind kind;               // registry and [PageNum] limit

@@ -1,5 +1,7 @@
 #include "books/INCA.h"
 
+#include <algorithm>
+
 #include "net/Subscriptions.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
@@ -53,8 +55,9 @@ void CREDI::SetupList(CColorListCtrl& list) {
 }
 
 void CREDI::SizeColumns(CColorListCtrl& list, int clientWidth) {
+    const int sixth = std::min(clientWidth / 6, std::max(0, list.GetClientRect().Width() - kScrollBarRoom) / 3);
     list.SetColumnWidth(0, 0);
-    for (int c = 1; c <= 3; ++c) list.SetColumnWidth(c, clientWidth / 6);
+    for (int c = 1; c <= 3; ++c) list.SetColumnWidth(c, sixth);
 }
 
 void CREDI::ClearBooks() {

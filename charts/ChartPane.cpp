@@ -822,6 +822,36 @@ int CChartPane::GetLineCount() {
     return 0;
 }
 
+int CChartPane::DrawPriceCaptionLine(pf::DC& dc, int x, int y, const double* close) {
+    CDcState keep(dc);
+    Host->SelectCaptionFont(dc);
+    dc.SetBkMode(pf::TRANSPARENT);
+    dc.SetTextColor(0xFFFFFF - Host->BackColor);
+    const std::string caption = GetCaption();
+    const int captionWidth = dc.GetTextExtent(caption).cx;
+    std::string value;
+    int width = 0;
+    if (close != nullptr) {
+        const int q = Host->PriceDenominator;
+        value = q != 1 ? Format("%.0f %s", std::floor(*close), FormatPriceFraction(*close, q).c_str())
+                       : Format(MinValue >= 100 ? "%.2f" : "%.4f", *close);
+        Host->SelectValueFont(dc);
+        width = dc.GetTextExtent(value).cx;
+        Host->SelectCaptionFont(dc);
+    }
+    const bool valueFits = close != nullptr && x + captionWidth + width < Host->PlotRight;
+    const int right = x + captionWidth + (valueFits ? width : 0);
+    const int end = std::min(std::max(right, captionLineEnd_), Host->PlotRight);
+    captionLineEnd_ = right;
+    if (end > x) dc.FillSolidRect(x, y, end - x, Host->LineHeight, Host->BackColor);
+    dc.TextOut(x, y, caption);
+    x += captionWidth;
+    if (close == nullptr) return x;
+    Host->SelectValueFont(dc);
+    if (valueFits) dc.TextOut(x, y, value);
+    return x + width;
+}
+
 void CChartPane::LayoutCaptionRect(pf::DC& dc) {
     const pf::Font old = Host->SelectValueFont(dc);
     const int width = dc.GetTextExtent("RMI(99,99): -999.999 ").cx;

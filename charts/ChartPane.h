@@ -145,6 +145,15 @@ protected:
     int DateLabelX(int index) const;
     void ResizeCaptionForLines(int oldLines, int newLines);
     CChartPane* SelectedTabPane() const;
+    // The caption line of a price pane at (x, y): the caption, then the newest close (none: no
+    // value) in the value font when it ends before the scale. The band is painted in the
+    // background first, as far as the last line drawn reached: the live layer draws the line
+    // over the chart layer, which holds it as it was when built, and a new value must not land
+    // on the old one. The x after the line.
+    int DrawPriceCaptionLine(pf::DC& dc, int x, int y, const double* close);
+
+private:
+    int captionLineEnd_ = 0;
 };
 
 // The fraction part of a price in 32nds or 320ths; empty for other denominators.

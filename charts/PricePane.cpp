@@ -296,31 +296,13 @@ int CPricePane::DrawCaptionLine(pf::DC& dc, int x) {
         return 0;
     }
 
-    CDcState keep(dc);
     x = Host->PlotLeft + 4;
     const int y = Host->PlotTop + 2;
     CaptionLineRect = {x, y, x, y + Host->LineHeight};
-    Host->SelectCaptionFont(dc);
-    dc.SetBkMode(pf::TRANSPARENT);
-    dc.SetTextColor(kWhite - Host->BackColor);
-    const std::string caption = GetCaption();
-    dc.TextOut(x, y, caption);
-    x += dc.GetTextExtent(caption).cx;
-    if (prices.empty()) {
-        CaptionLineRect.right = x;
-        return -1;
-    }
-    Host->SelectValueFont(dc);
-    const double close = prices.back().GetClose();
-    std::string value;
-    if (q != 1)
-        value = Format("%.0f %s", std::floor(close), FormatPriceFraction(close, q).c_str());
-    else
-        value = Format(MinValue >= 100 ? "%.2f" : "%.4f", close);
-    const int width = dc.GetTextExtent(value).cx;
-    if (x + width < Host->PlotRight) dc.TextOut(x, y, value);
-    x += width;
+    const double close = prices.empty() ? 0.0 : prices.back().GetClose();
+    x = DrawPriceCaptionLine(dc, x, y, prices.empty() ? nullptr : &close);
     CaptionLineRect.right = x;
+    if (prices.empty()) return -1;
     CaptionX = x;
     return x;
 }

@@ -291,26 +291,10 @@ int CTickPricePane::DrawCaptionText(pf::DC& dc) {
     const int y = Host->PlotTop + 2;
     CaptionX = Host->PlotLeft + 4;
     CaptionLineRect = {CaptionX, y, CaptionX, y + Host->LineHeight};
-    CDcState keep(dc);
-    dc.SetBkMode(pf::TRANSPARENT);
-    dc.SetTextColor(kWhite - Host->BackColor);
-    Host->SelectCaptionFont(dc);
-    const std::string caption = GetCaption();
-    dc.TextOut(CaptionX, y, caption);
-    CaptionX += dc.GetTextExtent(caption).cx;
-
     const ChartActiveBars bars = Host->GetBars();
-    if (Host->IsValid && !bars.isColumns && bars.size() > 0) {
-        Host->SelectValueFont(dc);
-        const double close = bars.bars[static_cast<size_t>(bars.size() - 1)].GetClose();
-        const int q = Host->PriceDenominator;
-        const std::string value =
-            q != 1 ? Format("%.0f %s", std::floor(close), FormatPriceFraction(close, q).c_str())
-                   : Format(MinValue >= 100 ? "%.2f" : "%.4f", close);
-        const int width = dc.GetTextExtent(value).cx;
-        if (CaptionX + width < Host->PlotRight) dc.TextOut(CaptionX, y, value);
-        CaptionX += width;
-    }
+    const bool shown = Host->IsValid && !bars.isColumns && bars.size() > 0;
+    const double close = shown ? bars.bars[static_cast<size_t>(bars.size() - 1)].GetClose() : 0.0;
+    CaptionX = DrawPriceCaptionLine(dc, CaptionX, y, shown ? &close : nullptr);
     CaptionLineRect.right = CaptionX;
     return CaptionX;
 }

@@ -49,6 +49,9 @@ public:
     pf::COLORREF GetRowColor(int row) const;
 
 protected:
+    // The level rows are painted through the row and cell hooks: the list must ask for them.
+    bool IsNotifyItemDraw() override { return true; }
+    bool IsNotifySubItemDraw(int, pf::UINT, pf::LPARAM) override { return true; }
     pf::COLORREF BkColorForItem(int item, pf::UINT state, pf::LPARAM data) override;
     pf::COLORREF BkColorForSubItem(int item, int column, pf::UINT state, pf::LPARAM data) override;
     bool OnNotify(pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) override;

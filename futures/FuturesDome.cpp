@@ -7,6 +7,7 @@
 
 #include "futures/FuturesDepth.h"
 #include "futures/FuturesDomeDoc.h"
+#include "futures/LevelOneRows.h"
 #include "futures/FuturesTree.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
@@ -23,6 +24,7 @@
 #include "shell/ClientApp.h"
 #include "shell/PersistFrames.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/TextRow.h"
 #include "shell/controls/WindowRegistry.h"
 
 PF_BEGIN_MESSAGE_MAP(CFuturesDome, CFormViewUpdateWnd)
@@ -240,33 +242,21 @@ void CFuturesDome::LayoutControls(int cx, int /*cy*/) {
     // Row 1.
     if (contractPicker->GetSafeHwnd() != pf::HWND{}) contractPicker->MoveWindow(5, 5, 75, 20, false);
     if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.MoveWindow(5, 5, 75, 20, false);
-    place(IDC_FD_HIGH_LABEL, 90, 5, q, 20);
-    place(IDC_FD_HIGH, 90 + q, 5, e, 20);
-    place(IDC_FD_LOW_LABEL, 95 + q + e, 5, q - 5, 20);
-    place(IDC_FD_LOW, 90 + 2 * q + e, 5, e, 20);
-    place(IDC_FD_CLOSE_LABEL, 95 + 2 * q + 2 * e, 5, q - 5, 20);
-    place(IDC_FD_CLOSE, 90 + 3 * q + 2 * e, 5, e, 20);
-    place(IDC_FD_OPEN_LABEL, 95 + 3 * q + 3 * e, 5, q - 5, 20);
-    place(IDC_FD_OPEN, 90 + 4 * q + 3 * e, 5, e, 20);
-    // Row 2.
-    place(IDC_FD_LAST_LABEL, 10, 30, q, 25);
-    place(IDC_FD_LAST, 10 + q, 30, e, 25);
-    place(IDC_FD_SPACER, 15 + q + e, 30, q - 5, 25);
-    place(IDC_FD_CHANGE, 10 + 2 * q + e, 30, e, 25);
-    place(IDC_FD_SIZE_LABEL, 15 + 2 * q + 2 * e, 30, q - 5, 25);
-    place(IDC_FD_SIZE, 10 + 3 * q + 2 * e, 30, e, 25);
-    place(IDC_FD_VOLUME_LABEL, 15 + 3 * q + 3 * e, 30, q - 5, 25);
-    place(IDC_FD_VOLUME, 10 + 4 * q + 3 * e, 30, e, 25);
-    place(IDC_FD_VWAP_LABEL, 10 + 4 * q + 4 * e, 30, q, 25);
-    place(IDC_FD_VWAP, 10 + 5 * q + 4 * e, 30, e, 25);
-    // Row 3.
-    place(IDC_FD_MAINT_LABEL, 0, 55, 50, 20);
-    place(IDC_FD_INITIAL_LABEL, 50, 55, 50, 20);
-    place(IDC_FD_SPREAD_LABEL, 100, 55, 50, 20);
-    place(IDC_FD_QUANTITY_LABEL, 150, 55, 50, 20);
-    place(IDC_FD_POSITION_LABEL, 270, 55, 50, 20);
-    place(IDC_FD_PNL_LABEL, 320, 55, 80, 20);
-    place(IDC_FD_STOP_LABEL, 400, 55, 100, 20);
+    // Rows 1 and 2: each label at least as wide as its text, the value after it giving way.
+    static constexpr LevelOneRowIds kRows = {
+        {IDC_FD_HIGH_LABEL, IDC_FD_HIGH, IDC_FD_LOW_LABEL, IDC_FD_LOW, IDC_FD_CLOSE_LABEL, IDC_FD_CLOSE,
+         IDC_FD_OPEN_LABEL, IDC_FD_OPEN},
+        {IDC_FD_LAST_LABEL, IDC_FD_LAST, IDC_FD_SPACER, IDC_FD_CHANGE, IDC_FD_SIZE_LABEL, IDC_FD_SIZE,
+         IDC_FD_VOLUME_LABEL, IDC_FD_VOLUME, IDC_FD_VWAP_LABEL, IDC_FD_VWAP}};
+    PlaceLevelOneRows(*this, kRows, q, e, e, 25);
+    auto item = [this](int id, int share) { return TextRowItem{GetDlgItem(id), share, true, 0}; };
+    // Row 3: the captions over the fields of row 4; a caption wider than its field takes room
+    // from the next one.
+    const TextRowItem row3[] = {item(IDC_FD_MAINT_LABEL, 50),  item(IDC_FD_INITIAL_LABEL, 50),
+                                item(IDC_FD_SPREAD_LABEL, 50), item(IDC_FD_QUANTITY_LABEL, 50),
+                                {nullptr, 70},                 item(IDC_FD_POSITION_LABEL, 50),
+                                item(IDC_FD_PNL_LABEL, 80),    item(IDC_FD_STOP_LABEL, 100)};
+    PlaceTextRow(row3, 0, 55, 20);
     // Row 4.
     place(IDC_FD_MAINT, 0, 75, 50, 25);
     place(IDC_FD_INITIAL, 50, 75, 50, 25);

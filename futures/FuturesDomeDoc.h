@@ -53,7 +53,7 @@ struct FuturesDomeDocData {
     int32_t timeOfSalePaneWidth = 255;
     int32_t timeOfSalePaneHeight = 407;
     // Price, Volume, Time, Mmid, Exchange.
-    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{60, 50, 60, 50, 60};
+    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{64, 48, 60, 50, 58};
     // Ladder columns 1 to 8.
     std::array<int32_t, kLadderColumns> ladderColumnWidth{80, 60, 60, 60, 60, 80, 60, 80};
     // 0, 1, ..., 49; the list uses the first entries, one per column.

@@ -9,6 +9,7 @@
 
 #include "futures/FuturesPanes.h"
 #include "futures/StockBoxFuturesViewDoc.h"
+#include "futures/LevelOneRows.h"
 #include "net/LocalLinkServer.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
@@ -27,6 +28,7 @@
 #include "res/ids/FuturesBox.h"
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/TextRow.h"
 #include "shell/controls/WindowKinds.h"
 
 PF_BEGIN_MESSAGE_MAP(CStockBoxFuturesView, CFormViewUpdateWnd)
@@ -235,45 +237,29 @@ void CStockBoxFuturesView::OnDestroy() {
 // ---------------------------------------------------------------- layout, fonts, colours
 
 void CStockBoxFuturesView::LayoutControls(int W) {
-    const int b = W / 16, c = W / 8, d = b - 5;
+    const int b = W / 16, c = W / 8;
     auto place = [this](uint32_t id, int x, int y, int w, int h) {
         if (pf::Wnd* ctl = GetDlgItem(id)) ctl->MoveWindow(x, y, w, h, true);
     };
     // Row 1.
     if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.MoveWindow(5, 5, 75, 20, true);
-    const int e = c + 2 * b + 90;
-    const int e2 = 3 * c + 3 * b + 90;
-    place(IDC_FB_HIGH_LABEL, 90, 5, b, 20);
-    place(IDC_FB_HIGH, b + 90, 5, c, 20);
-    place(IDC_FB_LOW_LABEL, b + c + 95, 5, d, 20);
-    place(IDC_FB_LOW, e, 5, c, 20);
-    place(IDC_FB_CLOSE_LABEL, e + c + 5, 5, d, 20);
-    place(IDC_FB_CLOSE, e + c + b, 5, c, 20);
-    place(IDC_FB_OPEN_LABEL, e2 + 5, 5, d, 20);
-    place(IDC_FB_OPEN, e2 + b, 5, c, 20);
-    // Row 2.
-    const int f = c + 2 * b + 10;
-    const int f2 = 3 * c + 3 * b + 10;
-    place(IDC_FB_LAST_LABEL, 10, 30, b, 20);
-    place(IDC_FB_LAST, b + 10, 30, c, 20);
-    place(IDC_FB_SPACER, b + c + 15, 30, d, 20);
-    place(IDC_FB_CHANGE, f, 30, c, 20);
-    place(IDC_FB_SIZE_LABEL, f + c + 5, 30, d, 20);
-    place(IDC_FB_SIZE, f + c + b, 30, c, 20);
-    place(IDC_FB_VOLUME_LABEL, f2 + 5, 30, d, 20);
-    place(IDC_FB_VOLUME, f2 + b, 30, c, 20);
-    place(IDC_FB_VWAP_LABEL, f2 + b + c, 30, b, 20);
-    const int vwapX = 4 * c + 5 * b + 10;
-    place(IDC_FB_VWAP, vwapX, 30, W - vwapX, 20);
-    // Rows 3 and 4: margins and route. Fifty pixels a column cut the labels and the margins
-    // ("4000.0000000") under the Level I font, so on a box wider than 400 the columns grow with it
-    // (an eighth of the width each, at most 90), in the same order and rows; the time-and-sales
-    // caption the form places right of them keeps its room.
+    // Rows 1 and 2: each label at least as wide as its text, the value after it giving way.
+    static constexpr LevelOneRowIds kRows = {
+        {IDC_FB_HIGH_LABEL, IDC_FB_HIGH, IDC_FB_LOW_LABEL, IDC_FB_LOW, IDC_FB_CLOSE_LABEL, IDC_FB_CLOSE,
+         IDC_FB_OPEN_LABEL, IDC_FB_OPEN},
+        {IDC_FB_LAST_LABEL, IDC_FB_LAST, IDC_FB_SPACER, IDC_FB_CHANGE, IDC_FB_SIZE_LABEL, IDC_FB_SIZE,
+         IDC_FB_VOLUME_LABEL, IDC_FB_VOLUME, IDC_FB_VWAP_LABEL, IDC_FB_VWAP}};
+    PlaceLevelOneRows(*this, kRows, b, c, W - (4 * c + 5 * b + 10), 20);
+    auto item = [this](uint32_t id, int share) { return TextRowItem{GetDlgItem(id), share, true, 0}; };
+    // Rows 3 and 4: margins and route. Fifty pixels a column cut the margins ("4000.0000000")
+    // under the Level I font, so on a box wider than 400 the columns grow with it (an eighth of
+    // the width each, at most 90), in the same order and rows; the time-and-sales caption the
+    // form places right of them keeps its room. A caption wider than its column takes room from
+    // the next one.
     const int col = std::clamp(c, 50, 90);
-    place(IDC_FB_MAINT_LABEL, 0, 55, col, 15);
-    place(IDC_FB_INITIAL_LABEL, col, 55, col, 15);
-    place(IDC_FB_SPREAD_LABEL, 2 * col, 55, col, 15);
-    place(IDC_FB_ROUTE_LABEL, 3 * col, 55, 2 * col, 15);
+    const TextRowItem row3[] = {item(IDC_FB_MAINT_LABEL, col), item(IDC_FB_INITIAL_LABEL, col),
+                                item(IDC_FB_SPREAD_LABEL, col), item(IDC_FB_ROUTE_LABEL, 2 * col)};
+    PlaceTextRow(row3, 0, 55, 15);
     place(IDC_FB_MAINT, 0, 70, col, 20);
     place(IDC_FB_INITIAL, col, 70, col, 20);
     place(IDC_FB_SPREAD, 2 * col, 70, col, 20);

@@ -53,14 +53,14 @@ struct StockBoxFuturesDocData {
     char defaultTif = 'D';                  // 'D', 'M', 'S', 'G' or 'I'
     int32_t boxWidth = 300;
     int32_t boxHeight = 170;            // the outer splitter's row 0
-    int32_t bidPaneWidth = 100;
+    int32_t bidPaneWidth = 140;   // room for a 32nds price and a three-digit size beside a scroll bar
     int32_t bidPaneHeight = 120;
-    int32_t askPaneWidth = 100;
+    int32_t askPaneWidth = 140;
     int32_t askPaneHeight = 120;
     int32_t timeOfSalePaneWidth = 100;
     int32_t timeOfSalePaneHeight = 120;
     // Price, Volume, Time, Mmid, Exchange.
-    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{60, 50, 60, 50, 60};
+    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{64, 48, 60, 50, 58};
     std::array<int32_t, kColumnOrderEntries> columnOrder{};   // 0, 1, ..., 49
     int32_t showExchange = 1;
     int32_t showMmid = 0;

@@ -29,6 +29,7 @@ void RequireOrder(const std::array<int32_t, OptionChainDocData::kOrderEntries>& 
 OptionChainDocData::OptionChainDocData() : font(DefaultDataWindowFont()) {
     callsColumnWidth.fill(70);
     callsColumnWidth.front() = 80;
+    callsColumnWidth[2] = 90;   // the expiration date, "DEC 18 2026", whole
     callsColumnWidth.back() = 90;
     putsColumnWidth = callsColumnWidth;
     std::iota(putsColumnOrder.begin(), putsColumnOrder.end(), 0);

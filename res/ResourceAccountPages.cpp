@@ -99,8 +99,8 @@ pf::DialogTemplate AccountInformationPage() {
   int row = 0;
   for (const Item& i : items) {   // one wide column: addresses and e-mails are long
     const int y = 4 + row++ * 13;
-    d.controls.push_back({pf::IDC_STATIC, ControlKind::Static, i.label, {kLeftX, y + 2, 100, 8}, 0, 0, {}});
-    d.controls.push_back({i.id, ControlKind::Static, "", {kLeftX + 104, y, 260, 12}, kSsSunken, 0, {}});
+    d.controls.push_back({pf::IDC_STATIC, ControlKind::Static, i.label, {kLeftX, y + 2, 110, 8}, 0, 0, {}});
+    d.controls.push_back({i.id, ControlKind::Static, "", {kLeftX + 114, y, 270, 12}, kSsSunken, 0, {}});
   }
   return d;
 }

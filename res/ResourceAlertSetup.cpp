@@ -41,7 +41,7 @@ void AlertGroup(pf::DialogTemplate& d, int x, uint32_t groupId, const char* titl
             kVisible | kBorder | kList | kSort | kListNotify);
     const char* texts[4] = {"追加", "編集", "削除", "全削除"};
     for (int i = 0; i < 4; ++i)
-        FormAdd(d, buttons[i], ControlKind::PushButton, texts[i], {x + 6 + i * 28, 132, 27, 14}, kVisible | kTabStop);
+        FormAdd(d, buttons[i], ControlKind::PushButton, texts[i], {x + 6 + i * 27, 132, i == 3 ? 31 : 26, 14}, kVisible | kTabStop);
 }
 
 // The dialog's OK and Cancel buttons on one row.
@@ -78,11 +78,11 @@ pf::DialogTemplate GeneralAlertDialog() {
     Label(d, pf::IDC_STATIC, "これだけ上昇している全銘柄", {10, 88, 110, 10});
     Edit(d, IDC_GA_UP, {124, 86, 60, 13}, kEdit | kBorder | kGroup);
     Radio(d, IDC_GA_UP_DOLLAR, "$", {190, 82, 20, 10}, true);
-    Radio(d, IDC_GA_UP_PERCENT, "%", {190, 93, 20, 10});
+    Radio(d, IDC_GA_UP_PERCENT, "%", {190, 93, 24, 10});
     Label(d, pf::IDC_STATIC, "これだけ下降している全銘柄", {10, 112, 110, 10});
     Edit(d, IDC_GA_DOWN, {124, 110, 60, 13}, kEdit | kBorder | kGroup);
     Radio(d, IDC_GA_DOWN_DOLLAR, "$", {190, 106, 20, 10}, true);
-    Radio(d, IDC_GA_DOWN_PERCENT, "%", {190, 117, 20, 10});
+    Radio(d, IDC_GA_DOWN_PERCENT, "%", {190, 117, 24, 10});
     Add(d, IDC_GA_FILTER, ControlKind::PushButton, "フィルター", {10, 134, 60, 14}, kTabStop | kGroup);
     OkCancel(d, 60, 122, 155);
     return d;
@@ -112,21 +112,21 @@ pf::DialogTemplate AlertNameDialog() {
 }
 
 pf::DialogTemplate SymbolListManagerDialog() {
-    pf::DialogTemplate d = Dlg(IDD_SYMBOL_LIST_MANAGER, "シンボルリスト管理", 300, 200);
+    pf::DialogTemplate d = Dlg(IDD_SYMBOL_LIST_MANAGER, "シンボルリスト管理", 342, 200);
     Group(d, pf::IDC_STATIC, "シンボルリスト:", {6, 4, 136, 170});
     Edit(d, IDC_SLM_LIST_NAME, {12, 16, 124, 13}, kEdit | kBorder | kGroup);
     Add(d, IDC_SLM_LISTS, ControlKind::ListBox, "", {12, 34, 124, 114}, kList | kBorder | kListNotify);
     Button(d, IDC_SLM_ADD_LIST, "追加", {12, 154, 58, 14});
     Button(d, IDC_SLM_DELETE_LIST, "削除", {78, 154, 58, 14});
-    Group(d, pf::IDC_STATIC, "シンボル:", {148, 4, 146, 170});
+    Group(d, pf::IDC_STATIC, "シンボル:", {148, 4, 188, 170});
     Edit(d, IDC_SLM_SYMBOL, {154, 16, 80, 13}, kEdit | kBorder | kGroup);
     Add(d, IDC_SLM_SYMBOLS, ControlKind::ListBox, "", {154, 34, 80, 134}, kList | kBorder | kListNotify);
-    Button(d, IDC_SLM_ADD_SYMBOL, "１件追加", {238, 34, 52, 14});
-    Button(d, IDC_SLM_DELETE_SYMBOL, "１件削除", {238, 52, 52, 14});
-    Button(d, IDC_SLM_DELETE_ALL, "全て削除", {238, 70, 52, 14});
-    Button(d, IDC_SLM_IMPORT, "ファイルからインポート", {238, 94, 52, 14});
-    Button(d, IDC_SLM_SAVE, "ファイルに保存", {238, 112, 52, 14});
-    OkCancel(d, 90, 160, 180);
+    Button(d, IDC_SLM_ADD_SYMBOL, "１件追加", {240, 34, 92, 14});
+    Button(d, IDC_SLM_DELETE_SYMBOL, "１件削除", {240, 52, 92, 14});
+    Button(d, IDC_SLM_DELETE_ALL, "全て削除", {240, 70, 92, 14});
+    Button(d, IDC_SLM_IMPORT, "ファイルからインポート", {240, 94, 92, 14});
+    Button(d, IDC_SLM_SAVE, "ファイルに保存", {240, 112, 92, 14});
+    OkCancel(d, 90, 202, 180);
     return d;
 }
 

@@ -36,9 +36,9 @@ pf::DialogTemplate OverlayDialog() {
   Add(d, IDC_COV_INDICATORS, ControlKind::ComboDropList, "", {171, 19, 145, 160}, kList | kGroup);
   Group(d, pf::IDC_STATIC, "パラメーター", {171, 36, 145, 56});
   const auto row = [&](int y, uint32_t label, uint32_t edit, uint32_t right) {
-    Label(d, label, "", {176, y + 2, 36, 8});
-    Edit(d, edit, {214, y, 34, 12});
-    Label(d, right, "", {251, y + 2, 62, 8});
+    Label(d, label, "", {175, y + 2, 47, 8});
+    Edit(d, edit, {223, y, 30, 12});
+    Label(d, right, "", {255, y + 2, 58, 8});
   };
   row(47, IDC_COV_ROW1_LABEL, IDC_COV_ROW1_EDIT, IDC_COV_ROW1_RIGHT);
   row(62, IDC_COV_ROW2_LABEL, IDC_COV_ROW2_EDIT, IDC_COV_ROW2_RIGHT);
@@ -71,9 +71,9 @@ pf::DialogTemplate IndicatorParamDialog() {
   Edit(d, IDC_CIP_OVERSOLD, {90, 88, 26, 12});
   Label(d, IDC_CIP_OVERSOLD_PCT, "%", {118, 90, 8, 8});
   const auto row = [&](int y, uint32_t label, uint32_t edit, uint32_t right) {
-    Label(d, label, "", {130, y + 2, 40, 8});
-    Edit(d, edit, {172, y, 30, 12});
-    Label(d, right, "", {205, y + 2, 84, 8});
+    Label(d, label, "", {130, y + 2, 48, 8});
+    Edit(d, edit, {180, y, 30, 12});
+    Label(d, right, "", {213, y + 2, 76, 8});
   };
   row(20, IDC_CIP_ROW1_LABEL, IDC_CIP_ROW1_EDIT, IDC_CIP_ROW1_RIGHT);
   row(38, IDC_CIP_ROW2_LABEL, IDC_CIP_ROW2_EDIT, IDC_CIP_ROW2_RIGHT);

@@ -107,9 +107,9 @@ pf::DialogTemplate ESmaPage() {
       const int y = 37 + n * 17;
       static const char* const kTexts[] = {"ピリオド 1", "ピリオド 2", "ピリオド 3",
                                            "ピリオド 4", "ピリオド 5", "ピリオド 6"};
-      Check(d, r.check, kTexts[n], {x + 7, y + 2, 46, 10});
-      Add(d, r.edit, ControlKind::Edit, "", {x + 54, y, 26, 13}, kEdit);
-      Sample(d, r.sample, {x + 84, y + 2, 44, 9});
+      Check(d, r.check, kTexts[n], {x + 6, y + 2, 53, 10});
+      Add(d, r.edit, ControlKind::Edit, "", {x + 60, y, 26, 13}, kEdit);
+      Sample(d, r.sample, {x + 89, y + 2, 41, 9});
       ++n;
     }
   };
@@ -203,8 +203,8 @@ pf::DialogTemplate MainPage() {
   Add(d, IDC_CPM_LOW_LIMIT, ControlKind::Edit, "", {148, 33, 50, 13}, kEdit);
 
   Group(d, IDC_CPM_BOX_GROUP, "ポイント && フィギュアチャート", {7, 56, 276, 32});
-  Label(d, IDC_CPM_BOX_LABEL, "ボックスサイズ:", {16, 70, 56, 8});
-  Add(d, IDC_CPM_BOX_SIZE, ControlKind::Edit, "", {74, 68, 50, 13}, kEdit);
+  Label(d, IDC_CPM_BOX_LABEL, "ボックスサイズ:", {16, 70, 60, 8});
+  Add(d, IDC_CPM_BOX_SIZE, ControlKind::Edit, "", {78, 68, 50, 13}, kEdit);
   Label(d, IDC_CPM_REVERSAL_LABEL, "反転価格:", {140, 70, 40, 8});
   Add(d, IDC_CPM_REVERSAL, ControlKind::Edit, "", {182, 68, 40, 13}, kEdit);
 

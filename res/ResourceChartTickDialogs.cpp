@@ -20,14 +20,14 @@ pf::DialogTemplate SansSerif(pf::DialogTemplate d) {
 }
 
 pf::DialogTemplate DualAxisDialog() {
-    pf::DialogTemplate d = SansSerif(Dlg(IDD_CHART_DUAL_AXIS, "２軸チャート ", 194, 76));
-    Group(d, pf::IDC_STATIC, "比較", {5, 2, 183, 45});
-    Label(d, pf::IDC_STATIC, "ティッカー:", {11, 23, 30, 9});
-    Edit(d, IDC_CDA_TICKER1, {41, 21, 43, 14});
-    Label(d, pf::IDC_STATIC, "VS.  ティッカー:", {90, 23, 41, 9});
-    Edit(d, IDC_CDA_TICKER2, {134, 21, 48, 14});
-    DefButton(d, pf::IDOK, "OK", {43, 54, 47, 14});
-    Button(d, pf::IDCANCEL, "キャンセル", {111, 54, 47, 14});
+    pf::DialogTemplate d = SansSerif(Dlg(IDD_CHART_DUAL_AXIS, "２軸チャート ", 220, 76));
+    Group(d, pf::IDC_STATIC, "比較", {5, 2, 209, 45});
+    Label(d, pf::IDC_STATIC, "ティッカー:", {11, 23, 43, 9});
+    Edit(d, IDC_CDA_TICKER1, {55, 21, 43, 14});
+    Label(d, pf::IDC_STATIC, "VS.  ティッカー:", {102, 23, 58, 9});
+    Edit(d, IDC_CDA_TICKER2, {161, 21, 48, 14});
+    DefButton(d, pf::IDOK, "OK", {56, 54, 47, 14});
+    Button(d, pf::IDCANCEL, "キャンセル", {124, 54, 47, 14});
     return d;
 }
 
@@ -39,9 +39,9 @@ pf::DialogTemplate TickerListDialog() {
 
 pf::DialogTemplate TickConfigDialog() {
     pf::DialogTemplate d = SansSerif(Dlg(IDD_CHART_TICK_CONFIG, "ティックチャートコンフィギュア...", 204, 54));
-    Group(d, pf::IDC_STATIC, "", {1, 2, 135, 45});
-    Label(d, pf::IDC_STATIC, "ローソク足毎ティック:", {7, 20, 69, 9});
-    Edit(d, IDC_CTC_TICKS, {79, 18, 49, 14});
+    Group(d, pf::IDC_STATIC, "", {1, 2, 143, 45});
+    Label(d, pf::IDC_STATIC, "ローソク足毎ティック:", {7, 20, 83, 9});
+    Edit(d, IDC_CTC_TICKS, {91, 18, 47, 14});
     DefButton(d, pf::IDOK, "OK", {148, 9, 47, 14});
     Button(d, pf::IDCANCEL, "キャンセル", {148, 28, 47, 14});
     return d;

@@ -71,7 +71,7 @@ pf::DialogTemplate HotkeyConfigDialog() {
   c.push_back(Ctl(IDC_HKC_MINUS, ControlKind::AutoRadioButton, "-", {316, 44, 24, 10}, 0));
   c.push_back(Ctl(IDC_HKC_DOLLAR, ControlKind::AutoRadioButton, "$", {162, 62, 20, 10}, kTabStop | kGroup));
   c.push_back(Ctl(IDC_HKC_DOLLAR_OFFSET, ControlKind::Edit, "", {184, 61, 50, 13}, kEdit | kGroup));
-  c.push_back(Ctl(IDC_HKC_PERCENT, ControlKind::AutoRadioButton, "%", {240, 62, 20, 10}, kTabStop | kGroup));
+  c.push_back(Ctl(IDC_HKC_PERCENT, ControlKind::AutoRadioButton, "%", {237, 62, 24, 10}, kTabStop | kGroup));
   c.push_back(Ctl(IDC_HKC_PERCENT_OFFSET, ControlKind::Edit, "", {262, 61, 50, 13}, kEdit | kGroup));
   c.push_back(Label("頻度", {320, 63, 22, 8}));
   c.push_back(Ctl(IDC_HKC_FREQUENCY, ControlKind::Edit, "", {344, 61, 44, 13}, kEdit | kGroup));

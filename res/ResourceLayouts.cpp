@@ -37,13 +37,13 @@ pf::DialogTemplate SaveLayoutDialog() {
   d.style = kModal;
   d.fontFace = "MS Sans Serif";
   d.pointSize = 8;
-  d.rect = {0, 0, 200, 150};
+  d.rect = {0, 0, 216, 150};
   d.controls = {{pf::IDC_STATIC, ControlKind::Static, "レイアウト名:", {7, 9, 50, 8}, 0, 0, {}},
-                {IDC_SAVE_LAYOUT_NAME, ControlKind::Edit, "", {60, 7, 133, 14}, kAutoHScroll | kBorder | kTabStop, 0, {}},
+                {IDC_SAVE_LAYOUT_NAME, ControlKind::Edit, "", {60, 7, 149, 14}, kAutoHScroll | kBorder | kTabStop, 0, {}},
                 SortedList(IDC_SAVE_LAYOUT_LIST, {7, 26, 126, 117}),
-                Button(IDC_SAVE_LAYOUT_SAVE, "保存", {140, 26, 53, 14}, ControlKind::DefPushButton),
-                Button(IDC_SAVE_LAYOUT_DELETE, "レイアウトを削除", {140, 46, 53, 14}),
-                Button(1, "閉じる", {140, 129, 53, 14})};
+                Button(IDC_SAVE_LAYOUT_SAVE, "保存", {140, 26, 69, 14}, ControlKind::DefPushButton),
+                Button(IDC_SAVE_LAYOUT_DELETE, "レイアウトを削除", {140, 46, 69, 14}),
+                Button(1, "閉じる", {140, 129, 69, 14})};
   return d;
 }
 
@@ -54,11 +54,11 @@ pf::DialogTemplate OpenLayoutDialog() {
   d.style = kModal;
   d.fontFace = "MS Sans Serif";
   d.pointSize = 8;
-  d.rect = {0, 0, 200, 130};
+  d.rect = {0, 0, 216, 130};
   d.controls = {SortedList(IDC_OPEN_LAYOUT_LIST, {7, 7, 126, 116}),
-                Button(1, "レイアウトを開く", {140, 7, 53, 14}, ControlKind::DefPushButton),
-                Button(IDC_OPEN_LAYOUT_DELETE, "レイアウトを削除", {140, 27, 53, 14}),
-                Button(2, "閉じる", {140, 109, 53, 14})};
+                Button(1, "レイアウトを開く", {140, 7, 69, 14}, ControlKind::DefPushButton),
+                Button(IDC_OPEN_LAYOUT_DELETE, "レイアウトを削除", {140, 27, 69, 14}),
+                Button(2, "閉じる", {140, 109, 69, 14})};
   return d;
 }
 

@@ -95,7 +95,7 @@ pf::DialogTemplate SelectColumnsDialog() {
   int i = 0;
   for (const Box& b : kBoxes) {
     const int col = i / 10, row = i % 10;
-    c.push_back(Ctl(b.id, ControlKind::AutoCheckBox, b.text, {8 + col * 80, 8 + row * 14, 76, 10},
+    c.push_back(Ctl(b.id, ControlKind::AutoCheckBox, b.text, {8 + col * 80, 8 + row * 14, 79, 10},
                     i == 0 ? kTabStop | kGroup : kTabStop));
     ++i;
   }

@@ -52,7 +52,7 @@ pf::DialogTemplate OptionChartDialog() {
 
   Radio(d, IDC_OCH_EUROPEAN, "欧州", {13, 169, 44, 10}, true);
   Radio(d, IDC_OCH_AMERICAN, "米国", {62, 169, 44, 10});
-  Radio(d, IDC_OCH_INDEX_OPTION, "インデックスオプション", {13, 187, 100, 10}, true);
+  Radio(d, IDC_OCH_INDEX_OPTION, "インデックスオプション", {13, 187, 104, 10}, true);
   Radio(d, IDC_OCH_STOCK_OPTION, "証券オプション", {120, 187, 80, 10});
   Radio(d, IDC_OCH_PUT, "プット", {13, 205, 44, 10}, true);
   Radio(d, IDC_OCH_CALL, "コール", {62, 205, 44, 10});

@@ -62,29 +62,29 @@ pf::DialogTemplate Base(uint32_t id, const char* caption, pf::DlgRect rect) {
 }
 
 pf::DialogTemplate OrderChangeDialog() {
-  pf::DialogTemplate d = Base(IDD_ORDER_CHANGE, "注文変更", {0, 0, 262, 196});
+  pf::DialogTemplate d = Base(IDD_ORDER_CHANGE, "注文変更", {0, 0, 290, 196});
   auto& c = d.controls;
   c.push_back(Group("注文詳細", {7, 7, 122, 58}));
   c.push_back(Ctl(IDC_OC_SIDE, ControlKind::Edit, "", {14, 18, 108, 12}, kReadOnlyEdit));
   c.push_back(Ctl(IDC_OC_SYMBOL, ControlKind::Edit, "", {14, 32, 108, 12}, kReadOnlyEdit));
   c.push_back(Ctl(IDC_OC_ROUTE, ControlKind::Edit, "", {14, 46, 108, 12}, kReadOnlyEdit));
-  c.push_back(Group("注文番号", {135, 7, 120, 26}));
-  c.push_back(Ctl(IDC_OC_ORDER_ID, ControlKind::Edit, "", {142, 17, 106, 12}, kReadOnlyEdit));
-  c.push_back(Group("トレード数", {135, 37, 58, 28}));
-  c.push_back(Ctl(IDC_OC_FILLED, ControlKind::Edit, "", {141, 48, 46, 12}, kReadOnlyEdit));
-  c.push_back(Group("Reserve Show Size", {197, 37, 58, 28}));
-  c.push_back(Ctl(IDC_OC_UNFILLED, ControlKind::Edit, "", {203, 48, 46, 12}, kReadOnlyEdit));
+  c.push_back(Group("注文番号", {135, 7, 148, 26}));
+  c.push_back(Ctl(IDC_OC_ORDER_ID, ControlKind::Edit, "", {142, 17, 134, 12}, kReadOnlyEdit));
+  c.push_back(Group("トレード数", {135, 37, 56, 28}));
+  c.push_back(Ctl(IDC_OC_FILLED, ControlKind::Edit, "", {141, 48, 44, 12}, kReadOnlyEdit));
+  c.push_back(Group("Reserve Show Size", {195, 37, 88, 28}));
+  c.push_back(Ctl(IDC_OC_UNFILLED, ControlKind::Edit, "", {201, 48, 76, 12}, kReadOnlyEdit));
 
   c.push_back(Group("数量", {7, 69, 122, 30}));
   c.push_back(Ctl(IDC_OC_QUANTITY, ControlKind::Edit, "", {14, 80, 70, 13}, kEdit | kGroup));
   c.push_back(Ctl(IDC_OC_QTY_UP, ControlKind::PushButton, "+", {88, 80, 16, 13}));
   c.push_back(Ctl(IDC_OC_QTY_DOWN, ControlKind::PushButton, "-", {106, 80, 16, 13}));
 
-  c.push_back(Group("値", {135, 69, 120, 48}));
-  c.push_back(Ctl(IDC_OC_PRICE, ControlKind::Edit, "", {142, 80, 68, 13}, kEdit | kGroup));
-  c.push_back(Ctl(IDC_OC_PRICE_UP, ControlKind::PushButton, "+", {214, 80, 16, 13}));
-  c.push_back(Ctl(IDC_OC_PRICE_DOWN, ControlKind::PushButton, "-", {232, 80, 16, 13}));
-  c.push_back(Ctl(IDC_OC_TYPE, ControlKind::ComboDropList, "", {142, 98, 106, 80}, kList));
+  c.push_back(Group("値", {135, 69, 148, 48}));
+  c.push_back(Ctl(IDC_OC_PRICE, ControlKind::Edit, "", {142, 80, 96, 13}, kEdit | kGroup));
+  c.push_back(Ctl(IDC_OC_PRICE_UP, ControlKind::PushButton, "+", {242, 80, 16, 13}));
+  c.push_back(Ctl(IDC_OC_PRICE_DOWN, ControlKind::PushButton, "-", {260, 80, 16, 13}));
+  c.push_back(Ctl(IDC_OC_TYPE, ControlKind::ComboDropList, "", {142, 98, 134, 80}, kList));
 
   c.push_back(Ctl(IDC_OC_STOP_GROUP, ControlKind::GroupBox, "Stop Price", {7, 103, 122, 30}, 0));
   c.push_back(Ctl(IDC_OC_STOP, ControlKind::Edit, "", {14, 114, 70, 13}, kEdit | kGroup));
@@ -95,11 +95,11 @@ pf::DialogTemplate OrderChangeDialog() {
   c.push_back(Ctl(IDC_OC_QUALIFIER, ControlKind::ComboDropList, "", {14, 148, 66, 60}, kList | kGroup));
   c.push_back(Group("まで有功", {91, 137, 80, 30}));
   c.push_back(Ctl(IDC_OC_TIF, ControlKind::ComboDropList, "", {98, 148, 66, 60}, kList | kGroup));
-  c.push_back(Group("分", {175, 137, 80, 30}));
+  c.push_back(Group("分", {175, 137, 108, 30}));
   c.push_back(Ctl(IDC_OC_TIF_MINUTES, ControlKind::Edit, "", {182, 148, 66, 13}, kEdit | kGroup));
 
-  c.push_back(Ctl(1, ControlKind::DefPushButton, "変更", {146, 175, 50, 14}, kTabStop | kGroup));
-  c.push_back(Ctl(2, ControlKind::PushButton, "閉じる", {205, 175, 50, 14}));
+  c.push_back(Ctl(1, ControlKind::DefPushButton, "変更", {174, 175, 50, 14}, kTabStop | kGroup));
+  c.push_back(Ctl(2, ControlKind::PushButton, "閉じる", {233, 175, 50, 14}));
   return d;
 }
 
@@ -107,35 +107,35 @@ pf::DialogTemplate StopOrderDialog() {
   pf::DialogTemplate d = Base(IDD_STOP_ORDER, "証券ストップ", {0, 0, 300, 214});
   auto& c = d.controls;
   c.push_back(Label("サイド", {7, 9, 40, 8}));
-  c.push_back(Ctl(IDC_SO_SIDE, ControlKind::ComboDropList, "", {50, 7, 60, 60}, kList | kGroup));
+  c.push_back(Ctl(IDC_SO_SIDE, ControlKind::ComboDropList, "", {56, 7, 60, 60}, kList | kGroup));
   c.push_back(Label("ルート", {120, 9, 40, 8}));
   c.push_back(Ctl(IDC_SO_ROUTE, ControlKind::ComboDropList, "", {163, 7, 60, 120}, kList | kGroup));
   c.push_back(Label("株数", {7, 27, 40, 8}));
-  c.push_back(Ctl(IDC_SO_QUANTITY, ControlKind::Edit, "", {50, 25, 60, 13}, kEdit | kGroup));
+  c.push_back(Ctl(IDC_SO_QUANTITY, ControlKind::Edit, "", {56, 25, 60, 13}, kEdit | kGroup));
   c.push_back(Label("シンボル", {120, 27, 40, 8}));
   c.push_back(Ctl(IDC_SO_SYMBOL, ControlKind::Edit, "", {163, 25, 60, 13}, kBorder | kAutoHScroll | kDisabled));
-  c.push_back(Label("オーダー種類", {7, 45, 42, 8}));
-  c.push_back(Ctl(IDC_SO_TYPE, ControlKind::ComboDropDown, "", {50, 43, 80, 80}, kList | kGroup));
+  c.push_back(Label("オーダー種類", {7, 45, 48, 8}));
+  c.push_back(Ctl(IDC_SO_TYPE, ControlKind::ComboDropDown, "", {56, 43, 80, 80}, kList | kGroup));
   c.push_back(Label("ストップ値", {7, 63, 40, 8}));
-  c.push_back(Ctl(IDC_SO_STOP, ControlKind::Edit, "", {50, 61, 60, 13}, kEdit | kGroup));
+  c.push_back(Ctl(IDC_SO_STOP, ControlKind::Edit, "", {56, 61, 60, 13}, kEdit | kGroup));
   c.push_back(Label("リミット値", {120, 63, 40, 8}));
   c.push_back(Ctl(IDC_SO_LIMIT, ControlKind::Edit, "", {163, 61, 60, 13}, kEdit | kGroup));
 
   c.push_back(Label("トレイル値", {7, 83, 40, 8}));
-  c.push_back(Ctl(IDC_SO_TRAIL, ControlKind::Edit, "", {50, 81, 60, 13}, kEdit | kGroup));
-  c.push_back(Ctl(IDC_SO_DOLLAR, ControlKind::AutoRadioButton, "$  ", {118, 82, 24, 10}, kTabStop | kGroup));
-  c.push_back(Ctl(IDC_SO_PERCENT, ControlKind::AutoRadioButton, "%", {146, 82, 24, 10}, 0));
+  c.push_back(Ctl(IDC_SO_TRAIL, ControlKind::Edit, "", {56, 81, 60, 13}, kEdit | kGroup));
+  c.push_back(Ctl(IDC_SO_DOLLAR, ControlKind::AutoRadioButton, "$  ", {122, 82, 24, 10}, kTabStop | kGroup));
+  c.push_back(Ctl(IDC_SO_PERCENT, ControlKind::AutoRadioButton, "%", {150, 82, 24, 10}, 0));
   c.push_back(Ctl(IDC_SO_START_LABEL, ControlKind::Static, "開始値", {7, 101, 40, 8}, 0));
-  c.push_back(Ctl(IDC_SO_START_BID, ControlKind::AutoRadioButton, "Bid", {50, 100, 30, 10}, kTabStop | kGroup));
-  c.push_back(Ctl(IDC_SO_START_ASK, ControlKind::AutoRadioButton, "Ask", {84, 100, 30, 10}, 0));
-  c.push_back(Ctl(IDC_SO_START_CUSTOM, ControlKind::AutoRadioButton, "カスタム ", {118, 100, 44, 10}, 0));
-  c.push_back(Ctl(IDC_SO_CUSTOM_PRICE, ControlKind::Edit, "", {163, 99, 60, 13}, kEdit | kGroup));
+  c.push_back(Ctl(IDC_SO_START_BID, ControlKind::AutoRadioButton, "Bid", {56, 100, 30, 10}, kTabStop | kGroup));
+  c.push_back(Ctl(IDC_SO_START_ASK, ControlKind::AutoRadioButton, "Ask", {90, 100, 30, 10}, 0));
+  c.push_back(Ctl(IDC_SO_START_CUSTOM, ControlKind::AutoRadioButton, "カスタム ", {124, 100, 48, 10}, 0));
+  c.push_back(Ctl(IDC_SO_CUSTOM_PRICE, ControlKind::Edit, "", {174, 99, 60, 13}, kEdit | kGroup));
 
   c.push_back(Ctl(IDC_SO_TARGET_GROUP, ControlKind::GroupBox, "ターゲット注文", {7, 120, 286, 64}, 0));
-  c.push_back(Ctl(IDC_SO_TARGET_PRICE_LABEL, ControlKind::Static, "ターゲット価格", {14, 134, 52, 8}, 0));
-  c.push_back(Ctl(IDC_SO_TARGET_PRICE, ControlKind::Edit, "", {70, 132, 60, 13}, kEdit | kGroup));
-  c.push_back(Ctl(IDC_SO_TARGET_TYPE_LABEL, ControlKind::Static, "種類", {14, 152, 52, 8}, 0));
-  c.push_back(Ctl(IDC_SO_TARGET_TYPE, ControlKind::ComboDropList, "", {70, 150, 60, 60}, kList | kGroup));
+  c.push_back(Ctl(IDC_SO_TARGET_PRICE_LABEL, ControlKind::Static, "ターゲット価格", {14, 134, 56, 8}, 0));
+  c.push_back(Ctl(IDC_SO_TARGET_PRICE, ControlKind::Edit, "", {72, 132, 60, 13}, kEdit | kGroup));
+  c.push_back(Ctl(IDC_SO_TARGET_TYPE_LABEL, ControlKind::Static, "種類", {14, 152, 56, 8}, 0));
+  c.push_back(Ctl(IDC_SO_TARGET_TYPE, ControlKind::ComboDropList, "", {72, 150, 60, 60}, kList | kGroup));
   c.push_back(Ctl(IDC_SO_TARGET_LIMIT_LABEL, ControlKind::Static, "リミット値", {140, 134, 40, 8}, 0));
   c.push_back(Ctl(IDC_SO_TARGET_LIMIT, ControlKind::Edit, "", {184, 132, 60, 13}, kEdit | kGroup));
 
@@ -148,24 +148,24 @@ pf::DialogTemplate ReserveOrderDialog() {
   pf::DialogTemplate d = Base(IDD_RESERVE_ORDER, "ストックリザーブ", {0, 0, 250, 150});
   auto& c = d.controls;
   c.push_back(Group("リザーブオーダー", {7, 7, 236, 116}));
-  c.push_back(Label("サイド", {14, 20, 44, 8}));
-  c.push_back(Ctl(IDC_RO_SIDE, ControlKind::ComboDropList, "", {60, 18, 54, 60}, kList | kGroup));
-  c.push_back(Label("シンボル", {124, 20, 44, 8}));
-  c.push_back(Ctl(IDC_RO_SYMBOL, ControlKind::Edit, "", {170, 18, 66, 13}, kBorder | kAutoHScroll | kDisabled));
-  c.push_back(Label("リザーブ数", {14, 38, 44, 8}));
-  c.push_back(Ctl(IDC_RO_RESERVE_QTY, ControlKind::Edit, "", {60, 36, 54, 13}, kEdit | kGroup));
-  c.push_back(Label("ディスプレイ数", {124, 38, 44, 8}));
-  c.push_back(Ctl(IDC_RO_DISPLAY_QTY, ControlKind::Edit, "", {170, 36, 66, 13}, kEdit | kGroup));
-  c.push_back(Label("価格", {14, 56, 44, 8}));
-  c.push_back(Ctl(IDC_RO_PRICE, ControlKind::Edit, "", {60, 54, 54, 13}, kEdit | kGroup));
-  c.push_back(Label("ルート", {124, 56, 44, 8}));
-  c.push_back(Ctl(IDC_RO_ROUTE, ControlKind::ComboDropList, "", {170, 54, 66, 120}, kList | kGroup));
-  c.push_back(Label("オーダー種類 ", {14, 74, 44, 8}));
-  c.push_back(Ctl(IDC_RO_TYPE, ControlKind::ComboDropList, "", {60, 72, 54, 60}, kList | kGroup));
-  c.push_back(Label("TIF", {124, 74, 44, 8}));
-  c.push_back(Ctl(IDC_RO_TIF, ControlKind::ComboDropList, "", {170, 72, 66, 60}, kList | kGroup));
-  c.push_back(Label("権限", {14, 92, 44, 8}));
-  c.push_back(Ctl(IDC_RO_QUALIFIER, ControlKind::ComboDropList, "", {60, 90, 54, 60}, kList | kGroup));
+  c.push_back(Label("サイド", {14, 20, 50, 8}));
+  c.push_back(Ctl(IDC_RO_SIDE, ControlKind::ComboDropList, "", {66, 18, 50, 60}, kList | kGroup));
+  c.push_back(Label("シンボル", {122, 20, 56, 8}));
+  c.push_back(Ctl(IDC_RO_SYMBOL, ControlKind::Edit, "", {180, 18, 58, 13}, kBorder | kAutoHScroll | kDisabled));
+  c.push_back(Label("リザーブ数", {14, 38, 50, 8}));
+  c.push_back(Ctl(IDC_RO_RESERVE_QTY, ControlKind::Edit, "", {66, 36, 50, 13}, kEdit | kGroup));
+  c.push_back(Label("ディスプレイ数", {122, 38, 56, 8}));
+  c.push_back(Ctl(IDC_RO_DISPLAY_QTY, ControlKind::Edit, "", {180, 36, 58, 13}, kEdit | kGroup));
+  c.push_back(Label("価格", {14, 56, 50, 8}));
+  c.push_back(Ctl(IDC_RO_PRICE, ControlKind::Edit, "", {66, 54, 50, 13}, kEdit | kGroup));
+  c.push_back(Label("ルート", {122, 56, 56, 8}));
+  c.push_back(Ctl(IDC_RO_ROUTE, ControlKind::ComboDropList, "", {180, 54, 58, 120}, kList | kGroup));
+  c.push_back(Label("オーダー種類 ", {14, 74, 50, 8}));
+  c.push_back(Ctl(IDC_RO_TYPE, ControlKind::ComboDropList, "", {66, 72, 50, 60}, kList | kGroup));
+  c.push_back(Label("TIF", {122, 74, 56, 8}));
+  c.push_back(Ctl(IDC_RO_TIF, ControlKind::ComboDropList, "", {180, 72, 58, 60}, kList | kGroup));
+  c.push_back(Label("権限", {14, 92, 50, 8}));
+  c.push_back(Ctl(IDC_RO_QUALIFIER, ControlKind::ComboDropList, "", {66, 90, 50, 60}, kList | kGroup));
   c.push_back(Ctl(1, ControlKind::DefPushButton, "送信", {134, 129, 50, 14}, kTabStop | kGroup));
   c.push_back(Ctl(2, ControlKind::PushButton, "閉じる", {193, 129, 50, 14}));
   return d;
@@ -180,8 +180,8 @@ pf::DialogTemplate TrailingOrderDialog() {
   c.push_back(Ctl(IDC_TO_PERCENT, ControlKind::AutoRadioButton, "%", {156, 8, 24, 10}, 0));
   c.push_back(Label("開始値", {7, 29, 50, 8}));
   c.push_back(Ctl(IDC_TO_START_LAST, ControlKind::AutoRadioButton, "最終価格", {60, 28, 50, 10}, kTabStop | kGroup));
-  c.push_back(Ctl(IDC_TO_START_CUSTOM, ControlKind::AutoRadioButton, "カスタム ", {60, 44, 44, 10}, 0));
-  c.push_back(Ctl(IDC_TO_CUSTOM_PRICE, ControlKind::Edit, "", {108, 43, 60, 13}, kEdit | kGroup));
+  c.push_back(Ctl(IDC_TO_START_CUSTOM, ControlKind::AutoRadioButton, "カスタム ", {60, 44, 50, 10}, 0));
+  c.push_back(Ctl(IDC_TO_CUSTOM_PRICE, ControlKind::Edit, "", {112, 43, 60, 13}, kEdit | kGroup));
   c.push_back(Ctl(1, ControlKind::DefPushButton, "OK", {84, 79, 50, 14}, kTabStop | kGroup));
   c.push_back(Ctl(2, ControlKind::PushButton, "キャンセル", {143, 79, 50, 14}));
   return d;

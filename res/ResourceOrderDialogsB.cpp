@@ -126,8 +126,8 @@ pf::DialogTemplate TradeGeneralPage() {
 
   c.push_back(Group("ダウンティックでショート", {153, 115, 140, 42}));
   c.push_back(Ctl(IDC_TG_SHORT_REFUSE, ControlKind::RadioButton, "許否", {160, 127, 60, 10}, kTabStop | kGroup));
-  c.push_back(Ctl(IDC_TG_SHORT_AT_BID, ControlKind::RadioButton, " best bid に追加", {160, 141, 70, 10}, 0));
-  c.push_back(Ctl(IDC_TG_BID_OFFSET, ControlKind::Edit, "", {234, 139, 52, 12}, kEdit | kGroup));
+  c.push_back(Ctl(IDC_TG_SHORT_AT_BID, ControlKind::RadioButton, " best bid に追加", {160, 141, 74, 10}, 0));
+  c.push_back(Ctl(IDC_TG_BID_OFFSET, ControlKind::Edit, "", {236, 139, 52, 12}, kEdit | kGroup));
 
   c.push_back(Group("プライスレベル幅", {7, 161, 140, 28}));
   c.push_back(Ctl(IDC_TG_LEVEL_WIDTH, ControlKind::Edit, "", {14, 172, 70, 12}, kNumberEdit | kGroup));
@@ -143,10 +143,10 @@ pf::DialogTemplate DefaultSettingsDialog() {
   c.push_back(Ctl(IDC_DS_QUANTITY, ControlKind::Edit, "", {120, 17, 66, 12}, kNumberEdit | kGroup));
   c.push_back(Ctl(IDC_DS_OPEN_POSITION, ControlKind::AutoCheckBox, "オープンポジション", {14, 37, 100, 10}));
   c.push_back(Group("", {7, 61, 186, 36}, IDC_DS_CONDITION_GROUP));
-  c.push_back(Label("トレードコンディション", {14, 73, 80, 8}, IDC_DS_CONDITION_LABEL));
-  c.push_back(Ctl(IDC_DS_CONDITION, ControlKind::ComboDropList, "", {100, 71, 86, 80}, kList | kGroup));
-  c.push_back(Label("TIF", {14, 85, 80, 8}, IDC_DS_TIF_LABEL));
-  c.push_back(Ctl(IDC_DS_TIF, ControlKind::ComboDropList, "", {100, 83, 86, 40}, kList | kGroup));
+  c.push_back(Label("トレードコンディション", {14, 73, 90, 8}, IDC_DS_CONDITION_LABEL));
+  c.push_back(Ctl(IDC_DS_CONDITION, ControlKind::ComboDropList, "", {106, 71, 80, 80}, kList | kGroup));
+  c.push_back(Label("TIF", {14, 85, 90, 8}, IDC_DS_TIF_LABEL));
+  c.push_back(Ctl(IDC_DS_TIF, ControlKind::ComboDropList, "", {106, 83, 80, 40}, kList | kGroup));
   c.push_back(Ctl(1, ControlKind::DefPushButton, "OK", {86, 103, 50, 14}, kTabStop | kGroup));
   c.push_back(Ctl(2, ControlKind::PushButton, "キャンセル", {143, 103, 50, 14}));
   return d;

@@ -34,12 +34,12 @@ pf::DialogTemplate SpecificAlertDialog() {
     // suggest: the symbol's label and the check box texts are wider than their places, and the
     // two-line hint needs the rows below it moved down by kBelow.
     constexpr int kBelow = 6;
-    pf::DialogTemplate d = Dlg(IDD_SPECIFIC_ALERT, "特殊アラームリストを追加", 231, 181 + kBelow);
+    pf::DialogTemplate d = Dlg(IDD_SPECIFIC_ALERT, "特殊アラームリストを追加", 270, 181 + kBelow);
     d.fontFace = "MS Sans Serif";
     d.pointSize = 8;
     Label(d, pf::IDC_STATIC, "シンボル :", {4, 9, 40, 10});
     Edit(d, IDC_SA_SYMBOL, {45, 7, 54, 14}, kEdit | kBorder | kUpperCase | kGroup);
-    Label(d, pf::IDC_STATIC, "(シンボル変更後に\"ENTER\"を押して下さい)", {104, 4, 125, 24});
+    Label(d, pf::IDC_STATIC, "(シンボル変更後に\"ENTER\"を押して下さい)", {104, 4, 162, 24});
     Group(d, pf::IDC_STATIC, "", {4, 23 + kBelow, 213, 23});
     Check(d, IDC_SA_SOUND, "音", {25, 31 + kBelow, 37, 10});
     Check(d, IDC_SA_MESSAGE, "メッセージ", {87, 31 + kBelow, 62, 10});
@@ -52,10 +52,10 @@ pf::DialogTemplate SpecificAlertDialog() {
     Radio(d, IDC_SA_UNIT_PERCENT, "%", {193, 60 + kBelow, 21, 10});
     Add(d, IDC_SA_ACCEPT, ControlKind::PushButton, "OK", {47, 78 + kBelow, 50, 14}, kTabStop | kGroup);
     Button(d, 2, "キャンセル", {121, 78 + kBelow, 50, 14});
-    Group(d, IDC_SA_ORDER_GROUP, "自動注文", {4, 95 + kBelow, 224, 78});
+    Group(d, IDC_SA_ORDER_GROUP, "自動注文", {4, 95 + kBelow, 262, 78});
     Label(d, IDC_SA_QUANTITY_LABEL, "株数", {15, 105 + kBelow, 23, 8});
     Edit(d, IDC_SA_QUANTITY, {15, 118 + kBelow, 34, 12}, kEdit | kBorder | kNumber | kGroup);
-    Label(d, IDC_SA_ROUTE_LABEL, "ルート", {51, 105 + kBelow, 20, 8});
+    Label(d, IDC_SA_ROUTE_LABEL, "ルート", {51, 105 + kBelow, 28, 8});
     DropList(d, IDC_SA_ROUTE, {49, 118 + kBelow, 44, 71});
     Label(d, IDC_SA_ORDER_TYPE_LABEL, "注文種類", {96, 106 + kBelow, 36, 8});
     DropList(d, IDC_SA_ORDER_TYPE, {93, 118 + kBelow, 45, 66});
@@ -65,9 +65,9 @@ pf::DialogTemplate SpecificAlertDialog() {
     DropList(d, IDC_SA_QUALIFIER, {183, 118 + kBelow, 45, 51});
     Radio(d, IDC_SA_BUY, "買い", {15, 141 + kBelow, 31, 10}, true);
     Radio(d, IDC_SA_SELL, "売り", {15, 159 + kBelow, 33, 10});
-    Add(d, IDC_SA_ORDER_BOX, ControlKind::AutoCheckBox, "注文ボックスに注文を並べる", {89, 144 + kBelow, 93, 10},
+    Add(d, IDC_SA_ORDER_BOX, ControlKind::AutoCheckBox, "注文ボックスに注文を並べる", {60, 144 + kBelow, 122, 10},
         kTabStop | kGroup);
-    Check(d, IDC_SA_SEND_ORDER, "アラームコンディションに適合したときに注文送信", {89, 159 + kBelow, 129, 10});
+    Check(d, IDC_SA_SEND_ORDER, "アラームコンディションに適合したときに注文送信", {60, 159 + kBelow, 202, 10});
     return d;
 }
 

@@ -48,8 +48,8 @@ void AddGroup(std::vector<pf::ControlTemplate>& c, const char* title, int x, con
   c.push_back({pf::IDC_STATIC, ControlKind::GroupBox, title, {x, 4, 128, 16 + 16 * static_cast<int>(rows.size())}, 0, 0, {}});
   int y = 16;
   for (const ColourRow& r : rows) {
-    c.push_back({pf::IDC_STATIC, ControlKind::Static, r.label, {x + 6, y + 2, 60, 8}, 0, 0, {}});
-    c.push_back({r.id, ControlKind::ComboDropList, "", {x + 68, y, 54, 120}, kTabStop | kVScroll, 0, {}});
+    c.push_back({pf::IDC_STATIC, ControlKind::Static, r.label, {x + 5, y + 2, 65, 8}, 0, 0, {}});
+    c.push_back({r.id, ControlKind::ComboDropList, "", {x + 71, y, 53, 120}, kTabStop | kVScroll, 0, {}});
     y += 16;
   }
 }

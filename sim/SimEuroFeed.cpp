@@ -284,17 +284,22 @@ std::string CMarketFeed::EuroBookUpdate(const std::string& symbol, Symbol& s, ui
             volumeOnly = true;
         }
     }
-    CEuroBookMsg m;
-    m.symbol = symbol;
-    m.level = row;
-    // Cells of a side that did not change go out empty: the box keeps what it shows.
-    if (b.pending[row] & 1)
-        m.bid = {volumeOnly ? "" : PriceText(l.bid[row], s.tick), std::to_string(b.bidVolume[row]), std::to_string(b.bidOrders[row])};
-    if (b.pending[row] & 2)
-        m.ask = {volumeOnly ? "" : PriceText(l.ask[row], s.tick), std::to_string(b.askVolume[row]), std::to_string(b.askOrders[row])};
-    b.pending[row] = 0;
-    auto f = ComposeEuroBook(m);
-    return f ? *f : std::string{};
+    // Every row a move changed goes out in the same batch: sent one row per tick, a side that
+    // moved a level would show the level's price twice until the rows below caught up.
+    std::string out;
+    for (; row >= 0 && row < kLevels; row = firstPending()) {
+        CEuroBookMsg m;
+        m.symbol = symbol;
+        m.level = row;
+        // Cells of a side that did not change go out empty: the box keeps what it shows.
+        if (b.pending[row] & 1)
+            m.bid = {volumeOnly ? "" : PriceText(l.bid[row], s.tick), std::to_string(b.bidVolume[row]), std::to_string(b.bidOrders[row])};
+        if (b.pending[row] & 2)
+            m.ask = {volumeOnly ? "" : PriceText(l.ask[row], s.tick), std::to_string(b.askVolume[row]), std::to_string(b.askOrders[row])};
+        b.pending[row] = 0;
+        if (auto f = ComposeEuroBook(m)) out += *f;
+    }
+    return out;
 }
 
 std::string CMarketFeed::EuroUpdate(FeedKind kind, const std::string& symbol, Symbol& s, uint64_t step) {

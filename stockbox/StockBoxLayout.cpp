@@ -1,9 +1,10 @@
 // The stock box's layout in bands and panes, the pane commands and the splitter bars.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "books/MontageListCtrl.h"
-#include "platform/gdi/TextMetrics.h"
+#include "shell/controls/TextRow.h"
 #include "stockbox/StockBox.h"
 #include "stockbox/StockBoxDoc.h"
 
@@ -38,21 +39,9 @@ void CStockBox::LayoutBands(int cx, int cy, int orderUnitMargin) {
     // A label is never narrower than its text in its own font (a share of a narrow box cuts
     // "前終:"); the value after it gives up the difference, so the pairs keep their places.
     auto placeMarketRow = [&](const auto& row, int x, int top) {
-        int taken = 0;
-        for (const auto& [id, share] : row) {
-            pf::Wnd* w = item(id);
-            int width = std::max(0, share - taken);
-            taken = 0;
-            if (IsMarketLabel(id) && w != nullptr && w->GetSafeHwnd()) {
-                const int need = pf::TextExtent(w->GetFont(), w->GetWindowText()).cx;
-                if (need > width) {
-                    taken = need - width;
-                    width = need;
-                }
-            }
-            Place(w, x, top, width, 20);
-            x += width;
-        }
+        std::vector<TextRowItem> items;
+        for (const auto& [id, share] : row) items.push_back({item(id), share, IsMarketLabel(id), 0});
+        PlaceTextRow(items, x, top, 20);
     };
     int y = 30;
     if (s.hideMarketData == 0) {

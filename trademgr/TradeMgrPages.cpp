@@ -173,10 +173,10 @@ constexpr ColumnDef kTradeLogColumns[CTradeMgrPage1::kColumnCount] = {
     {"Side", pf::LVCFMT_LEFT, 80},         {"Qty", pf::LVCFMT_RIGHT, 70},
     {"Fill", pf::LVCFMT_RIGHT, 70},        {"Unfill", pf::LVCFMT_RIGHT, 70},
     {"Symbol", pf::LVCFMT_LEFT, 80},       {"Currency", pf::LVCFMT_LEFT, 80},
-    {"Price", pf::LVCFMT_RIGHT, 70},       {"Trade Condition", pf::LVCFMT_RIGHT, 70},
+    {"Price", pf::LVCFMT_RIGHT, 90},       {"Trade Condition", pf::LVCFMT_RIGHT, 105},
     {"MMID", pf::LVCFMT_LEFT, 60},         {"Route", pf::LVCFMT_LEFT, 60},
     {"Qualifier", pf::LVCFMT_LEFT, 75},    {"TIF", pf::LVCFMT_LEFT, 40},
-    {"Liquidity", pf::LVCFMT_RIGHT, 40},   {"Date", pf::LVCFMT_LEFT, 120},
+    {"Liquidity", pf::LVCFMT_RIGHT, 70},   {"Date", pf::LVCFMT_LEFT, 120},
     {"Time", pf::LVCFMT_RIGHT, 100},       {"Trade ID", pf::LVCFMT_LEFT, 110},
     {"Description", pf::LVCFMT_LEFT, 200},
 };

@@ -384,6 +384,17 @@ const DialogTemplate* FindDialogTemplate(uint32_t id) {
   return it == T().dialogs.end() ? nullptr : &it->second;
 }
 
+std::vector<uint32_t> DialogTemplateIds() {
+  std::vector<uint32_t> ids;
+  {
+    std::shared_lock lock(T().mu);
+    ids.reserve(T().dialogs.size());
+    for (const auto& entry : T().dialogs) ids.push_back(entry.first);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
 DialogBaseUnits GetDialogBaseUnits(int pointSize) {
   if (pointSize <= 0) return {};
   const int h = MulDiv(pointSize, 96, 72);

@@ -319,6 +319,7 @@ struct DialogTemplate {
 
 int RegisterDialog(DialogTemplate dialog);
 const DialogTemplate* FindDialogTemplate(uint32_t id);  // stays valid for the process's life
+std::vector<uint32_t> DialogTemplateIds();              // every registered template, ascending
 
 // Dialog base units: pixels per 4 horizontal and per 8 vertical dialog units. They come from
 // the template's font through the drawing layer's fixed metrics: the pixel height at 96 dpi

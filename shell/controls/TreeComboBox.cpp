@@ -1,5 +1,7 @@
 #include "shell/controls/TreeComboBox.h"
 
+#include <algorithm>
+
 #include "platform/gdi/DC.h"
 #include "platform/ui/Keys.h"
 
@@ -80,19 +82,39 @@ void CTreeComboBox::OnDestroy() {
     pf::ComboBox::OnDestroy();
 }
 
+// The face of a drop-down list: a sunken white box with the chosen contract's text and the
+// drop button at its right end, so the picker shows as the control it is before any click.
 void CTreeComboBox::Paint(pf::DC& dc) {
-    const pf::RECT client = GetClientRect();
+    pf::RECT box = GetClientRect();
+    if (box.IsEmpty()) return;
+    dc.FillSolidRect(box, pf::GetSysColor(IsWindowEnabled() ? pf::COLOR_WINDOW : pf::COLOR_BTNFACE));
+    dc.DrawEdge(&box, pf::EDGE_SUNKEN, pf::BF_RECT | pf::BF_ADJUST);
+    const int side = std::max(0, std::min(box.Height(), kButtonWidth));
+    pf::RECT button{box.right - side, box.top, box.right, box.bottom};
+    dc.FillSolidRect(button, pf::GetSysColor(pf::COLOR_BTNFACE));
+    pf::RECT edge = button;
+    dc.DrawEdge(&edge, IsTreeVisible() ? pf::EDGE_SUNKEN : pf::EDGE_RAISED, pf::BF_RECT);
+    const int cx = (button.left + button.right) / 2;
+    const int cy = (button.top + button.bottom) / 2;
+    const int half = std::max(2, side / 4);
+    const pf::COLORREF arrow = pf::GetSysColor(IsWindowEnabled() ? pf::COLOR_BTNTEXT : pf::COLOR_GRAYTEXT);
+    const pf::POINT tip[3] = {{cx - half, cy - half / 2}, {cx + half + 1, cy - half / 2}, {cx, cy + half / 2 + 1}};
+    dc.SelectObject(pf::Pen(pf::PS_SOLID, 1, arrow));
+    dc.SelectObject(pf::Brush(arrow));
+    dc.Polygon(tip, 3);
+
     const std::string text = m_pTree->GetCurrentText();
-    const int width = dc.GetTextExtent(text).cx + 4;
-    pf::RECT rc{m_nIndent + 2, client.top + 1, m_nIndent + 2 + width, client.bottom - 1};
+    const int width = std::min(dc.GetTextExtent(text).cx + 4, button.left - box.left - m_nIndent - 2);
+    pf::RECT rc{box.left + m_nIndent + 1, box.top + 1, box.left + m_nIndent + 1 + std::max(0, width), box.bottom - 1};
     const bool selected = GetFocus() == this;
     if (selected) {
         dc.FillSolidRect(rc, pf::GetSysColor(pf::COLOR_HIGHLIGHT));
         dc.DrawFocusRect(rc);
         dc.SetTextColor(pf::GetSysColor(pf::COLOR_WINDOWTEXT) ^ 0x00FFFFFFu);
     } else {
-        dc.SetTextColor(pf::GetSysColor(pf::COLOR_WINDOWTEXT));
+        dc.SetTextColor(pf::GetSysColor(IsWindowEnabled() ? pf::COLOR_WINDOWTEXT : pf::COLOR_GRAYTEXT));
     }
+    dc.SetBkMode(pf::TRANSPARENT);
     pf::RECT textRc = rc;
     textRc.left += 2;
     dc.DrawText(text, &textRc, pf::DT_SINGLELINE | pf::DT_VCENTER | pf::DT_LEFT);

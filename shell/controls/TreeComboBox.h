@@ -35,6 +35,7 @@ private:
 class CTreeComboBox : public pf::ComboBox {
 public:
     static constexpr int kDefaultDropHeight = 100;
+    static constexpr int kButtonWidth = 16;   // the drop button at the face's right end
 
     CTreeComboBox();
     explicit CTreeComboBox(std::unique_ptr<CDropTree> tree);

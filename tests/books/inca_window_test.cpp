@@ -1,6 +1,7 @@
 // The INCA book window driven headless: frames from the main server go through the
 // dispatcher into the window, its worker applies them to the two lists; and its ".inc" file,
 // byte for byte.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -102,9 +103,14 @@ TEST_F(IncaTest, OpensAsINCAnWithItsFileAndSubscribesTheINCABook) {
     EXPECT_EQ(test_support::DrainMainQueue(), Rows_t{F("A,5,1,USMSFT")});
     EXPECT_EQ(v->BidList().GetItemCount(), 50);
     EXPECT_EQ(v->BidList().GetColumnCount(), 10);
-    // Price, shares and the routed mark share the width: a sixth of the window each.
+    // Price, shares and the routed mark share the width: a sixth of the window each, within what
+    // the list leaves beside its vertical scroll bar.
     const pf::RECT rc = v->GetClientRect();
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(v->AskList().GetColumnWidth(c), (rc.right - rc.left) / 6) << c;
+    const int room = v->AskList().GetClientRect().Width() - CEcnBookView::kScrollBarRoom;
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(v->AskList().GetColumnWidth(c), std::min((rc.right - rc.left) / 6, room / 3)) << c;
+    int total = 0;
+    for (int c = 1; c <= 3; ++c) total += v->AskList().GetColumnWidth(c);
+    EXPECT_LE(total, room);
     EXPECT_EQ(v->AskList().GetColumnWidth(0), 0);
 }
 

@@ -383,6 +383,42 @@ TEST(PricePaneCaption, CaptionLineWithTheLastClose) {
     EXPECT_EQ(narrow, f.host.PlotLeft + 4 + f.Width("MSFT: ", true) + f.Width("11.25"));
 }
 
+// The live layer draws the caption line over the chart layer, which still holds the line it
+// was built with: each drawing first paints the band in the background, as far as the longer of
+// the new line and the last one, and only then writes (a shorter value over a longer one).
+TEST(PricePaneCaption, EachDrawingClearsTheBandTheLastLineTook) {
+    Fixture f;
+    f.host.BackColor = 0x102030;
+    f.host.Symbol2 = "USQQQ";
+    f.pane.Kind = 3;
+    f.host.AddBar(2026, 1, 5, -130, -120, -140, -138.64);
+    f.pane.MinValue = -140;
+    const int left = f.host.PlotLeft + 4;
+    const int longEnd = f.pane.DrawCaptionLine(f.dc, 0);
+    ASSERT_NE(Text(f.dc, "-138.6400"), nullptr);
+
+    f.host.AddBar(2026, 1, 6, -130, -120, -140, -8.5);
+    f.dc.Clear();
+    const int shortEnd = f.pane.DrawCaptionLine(f.dc, 0);
+    ASSERT_LT(shortEnd, longEnd);
+    const auto& cmds = f.dc.Commands();
+    const auto fill = std::find_if(cmds.begin(), cmds.end(), [&](const pf::Command& c) {
+        const auto* fc = std::get_if<pf::FillCmd>(&c);
+        return fc && fc->brush.color == 0x102030u;
+    });
+    ASSERT_NE(fill, cmds.end()) << "the band is not cleared";
+    const pf::RECT band = std::get<pf::FillCmd>(*fill).rc;
+    EXPECT_EQ(band.left, left);
+    EXPECT_EQ(band.top, f.host.PlotTop + 2);
+    EXPECT_EQ(band.Height(), f.host.LineHeight);
+    EXPECT_EQ(band.right, longEnd);
+    const auto firstText = std::find_if(cmds.begin(), cmds.end(), [](const pf::Command& c) {
+        return std::holds_alternative<pf::TextCmd>(c);
+    });
+    EXPECT_LT(fill - cmds.begin(), firstText - cmds.begin()) << "cleared after writing";
+    ASSERT_NE(Text(f.dc, "-8.5000"), nullptr);
+}
+
 TEST(PricePaneCaption, PriceTagOnTheAxis) {
     struct Case {
         double open, close, min;

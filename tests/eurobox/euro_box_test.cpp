@@ -399,6 +399,17 @@ TEST_F(EuroBoxListTest, LevelRowsTakeTheDocumentsColoursAndOnlyColumnsOneToFourR
     EXPECT_EQ(box->askList.GetRowColor(4), pf::RGB(210, 210, 166));
     EXPECT_EQ(box->bidList.GetRowColor(5), pf::CLR_DEFAULT);
     EXPECT_EQ(box->bidList.GetRowColor(49), pf::CLR_DEFAULT);
+    // What is drawn: each level row's cells in its colour, the row below in the list's own.
+    const pf::COLORREF kLevelColours[5] = {pf::RGB(129, 192, 192), pf::RGB(191, 225, 223), pf::RGB(191, 191, 223),
+                                           pf::RGB(166, 255, 210), pf::RGB(210, 210, 166)};
+    for (CBookLevelListCtrl* list : {&box->bidList, &box->askList}) {
+        const std::vector<pf::ListRow> rows = list->GetRows(0, 6);
+        ASSERT_EQ(rows.size(), 6u);
+        for (int level = 0; level < 5; ++level)
+            for (int col = 1; col <= 4; ++col)
+                EXPECT_EQ(rows[level].cells[col].bkColor, kLevelColours[level]) << "level " << level + 1 << " column " << col;
+        EXPECT_NE(rows[5].cells[2].bkColor, kLevelColours[4]);
+    }
     EXPECT_EQ(box->bidList.GetItemCount(), 50);
     EXPECT_EQ(box->bidList.GetItemText(0, 2), "");
     EXPECT_EQ(box->askList.GetItemText(4, 1), "5");

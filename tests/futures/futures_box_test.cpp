@@ -63,9 +63,10 @@ TEST_F(FuturesBoxWindowTest, LayoutFollowsTheClientWidth) {
                   (std::array<int, 4>{p.x, p.y, p.w, p.h}))
             << "control " << p.id;
     }
-    // Up to a width of 400 the margins rows keep their fifty-pixel columns.
+    // Up to a width of 400 the margins rows keep their fifty-pixel columns; a caption wider than
+    // its column ("メインテナンス") takes room from the ones after it.
     box->LayoutControls(400);
-    const Place narrow[] = {{1147, 0, 55, 50, 15}, {1166, 150, 55, 100, 15}, {1153, 0, 70, 50, 20},
+    const Place narrow[] = {{1147, 0, 55, 86, 15}, {1166, 210, 55, 40, 15}, {1153, 0, 70, 50, 20},
                             {1145, 50, 70, 50, 20}, {1154, 100, 70, 50, 20}, {1051, 150, 70, 50, 20}};
     for (const Place& p : narrow) {
         const pf::RECT r = RectOf(box, p.id);
@@ -110,13 +111,13 @@ TEST_F(FuturesBoxWindowTest, ColumnChooserStoresTheUsualWidthsOfShownColumns) {
     });
     box->SendMessage(pf::WM_COMMAND, ID_FD_TAS_COLUMNS, 0);
     // Price, Volume, Time, Mmid (hidden: its stored width stays), Exchange.
-    EXPECT_EQ(doc->timeOfSaleColumnWidth, (std::array<int32_t, 5>{60, 50, 60, 44, 20}));
+    EXPECT_EQ(doc->timeOfSaleColumnWidth, (std::array<int32_t, 5>{64, 48, 60, 44, 58}));
     // The list's columns 1 to 5 are Price, Volume, Time, Mmid, Exchange.
     CPrintListCtrl& list = box->GetTimeOfSalePane()->PrintList();
-    EXPECT_EQ(list.GetColumnWidth(1), 60);
+    EXPECT_EQ(list.GetColumnWidth(1), 64);
     EXPECT_EQ(list.GetColumnWidth(3), 60);
     EXPECT_EQ(list.GetColumnWidth(4), 0);
-    EXPECT_EQ(list.GetColumnWidth(5), 20);
+    EXPECT_EQ(list.GetColumnWidth(5), 58);
 }
 
 TEST_F(FuturesBoxWindowTest, PrintsHistoryIsTakenOnlyFromTheBoxsRequestToItsEnd) {

@@ -42,7 +42,9 @@ protected:
 TEST_F(FuturesDomeWindowTest, LayoutFollowsTheWidthInSixteenthsAndEighths) {
     CFuturesDome* dome = Open();
     ASSERT_NE(dome, nullptr);
-    dome->LayoutControls(800, 37);   // q = 50, e = 100; the height is not used
+    // q = 50, e = 100; the height is not used. A label narrower than its text in its font takes
+    // what it needs from the item after it (" 出来高:", "ポジション" push their neighbours).
+    dome->LayoutControls(800, 37);
     struct Place {
         int id, x, y, w, h;
     };
@@ -54,10 +56,10 @@ TEST_F(FuturesDomeWindowTest, LayoutFollowsTheWidthInSixteenthsAndEighths) {
         {IDC_FD_LAST_LABEL, 10, 30, 50, 25},   {IDC_FD_LAST, 60, 30, 100, 25},
         {IDC_FD_SPACER, 165, 30, 45, 25},      {IDC_FD_CHANGE, 210, 30, 100, 25},
         {IDC_FD_SIZE_LABEL, 315, 30, 45, 25},  {IDC_FD_SIZE, 360, 30, 100, 25},
-        {IDC_FD_VOLUME_LABEL, 465, 30, 45, 25}, {IDC_FD_VOLUME, 510, 30, 100, 25},
+        {IDC_FD_VOLUME_LABEL, 465, 30, 50, 25}, {IDC_FD_VOLUME, 515, 30, 95, 25},
         {IDC_FD_VWAP_LABEL, 610, 30, 50, 25},  {IDC_FD_VWAP, 660, 30, 100, 25},
-        {IDC_FD_MAINT_LABEL, 0, 55, 50, 20},   {IDC_FD_PNL_LABEL, 320, 55, 80, 20},
-        {IDC_FD_STOP_LABEL, 400, 55, 100, 20}, {IDC_FD_QUANTITY, 150, 75, 50, 25},
+        {IDC_FD_MAINT_LABEL, 0, 55, 50, 20},   {IDC_FD_PNL_LABEL, 332, 55, 68, 20},
+        {IDC_FD_STOP_LABEL, 400, 55, 110, 20}, {IDC_FD_QUANTITY, 150, 75, 50, 25},
         {IDC_FD_QUANTITY_UP, 200, 75, 20, 12}, {IDC_FD_QUANTITY_DOWN, 200, 87, 20, 12},
         {IDC_FD_POSITION, 270, 74, 50, 25},    {IDC_FD_PNL, 320, 74, 80, 25},
         {IDC_FD_STOP_DOWN, 450, 86, 20, 13},   {IDC_FD_MARKER, 225, 55, 40, 44},
@@ -215,7 +217,7 @@ TEST_F(FuturesDomeWindowTest, ShownColumnsComeBackAtTheirWidths) {
                                                                                         : pf::ModalDefaultResult(r);
     });
     dome->SendMessage(pf::WM_COMMAND, ID_FD_TAS_COLUMNS, 0);
-    const std::array<int32_t, 5> expected{60, 50, 75, 30, 20};
+    const std::array<int32_t, 5> expected{64, 48, 75, 50, 58};
     EXPECT_EQ(doc->timeOfSaleColumnWidth, expected);
 }
 

@@ -338,7 +338,7 @@ protected:
 TEST_F(FuturesTimeOfSalePaneTest, OpensWithTheOwnersSettingsSubscribesAndRequestsHistory) {
     g_Owner.symbol = kSym;
     g_Owner.filter = 0;                     // below 1 counts as 1
-    g_Owner.width = {70, 0, 55, 40, 30};    // Volume shown at 0 comes back at 50
+    g_Owner.width = {70, 0, 55, 40, 30};    // Volume shown at 0 comes back at 48
     g_Owner.order[1] = 3;
     g_Owner.order[3] = 1;
     g_Owner.font.faceName = "Courier";
@@ -349,8 +349,8 @@ TEST_F(FuturesTimeOfSalePaneTest, OpensWithTheOwnersSettingsSubscribesAndRequest
     EXPECT_TRUE(pane->IsTradeFeedEnabled());
 
     CPrintListCtrl& list = pane->PrintList();
-    EXPECT_EQ(Widths(list), (std::vector<int>{0, 70, 50, 55, 0, 30}));
-    EXPECT_EQ(g_Owner.width[1], 50);
+    EXPECT_EQ(Widths(list), (std::vector<int>{0, 70, 48, 55, 0, 30}));
+    EXPECT_EQ(g_Owner.width[1], 48);
     EXPECT_EQ(list.GetPriceStep(), 1);
     EXPECT_EQ(list.GetColumnOrderArray(), (std::vector<int>{0, 3, 2, 1, 4, 5}));
     EXPECT_EQ(pane->GetLogFont().faceName, "Courier");
@@ -463,8 +463,8 @@ TEST_F(FuturesTimeOfSalePaneTest, ColumnWidthsFollowTheUsersDragsWithinTheirLimi
     g_Owner.shown = {1, 1, 1, 1, 1};
     g_Owner.width = {0, 0, 0, 0, 0};
     pane->ApplyColumns();
-    EXPECT_EQ(Widths(list), (std::vector<int>{0, 60, 50, 60, 30, 20}));
-    EXPECT_EQ(g_Owner.width, (std::array<int32_t, 5>{60, 50, 60, 30, 20}));
+    EXPECT_EQ(Widths(list), (std::vector<int>{0, 64, 48, 60, 50, 58}));
+    EXPECT_EQ(g_Owner.width, (std::array<int32_t, 5>{64, 48, 60, 50, 58}));
 
     // A size change is stored; the header order goes to the owner.
     pane->GetParentFrame()->MoveWindow(0, 0, 700, 500);

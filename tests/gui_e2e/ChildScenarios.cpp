@@ -39,6 +39,7 @@
 #include <string>
 
 #include "gui/qt/Presenter.h"
+#include "tests/gui_e2e/TextFit.h"
 #include "gui/qt/WidgetFactory.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ListBox.h"
@@ -556,6 +557,7 @@ void MarketBuy(Driver& d) {
         return title.find("Long ") != std::string::npos;
     });
     d.Ok("position_shown");
+    CheckTextsWhole(d, "stock_box_texts_whole", [&ui] { return ui.W(FirstStockBox()); });
     d.Sync("filled");
     ui.End();
 }
@@ -955,6 +957,7 @@ void BookWindow(Driver& d) {
     if (!kind->menu.empty()) book.EnterSymbol("MSFT");
     d.Sync(std::string("subscribed symbol=USMSFT kind=") + kind->name);
     book.WaitFilled("book_filled");
+    CheckTextsWhole(d, "book_texts_whole", [&] { return ui.W(book.Window()); });
     if (BookArg("menu") == "1") ContextMenuCommands(d, book);
 
     // Closed by a click on the close button of its window's title bar.
@@ -1347,6 +1350,7 @@ void MarketViewWindow(Driver& d) {
         if (QAbstractItemView* t = mv.Table()) t->viewport()->repaint();
     });
     d.Ok("market_view_live");
+    CheckTextsWhole(d, "market_view_texts_whole", [&] { return static_cast<QWidget*>(mv.Table()); });
 
     // The title bar's maximise button: the grid fills the maximised window's client area.
     d.SetStep("maximise_button");

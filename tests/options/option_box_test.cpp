@@ -33,7 +33,7 @@ std::vector<uint8_t> DefaultFile(const std::string& symbol) {
     for (int i = 0; i < 5; ++i) b.str("");
     b.i32(0);
     for (int i = 0; i < 50; ++i) b.i32(i).i32(i);
-    for (int side = 0; side < 2; ++side) b.i32(40).i32(60).i32(60).i32(75);
+    for (int side = 0; side < 2; ++side) b.i32(36).i32(48).i32(52).i32(68);
     b.i32(1).i32(1).f64(0.01);
     for (const uint32_t c : {0x80FFFFu, 0x00FF80u, 0xFFFF80u, 0x0000FFu, 0xC0C0C0u, 0xFF80FFu, 0x0080FFu})
         b.i32(static_cast<int32_t>(c));
@@ -237,8 +237,8 @@ TEST_F(OptionBoxWindowTest, MontagesGetTheirColumnsAndTheDocumentsWidths) {
     for (CMontageListCtrl* list : {&box->BidList(), &box->AskList()}) {
         ASSERT_EQ(list->GetHeaderCtrl()->GetItemCount(), 8);
         EXPECT_EQ(list->GetColumnWidth(0), 0);
-        EXPECT_EQ(list->GetColumnWidth(1), 40);
-        EXPECT_EQ(list->GetColumnWidth(4), 75);
+        EXPECT_EQ(list->GetColumnWidth(1), 36);
+        EXPECT_EQ(list->GetColumnWidth(4), 68);
         EXPECT_EQ(list->GetLevelColor(0), 0x80FFFFu);
     }
 }

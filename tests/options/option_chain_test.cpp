@@ -140,7 +140,7 @@ std::vector<uint8_t> DefaultFixture() {
     ar << int32_t{0};             // always on top
     for (int32_t i = 0; i < 50; ++i) ar << i << i;
     for (int side = 0; side < 2; ++side)
-        for (int c = 0; c < 13; ++c) ar << int32_t{c == 0 ? 80 : c == 12 ? 90 : 70};
+        for (int c = 0; c < 13; ++c) ar << int32_t{c == 0 ? 80 : c == 2 || c == 12 ? 90 : 70};   // expiration whole
     ar << int32_t{1} << int32_t{1} << int32_t{0};
     ar << uint8_t{3};
     ar << int32_t{1} << int32_t{0} << int32_t{1};

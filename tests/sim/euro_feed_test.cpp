@@ -142,12 +142,38 @@ std::optional<BookView> ReadSnapshot(const std::vector<std::string>& frames) {
     return std::nullopt;
 }
 
+// No two levels of a side at one price: each level below the one above it.
 void ExpectOrdered(const BookView& v) {
     for (size_t i = 1; i < 5; ++i) {
-        EXPECT_GE(std::stod(v.bid[i - 1].price), std::stod(v.bid[i].price));
-        EXPECT_LE(std::stod(v.ask[i - 1].price), std::stod(v.ask[i].price));
+        EXPECT_GT(std::stod(v.bid[i - 1].price), std::stod(v.bid[i].price)) << "bid level " << i + 1;
+        EXPECT_LT(std::stod(v.ask[i - 1].price), std::stod(v.ask[i].price)) << "ask level " << i + 1;
     }
     EXPECT_LT(std::stod(v.bid[0].price), std::stod(v.ask[0].price));
+}
+
+// One update's frames (a move sends every row it changed together).
+std::vector<std::string> Frames(const std::string& batch) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < batch.size();) {
+        const size_t end = batch.find('\x03', at);
+        if (end == std::string::npos) break;
+        out.push_back(batch.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// Applies one update to `live`; false when a frame is not a level update of the stock book.
+bool ApplyUpdate(BookView& live, const std::string& batch, int* priced = nullptr, int* volumeOnly = nullptr) {
+    const auto frames = Frames(batch);
+    if (frames.empty()) return false;
+    for (const std::string& f : frames) {
+        CEuroBookMsg m;
+        if (!ReadEuroBook(f, m) || m.snapshot || !m.IsStockClass()) return false;
+        if (priced && volumeOnly) (m.bid.price.empty() && m.ask.price.empty() ? *volumeOnly : *priced) += 1;
+        live.Update(m);
+    }
+    return true;
 }
 
 TEST(EuroFeed, BookSnapshotThenLevelUpdatesThatFollowTheQuote) {
@@ -166,32 +192,18 @@ TEST(EuroFeed, BookSnapshotThenLevelUpdatesThatFollowTheQuote) {
     for (uint64_t step = 0; step < 400; ++step) {
         // Level I walks the same symbol in between, as a box holding both kinds sees it.
         feed.Update(FeedKind::Level1, key, step);
-        CEuroBookMsg m;
         const std::string f = feed.Update(FeedKind::AdapBook, key, step);
-        ASSERT_TRUE(ReadEuroBook(f, m)) << f;
-        ASSERT_FALSE(m.snapshot);
-        ASSERT_TRUE(m.IsStockClass());
-        (m.bid.price.empty() && m.ask.price.empty() ? volumeOnly : priced) += 1;
-        live.Update(m);
+        ASSERT_TRUE(ApplyUpdate(live, f, &priced, &volumeOnly)) << f;
         ExpectOrdered(live);
         if (HasFailure()) return;
     }
     EXPECT_GT(priced, 10);
     EXPECT_GT(volumeOnly, 10);
 
-    // Once the rows a move left pending are out, the box holds what a fresh snapshot sends.
-    bool same = false;
-    for (uint64_t step = 400; step < 410 && !same; ++step) {
-        const auto fresh = ReadSnapshot(feed.Subscribed(FeedKind::AdapBook, key, SymbolStatus::Known));
-        ASSERT_TRUE(fresh);
-        same = live == *fresh;
-        if (!same) {
-            CEuroBookMsg m;
-            ASSERT_TRUE(ReadEuroBook(feed.Update(FeedKind::AdapBook, key, step), m));
-            live.Update(m);
-        }
-    }
-    ASSERT_TRUE(same);
+    // After every update the box holds what a fresh snapshot sends.
+    const auto fresh = ReadSnapshot(feed.Subscribed(FeedKind::AdapBook, key, SymbolStatus::Known));
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(live, *fresh);
     const auto now = feed.Inside(key);
     EXPECT_DOUBLE_EQ(std::stod(live.bid[0].price), std::round(now.first * 1000) / 1000);
     EXPECT_DOUBLE_EQ(std::stod(live.ask[0].price), std::round(now.second * 1000) / 1000);

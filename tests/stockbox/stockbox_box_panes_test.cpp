@@ -7,6 +7,7 @@
 #include "platform/gdi/TextMetrics.h"
 #include "quotes/TickerSettingsDlg.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/TextRow.h"
 #include "stockbox_box_fixture.h"
 
 namespace boxtest {
@@ -125,8 +126,8 @@ TEST_F(BoxTest, LevelOneLabelsStayWholeAndTheStatusLineSpansTheBox) {
     const pf::UINT row2[] = {IDC_SB_LAST_LABEL, IDC_SB_SIZES_LABEL, IDC_SB_EXCHANGE_LABEL, IDC_SB_VOLUME_LABEL};
     struct Case {
         int cx;
-        int prevCloseWidth;   // "前終:" at the 12 px Level I font needs 30
-    } const cases[] = {{500, 30}, {1000, 45}};
+        int prevCloseWidth;   // "前終:" at the 12 px Level I font needs 30, and 2 for the screen font
+    } const cases[] = {{500, 32}, {1000, 45}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cx);
         box->LayoutBands(c.cx, 600, 30);
@@ -139,7 +140,7 @@ TEST_F(BoxTest, LevelOneLabelsStayWholeAndTheStatusLineSpansTheBox) {
             const pf::RECT l = label->GetRectInParent(), v = value->GetRectInParent();
             EXPECT_EQ(l.left, 90 + k * (a + b));
             EXPECT_GE(l.Width(), pf::TextExtent(label->GetFont(), label->GetWindowText()).cx) << label->GetWindowText();
-            EXPECT_EQ(l.Width(), std::max(a, pf::TextExtent(label->GetFont(), label->GetWindowText()).cx));
+            EXPECT_EQ(l.Width(), std::max(a, TextWidthOf(*label)));
             EXPECT_EQ(v.left, l.right);
             EXPECT_EQ(v.right, 90 + (k + 1) * (a + b));
         }

@@ -95,20 +95,22 @@ TEST(TradeManagerDocTest, EveryValueComesFromItsPlaceInTheFileAndGoesBackThere) 
     EXPECT_EQ(doc.StoreToBytes(), file.v);
 }
 
+// The price, trade-condition, liquidity and locked/available quantity columns start wide enough
+// for their captions and values on screen.
 TEST(TradeManagerDocTest, DefaultsAreTheTablesValues) {
     const CTradeManagerDoc doc;
     ArchiveBytes b;
     b.i32(0);
-    for (int v : {300, 120, 300, 100, 300, 100, 300, 100}) b.i32(v);
-    for (int v : {120, 80, 70, 70, 70, 80, 70, 70, 60, 60, 75, 40, 40, 100, 100, 110, 200}) b.i32(v);   // trade log
-    for (int v : {120, 80, 70, 70, 70, 80, 70, 70, 60, 60, 75, 40, 40, 120, 120, 110, 200}) b.i32(v);   // history
-    for (int v : {100, 50, 80, 80, 80, 80, 80, 80, 80, 80}) b.i32(v);                                    // stock
-    for (int v : {100, 50, 80, 80, 80, 80, 80, 80, 80, 80, 80}) b.i32(v);                                // option
-    for (int v : {100, 50, 80, 80, 80, 80, 80, 80, 80, 80}) b.i32(v);                                    // futures
-    for (int v : {60, 40, 80, 80, 70, 70, 80, 80, 80, 40, 80, 120}) b.i32(v);                            // auto order
+    for (int v : {300, 190, 300, 90, 300, 90, 300, 100}) b.i32(v);
+    for (int v : {120, 80, 70, 70, 70, 80, 90, 105, 60, 60, 75, 40, 70, 100, 100, 110, 200}) b.i32(v);  // trade log
+    for (int v : {120, 80, 70, 70, 70, 80, 90, 105, 60, 60, 75, 40, 70, 120, 120, 110, 200}) b.i32(v);  // history
+    for (int v : {100, 50, 80, 100, 80, 80, 80, 80, 80, 80}) b.i32(v);                                   // stock
+    for (int v : {100, 50, 100, 115, 80, 80, 80, 80, 80, 80, 80}) b.i32(v);                              // option
+    for (int v : {100, 50, 100, 115, 80, 80, 80, 80, 80, 80}) b.i32(v);                                  // futures
+    for (int v : {60, 40, 80, 80, 70, 70, 80, 105, 80, 40, 80, 120}) b.i32(v);                           // auto order
     for (int i = 0; i < 50; ++i)
         for (int a = 0; a < 7; ++a) b.i32(i);
-    for (int v : {120, 80, 70, 70, 70, 80, 70, 70, 60, 60, 75, 40, 40, 100, 100, 110}) b.i32(v);        // activity
+    for (int v : {120, 80, 70, 70, 70, 80, 90, 105, 60, 60, 75, 40, 70, 100, 100, 110}) b.i32(v);       // activity
     for (int v : {80, 80, 80, 80, 80, 80, 80}) b.i32(v);                                                 // Currency
     EXPECT_EQ(doc.StoreToBytes(), b.v);
 }

@@ -106,4 +106,31 @@ TEST_F(TreeComboTest, ArrowKeysMoveTheTreeSelectionAndTheBoxShowsIt) {
     EXPECT_TRUE(drawn);
 }
 
+// Before anything is chosen the box still shows as a drop-down list: the whole face filled,
+// the drop button's face and its arrow at the right end.
+TEST_F(TreeComboTest, AnEmptyBoxIsDrawnAsADropDownList) {
+    CTreeComboBox combo(std::make_unique<ContractTree>());
+    ASSERT_TRUE(combo.Create(&parent_, pf::MakeRect(5, 5, 75, 20), 800,
+                             pf::WS_CHILD | pf::WS_VISIBLE | pf::CBS_DROPDOWNLIST));
+    ASSERT_TRUE(combo.CreateDropTree("", 0, 0));
+    combo.Invalidate();
+    combo.UpdateWindow();
+    const auto picture = combo.GetPicture();
+    ASSERT_NE(picture, nullptr);
+    const pf::RECT client = combo.GetClientRect();
+    bool face = false, button = false, arrow = false;
+    for (const pf::Command& c : picture->commands) {
+        if (const auto* f = std::get_if<pf::FillCmd>(&c)) {
+            face = face || (f->rc == client && f->brush.color == pf::GetSysColor(pf::COLOR_WINDOW));
+            button = button || (f->brush.color == pf::GetSysColor(pf::COLOR_BTNFACE) &&
+                                f->rc.left >= client.right - CTreeComboBox::kButtonWidth - 2 && f->rc.Height() > 8);
+        }
+        if (const auto* p = std::get_if<pf::PolygonCmd>(&c))
+            arrow = arrow || (!p->points.empty() && p->points[0].x > client.right - CTreeComboBox::kButtonWidth);
+    }
+    EXPECT_TRUE(face);
+    EXPECT_TRUE(button);
+    EXPECT_TRUE(arrow);
+}
+
 }  // namespace

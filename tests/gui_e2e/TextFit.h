@@ -1,0 +1,26 @@
+#pragma once
+// The on-screen check that no text of a window is cut: labels, check boxes, radio buttons and
+// group captions narrower than their text, list headers narrower than their titles, and list
+// cells (the rows on screen) narrower than their values or hidden in part under the rows'
+// right edge (a scroll bar). Push buttons are left out: the presenter fits their captions.
+// Qt thread only.
+#include <string>
+#include <vector>
+
+#include "tests/gui_e2e/Driver.h"
+
+class QWidget;
+
+namespace gui_e2e {
+
+// One line per cut text under `root` (its visible widgets): what it is, the text, the room.
+std::vector<std::string> CutTexts(const QWidget* root);
+
+// The widget that frames the window `w` belongs to: its MDI child frame, else its top level.
+QWidget* FrameOf(QWidget* w);
+
+// A step that passes when nothing is cut in the frame of the widget `window` finds. With
+// KV_E2E_TEXTS_REPORT set in the environment it only prints what is cut ("TEXTCUT" lines).
+void CheckTextsWhole(Driver& d, const std::string& step, const Driver::Finder& window);
+
+}  // namespace gui_e2e

@@ -454,6 +454,14 @@ void ListView::Refresh(pf::Wnd* wnd) {
     if (model_->Update() || cols != model_->columnCount()) SyncHeader(list);
     setShowGrid((list->GetExtendedStyle() & pf::LVS_EX_GRIDLINES) != 0);
     horizontalHeader()->setVisible((list->GetStyle() & pf::LVS_NOCOLUMNHEADER) == 0);
+    // A list made not to scroll (the ladders, the level books) shows no scroll bar: one would
+    // cover its last column.
+    const Qt::ScrollBarPolicy bars =
+        (list->GetStyle() & pf::LVS_NOSCROLL) != 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (verticalScrollBarPolicy() != bars) {
+        setVerticalScrollBarPolicy(bars);
+        setHorizontalScrollBarPolicy(bars);
+    }
 }
 
 void ListView::SyncHeader(pf::ListCtrl* list) {

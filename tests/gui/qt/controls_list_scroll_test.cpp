@@ -163,3 +163,17 @@ TEST_F(ListScrollTest, KeyReleasesReachTheList) {
 }
 
 }  // namespace
+
+TEST_F(ListScrollTest, AListMadeNotToScrollShowsNoBarOverItsLastColumn) {
+    for (const DWORD style : {DWORD{LVS_OWNERDATA}, DWORD{LVS_OWNERDATA | LVS_NOSCROLL}}) {
+        SCOPED_TRACE(style);
+        list_.DestroyWindow();
+        auto* v = MakeList(style);
+        ASSERT_NE(v, nullptr);
+        list_.SetItemCount(1000);
+        ASSERT_TRUE(Settled(v));
+        v->show();
+        QApplication::processEvents();
+        EXPECT_EQ(v->verticalScrollBar()->isVisible(), (style & LVS_NOSCROLL) == 0);
+    }
+}

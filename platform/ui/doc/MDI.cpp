@@ -128,17 +128,19 @@ void MDIFrameWnd::MDICascade() {
     const std::vector<MDIChildWnd*> list = ChildrenToArrange(false);
     if (list.empty()) return;
     const RECT rc = client_.GetClientRect();
+    const RECT d = GetMDIChildDecoration();
     const int n = static_cast<int>(list.size());
     const int step = cascadeStep_;
     const int w = std::max(rc.Width() - step * (n - 1), rc.Width() / 2);
     const int h = std::max(rc.Height() - step * (n - 1), rc.Height() / 2);
     // Positions wrap to the top left when the next would leave the client area.
     const int fit = std::max(1, std::min((rc.Width() - w) / step, (rc.Height() - h) / step) + 1);
-    // The bottom-most window goes to the top left, the active one ends in front.
+    // The bottom-most window goes to the top left, the active one ends in front. Each window's
+    // caption and edges are drawn outside its rectangle, so they take their room in the area.
     for (int i = 0; i < n; ++i) {
         MDIChildWnd* c = list[static_cast<size_t>(n - 1 - i)];
         const int off = (i % fit) * step;
-        c->MoveWindow(off, off, w, h);
+        c->MoveWindow(off + d.left, off + d.top, std::max(1, w - d.left - d.right), std::max(1, h - d.top - d.bottom));
     }
 }
 
@@ -146,6 +148,7 @@ void MDIFrameWnd::MDITile(UINT how) {
     const std::vector<MDIChildWnd*> list = ChildrenToArrange((how & MDITILE_SKIPDISABLED) != 0);
     if (list.empty()) return;
     const RECT rc = client_.GetClientRect();
+    const RECT d = GetMDIChildDecoration();
     const int n = static_cast<int>(list.size());
     const bool rows = (how & MDITILE_HORIZONTAL) != 0;
     const int total = rows ? rc.Height() : rc.Width();
@@ -153,10 +156,10 @@ void MDIFrameWnd::MDITile(UINT how) {
     for (int i = 0; i < n; ++i) {
         const int size = total / n + (i < total % n ? 1 : 0);
         MDIChildWnd* c = list[static_cast<size_t>(i)];
-        if (rows)
-            c->MoveWindow(0, at, rc.Width(), size);
-        else
-            c->MoveWindow(at, 0, size, rc.Height());
+        // The cell holds the window with its caption and edges, none over its neighbour's.
+        const RECT cell = rows ? RECT{0, at, rc.Width(), at + size} : RECT{at, 0, at + size, rc.Height()};
+        c->MoveWindow(cell.left + d.left, cell.top + d.top, std::max(1, cell.Width() - d.left - d.right),
+                      std::max(1, cell.Height() - d.top - d.bottom));
         at += size;
     }
 }

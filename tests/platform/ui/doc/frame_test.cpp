@@ -2,6 +2,7 @@
 // command routing with update handlers, menus, accelerators, titles, placement, context menus.
 #include "DocTestUtil.h"
 #include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/doc/MDIArrange.h"
 
 namespace doctest {
 namespace {
@@ -79,6 +80,9 @@ TEST_F(DocFrameTest, CascadeAndTile) {
     AddTemplate(IDR_TEST);
     const auto docs = OpenNew(3);
     const pf::RECT client = main_->GetClient().GetClientRect();
+    // Each child's caption and edges lie outside its rectangle and take their room in the area.
+    const pf::RECT d = pf::GetMDIChildDecoration();
+    const int decoW = d.left + d.right, decoH = d.top + d.bottom;
     FrameOf(docs[1])->ShowWindow(pf::SW_SHOWMAXIMIZED);
     main_->MDICascade();
     // Bottom-most at the top left, the active (front) one last; a maximised child is restored.
@@ -87,19 +91,19 @@ TEST_F(DocFrameTest, CascadeAndTile) {
     for (size_t i = 0; i < order.size(); ++i) {
         const pf::RECT r = order[i]->GetRectInParent();
         const int off = static_cast<int>(order.size() - 1 - i) * 24;
-        EXPECT_EQ(r.left, off);
-        EXPECT_EQ(r.top, off);
-        EXPECT_EQ(r.Width(), client.Width() - 48);
+        EXPECT_EQ(r.left, off + d.left);
+        EXPECT_EQ(r.top, off + d.top);
+        EXPECT_EQ(r.Width(), client.Width() - 48 - decoW);
     }
 
     main_->MDITile(pf::MDITILE_HORIZONTAL);
     int y = 0;
     for (pf::MDIChildWnd* c : main_->GetClient().GetChildFrames()) {
         const pf::RECT r = c->GetRectInParent();
-        EXPECT_EQ(r.top, y);
-        EXPECT_EQ(r.left, 0);
-        EXPECT_EQ(r.Width(), client.Width());
-        y = r.bottom;
+        EXPECT_EQ(r.top, y + d.top);
+        EXPECT_EQ(r.left, d.left);
+        EXPECT_EQ(r.Width(), client.Width() - decoW);
+        y = r.bottom + d.bottom;
     }
     EXPECT_EQ(y, client.Height());
 
@@ -107,15 +111,15 @@ TEST_F(DocFrameTest, CascadeAndTile) {
     int x = 0;
     for (pf::MDIChildWnd* c : main_->GetClient().GetChildFrames()) {
         const pf::RECT r = c->GetRectInParent();
-        EXPECT_EQ(r.left, x);
-        EXPECT_EQ(r.Height(), client.Height());
-        x = r.right;
+        EXPECT_EQ(r.left, x + d.left);
+        EXPECT_EQ(r.Height(), client.Height() - decoH);
+        x = r.right + d.right;
     }
     EXPECT_EQ(x, client.Width());
 
     // The window commands go through the menu, greyed when no child is open.
     EXPECT_TRUE(main_->InvokeMenuCommand(pf::ID_WINDOW_CASCADE));
-    EXPECT_EQ(main_->GetClient().GetChildFrames().back()->GetRectInParent().left, 0);
+    EXPECT_EQ(main_->GetClient().GetChildFrames().back()->GetRectInParent().left, d.left);
     main_->CloseAllChildren();
     EXPECT_FALSE(main_->InvokeMenuCommand(pf::ID_WINDOW_TILE_HORZ));
 }

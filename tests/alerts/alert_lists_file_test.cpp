@@ -114,11 +114,13 @@ TEST_F(AlertListsStoreTest, ADamagedFileIsRefusedWholeWithANoticeAndKeptAside) {
     store.Commit(1, "BEFORE");
     store.KeepInFile(path_);
     EXPECT_TRUE(store.Lists().empty());   // not the first list of the file either
+    // The log names the damage; the user's notice (the string table's words) names the file.
     const std::string notice = TakeUserNotice();
-    EXPECT_NE(notice.find(path_ + " is damaged and was not used (line 4: list id 4 twice)"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(path_), std::string::npos) << notice;
     const Strings notes = TakeStartupNotes();
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], notice);
+    EXPECT_NE(notes[0].find(path_ + " is damaged and was not used (line 4: list id 4 twice)"), std::string::npos)
+        << notes[0];
     // The user's bytes are beside the file; the next change writes a sound file.
     bool copied = false;
     for (const auto& e : std::filesystem::directory_iterator(dir_))

@@ -1,6 +1,7 @@
 #include "shell/controls/RingWorkerPool.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -148,6 +149,11 @@ private:
         std::atomic<bool> busy{false};
         std::atomic<uint32_t> wakeSeq{0};   // the thread sleeps on it; a wake-up changes it
         uint64_t seenProgress = 0;   // the grower's last look, under m_
+        // Strands the thread took from the queue and has not begun: the grower puts them back
+        // when a handler holds the thread (under takenM, taken after m_ when both are held).
+        std::mutex takenM;
+        std::array<std::shared_ptr<RingStrand>, kChunk> taken;
+        size_t takenBegin = 0, takenEnd = 0;
     };
 
     Pool() = default;
@@ -197,27 +203,57 @@ private:
         pthread_setname_np(pthread_self(), "ring pool grow");
         std::unique_lock<std::mutex> lk(m_);
         auto saturated = [this] { return !queue_.empty() && sleeping_.empty(); };
+        auto waiting = [this, &saturated] { return saturated() || SomeTaken(); };
         for (;;) {
             growerWaits_ = true;
-            growCv_.wait(lk, saturated);
+            growCv_.wait(lk, waiting);
             growerWaits_ = false;
             for (auto& slot : slots_) slot->seenProgress = slot->progress.load(std::memory_order_relaxed);
             growCv_.wait_for(lk, std::chrono::milliseconds(ring_pool::kStuckMs));
-            if (!saturated()) continue;
             int stuck = 0;
+            bool putBack = false;
             for (auto& slot : slots_)
                 if (slot->busy.load(std::memory_order_relaxed) &&
-                    slot->progress.load(std::memory_order_relaxed) == slot->seenProgress)
+                    slot->progress.load(std::memory_order_relaxed) == slot->seenProgress) {
                     ++stuck;
+                    putBack = PutBackTaken(*slot) || putBack;
+                }
+            if (putBack) Wake(TakeSleeper());
+            if (!saturated()) continue;
             const int size = static_cast<int>(slots_.size());
             if (stuck > 0 && size - stuck < BaseThreads() && size < kMaxThreads) StartThread();
         }
     }
 
+    // Under m_: a thread holds strands it has not begun.
+    bool SomeTaken() {
+        for (auto& slot : slots_) {
+            std::lock_guard<std::mutex> t(slot->takenM);
+            if (slot->takenBegin != slot->takenEnd) return true;
+        }
+        return false;
+    }
+
+    // Under m_: the strands `slot` took and has not begun go back to the queue for another thread.
+    bool PutBackTaken(Slot& slot) {
+        std::lock_guard<std::mutex> t(slot.takenM);
+        if (slot.takenBegin == slot.takenEnd) return false;
+        for (; slot.takenBegin < slot.takenEnd; ++slot.takenBegin) queue_.push_back(std::move(slot.taken[slot.takenBegin]));
+        queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
+        return true;
+    }
+
+    // The next strand `slot` took and has not begun; null when none is left (or the grower put
+    // them back).
+    static std::shared_ptr<RingStrand> NextTaken(Slot& slot) {
+        std::lock_guard<std::mutex> t(slot.takenM);
+        if (slot.takenBegin == slot.takenEnd) return nullptr;
+        return std::move(slot.taken[slot.takenBegin++]);
+    }
+
     void Loop(Slot& slot) {
         pthread_setname_np(pthread_self(), "ring worker");
-        std::vector<std::shared_ptr<RingStrand>> turn, back;
-        turn.reserve(kChunk);
+        std::vector<std::shared_ptr<RingStrand>> back;
         back.reserve(kChunk);
         bool worked = false;
         for (;;) {
@@ -241,11 +277,18 @@ private:
                 }
                 // A share of what waits, so the other threads get some.
                 const size_t share = std::clamp<size_t>(queue_.size() / slots_.size(), 1, kChunk);
-                for (size_t i = 0; i < share; ++i) {
-                    turn.push_back(std::move(queue_.front()));
-                    queue_.pop_front();
+                {
+                    std::lock_guard<std::mutex> t(slot.takenM);
+                    for (size_t i = 0; i < share; ++i) {
+                        slot.taken[i] = std::move(queue_.front());
+                        queue_.pop_front();
+                    }
+                    slot.takenBegin = 0;
+                    slot.takenEnd = share;
                 }
                 queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
+                // Strands held behind a handler that blocks are for the grower to hand on.
+                if (share > 1 && growerWaits_) growCv_.notify_one();
                 // More waiting: the next sleeper is woken from here, not by the putting thread.
                 if (!queue_.empty()) wakeAnother = TakeSleeper();
                 slot.busy.store(true, std::memory_order_relaxed);
@@ -253,8 +296,7 @@ private:
             Wake(wakeAnother);
             const bool stopAll = g_StopEvent.IsSet();
             const int64_t now = NowNs();
-            for (auto& strand : turn) Turn(strand, slot, now, stopAll, back);
-            turn.clear();
+            while (std::shared_ptr<RingStrand> strand = NextTaken(slot)) Turn(strand, slot, now, stopAll, back);
             slot.busy.store(false, std::memory_order_relaxed);
             if (!back.empty()) {
                 std::lock_guard<std::mutex> g(m_);

@@ -13,7 +13,8 @@
 // been quiet for a moment each strand goes idle and the threads sleep. A handler that blocks for a long time (a modal
 // message box from a worker) holds its thread: while strands wait and every thread is busy, a
 // grower looks every kStuckMs, and for each thread that has not moved on since its last look
-// another one starts, so the other windows go on. Threads sleep until a strand is queued and
+// another one starts, and the strands that thread took and has not begun go back to the
+// queue, so the other windows go on. Threads sleep until a strand is queued and
 // the grower until the pool is saturated; nothing wakes them on a clock while the pool keeps
 // up. They are never ended, so the pool may be used during exit.
 //

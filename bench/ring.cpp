@@ -1,5 +1,6 @@
-// A data window's message ring: the dispatcher's put path, put and take in turn, and a full
-// ring that keeps evicting market data.
+// A data window's message ring: the dispatcher's put path, put and take in turn, a full ring
+// that keeps evicting market data, and one whose evictions pick the quotes out from among
+// trades.
 // link: shell_controls
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,19 @@ void BM_PutIntoFullRing(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PutIntoFullRing);
+
+// Nine quotes to a trade and no reader: each put into the full ring drops the oldest quote,
+// however many trades wait ahead of it, until only trades are left and a quote is dropped as
+// it comes.
+void BM_PutMixIntoFullRing(benchmark::State& state) {
+    const std::string trade = "\x01" "2USMSFT,Q,412.3200,100,093001,\x03";
+    CMessageRing ring(CMessageRing::kCapacityStandard);
+    int n = 0;
+    for (int i = 0; i < CMessageRing::kCapacityStandard; ++i) ring.Put(++n % 10 == 0 ? trade : kQuote);
+    for (auto _ : state) benchmark::DoNotOptimize(ring.Put(++n % 10 == 0 ? trade : kQuote));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PutMixIntoFullRing);
 
 void BM_PutFullSlot(benchmark::State& state) {
     CMessageRing ring(CMessageRing::kCapacityStandard);

@@ -38,7 +38,9 @@ class CMarketView : public CFormViewUpdateWnd, public IAddSymbolTarget {
     PF_DECLARE_MESSAGE_MAP()
 public:
     static constexpr const char* kKindName = "MarketView";
-    static constexpr int kRingSlots = 1000;
+    // The busiest window (a quote stream for up to 200 symbols): room for about 80 ms of a busy
+    // market, so the trades behind a stalled worker outlast the quotes a full ring drops first.
+    static constexpr int kRingSlots = CMessageRing::kMaxCapacity;
     // Arrow images of the Symbol column.
     static constexpr int kArrowDown = 0;
     static constexpr int kArrowUp = 1;

@@ -9,9 +9,9 @@ namespace {
 std::array<std::array<std::atomic<uint64_t>, kFrameKindCount>, kFrameStageCount> g_counts{};
 
 FrameKind MarketKind(unsigned char type, bool option) {
+    if (IsQuoteType(type)) return FrameKind::Quote;
     switch (type) {
     case '2': return FrameKind::Trade;
-    case '3': case '4': case '6': return FrameKind::Quote;
     case ']': case 'M': case '&': case 'T': case 'h': return FrameKind::OtherMarket;
     case 'Y': return option ? FrameKind::OtherMarket : FrameKind::Book;
     default: return FrameKind::Book;

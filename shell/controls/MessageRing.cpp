@@ -33,6 +33,8 @@ bool IsMarketDataType(unsigned char type) {
 
 }  // namespace
 
+bool IsQuoteType(unsigned char type) { return type == '3' || type == '4' || type == '6'; }
+
 MessageClass ClassifyMessage(const char* message, int length) {
     if (message == nullptr || length < 2 || message[0] != kSOH) return MessageClass::Protected;
     return IsMarketDataType(static_cast<unsigned char>(message[1])) ? MessageClass::MarketData
@@ -46,7 +48,7 @@ struct CMessageRing::Chunk {
 };
 
 namespace {
-constexpr int kRecordHeader = 3;   // 16-bit length, class byte
+constexpr int kRecordHeader = 8;   // 16-bit length, class byte, pad, 32-bit put number
 constexpr int kChunkData = CMessageRing::kChunkBytes - 16;
 static_assert(kRecordHeader + CMessageRing::kSlotBytes <= kChunkData);
 }  // namespace
@@ -55,10 +57,12 @@ CMessageRing::CMessageRing(int capacity)
     : capacity_(std::clamp(capacity, kMinCapacity, kMaxCapacity)), wake_(std::make_shared<RingWakeWord>()) {}
 
 CMessageRing::~CMessageRing() {
-    for (Chunk* c = head_; c != nullptr;) {
-        Chunk* next = c->next;
-        delete c;
-        c = next;
+    for (Queue* q : {&quotes_, &rest_}) {
+        for (Chunk* c = q->head; c != nullptr;) {
+            Chunk* next = c->next;
+            delete c;
+            c = next;
+        }
     }
     while (spare_ != nullptr) {
         Chunk* next = spare_->next;
@@ -97,50 +101,74 @@ void CMessageRing::FreeChunk(Chunk* chunk) {
     stats_.bytesHeld -= kChunkBytes;
 }
 
-void CMessageRing::Append(const char* message, int length, MessageClass cls) {
+void CMessageRing::Append(Queue& q, const char* message, int length, MessageClass cls) {
     const int need = kRecordHeader + length;
-    if (tail_ == nullptr) {
-        head_ = tail_ = NewChunk();
-        readOff_ = writeOff_ = 0;
-    } else if (writeOff_ + need > kChunkData) {
+    if (q.tail == nullptr) {
+        q.head = q.tail = NewChunk();
+        q.readOff = q.writeOff = 0;
+    } else if (q.writeOff + need > kChunkData) {
         Chunk* c = NewChunk();
-        tail_->end = writeOff_;
-        tail_->next = c;
-        tail_ = c;
-        writeOff_ = 0;
+        q.tail->end = q.writeOff;
+        q.tail->next = c;
+        q.tail = c;
+        q.writeOff = 0;
     }
-    char* p = tail_->data + writeOff_;
+    char* p = q.tail->data + q.writeOff;
     const uint16_t len16 = static_cast<uint16_t>(length);
     std::memcpy(p, &len16, sizeof len16);
     p[2] = static_cast<char>(cls);
+    p[3] = 0;
+    const uint32_t seq = nextSeq_++;
+    std::memcpy(p + 4, &seq, sizeof seq);
     if (length > 0) std::memcpy(p + kRecordHeader, message, static_cast<size_t>(length));
-    writeOff_ += need;
+    q.writeOff += need;
+    ++q.count;
     ++count_;
 }
 
-const char* CMessageRing::PopOldest(int& length, MessageClass& cls) {
-    const char* p = head_->data + readOff_;
+const char* CMessageRing::PopOldest(Queue& q, int& length, MessageClass& cls) {
+    const char* p = q.head->data + q.readOff;
     uint16_t len16 = 0;
     std::memcpy(&len16, p, sizeof len16);
     length = len16;
     cls = static_cast<MessageClass>(p[2]);
-    readOff_ += kRecordHeader + length;
+    q.readOff += kRecordHeader + length;
+    --q.count;
     --count_;
-    if (head_ != tail_ && readOff_ == head_->end) {
-        // The chunk is read out; its bytes stay untouched until the next put takes it again.
-        Chunk* done = head_;
-        head_ = head_->next;
-        readOff_ = 0;
+    // A read-out chunk goes to the spares; its bytes stay untouched until a put takes it again.
+    if (q.count == 0) {
+        ReleaseChunk(q.head);
+        q = Queue{};
+    } else if (q.head != q.tail && q.readOff == q.head->end) {
+        Chunk* done = q.head;
+        q.head = q.head->next;
+        q.readOff = 0;
         ReleaseChunk(done);
     }
     return p + kRecordHeader;
 }
 
+CMessageRing::Queue& CMessageRing::Older() {
+    if (quotes_.count == 0) return rest_;
+    if (rest_.count == 0) return quotes_;
+    uint32_t a = 0;
+    uint32_t b = 0;
+    std::memcpy(&a, quotes_.head->data + quotes_.readOff + 4, sizeof a);
+    std::memcpy(&b, rest_.head->data + rest_.readOff + 4, sizeof b);
+    // Put numbers wrap; fewer than 2^31 messages ever wait.
+    return static_cast<int32_t>(a - b) < 0 ? quotes_ : rest_;
+}
+
+void CMessageRing::CountDrop(const char* message, int length, bool quote) {
+    ++stats_.droppedMarketData;
+    ++(quote ? stats_.droppedQuotes : stats_.droppedOtherMarketData);
+    CountFrame(FrameStage::WindowLost, 0, message, length);
+}
+
 void CMessageRing::OnDrained() {
-    // Empty: the next message goes to the start of the one chunk left, and of the spares only
-    // as many stay as the burst just ended used.
-    readOff_ = writeOff_ = 0;
-    while (spareCount_ > 0 && spareCount_ > burstPeak_ - 1) {
+    // Empty, every chunk a spare: of them only as many stay as the burst just ended used (one
+    // at least, for the next message).
+    while (spareCount_ > std::max(burstPeak_, 1)) {
         Chunk* c = spare_;
         spare_ = c->next;
         --spareCount_;
@@ -308,16 +336,23 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
             CountFrame(FrameStage::WindowLost, 0, message, length);
             return PutResult::Refused;
         }
+        const bool quote =
+            cls == MessageClass::MarketData && length >= 2 && IsQuoteType(static_cast<unsigned char>(message[1]));
         if (count_ == capacity_ - 1) {
-            // Full: the oldest unread message makes room. Market data is dropped; anything else
-            // keeps its place in the order by moving to the overflow list, which Take empties
-            // first.
+            // Full: the oldest quote makes room, the new one included; without one, the oldest
+            // unread message. Market data is dropped; anything else keeps its place in the
+            // order by moving to the overflow list, which Take empties first.
+            if (quotes_.count == 0 && quote) {
+                ++stats_.put;
+                CountDrop(message, length, true);
+                return PutResult::Dropped;
+            }
+            Queue& victim = quotes_.count > 0 ? quotes_ : rest_;
             int oldLen = 0;
             MessageClass oldCls = MessageClass::MarketData;
-            const char* old = PopOldest(oldLen, oldCls);
+            const char* old = PopOldest(victim, oldLen, oldCls);
             if (oldCls == MessageClass::MarketData) {
-                ++stats_.droppedMarketData;
-                CountFrame(FrameStage::WindowLost, 0, old, oldLen);
+                CountDrop(old, oldLen, &victim == &quotes_);
                 result = PutResult::StoredDropped;
             } else {
                 overflow_.emplace_back(old, static_cast<size_t>(oldLen));
@@ -326,7 +361,7 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
                 result = PutResult::StoredOverflowed;
             }
         }
-        Append(message, length, cls);
+        Append(quote ? quotes_ : rest_, message, length, cls);
         ++stats_.put;
         SyncRelaxed();
     }
@@ -349,7 +384,7 @@ int CMessageRing::Take(char* buffer, int bufferSize) {
     } else if (count_ > 0) {
         int len = 0;
         MessageClass cls = MessageClass::MarketData;
-        const char* p = PopOldest(len, cls);
+        const char* p = PopOldest(Older(), len, cls);
         const int n = std::clamp(len, 0, std::min(kSlotBytes, bufferSize - 1));
         std::memcpy(buffer, p, static_cast<size_t>(n));
         buffer[n] = '\0';
@@ -374,13 +409,13 @@ bool CMessageRing::Take(std::string& out) {
 void CMessageRing::Reset() {
     pf::CsGuard guard(lock_);
     // One chunk stays for the new symbol's messages; the old symbol's bursts tell nothing.
-    if (head_ != nullptr) {
-        while (head_ != tail_) {
-            Chunk* c = head_;
-            head_ = head_->next;
+    for (Queue* q : {&quotes_, &rest_}) {
+        for (Chunk* c = q->head; c != nullptr;) {
+            Chunk* next = c->next;
             ReleaseChunk(c);
+            c = next;
         }
-        head_->next = nullptr;
+        *q = Queue{};
     }
     count_ = 0;
     overflow_.clear();
@@ -391,18 +426,13 @@ void CMessageRing::Reset() {
 
 void CMessageRing::Trim() {
     pf::CsGuard guard(lock_);
+    // An empty queue holds no chunk: every spare is free to go.
     while (spare_ != nullptr) {
         Chunk* c = spare_;
         spare_ = c->next;
         FreeChunk(c);
     }
     spareCount_ = 0;
-    if (count_ == 0 && head_ != nullptr) {
-        FreeChunk(head_);
-        head_ = tail_ = nullptr;
-        readOff_ = writeOff_ = 0;
-        chunksInUse_ = 0;
-    }
     burstPeak_ = chunksInUse_;
 }
 

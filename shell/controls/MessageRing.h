@@ -6,12 +6,19 @@
 // thread of its own (CRingWorker) or on the user-interface thread when WM_SERVER_DATA arrives
 // (PutAndPost / DrainOnUiThread).
 //
-// At most N - 1 messages of up to 1,024 bytes wait in the ring. A put into a full ring evicts
-// the oldest unread message. Market data so evicted is dropped (and counted); session, order,
-// execution, cancel, account, alert, basket and bullet messages and the trade engine's
-// internal window messages are never dropped: they move, in order, to an overflow list that
-// Take empties before the ring (everything in it is older than anything in the ring, so the
-// order of all messages is kept). A message longer than a slot is refused and counted.
+// At most N - 1 messages of up to 1,024 bytes wait in the ring. A put into a full ring makes
+// room by dropping a quote (market data of a quote type byte, IsQuoteType: a later one of the
+// symbol supersedes it), the oldest first, the one being put included; only a ring that holds
+// no quote evicts its oldest unread message. Market data so evicted is dropped (quotes and the
+// rest counted apart); session, order, execution, cancel, account, alert, basket and bullet
+// messages and the trade engine's internal window messages are never dropped: they move, in
+// order, to an overflow list that Take empties before the ring (a message moves there only
+// when no quote waits, so everything in it is older than anything in the ring, and the order
+// of all messages is kept). A message longer than a slot is refused and counted.
+//
+// Quotes wait in a queue of their own, the rest in another, each message stamped with its
+// place in the order of puts; Take hands out the older of the two heads. So dropping the
+// oldest quote costs the same as dropping the oldest message, at any load.
 //
 // Memory: a ring holds nothing until its first put. Messages are stored back to back (their
 // length, not a whole slot) in chunks of kChunkBytes that the ring takes as it fills; a ring
@@ -55,6 +62,11 @@ enum class MessageClass : uint8_t {
 // protected.
 MessageClass ClassifyMessage(const char* message, int length);
 
+// Of market data, the kinds a full ring drops first: bid and ask ('3'), Level I field updates
+// ('4') and Level I records ('6'; a window files its requested complete record as protected).
+// The frame tally's "quote" kind is the same set.
+bool IsQuoteType(unsigned char type);
+
 class CMessageRing {
 public:
     static constexpr int kSlotBytes = 1024;
@@ -80,15 +92,18 @@ public:
 
     enum class PutResult {
         Stored,           // in a free slot
-        StoredDropped,    // stored; the oldest unread market-data message was dropped
+        StoredDropped,    // stored; an unread market-data message was dropped
+        Dropped,          // a quote put into a full ring that holds no other quote: dropped
         StoredOverflowed, // stored; the oldest unread protected message moved to the overflow list
         Refused,          // longer than a slot (or a negative length): not stored, counted
     };
 
     struct Stats {
-        uint64_t put = 0;              // messages stored
+        uint64_t put = 0;              // messages put (not refused): taken, dropped or pending
         uint64_t taken = 0;
-        uint64_t droppedMarketData = 0;
+        uint64_t droppedMarketData = 0;  // all dropped market data: the two below
+        uint64_t droppedQuotes = 0;
+        uint64_t droppedOtherMarketData = 0;
         uint64_t refusedOversized = 0;
         uint64_t overflowed = 0;       // protected messages that went through the overflow list
         size_t overflowPeak = 0;
@@ -163,25 +178,35 @@ public:
 
 private:
     struct Chunk;
+    // Messages as [16-bit length][class byte][pad][32-bit put number][bytes], back to back,
+    // from head at readOff to tail at writeOff; a message never spans two chunks. An empty
+    // queue holds no chunk.
+    struct Queue {
+        Chunk* head = nullptr;
+        Chunk* tail = nullptr;
+        int readOff = 0;
+        int writeOff = 0;
+        int count = 0;
+    };
     Chunk* NewChunk();
     void ReleaseChunk(Chunk* chunk);
     void FreeChunk(Chunk* chunk);
-    void Append(const char* message, int length, MessageClass cls);
-    // The oldest message in the chunks (count_ > 0): its bytes stay valid until the next put.
-    const char* PopOldest(int& length, MessageClass& cls);
+    void Append(Queue& q, const char* message, int length, MessageClass cls);
+    // The oldest message of `q` (q.count > 0): its bytes stay valid until the next put.
+    const char* PopOldest(Queue& q, int& length, MessageClass& cls);
+    // The queue whose head came first (count_ > 0).
+    Queue& Older();
+    void CountDrop(const char* message, int length, bool quote);
     void OnDrained();
     void SyncRelaxed();
     void WakeReader();
 
     const int capacity_;
     mutable pf::CriticalSection lock_;
-    // Messages as [16-bit length][class byte][bytes], back to back, from head_ at readOff_ to
-    // tail_ at writeOff_; a message never spans two chunks.
-    Chunk* head_ = nullptr;
-    Chunk* tail_ = nullptr;
-    int readOff_ = 0;
-    int writeOff_ = 0;
-    int count_ = 0;          // messages in the chunks (the overflow list apart)
+    Queue quotes_;
+    Queue rest_;
+    uint32_t nextSeq_ = 0;
+    int count_ = 0;          // messages in both queues (the overflow list apart)
     Chunk* spare_ = nullptr; // chunks kept for reuse
     int spareCount_ = 0;
     int chunksInUse_ = 0;

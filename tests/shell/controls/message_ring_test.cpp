@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Wnd.h"
+#include "shell/controls/FrameTally.h"
 #include "shell/controls/SessionState.h"
 
 namespace {
@@ -25,6 +27,7 @@ namespace {
 // A market-data frame ('3', bid and ask) and a protected one (an order-server kind 'o').
 std::string Quote(int n) { return "\x01" "3USMSFT," + std::to_string(n) + "\x03"; }
 std::string Order(int n) { return "\x01" "oA,T" + std::to_string(n) + "\x03"; }
+std::string Trade(int n) { return "\x01" "2USMSFT," + std::to_string(n) + "\x03"; }
 
 std::vector<std::string> TakeAll(CMessageRing& ring) {
     std::vector<std::string> out;
@@ -106,9 +109,9 @@ TEST(MessageRing, FullRingDropsOldestMarketDataAndKeepsN1Waiting) {
 TEST(MessageRing, FullRingNeverDropsProtectedMessagesAndKeepsTheOrder) {
     CMessageRing ring(50);
     std::vector<std::string> expected;
-    // 49 slots: orders at 0, 10, 20 among quotes; then 60 more quotes and orders interleaved.
-    for (int i = 0; i < 49; ++i) ring.Put(i % 10 == 0 ? Order(i) : Quote(i));
-    for (int i = 49; i < 149; ++i) ring.Put(i % 10 == 0 ? Order(i) : Quote(i));
+    // 49 slots: orders at 0, 10, 20 among trades; then 100 more trades and orders interleaved.
+    for (int i = 0; i < 49; ++i) ring.Put(i % 10 == 0 ? Order(i) : Trade(i));
+    for (int i = 49; i < 149; ++i) ring.Put(i % 10 == 0 ? Order(i) : Trade(i));
     const CMessageRing::Stats st = ring.GetStats();
     EXPECT_GT(st.overflowed, 0u);
     EXPECT_GT(st.droppedMarketData, 0u);
@@ -126,7 +129,7 @@ TEST(MessageRing, FullRingNeverDropsProtectedMessagesAndKeepsTheOrder) {
     std::vector<int> allOrders;
     for (int i = 0; i < 149; i += 10) allOrders.push_back(i);
     EXPECT_EQ(orders, allOrders);
-    // Only quotes were lost, and as few as the slots force: 49 remain in the slots.
+    // Only trades were lost, and as few as the slots force: 49 remain in the slots.
     EXPECT_EQ(got.size(), 49u + st.overflowed);
     EXPECT_EQ(st.droppedMarketData + got.size(), 149u);
 }
@@ -196,19 +199,37 @@ TEST(MessageRing, MessageAtTheSlotSizeFitsLongerIsRefused) {
     EXPECT_EQ(ring.Pending(), 0);
 }
 
-// The drop rule of the fixed-slot ring this one replaced: N - 1 wait; a put into a full ring
-// evicts the oldest, which market data leaves and anything else leaves for the overflow list.
+// The drop rule, kept as simply as it can be said: N - 1 wait; a put into a full ring drops the
+// oldest quote, the new one included; without one it evicts the oldest, which market data
+// leaves and anything else leaves for the overflow list.
 struct ReferenceRing {
     explicit ReferenceRing(int n) : capacity(n) {}
+    static bool IsQuote(const std::string& m, MessageClass cls) {
+        return cls == MessageClass::MarketData && m.size() >= 2 && IsQuoteType(static_cast<unsigned char>(m[1]));
+    }
     CMessageRing::PutResult Put(const std::string& m, MessageClass cls) {
         if (m.size() > CMessageRing::kSlotBytes) return CMessageRing::PutResult::Refused;
+        auto result = CMessageRing::PutResult::Stored;
+        if (static_cast<int>(slots.size()) == capacity - 1) {
+            auto quote = slots.begin();
+            while (quote != slots.end() && !IsQuote(quote->first, quote->second)) ++quote;
+            if (quote != slots.end()) {
+                slots.erase(quote);
+                result = CMessageRing::PutResult::StoredDropped;
+            } else if (IsQuote(m, cls)) {
+                return CMessageRing::PutResult::Dropped;
+            } else {
+                auto oldest = slots.front();
+                slots.pop_front();
+                result = CMessageRing::PutResult::StoredDropped;
+                if (oldest.second != MessageClass::MarketData) {
+                    overflow.push_back(oldest.first);
+                    result = CMessageRing::PutResult::StoredOverflowed;
+                }
+            }
+        }
         slots.emplace_back(m, cls);
-        if (static_cast<int>(slots.size()) < capacity) return CMessageRing::PutResult::Stored;
-        auto oldest = slots.front();
-        slots.pop_front();
-        if (oldest.second == MessageClass::MarketData) return CMessageRing::PutResult::StoredDropped;
-        overflow.push_back(oldest.first);
-        return CMessageRing::PutResult::StoredOverflowed;
+        return result;
     }
     bool Take(std::string& out) {
         if (!overflow.empty()) {
@@ -238,7 +259,11 @@ TEST(MessageRing, KeepsAndDropsWhatTheFixedSlotRingDid) {
             if (r < 62) {
                 const MessageClass cls = rng() % 7 == 0 ? MessageClass::Protected : MessageClass::MarketData;
                 const size_t size = rng() % 3 == 0 ? rng() % (CMessageRing::kSlotBytes + 2) : 8 + rng() % 60;
-                std::string m = std::to_string(serial++);
+                // Quotes, trades and book rows by their type byte (a protected quote stays); a
+                // stretch without quotes lets the ring run out of them.
+                static constexpr char kTypes[] = "3462B";
+                const unsigned type = (step / 10000) % 2 == 0 ? rng() % 5 : 3 + rng() % 2;
+                std::string m = std::string("\x01") + kTypes[type] + std::to_string(serial++);
                 m.resize(size, static_cast<char>('a' + serial % 26));
                 ASSERT_EQ(ring.Put(m.data(), static_cast<int>(m.size()), cls), ref.Put(m, cls)) << step;
             } else {
@@ -262,7 +287,87 @@ TEST(MessageRing, KeepsAndDropsWhatTheFixedSlotRingDid) {
         EXPECT_FALSE(ring.Take(a));
         const CMessageRing::Stats st = ring.GetStats();
         EXPECT_EQ(st.put, st.taken + st.droppedMarketData);
+        EXPECT_EQ(st.droppedMarketData, st.droppedQuotes + st.droppedOtherMarketData);
+        EXPECT_GT(st.droppedQuotes, 0u);
+        EXPECT_GT(st.droppedOtherMarketData, 0u);
     }
+}
+
+// What a full ring gives up, by the pattern of its puts: Q a quote, T a trade, B a book row,
+// O an order. Each message carries its place in the puts; what is not dropped comes out in
+// that order, and the frame tally counts the losses by the same kinds.
+TEST(MessageRing, FullRingDropsQuotesFirstThenOldestMarketDataNeverProtected) {
+    struct Case {
+        const char* name;
+        std::string puts;
+        std::vector<int> dropped;
+        uint64_t overflowed;
+    };
+    auto n = [](char c, int k) { return std::string(static_cast<size_t>(k), c); };
+    auto range = [](int from, int to) {
+        std::vector<int> v;
+        for (int i = from; i <= to; ++i) v.push_back(i);
+        return v;
+    };
+    const Case cases[] = {
+        {"all quotes: the oldest", n('Q', 49) + "T", {0}, 0},
+        {"the one quote among trades, then the oldest trade", n('T', 48) + "QTT", {48, 0}, 0},
+        {"a quote into a ring of trades drops itself", n('T', 49) + "Q", {49}, 0},
+        {"trades only: the oldest", n('T', 49) + "TT", {0, 1}, 0},
+        {"quotes behind books go before the books", n('B', 10) + n('Q', 39) + n('O', 12), range(10, 21), 0},
+        {"interleaved: every quote, then the oldest trade", n('T', 1) + [] {
+             std::string s;
+             for (int i = 0; i < 24; ++i) s += "QT";
+             return s;
+         }() + n('T', 25), [&] {
+             std::vector<int> v;
+             for (int i = 1; i < 49; i += 2) v.push_back(i);
+             v.push_back(0);
+             return v;
+         }(), 0},
+        {"orders move to the overflow list, never dropped", n('O', 49) + "QTO", {49}, 2},
+    };
+    g_FrameTallyOn.store(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrameTally before = ReadFrameTally();
+        CMessageRing ring(50);
+        for (size_t i = 0; i < c.puts.size(); ++i) {
+            const char type = c.puts[i] == 'Q' ? '3' : c.puts[i] == 'T' ? '2' : c.puts[i] == 'B' ? 'B' : 'o';
+            ring.Put("\x01" + std::string(1, type) + std::to_string(i) + "\x03");
+        }
+        std::vector<int> kept;
+        for (const std::string& m : TakeAll(ring)) kept.push_back(std::stoi(m.substr(2)));
+        std::vector<int> expected;
+        for (int i = 0; i < static_cast<int>(c.puts.size()); ++i)
+            if (std::find(c.dropped.begin(), c.dropped.end(), i) == c.dropped.end()) expected.push_back(i);
+        EXPECT_EQ(kept, expected);
+
+        uint64_t quotes = 0;
+        for (int i : c.dropped) quotes += c.puts[static_cast<size_t>(i)] == 'Q';
+        const CMessageRing::Stats st = ring.GetStats();
+        EXPECT_EQ(st.droppedQuotes, quotes);
+        EXPECT_EQ(st.droppedOtherMarketData, c.dropped.size() - quotes);
+        EXPECT_EQ(st.droppedMarketData, c.dropped.size());
+        EXPECT_EQ(st.overflowed, c.overflowed);
+        const FrameTally after = ReadFrameTally();
+        const auto lost = [&](FrameKind k) {
+            const auto s = static_cast<size_t>(FrameStage::WindowLost);
+            return after[s][static_cast<size_t>(k)] - before[s][static_cast<size_t>(k)];
+        };
+        EXPECT_EQ(lost(FrameKind::Quote), quotes);
+        EXPECT_EQ(lost(FrameKind::Trade) + lost(FrameKind::Book), c.dropped.size() - quotes);
+        EXPECT_EQ(lost(FrameKind::Order), 0u);
+    }
+    g_FrameTallyOn.store(false);
+
+    // What the put says: the quote that dropped itself was not stored.
+    CMessageRing ring(50);
+    for (int i = 0; i < 49; ++i) ring.Put("\x01" "2T" + std::to_string(i));
+    EXPECT_EQ(ring.Put(Quote(1)), CMessageRing::PutResult::Dropped);
+    EXPECT_EQ(ring.Put("\x01" "2T"), CMessageRing::PutResult::StoredDropped);
+    EXPECT_EQ(ring.Put(Quote(2)), CMessageRing::PutResult::Dropped);
+    EXPECT_EQ(ring.Pending(), 49);
 }
 
 TEST(MessageRing, HoldsNothingUntilUsedGrowsByChunksAndGivesMemoryBack) {
@@ -271,12 +376,12 @@ TEST(MessageRing, HoldsNothingUntilUsedGrowsByChunksAndGivesMemoryBack) {
     ring.Put(Quote(1));
     EXPECT_EQ(ring.MemoryBytes(), static_cast<size_t>(CMessageRing::kChunkBytes));
 
-    // A full ring of quotes holds their bytes, not 3,000 whole slots.
+    // A full ring of quotes holds their bytes (and eight of header each), not 3,000 whole slots.
     for (int i = 0; i < 5000; ++i) ring.Put(Quote(i));
     EXPECT_EQ(ring.Pending(), 2999);
     const size_t full = ring.MemoryBytes();
     EXPECT_GT(full, 2999 * Quote(0).size());
-    EXPECT_LT(full, 2 * 2999 * Quote(0).size() + CMessageRing::kChunkBytes);
+    EXPECT_LT(full, 2 * 2999 * (Quote(0).size() + 8) + CMessageRing::kChunkBytes);
 
     // Drained, it keeps what that burst used: the same burst again allocates nothing.
     TakeAll(ring);

@@ -456,6 +456,10 @@ void ListView::Refresh(pf::Wnd* wnd) {
     horizontalHeader()->setVisible((list->GetStyle() & pf::LVS_NOCOLUMNHEADER) == 0);
 }
 
+// The table draws the rows it reads (custom draw runs for the changed ones then): recording
+// the whole list again in the model, a custom-draw round per cell, would only be thrown away.
+void ListView::Shown(pf::Wnd* wnd) { static_cast<pf::ListCtrl*>(wnd)->MarkShown(shownChanges()); }
+
 void ListView::SyncHeader(pf::ListCtrl* list) {
     ++headerSync_;
     QHeaderView* h = horizontalHeader();

@@ -2,10 +2,13 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTableView>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "gui/qt/BarWidgets.h"
 #include "gui/qt/ControlsCommon.h"
@@ -14,6 +17,7 @@
 #include "gui/qt/FrameWidgets.h"
 #include "gui/qt/InputRouter.h"
 #include "gui/qt/ModalHostQt.h"
+#include "gui/qt/UiTrace.h"
 #include "gui/qt/PaintReplayWidget.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/controls/Control.h"
@@ -27,7 +31,6 @@
 namespace kvqt {
 namespace {
 constexpr unsigned kAllChanges = 0x3FF;
-constexpr int kFlushMs = 16;
 constexpr unsigned kKeyMessage = pf::WM_USER + 0x7F00;
 constexpr unsigned kTextMessage = pf::WM_USER + 0x7F01;
 constexpr uintptr_t kKeyDown = 1;
@@ -61,7 +64,12 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     // block the thread in its queue, and Qt's moves and release could never end the drag.
     pf::SetDragLoopHost([this](const std::function<bool()>& done) { modal_->RunNestedLoop(done); });
     flushTimer_.setSingleShot(true);
-    connect(&flushTimer_, &QTimer::timeout, this, [this] { Flush(); });
+    flushTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { FlushSlice(sliceNs_); });
+    if (const char* us = std::getenv("KV_UI_SLICE_US")) sliceNs_ = std::atoll(us) * 1000;
+    // Changes go on screen at most once per refresh of the display.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() >= 20)
+        frameMs_ = std::clamp(static_cast<int>(1000.0 / screen->refreshRate()), 4, 50);
     // Key messages are taken by a target of the model's own loop and handled there in order.
     keyTarget_ = pf::RegisterTarget([this](pf::HWND, pf::UINT msg, pf::WPARAM wp, pf::LPARAM lp) -> pf::LRESULT {
         if (msg == kKeyMessage) {
@@ -311,22 +319,85 @@ bool Presenter::InBackgroundChild(QWidget* w) {
 bool Presenter::ApplyingModel() { return ApplyingModelScope::Active(); }
 
 void Presenter::ScheduleFlush() {
-    if (flushTimer_.isActive() || flushing_) return;
-    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFlushMs;
-    flushTimer_.start(static_cast<int>(std::max<qint64>(0, kFlushMs - since)));
+    if (flushTimer_.isActive() || flushing_ || midRound_) return;
+    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : frameMs_;
+    flushTimer_.start(static_cast<int>(std::max<qint64>(0, frameMs_ - since)));
 }
 
-void Presenter::Flush() {
+void Presenter::Flush() { FlushSlice(0); }
+
+bool Presenter::event(QEvent* e) {
+    if (e->type() != ContinueEvent()) return QObject::event(e);
+    continuing_ = false;
+    if (midRound_) FlushSlice(sliceNs_);
+    return true;
+}
+
+QEvent::Type Presenter::ContinueEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void Presenter::FlushSlice(qint64 budgetNs) {
     if (flushing_) return;
     flushing_ = true;
     flushTimer_.stop();
-    auto pending = std::move(pending_);
-    pending_.clear();
-    auto invalid = std::move(invalid_);
-    invalid_.clear();
-    focusMoved_ = false;
-    for (auto& [wnd, bits] : pending)
-        if (QWidget* w = WidgetFor(wnd)) Apply(wnd, w, bits);
+    QElapsedTimer clock;
+    clock.start();
+    const int64_t start = UiTrace::On() ? UiTrace::Now() : 0;
+    if (!midRound_ || budgetNs <= 0) {
+        // A round takes what was gathered until now; what comes while its slices run waits for
+        // the next frame, so a round ends and its repaint follows within a frame or two.
+        if (!midRound_) {
+            sinceFlush_.restart();
+            focusMoved_ = false;
+        }
+        roundPending_.insert(roundPending_.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+        roundInvalid_.insert(roundInvalid_.end(), invalid_.begin(), invalid_.end());
+        invalid_.clear();
+    }
+    const auto outOfTime = [&] { return budgetNs > 0 && clock.nsecsElapsed() >= budgetNs; };
+    size_t done = 0;
+    // Taken from the back: a window destroyed meanwhile is nulled in place.
+    while (!roundPending_.empty() && !outOfTime()) {
+        const auto [wnd, bits] = roundPending_.back();
+        roundPending_.pop_back();
+        ++done;
+        if (QWidget* w = wnd ? WidgetFor(wnd) : nullptr) Apply(wnd, w, bits);
+    }
+    while (roundPending_.empty() && !roundInvalid_.empty() && !outOfTime()) {
+        pf::Wnd* wnd = roundInvalid_.back();
+        roundInvalid_.pop_back();
+        ++done;
+        if (auto* view = wnd ? dynamic_cast<WndView*>(FindWidget(wnd)) : nullptr) view->WindowInvalidated();
+    }
+    if (!roundPending_.empty() || !roundInvalid_.empty()) {
+        // Input that came meanwhile goes first: the rest follows the events queued now.
+        midRound_ = true;
+        if (!continuing_) {
+            continuing_ = true;
+            QCoreApplication::postEvent(this, new QEvent(ContinueEvent()));
+        }
+    } else {
+        midRound_ = false;
+        FinishRound();
+    }
+    if (start != 0) UiTrace::Span(budgetNs > 0 ? "slice" : "flush", start, done);
+    ++flushes_;
+    flushing_ = false;
+    if (!midRound_ && (!pending_.empty() || !invalid_.empty())) ScheduleFlush();
+}
+
+bool Presenter::HoldRepaint(QWidget* window) {
+    if (!midRound_) return false;
+    if (std::find(heldRepaints_.begin(), heldRepaints_.end(), window) == heldRepaints_.end()) heldRepaints_.emplace_back(window);
+    return true;
+}
+
+void Presenter::FinishRound() {
+    for (auto& w : std::exchange(heldRepaints_, {}))
+        if (w) QCoreApplication::postEvent(w.data(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     // The windows are applied in no set order: a sub-window restored after the new one took
     // the focus is activated again by Qt, and a view focused before its frame was shown could
     // not take it. With everything in place, the model's active child and focus are Qt's too.
@@ -341,8 +412,7 @@ void Presenter::Flush() {
             if (pf::Wnd* focus = pf::Wnd::GetFocus())
                 if (QWidget* w = FindWidget(focus)) FollowFocus(focus, w);
     }
-    for (pf::Wnd* wnd : invalid)
-        if (auto* view = dynamic_cast<WndView*>(FindWidget(wnd))) view->WindowInvalidated();
+    focusMoved_ = false;
     for (auto& [wnd, w] : widgets_)
         if (auto* fw = qobject_cast<FrameWindow*>(w.data())) fw->RebuildMenuBarIfReplaced();
     if (pumpedSinceIdle_) {
@@ -350,20 +420,24 @@ void Presenter::Flush() {
         // Tool bars and status bars refresh their items when the queue runs empty.
         if (pf::WinApp* app = pf::GetApp()) app->OnIdle(0);
     }
-    ++flushes_;
-    sinceFlush_.restart();
-    flushing_ = false;
-    if (!pending_.empty() || !invalid_.empty()) ScheduleFlush();
 }
 
 void Presenter::PostKey(unsigned vk, bool down, bool extended) {
     pf::PostMessage(keyTarget_, kKeyMessage, (down ? kKeyDown : 0) | (extended ? kKeyExtended : 0),
                     static_cast<intptr_t>(vk));
+    TakeInputNow();
 }
 
 void Presenter::PostText(const std::string& utf8) {
     pendingText_.push_back(utf8);
     pf::PostMessage(keyTarget_, kTextMessage, 0, 0);
+    TakeInputNow();
+}
+
+// The model takes a key at once, in its queue's order, rather than after whatever Qt has
+// queued meanwhile (a frame's repaint): a hotkey's order leaves without waiting for the screen.
+void Presenter::TakeInputNow() {
+    if (!flushing_) bridge_->Pump();
 }
 
 void Presenter::Post(pf::Wnd* wnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
@@ -386,6 +460,9 @@ void Presenter::OnWindowDestroyed(pf::Wnd* wnd) {
     if (prevObserver_) prevObserver_->OnWindowDestroyed(wnd);
     pending_.erase(wnd);
     invalid_.erase(wnd);
+    for (auto& [w, bits] : roundPending_)
+        if (w == wnd) w = nullptr;
+    std::replace(roundInvalid_.begin(), roundInvalid_.end(), wnd, static_cast<pf::Wnd*>(nullptr));
     makerMade_.erase(wnd);
     ignored_.erase(wnd);
     auto it = widgets_.find(wnd);

@@ -7,7 +7,6 @@
 #include <QTableView>
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "gui/qt/BarWidgets.h"
@@ -65,8 +64,7 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     pf::SetDragLoopHost([this](const std::function<bool()>& done) { modal_->RunNestedLoop(done); });
     flushTimer_.setSingleShot(true);
     flushTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&flushTimer_, &QTimer::timeout, this, [this] { FlushSlice(sliceNs_); });
-    if (const char* us = std::getenv("KV_UI_SLICE_US")) sliceNs_ = std::atoll(us) * 1000;
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { FlushSlice(kSliceNs); });
     // Changes go on screen at most once per refresh of the display.
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() >= 20)
         frameMs_ = std::clamp(static_cast<int>(1000.0 / screen->refreshRate()), 4, 50);
@@ -329,7 +327,7 @@ void Presenter::Flush() { FlushSlice(0); }
 bool Presenter::event(QEvent* e) {
     if (e->type() != ContinueEvent()) return QObject::event(e);
     continuing_ = false;
-    if (midRound_) FlushSlice(sliceNs_);
+    if (midRound_) FlushSlice(kSliceNs);
     return true;
 }
 
@@ -359,18 +357,21 @@ void Presenter::FlushSlice(qint64 budgetNs) {
     }
     const auto outOfTime = [&] { return budgetNs > 0 && clock.nsecsElapsed() >= budgetNs; };
     size_t done = 0;
-    // Taken from the back: a window destroyed meanwhile is nulled in place.
-    while (!roundPending_.empty() && !outOfTime()) {
-        const auto [wnd, bits] = roundPending_.back();
-        roundPending_.pop_back();
+    // In the order gathered; a window destroyed meanwhile is nulled in place.
+    while (nextPending_ < roundPending_.size() && !outOfTime()) {
+        const auto [wnd, bits] = roundPending_[nextPending_++];
         ++done;
         if (QWidget* w = wnd ? WidgetFor(wnd) : nullptr) Apply(wnd, w, bits);
     }
-    while (roundPending_.empty() && !roundInvalid_.empty() && !outOfTime()) {
-        pf::Wnd* wnd = roundInvalid_.back();
-        roundInvalid_.pop_back();
+    while (nextPending_ == roundPending_.size() && nextInvalid_ < roundInvalid_.size() && !outOfTime()) {
+        pf::Wnd* wnd = roundInvalid_[nextInvalid_++];
         ++done;
         if (auto* view = wnd ? dynamic_cast<WndView*>(FindWidget(wnd)) : nullptr) view->WindowInvalidated();
+    }
+    if (nextPending_ == roundPending_.size() && nextInvalid_ == roundInvalid_.size()) {
+        roundPending_.clear();
+        roundInvalid_.clear();
+        nextPending_ = nextInvalid_ = 0;
     }
     if (!roundPending_.empty() || !roundInvalid_.empty()) {
         // Input that came meanwhile goes first: the rest follows the events queued now.

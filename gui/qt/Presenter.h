@@ -127,6 +127,7 @@ private:
     std::unordered_set<pf::Wnd*> invalid_;
     std::vector<std::pair<pf::Wnd*, unsigned>> roundPending_;   // the round going on screen now
     std::vector<pf::Wnd*> roundInvalid_;
+    size_t nextPending_ = 0, nextInvalid_ = 0;
     std::unordered_set<pf::Wnd*> makerMade_;   // their children are parts of the control
     std::unordered_set<pf::Wnd*> ignored_;     // such parts: no widget of their own
     bool pumpedSinceIdle_ = false;
@@ -135,7 +136,7 @@ private:
     int frameMs_ = 16;
     // A frame's changes go on screen in slices of about this much work, with the event loop's
     // input between them, so a key never waits behind a whole frame of changes.
-    qint64 sliceNs_ = 4'000'000;
+    static constexpr qint64 kSliceNs = 4'000'000;
     bool midRound_ = false;    // a round's slices are under way
     bool continuing_ = false;  // its next slice is posted
     std::vector<QPointer<QWidget>> heldRepaints_;

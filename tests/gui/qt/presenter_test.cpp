@@ -347,14 +347,20 @@ TEST_F(PresenterFixture, PaintedWindowShowsItsPictureAndTakesClicks) {
     box.DestroyWindow();
 }
 
-TEST_F(PresenterFixture, ControlChangedOnAWorkerShowsEveryTimeWithoutAPoll) {
+// The control widgets made for the test's windows, on a shown top-level window.
+struct ControlsFixture : PresenterFixture {
     const int maker = kvqt::RegisterControlWidgets();
-    struct Unregister {
-        int id;
-        ~Unregister() { kvqt::RemoveWidgetMaker(id); }
-    } unregister{maker};
     pf::Wnd top;
-    ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 200, 100}, nullptr, 0));
+    void SetUp() override {
+        ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 300, 200}, nullptr, 0));
+    }
+    ~ControlsFixture() override {
+        top.DestroyWindow();
+        kvqt::RemoveWidgetMaker(maker);
+    }
+};
+
+TEST_F(ControlsFixture, ControlChangedOnAWorkerShowsEveryTimeWithoutAPoll) {
     pf::ProgressCtrl bar;
     ASSERT_TRUE(bar.Create(&top, pf::MakeRect(10, 10, 150, 16), 100, pf::WS_CHILD | pf::WS_VISIBLE, ""));
     bar.SetRange(0, 100);
@@ -378,14 +384,7 @@ TEST_F(PresenterFixture, ControlChangedOnAWorkerShowsEveryTimeWithoutAPoll) {
 
 // A list the table draws is re-armed without the model recording it again (a custom-draw
 // round per cell nobody sees), and still tells of every later change made on a worker.
-TEST_F(PresenterFixture, ListRewrittenOnAWorkerShowsEachChangeWithoutAModelRepaint) {
-    const int maker = kvqt::RegisterControlWidgets();
-    struct Unregister {
-        int id;
-        ~Unregister() { kvqt::RemoveWidgetMaker(id); }
-    } unregister{maker};
-    pf::Wnd top;
-    ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 300, 200}, nullptr, 0));
+TEST_F(ControlsFixture, ListRewrittenOnAWorkerShowsEachChangeWithoutAModelRepaint) {
     pf::ListCtrl list;
     ASSERT_TRUE(list.Create(&top, pf::MakeRect(0, 0, 280, 180), 101, pf::WS_CHILD | pf::WS_VISIBLE | pf::LVS_REPORT, ""));
     list.InsertColumn(0, "sym", pf::LVCFMT_LEFT, 60);

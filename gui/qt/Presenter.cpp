@@ -343,37 +343,31 @@ void Presenter::FlushSlice(qint64 budgetNs) {
     QElapsedTimer clock;
     clock.start();
     const int64_t start = UiTrace::On() ? UiTrace::Now() : 0;
+    size_t done = 0;
     if (!midRound_ || budgetNs <= 0) {
         // A round takes what was gathered until now; what comes while its slices run waits for
         // the next frame, so a round ends and its repaint follows within a frame or two.
-        if (!midRound_) {
-            sinceFlush_.restart();
-            focusMoved_ = false;
-        }
-        roundPending_.insert(roundPending_.end(), pending_.begin(), pending_.end());
+        if (!midRound_) sinceFlush_.restart();
+        // The windows' own changes (places, visibility, focus) go on whole, with the model's
+        // active child and focus after them; only the controls' contents are sliced.
+        auto pending = std::move(pending_);
         pending_.clear();
+        focusMoved_ = false;
+        for (auto& [wnd, bits] : pending)
+            if (QWidget* w = WidgetFor(wnd)) Apply(wnd, w, bits);
+        done += pending.size();
+        FollowModelFocus();
         roundInvalid_.insert(roundInvalid_.end(), invalid_.begin(), invalid_.end());
         invalid_.clear();
     }
     const auto outOfTime = [&] { return budgetNs > 0 && clock.nsecsElapsed() >= budgetNs; };
-    size_t done = 0;
     // In the order gathered; a window destroyed meanwhile is nulled in place.
-    while (nextPending_ < roundPending_.size() && !outOfTime()) {
-        const auto [wnd, bits] = roundPending_[nextPending_++];
-        ++done;
-        if (QWidget* w = wnd ? WidgetFor(wnd) : nullptr) Apply(wnd, w, bits);
-    }
-    while (nextPending_ == roundPending_.size() && nextInvalid_ < roundInvalid_.size() && !outOfTime()) {
+    while (nextInvalid_ < roundInvalid_.size() && !outOfTime()) {
         pf::Wnd* wnd = roundInvalid_[nextInvalid_++];
         ++done;
         if (auto* view = wnd ? dynamic_cast<WndView*>(FindWidget(wnd)) : nullptr) view->WindowInvalidated();
     }
-    if (nextPending_ == roundPending_.size() && nextInvalid_ == roundInvalid_.size()) {
-        roundPending_.clear();
-        roundInvalid_.clear();
-        nextPending_ = nextInvalid_ = 0;
-    }
-    if (!roundPending_.empty() || !roundInvalid_.empty()) {
+    if (nextInvalid_ < roundInvalid_.size()) {
         // Input that came meanwhile goes first: the rest follows the events queued now.
         midRound_ = true;
         if (!continuing_) {
@@ -381,6 +375,8 @@ void Presenter::FlushSlice(qint64 budgetNs) {
             QCoreApplication::postEvent(this, new QEvent(ContinueEvent()));
         }
     } else {
+        roundInvalid_.clear();
+        nextInvalid_ = 0;
         midRound_ = false;
         FinishRound();
     }
@@ -396,24 +392,25 @@ bool Presenter::HoldRepaint(QWidget* window) {
     return true;
 }
 
-void Presenter::FinishRound() {
-    for (auto& w : std::exchange(heldRepaints_, {}))
-        if (w) QCoreApplication::postEvent(w.data(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+void Presenter::FollowModelFocus() {
     // The windows are applied in no set order: a sub-window restored after the new one took
     // the focus is activated again by Qt, and a view focused before its frame was shown could
     // not take it. With everything in place, the model's active child and focus are Qt's too.
-    {
-        const ApplyingModelScope applying;
-        std::vector<QPointer<MdiAreaView>> areas;
-        for (auto& [wnd, w] : widgets_)
-            if (auto* area = qobject_cast<MdiAreaView*>(w.data())) areas.emplace_back(area);
-        for (auto& area : areas)
-            if (area) focusMoved_ |= area->FollowModelActivation();
-        if (focusMoved_)
-            if (pf::Wnd* focus = pf::Wnd::GetFocus())
-                if (QWidget* w = FindWidget(focus)) FollowFocus(focus, w);
-    }
+    const ApplyingModelScope applying;
+    std::vector<QPointer<MdiAreaView>> areas;
+    for (auto& [wnd, w] : widgets_)
+        if (auto* area = qobject_cast<MdiAreaView*>(w.data())) areas.emplace_back(area);
+    for (auto& area : areas)
+        if (area) focusMoved_ |= area->FollowModelActivation();
+    if (focusMoved_)
+        if (pf::Wnd* focus = pf::Wnd::GetFocus())
+            if (QWidget* w = FindWidget(focus)) FollowFocus(focus, w);
     focusMoved_ = false;
+}
+
+void Presenter::FinishRound() {
+    for (auto& w : std::exchange(heldRepaints_, {}))
+        if (w) QCoreApplication::postEvent(w.data(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     for (auto& [wnd, w] : widgets_)
         if (auto* fw = qobject_cast<FrameWindow*>(w.data())) fw->RebuildMenuBarIfReplaced();
     if (pumpedSinceIdle_) {
@@ -461,8 +458,6 @@ void Presenter::OnWindowDestroyed(pf::Wnd* wnd) {
     if (prevObserver_) prevObserver_->OnWindowDestroyed(wnd);
     pending_.erase(wnd);
     invalid_.erase(wnd);
-    for (auto& [w, bits] : roundPending_)
-        if (w == wnd) w = nullptr;
     std::replace(roundInvalid_.begin(), roundInvalid_.end(), wnd, static_cast<pf::Wnd*>(nullptr));
     makerMade_.erase(wnd);
     ignored_.erase(wnd);

@@ -109,6 +109,7 @@ private:
     // Applies the gathered changes, for at most about `budgetNs` when it is positive (the rest
     // follows after the events queued meanwhile); a round ends with the focus, menus and idle pass.
     void FlushSlice(qint64 budgetNs);
+    void FollowModelFocus();
     void FinishRound();
     void TakeInputNow();
     static QEvent::Type ContinueEvent();
@@ -125,9 +126,8 @@ private:
     std::unordered_map<pf::Wnd*, QPointer<QWidget>> widgets_;
     std::unordered_map<pf::Wnd*, unsigned> pending_;
     std::unordered_set<pf::Wnd*> invalid_;
-    std::vector<std::pair<pf::Wnd*, unsigned>> roundPending_;   // the round going on screen now
-    std::vector<pf::Wnd*> roundInvalid_;
-    size_t nextPending_ = 0, nextInvalid_ = 0;
+    std::vector<pf::Wnd*> roundInvalid_;   // the controls of the round going on screen now
+    size_t nextInvalid_ = 0;
     std::unordered_set<pf::Wnd*> makerMade_;   // their children are parts of the control
     std::unordered_set<pf::Wnd*> ignored_;     // such parts: no widget of their own
     bool pumpedSinceIdle_ = false;

@@ -423,20 +423,13 @@ void Presenter::FinishRound() {
 void Presenter::PostKey(unsigned vk, bool down, bool extended) {
     pf::PostMessage(keyTarget_, kKeyMessage, (down ? kKeyDown : 0) | (extended ? kKeyExtended : 0),
                     static_cast<intptr_t>(vk));
-    TakeInputNow();
 }
 
 void Presenter::PostText(const std::string& utf8) {
     pendingText_.push_back(utf8);
     pf::PostMessage(keyTarget_, kTextMessage, 0, 0);
-    TakeInputNow();
 }
 
-// The model takes a key at once, in its queue's order, rather than after whatever Qt has
-// queued meanwhile (a frame's repaint): a hotkey's order leaves without waiting for the screen.
-void Presenter::TakeInputNow() {
-    if (!flushing_) bridge_->Pump();
-}
 
 void Presenter::Post(pf::Wnd* wnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
     if (wnd) pf::PostMessage(wnd->GetSafeHwnd(), message, wParam, lParam);

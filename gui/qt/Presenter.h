@@ -4,8 +4,8 @@
 // It watches the windows of the Qt thread (WndObserver, FrameObserver), asks the widget makers
 // (WidgetFactory.h) for a widget per window and falls back to the painted widget. Changes are
 // gathered and applied once per display frame, in slices with input between them; the model's
-// queue is pumped inside Qt's loop by an EventLoopBridge, and at once after a key; modal windows
-// run through a ModalHostQt. All on the Qt thread, which must be the thread whose MessageLoop
+// queue is pumped inside Qt's loop by an EventLoopBridge; modal windows run through a
+// ModalHostQt. All on the Qt thread, which must be the thread whose MessageLoop
 // owns the windows.
 #include <QEvent>
 #include <QObject>
@@ -111,7 +111,6 @@ private:
     void FlushSlice(qint64 budgetNs);
     void FollowModelFocus();
     void FinishRound();
-    void TakeInputNow();
     static QEvent::Type ContinueEvent();
 
     pf::MessageLoop& loop_;

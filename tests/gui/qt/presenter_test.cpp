@@ -403,24 +403,6 @@ TEST_F(ControlsFixture, ListRewrittenOnAWorkerShowsEachChangeWithoutAModelRepain
     top.DestroyWindow();
 }
 
-// A key goes to the model's focus as it arrives, not after what Qt has queued meanwhile.
-TEST_F(PresenterFixture, KeyIsTakenByTheModelAtOnce) {
-    class Target : public pf::Wnd {
-    public:
-        std::vector<unsigned> downs;
-        void OnKeyDown(pf::UINT vk, pf::UINT, pf::UINT) override { downs.push_back(vk); }
-    } target;
-    ASSERT_TRUE(target.CreateEx(0, "target", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 80, 60}, nullptr, 0));
-    target.SetFocus();
-    presenter->Flush();
-    presenter->PostKey(pf::VK_F6, true, false);
-    EXPECT_EQ(target.downs, std::vector<unsigned>{pf::VK_F6});
-    presenter->PostKey(pf::VK_F6, false, false);
-    presenter->PostKey('A', true, false);
-    EXPECT_EQ(target.downs, (std::vector<unsigned>{pf::VK_F6, 'A'}));
-    target.DestroyWindow();
-}
-
 // A static whose look is its painting (drawn by its class, or by its parent for SS_OWNERDRAW)
 // shows that picture, never its text as a label; any other static stays a label.
 TEST_F(PresenterFixture, StaticsThatPaintThemselvesShowTheirPicture) {

@@ -147,9 +147,19 @@ void ControlView::Sync() {
 void ControlView::ApplyCommon(pf::Wnd* wnd) {
     // Where the presenter places every child (inside the parent's non-client border, or on a
     // list's rows).
-    QRect r = Presenter::ChildGeometry(wnd, widget_);
-    QFont f = QtFontFor(wnd->GetFont());
-    FitText(wnd, f, r);
+    // The font and the fit are worked out again only when what they come from changed: a
+    // control rewritten at feed rate keeps its rectangle and font.
+    const QRect placed = Presenter::ChildGeometry(wnd, widget_);
+    pf::Font font = wnd->GetFont();
+    std::string text = wnd->GetWindowText();
+    if (!fit_ || fit_->placed != placed || !(fit_->font == font) || fit_->text != text) {
+        QRect r = placed;
+        QFont f = QtFontFor(font);
+        FitText(text, f, r);
+        fit_ = Fit{placed, std::move(font), std::move(text), r, f};
+    }
+    const QRect& r = fit_->rect;
+    const QFont& f = fit_->qfont;
     if (widget_->geometry() != r && !PlacedByLayout(widget_)) widget_->setGeometry(r);
     const bool visible = (wnd->GetStyle() & pf::WS_VISIBLE) != 0;
     if (widget_->isHidden() == visible) widget_->setVisible(visible);
@@ -161,8 +171,8 @@ void ControlView::ApplyCommon(pf::Wnd* wnd) {
 // The template rectangles were made for a font whose Japanese glyphs were narrower and whose
 // lines were lower than the CJK font drawn here: a one-line label grows down to a whole line,
 // and a push button's caption that does not fit gets a smaller font, so no text is cut.
-void ControlView::FitText(pf::Wnd* wnd, QFont& f, QRect& r) const {
-    const QString text = QString::fromStdString(wnd->GetWindowText()).remove(QLatin1Char('&'));
+void ControlView::FitText(const std::string& utf8, QFont& f, QRect& r) const {
+    const QString text = QString::fromStdString(utf8).remove(QLatin1Char('&'));
     if (text.isEmpty() || text.contains(QLatin1Char('\n'))) return;
     if (qobject_cast<QLabel*>(widget_) || qobject_cast<QCheckBox*>(widget_) || qobject_cast<QRadioButton*>(widget_)) {
         const int line = QFontMetrics(f).height();

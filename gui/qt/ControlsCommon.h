@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #pragma GCC diagnostic push
@@ -86,11 +87,13 @@ protected:
     void ApplyCommon(pf::Wnd* wnd);
     // After the view showed the control's state: lets the model paint a dirty control, which
     // re-arms its notice of the next change.
-    void Shown(pf::Wnd* wnd);
+    virtual void Shown(pf::Wnd* wnd);
     // Adjusts the font or rectangle so that the control's one-line text shows whole.
-    void FitText(pf::Wnd* wnd, QFont& f, QRect& r) const;
+    void FitText(const std::string& text, QFont& f, QRect& r) const;
     // True while Sync runs: widget signals that still arrive are the program's, not the user's.
     bool syncing() const { return syncing_ != 0; }
+    // The control's change count the view showed last.
+    uint64_t shownChanges() const { return shownChanges_; }
     QWidget* widget() const { return widget_; }
 
 private:
@@ -98,6 +101,15 @@ private:
     pf::HWND hwnd_;
     uint64_t shownChanges_ = ~uint64_t{0};
     std::string shownText_;
+    // The last fit: the rectangle placed, the model's font and text, and what they gave.
+    struct Fit {
+        QRect placed;
+        pf::Font font;
+        std::string text;
+        QRect rect;
+        QFont qfont;
+    };
+    std::optional<Fit> fit_;
     int syncing_ = 0;
 };
 

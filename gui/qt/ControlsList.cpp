@@ -464,6 +464,10 @@ void ListView::Refresh(pf::Wnd* wnd) {
     }
 }
 
+// The table draws the rows it reads (custom draw runs for the changed ones then): recording
+// the whole list again in the model, a custom-draw round per cell, would only be thrown away.
+void ListView::Shown(pf::Wnd* wnd) { static_cast<pf::ListCtrl*>(wnd)->MarkShown(shownChanges()); }
+
 void ListView::SyncHeader(pf::ListCtrl* list) {
     ++headerSync_;
     QHeaderView* h = horizontalHeader();

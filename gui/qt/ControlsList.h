@@ -3,7 +3,7 @@
 //
 // Only the rows the view shows are read (GetRows for that window of rows: an owner-data list
 // is asked for those only), cached until the list says they changed. The view's poll (when the
-// list was invalidated, gathered by the presenter at most every 16 ms) takes the list's change
+// list was invalidated, gathered by the presenter once per display frame) takes the list's change
 // counter and dirty range and repaints just those rows, so a worker rewriting cells at any rate
 // costs one read of the visible rows per gathering.
 // Header resize, drag and click go to the list's header as the user's mouse; a width the
@@ -83,6 +83,7 @@ public:
 
 protected:
     void Refresh(pf::Wnd* wnd) override;
+    void Shown(pf::Wnd* wnd) override;
     bool viewportEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

@@ -1,4 +1,5 @@
 #include "gui/qt/EventLoop.h"
+#include "gui/qt/UiTrace.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -41,7 +42,9 @@ void EventLoopBridge::Pump() {
     // there: the model's queue is re-entrant, as its own nested loops are.
     pumping_ = true;
     ++pumps_;
-    loop_.PumpPending();
+    const int64_t start = UiTrace::On() ? UiTrace::Now() : 0;
+    const size_t handled = loop_.PumpPending();
+    if (start != 0) UiTrace::Span("pump", start, handled);
     pumping_ = false;
     if (loop_.QuitReceived() && !quitSeen_) {
         quitSeen_ = true;

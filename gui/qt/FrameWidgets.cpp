@@ -1,4 +1,5 @@
 #include "gui/qt/FrameWidgets.h"
+#include "gui/qt/UiTrace.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -148,6 +149,14 @@ QMenu* FrameWindow::PrepareMenu(const std::vector<int>& path) {
 void FrameWindow::PlaceClient(const QRect& rect) {
     const int extra = menuBar()->actions().isEmpty() ? 0 : menuBar()->sizeHint().height();
     setGeometry(rect.x(), rect.y() - extra, rect.width(), rect.height() + extra);
+}
+
+bool FrameWindow::event(QEvent* e) {
+    if (e->type() != QEvent::UpdateRequest || !UiTrace::On()) return QMainWindow::event(e);
+    const int64_t start = UiTrace::Now();
+    const bool done = QMainWindow::event(e);
+    UiTrace::Span("repaint", start);
+    return done;
 }
 
 void FrameWindow::closeEvent(QCloseEvent* e) {

@@ -81,6 +81,8 @@ bool InputRouter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (!watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
+    // A window repaints once a frame's changes are all on it, not after each slice of them.
+    if (type == QEvent::UpdateRequest) return presenter_.HoldRepaint(w);
 
     if (type == QEvent::WindowActivate || type == QEvent::ZOrderChange) {
         if (w->isWindow() && !raising_ && TopLevelOf(w)) {

@@ -2,12 +2,14 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTableView>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "gui/qt/BarWidgets.h"
 #include "gui/qt/ControlsCommon.h"
@@ -16,6 +18,7 @@
 #include "gui/qt/FrameWidgets.h"
 #include "gui/qt/InputRouter.h"
 #include "gui/qt/ModalHostQt.h"
+#include "gui/qt/UiTrace.h"
 #include "gui/qt/PaintReplayWidget.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/controls/Control.h"
@@ -29,7 +32,6 @@
 namespace kvqt {
 namespace {
 constexpr unsigned kAllChanges = 0x3FF;
-constexpr int kFlushMs = 16;
 constexpr unsigned kKeyMessage = pf::WM_USER + 0x7F00;
 constexpr unsigned kTextMessage = pf::WM_USER + 0x7F01;
 constexpr uintptr_t kKeyDown = 1;
@@ -68,7 +70,11 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     // block the thread in its queue, and Qt's moves and release could never end the drag.
     pf::SetDragLoopHost([this](const std::function<bool()>& done) { modal_->RunNestedLoop(done); });
     flushTimer_.setSingleShot(true);
-    connect(&flushTimer_, &QTimer::timeout, this, [this] { Flush(); });
+    flushTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { FlushSlice(kSliceNs); });
+    // Changes go on screen at most once per refresh of the display.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() >= 20)
+        frameMs_ = std::clamp(static_cast<int>(1000.0 / screen->refreshRate()), 4, 50);
     // Key messages are taken by a target of the model's own loop and handled there in order.
     keyTarget_ = pf::RegisterTarget([this](pf::HWND, pf::UINT msg, pf::WPARAM wp, pf::LPARAM lp) -> pf::LRESULT {
         if (msg == kKeyMessage) {
@@ -370,38 +376,100 @@ void Presenter::SetTransientOwner(QWidget* window, QWidget* owner) {
 bool Presenter::ApplyingModel() { return ApplyingModelScope::Active(); }
 
 void Presenter::ScheduleFlush() {
-    if (flushTimer_.isActive() || flushing_) return;
-    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFlushMs;
-    flushTimer_.start(static_cast<int>(std::max<qint64>(0, kFlushMs - since)));
+    if (flushTimer_.isActive() || flushing_ || midRound_) return;
+    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : frameMs_;
+    flushTimer_.start(static_cast<int>(std::max<qint64>(0, frameMs_ - since)));
 }
 
-void Presenter::Flush() {
+void Presenter::Flush() { FlushSlice(0); }
+
+bool Presenter::event(QEvent* e) {
+    if (e->type() != ContinueEvent()) return QObject::event(e);
+    continuing_ = false;
+    if (midRound_) FlushSlice(kSliceNs);
+    return true;
+}
+
+QEvent::Type Presenter::ContinueEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void Presenter::FlushSlice(qint64 budgetNs) {
     if (flushing_) return;
     flushing_ = true;
     flushTimer_.stop();
-    auto pending = std::move(pending_);
-    pending_.clear();
-    auto invalid = std::move(invalid_);
-    invalid_.clear();
-    focusMoved_ = false;
-    for (auto& [wnd, bits] : pending)
-        if (QWidget* w = WidgetFor(wnd)) Apply(wnd, w, bits);
+    QElapsedTimer clock;
+    clock.start();
+    const int64_t start = UiTrace::On() ? UiTrace::Now() : 0;
+    size_t done = 0;
+    if (!midRound_ || budgetNs <= 0) {
+        // A round takes what was gathered until now; what comes while its slices run waits for
+        // the next frame, so a round ends and its repaint follows within a frame or two.
+        if (!midRound_) sinceFlush_.restart();
+        // The windows' own changes (places, visibility, focus) go on whole, with the model's
+        // active child and focus after them; only the controls' contents are sliced.
+        auto pending = std::move(pending_);
+        pending_.clear();
+        focusMoved_ = false;
+        for (auto& [wnd, bits] : pending)
+            if (QWidget* w = WidgetFor(wnd)) Apply(wnd, w, bits);
+        done += pending.size();
+        FollowModelFocus();
+        roundInvalid_.insert(roundInvalid_.end(), invalid_.begin(), invalid_.end());
+        invalid_.clear();
+    }
+    const auto outOfTime = [&] { return budgetNs > 0 && clock.nsecsElapsed() >= budgetNs; };
+    // In the order gathered; a window destroyed meanwhile is nulled in place.
+    while (nextInvalid_ < roundInvalid_.size() && !outOfTime()) {
+        pf::Wnd* wnd = roundInvalid_[nextInvalid_++];
+        ++done;
+        if (auto* view = wnd ? dynamic_cast<WndView*>(FindWidget(wnd)) : nullptr) view->WindowInvalidated();
+    }
+    if (nextInvalid_ < roundInvalid_.size()) {
+        // Input that came meanwhile goes first: the rest follows the events queued now.
+        midRound_ = true;
+        if (!continuing_) {
+            continuing_ = true;
+            QCoreApplication::postEvent(this, new QEvent(ContinueEvent()));
+        }
+    } else {
+        roundInvalid_.clear();
+        nextInvalid_ = 0;
+        midRound_ = false;
+        FinishRound();
+    }
+    if (start != 0) UiTrace::Span(budgetNs > 0 ? "slice" : "flush", start, done);
+    ++flushes_;
+    flushing_ = false;
+    if (!midRound_ && (!pending_.empty() || !invalid_.empty())) ScheduleFlush();
+}
+
+bool Presenter::HoldRepaint(QWidget* window) {
+    if (!midRound_) return false;
+    if (std::find(heldRepaints_.begin(), heldRepaints_.end(), window) == heldRepaints_.end()) heldRepaints_.emplace_back(window);
+    return true;
+}
+
+void Presenter::FollowModelFocus() {
     // The windows are applied in no set order: a sub-window restored after the new one took
     // the focus is activated again by Qt, and a view focused before its frame was shown could
     // not take it. With everything in place, the model's active child and focus are Qt's too.
-    {
-        const ApplyingModelScope applying;
-        std::vector<QPointer<MdiAreaView>> areas;
-        for (auto& [wnd, w] : widgets_)
-            if (auto* area = qobject_cast<MdiAreaView*>(w.data())) areas.emplace_back(area);
-        for (auto& area : areas)
-            if (area) focusMoved_ |= area->FollowModelActivation();
-        if (focusMoved_)
-            if (pf::Wnd* focus = pf::Wnd::GetFocus())
-                if (QWidget* w = FindWidget(focus)) FollowFocus(focus, w);
-    }
-    for (pf::Wnd* wnd : invalid)
-        if (auto* view = dynamic_cast<WndView*>(FindWidget(wnd))) view->WindowInvalidated();
+    const ApplyingModelScope applying;
+    std::vector<QPointer<MdiAreaView>> areas;
+    for (auto& [wnd, w] : widgets_)
+        if (auto* area = qobject_cast<MdiAreaView*>(w.data())) areas.emplace_back(area);
+    for (auto& area : areas)
+        if (area) focusMoved_ |= area->FollowModelActivation();
+    if (focusMoved_)
+        if (pf::Wnd* focus = pf::Wnd::GetFocus())
+            if (QWidget* w = FindWidget(focus)) FollowFocus(focus, w);
+    focusMoved_ = false;
+}
+
+void Presenter::FinishRound() {
+    for (auto& w : std::exchange(heldRepaints_, {}))
+        if (w) QCoreApplication::postEvent(w.data(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     for (auto& [wnd, w] : widgets_)
         if (auto* fw = qobject_cast<FrameWindow*>(w.data())) fw->RebuildMenuBarIfReplaced();
     if (pumpedSinceIdle_) {
@@ -409,10 +477,6 @@ void Presenter::Flush() {
         // Tool bars and status bars refresh their items when the queue runs empty.
         if (pf::WinApp* app = pf::GetApp()) app->OnIdle(0);
     }
-    ++flushes_;
-    sinceFlush_.restart();
-    flushing_ = false;
-    if (!pending_.empty() || !invalid_.empty()) ScheduleFlush();
 }
 
 void Presenter::PostKey(unsigned vk, bool down, bool extended) {
@@ -424,6 +488,7 @@ void Presenter::PostText(const std::string& utf8) {
     pendingText_.push_back(utf8);
     pf::PostMessage(keyTarget_, kTextMessage, 0, 0);
 }
+
 
 void Presenter::Post(pf::Wnd* wnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
     if (wnd) pf::PostMessage(wnd->GetSafeHwnd(), message, wParam, lParam);
@@ -445,6 +510,7 @@ void Presenter::OnWindowDestroyed(pf::Wnd* wnd) {
     if (prevObserver_) prevObserver_->OnWindowDestroyed(wnd);
     pending_.erase(wnd);
     invalid_.erase(wnd);
+    std::replace(roundInvalid_.begin(), roundInvalid_.end(), wnd, static_cast<pf::Wnd*>(nullptr));
     makerMade_.erase(wnd);
     ignored_.erase(wnd);
     auto it = widgets_.find(wnd);

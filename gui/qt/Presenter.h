@@ -3,9 +3,11 @@
 //
 // It watches the windows of the Qt thread (WndObserver, FrameObserver), asks the widget makers
 // (WidgetFactory.h) for a widget per window and falls back to the painted widget. Changes are
-// gathered and applied at most every 16 ms; the model's queue is pumped inside Qt's loop by an
-// EventLoopBridge; modal windows run through a ModalHostQt. All on the Qt thread, which must be
-// the thread whose MessageLoop owns the windows.
+// gathered and applied once per display frame, in slices with input between them; the model's
+// queue is pumped inside Qt's loop by an EventLoopBridge; modal windows run through a
+// ModalHostQt. All on the Qt thread, which must be the thread whose MessageLoop
+// owns the windows.
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include <vector>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "gui/qt/WidgetFactory.h"
 #include "platform/ui/Input.h"
@@ -49,10 +52,16 @@ public:
     // The widget children of `wnd` go into (a frame's central area, the MDI area...).
     QWidget* ContainerFor(pf::Wnd* wnd);
 
-    // Applies the gathered changes now (tests; otherwise the 16 ms timer does).
+    // Applies the gathered changes now, all of them (tests; otherwise they go on screen once
+    // per display frame, in slices).
     void Flush();
     EventLoopBridge& Bridge() { return *bridge_; }
     uint64_t FlushCount() const { return flushes_; }
+
+protected:
+    bool event(QEvent* e) override;
+
+public:
     // True while the model's changes are put on the widgets: what Qt does in return then
     // (a sub-window it activates as it restores it) is no input of the user's.
     static bool ApplyingModel();
@@ -69,6 +78,10 @@ public:
     void PostKey(unsigned vk, bool down, bool extended);
     // Characters without a key of their own (an input method's), to the focus at that time.
     void PostText(const std::string& utf8);
+
+    // True (the repaint waits for the end of the round) while a round of changes is going on
+    // screen in slices.
+    bool HoldRepaint(QWidget* window);
 
     // InputSink
     pf::InputInjector& Input() override { return input_; }
@@ -99,6 +112,12 @@ private:
     QWidget* MakePopupControl(pf::Wnd* wnd);
     void SetOwnerWidget(pf::Wnd* wnd, QWidget* w);
     void ScheduleFlush();
+    // Applies the gathered changes, for at most about `budgetNs` when it is positive (the rest
+    // follows after the events queued meanwhile); a round ends with the focus, menus and idle pass.
+    void FlushSlice(qint64 budgetNs);
+    void FollowModelFocus();
+    void FinishRound();
+    static QEvent::Type ContinueEvent();
 
     pf::MessageLoop& loop_;
     std::unique_ptr<EventLoopBridge> bridge_;
@@ -112,11 +131,20 @@ private:
     std::unordered_map<pf::Wnd*, QPointer<QWidget>> widgets_;
     std::unordered_map<pf::Wnd*, unsigned> pending_;
     std::unordered_set<pf::Wnd*> invalid_;
+    std::vector<pf::Wnd*> roundInvalid_;   // the controls of the round going on screen now
+    size_t nextInvalid_ = 0;
     std::unordered_set<pf::Wnd*> makerMade_;   // their children are parts of the control
     std::unordered_set<pf::Wnd*> ignored_;     // such parts: no widget of their own
     bool pumpedSinceIdle_ = false;
-    QTimer flushTimer_;
+    QTimer flushTimer_;   // armed only while changes wait: an idle program has no timer
     QElapsedTimer sinceFlush_;
+    int frameMs_ = 16;
+    // A frame's changes go on screen in slices of about this much work, with the event loop's
+    // input between them, so a key never waits behind a whole frame of changes.
+    static constexpr qint64 kSliceNs = 4'000'000;
+    bool midRound_ = false;    // a round's slices are under way
+    bool continuing_ = false;  // its next slice is posted
+    std::vector<QPointer<QWidget>> heldRepaints_;
     uint64_t flushes_ = 0;
     bool flushing_ = false;
     bool focusMoved_ = false;   // the model moved its focus in the changes being applied

@@ -57,6 +57,13 @@ void Control::Changed() {
     }
 }
 
+void Control::MarkShown(uint64_t shown) {
+    repaintPending_.store(false, std::memory_order_release);
+    ValidateRect(nullptr);
+    // A change between the two found the control still dirty and told nobody.
+    if (GetChangeCount() != shown && !repaintPending_.exchange(true, std::memory_order_acq_rel)) Invalidate(false);
+}
+
 const Brush* Control::QueryCtlColor(UINT message, DC* dc) {
     Wnd* parent = GetParent();
     if (parent == nullptr) return nullptr;

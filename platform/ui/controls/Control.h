@@ -23,6 +23,10 @@ public:
     // Bumped on every change of the control's state (any thread may read it). The presenter
     // redraws when it differs from the value it last showed.
     uint64_t GetChangeCount() const { return changes_.load(std::memory_order_acquire); }
+    // Owner thread: a presenter that draws the control itself showed its state as of `shown`
+    // (a GetChangeCount value). Re-arms the notice of the next change, as a paint does, without
+    // recording a picture nobody reads.
+    void MarkShown(uint64_t shown);
 
     // The colours the parent gave through WM_CTLCOLOR* at the last paint (CLR_DEFAULT: none).
     COLORREF GetCtlTextColor() const { return ctlText_.load(); }

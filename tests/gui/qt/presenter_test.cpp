@@ -24,8 +24,10 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "controls_fixture.h"
+#include "gui/qt/ControlsList.h"
 #include "gui/qt/DragDropQt.h"
 #include "gui/qt/EventLoop.h"
 #include "gui/qt/FrameWidgets.h"
@@ -39,6 +41,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/controls/TreeCtrl.h"
@@ -345,14 +348,20 @@ TEST_F(PresenterFixture, PaintedWindowShowsItsPictureAndTakesClicks) {
     box.DestroyWindow();
 }
 
-TEST_F(PresenterFixture, ControlChangedOnAWorkerShowsEveryTimeWithoutAPoll) {
+// The control widgets made for the test's windows, on a shown top-level window.
+struct ControlsFixture : PresenterFixture {
     const int maker = kvqt::RegisterControlWidgets();
-    struct Unregister {
-        int id;
-        ~Unregister() { kvqt::RemoveWidgetMaker(id); }
-    } unregister{maker};
     pf::Wnd top;
-    ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 200, 100}, nullptr, 0));
+    void SetUp() override {
+        ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 300, 200}, nullptr, 0));
+    }
+    ~ControlsFixture() override {
+        top.DestroyWindow();
+        kvqt::RemoveWidgetMaker(maker);
+    }
+};
+
+TEST_F(ControlsFixture, ControlChangedOnAWorkerShowsEveryTimeWithoutAPoll) {
     pf::ProgressCtrl bar;
     ASSERT_TRUE(bar.Create(&top, pf::MakeRect(10, 10, 150, 16), 100, pf::WS_CHILD | pf::WS_VISIBLE, ""));
     bar.SetRange(0, 100);
@@ -371,6 +380,27 @@ TEST_F(PresenterFixture, ControlChangedOnAWorkerShowsEveryTimeWithoutAPoll) {
     SpinUntil([] { return false; }, 300);
     EXPECT_LE(presenter->Bridge().PumpCount() - pumps, 3u);
     EXPECT_LE(presenter->FlushCount() - flushes, 3u);
+    top.DestroyWindow();
+}
+
+// A list the table draws is re-armed without the model recording it again (a custom-draw
+// round per cell nobody sees), and still tells of every later change made on a worker.
+TEST_F(ControlsFixture, ListRewrittenOnAWorkerShowsEachChangeWithoutAModelRepaint) {
+    pf::ListCtrl list;
+    ASSERT_TRUE(list.Create(&top, pf::MakeRect(0, 0, 280, 180), 101, pf::WS_CHILD | pf::WS_VISIBLE | pf::LVS_REPORT, ""));
+    list.InsertColumn(0, "sym", pf::LVCFMT_LEFT, 60);
+    list.InsertColumn(1, "last", pf::LVCFMT_RIGHT, 80);
+    for (int i = 0; i < 3; ++i) list.InsertItem(i, "S" + std::to_string(i));
+    presenter->Flush();
+    auto* view = dynamic_cast<kvqt::ListView*>(presenter->FindWidget(&list));
+    ASSERT_NE(view, nullptr);
+    const auto picture = list.GetPicture();
+    for (const char* last : {"10.5", "10.75", "11", "9.25"}) {
+        std::thread worker([&list, last] { list.SetItemText(1, 1, last); });
+        worker.join();
+        EXPECT_TRUE(SpinUntil([&] { return view->tableModel()->index(1, 1).data().toString() == last; })) << last;
+    }
+    EXPECT_EQ(list.GetPicture(), picture);
     top.DestroyWindow();
 }
 

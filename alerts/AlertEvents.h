@@ -34,6 +34,9 @@ struct AlertEventRow {
 // Fields of an event are cut to these widths.
 inline constexpr size_t kAlertFieldChars = 63;
 inline constexpr size_t kAlertEventTextChars = 99;
+// The longest text of a general row: a symbol and up to two values of kAlertFieldChars with the
+// words around them, each wire byte up to three bytes once converted to UTF-8.
+inline constexpr size_t kAlertGeneralTextMax = 3 * (3 * kAlertFieldChars + 64);
 // A log line is read up to this many characters; the rest of a longer line is skipped.
 inline constexpr size_t kAlertLogLineChars = 499;
 

@@ -17,13 +17,10 @@
 
 namespace {
 
-// The longest text a row can have: the general form with a symbol and two values of 63.
-constexpr size_t kMaxRowText = 3 * kAlertFieldChars + 64;
-
 void CheckRow(const AlertEventRow& row, bool specific) {
     FUZZ_CHECK(row.specific == specific);
     FUZZ_CHECK(specific ? IsSpecificAlertKind(row.kind) : IsGeneralAlertKind(row.kind));
-    FUZZ_CHECK(row.text.size() <= (specific ? kAlertEventTextChars : kMaxRowText));
+    FUZZ_CHECK(row.text.size() <= (specific ? kAlertEventTextChars : kAlertGeneralTextMax));
 }
 
 void CheckTail(const AlertLogTail& tail, bool specific, size_t keepLines) {

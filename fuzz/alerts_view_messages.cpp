@@ -25,9 +25,7 @@ void CheckList(CAlertListCtrl& list, const CAlertsViewDoc& doc, bool specific) {
     for (int i = 0; i < list.GetRowCount(); ++i) {
         const CAlertListCtrl::Row row = list.GetRow(i);
         FUZZ_CHECK(specific ? IsSpecificAlertKind(row.kind) : IsGeneralAlertKind(row.kind));
-        // A general text holds up to three server fields and its words, each wire byte at most
-        // three bytes once converted to UTF-8.
-        FUZZ_CHECK(row.text.size() <= 3 * (3 * kAlertFieldChars + 64));
+        FUZZ_CHECK(row.text.size() <= kAlertGeneralTextMax);
         FUZZ_CHECK(row.colour == doc.ColourOfKind(row.kind).value_or(pf::CLR_DEFAULT));
     }
 }

@@ -3,8 +3,8 @@
 // thread), the dispatcher thread (woken by the put), the window's ring and its CRingWorker.
 // Each frame carries its send time; the window stamps the dispatcher's hand-over time on its
 // copy and the worker (a strand of the ring worker pool, as every window's) records both delays. Reported in microseconds: p50 / p99 / max to the
-// worker, p50 / p99 to the dispatcher's hand-over, and the worker's own part (hand-over to
-// worker), for sparse frames (every thread idles between them) and for a steady stream.
+// worker, the first frame's time, p50 / p99 to the dispatcher's hand-over, and the worker's own
+// part (hand-over to worker), for sparse frames (every thread idles between them) and for a steady stream.
 // Two senders: "socket", where the benchmark writes each frame into the server's end of the
 // connection itself and takes the time just before (socket to worker); "sim", where the time
 // is taken before the simulated server is asked to send, so its own wake-up and write count too.
@@ -167,6 +167,9 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     state.counters["p50_us"] = Percentile(v, 0.50);
     state.counters["p99_us"] = Percentile(v, 0.99);
     state.counters["max_us"] = Percentile(v, 1.0);
+    // The first frame pays whatever the path does once (a page of a queue touched, a buffer
+    // made); a stall there holds up every frame behind it.
+    state.counters["first_us"] = v.empty() ? 0.0 : static_cast<double>(v.front()) / 1000.0;
     const std::vector<int64_t> d = Taken(client.AtDispatcher());
     state.counters["dispatcher_p50_us"] = Percentile(d, 0.50);
     state.counters["dispatcher_p99_us"] = Percentile(d, 0.99);

@@ -70,7 +70,9 @@ CInboundRingCounts CInboundRing::Counts() const {
 }
 
 CInboundRing::CInboundRing(int slots)
-    : slotCount_(slots > 0 ? slots : 1), droppedByType_(std::make_unique<std::atomic<uint64_t>[]>(4 * 256)) {}
+    : slotCount_(slots > 0 ? slots : 1),
+      slots_(MakeZeroedSlots<Slot>(static_cast<size_t>(slotCount_))),
+      droppedByType_(std::make_unique<std::atomic<uint64_t>[]>(4 * 256)) {}
 
 void CInboundRing::CountDropped(char tag, char type) {
     if (tag < '0' || tag > '3') return;
@@ -122,7 +124,6 @@ RingPut CInboundRing::PutOne(const char* bytes, int length, char tag, bool padde
         read_ = read_ + 1 == slotCount_ ? 0 : read_ + 1;
         --inRing_;
     }
-    if (!slots_) slots_ = std::make_unique<Slot[]>(static_cast<size_t>(slotCount_));
     Slot& s = slots_[write_];
     s.length = static_cast<int16_t>(length);
     s.tag = tag;

@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 
+#include "net/ZeroedSlots.h"
 #include "platform/threads/CriticalSection.h"
 
 namespace pf {
@@ -183,7 +184,7 @@ private:
     pf::WakeSignal* Wake();
 
     int slotCount_;
-    std::unique_ptr<Slot[]> slots_;  // allocated, zero-filled, on the first Put
+    CZeroedSlots<Slot> slots_;
     int write_ = 0;
     int read_ = 0;
     int inRing_ = 0;

@@ -16,10 +16,6 @@ pf::Event& SenderWakeEvent() {
 
 void WakeSender() { SenderWakeEvent().Set(); }
 
-void CSendQueue::EnsureSlots() {
-    if (!slots_) slots_ = std::make_unique<CSendSlot[]>(kCapacity);
-}
-
 COrderTag COrderTag::Make(char kind, uint64_t epoch, std::string_view orderId) {
     COrderTag tag;
     tag.kind = kind;
@@ -43,7 +39,6 @@ int CSendQueue::Push(const CServerRequest& request, int target, const COrderTag&
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
-    EnsureSlots();
     Store(slots_[tail_], request, target, order);
     tail_ = (tail_ + 1) % kCapacity;
     count_.store(count + 1, std::memory_order_release);
@@ -74,7 +69,6 @@ int CSendQueue::PushFront(const CServerRequest& request) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
-    EnsureSlots();
     const int count = count_.load(std::memory_order_relaxed);
     if (count < kCapacity) {
         head_ = (head_ + kCapacity - 1) % kCapacity;

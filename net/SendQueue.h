@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/ServerFrame.h"
+#include "net/ZeroedSlots.h"
 #include "platform/threads/CriticalSection.h"
 #include "platform/threads/Event.h"
 
@@ -70,13 +71,12 @@ public:
 
 private:
     static bool Valid(const CServerRequest& r) { return r.length > 0 && r.length <= kMaxRequestLength; }
-    void EnsureSlots();
     static void Store(CSendSlot& slot, const CServerRequest& r, int target, const COrderTag& order);
 
     pf::CriticalSection lock_;
     int head_ = 0;
     int tail_ = 0;
-    std::unique_ptr<CSendSlot[]> slots_;  // allocated on first use: three queues are ~30 MB
+    CZeroedSlots<CSendSlot> slots_ = MakeZeroedSlots<CSendSlot>(kCapacity);
     std::atomic<int> count_{0};
     std::atomic<uint64_t> dropped_{0};
     std::atomic<uint64_t> staleOrders_{0};

@@ -33,6 +33,7 @@
 #include "net/Subscriptions.h"
 #include "net/WireScrambler.h"
 #include "platform/net/BlockingSocket.h"
+#include "platform/net/SocketWait.h"
 #include "platform/ui/MessageLoop.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
@@ -227,5 +228,53 @@ void BM_SimSocketToWindowWorker(benchmark::State& state) {
 }
 BENCHMARK(BM_SimSocketToWindowWorker)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimSocketToWindowWorker)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The least one hop can cost on this machine: a thread asleep on a wake descriptor, as the
+// dispatcher sleeps, signalled at the same spacing as the frames above; each signal's time
+// until the sleeper runs and takes it (a sleeper held up takes every signal that waited, as a
+// reader takes the frames). Three such hops (reactor, dispatcher, ring worker) lie between a
+// socket and a window's worker, so the tail here is the floor of theirs: what it shows is the
+// machine's scheduling, not the path's.
+void BM_ThreadWakeFloor(benchmark::State& state) {
+    pf::WakeSignal wake;
+    pf::WakeSignal stop;
+    std::vector<int64_t> signalledAt(static_cast<size_t>(state.max_iterations));
+    std::atomic<size_t> published{0};
+    Samples got;
+    std::thread sleeper([&] {
+        const pf::SOCKET fds[2] = {stop.Handle(), wake.Handle()};
+        size_t seen = 0;
+        for (;;) {
+            bool ready[2] = {};
+            if (pf::WaitAnyReadable(fds, ready, 2, pf::kInfinite) < 0 || ready[0]) return;
+            const int64_t now = NowNs();
+            wake.Consume();
+            for (const size_t upTo = published.load(std::memory_order_acquire); seen < upTo; ++seen)
+                got.Add(now - signalledAt[seen]);
+        }
+    });
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+    const auto gap = std::chrono::microseconds(state.range(0));
+    size_t sent = 0;
+    auto next = Clock::now();
+    for (auto _ : state) {
+        signalledAt[sent] = NowNs();
+        published.store(++sent, std::memory_order_release);
+        wake.Signal();
+        next += gap;
+        std::this_thread::sleep_until(next);
+    }
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (got.count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop.Signal();
+    sleeper.join();
+    const std::vector<int64_t> v = Taken(got);
+    state.counters["p50_us"] = Percentile(v, 0.50);
+    state.counters["p99_us"] = Percentile(v, 0.99);
+    state.counters["max_us"] = Percentile(v, 1.0);
+    state.SetLabel(std::string(state.range(0) >= 1000 ? "sparse" : "stream") + ": signal -> sleeping thread runs (one hop)");
+}
+BENCHMARK(BM_ThreadWakeFloor)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreadWakeFloor)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -176,6 +176,12 @@ private:
         size_t takenBegin = 0, takenEnd = 0;
     };
 
+    // Strands a thread's turns sent to the back of the queue (one at most per strand taken).
+    struct Back {
+        std::array<RingStrand*, kChunk> strands{};
+        size_t count = 0;
+    };
+
     Pool() = default;
 
     // The stop flag, then a pass through the ring's lock: a turn going idle under that lock
@@ -296,20 +302,19 @@ private:
 
     void Loop(Slot& slot) {
         pthread_setname_np(pthread_self(), "ring worker");
-        std::vector<RingStrand*> back;
-        back.reserve(kChunk);
+        Back back;
         bool worked = false;
         for (;;) {
             // After a turn, a look before the lock and the sleep: a busy feed queues the next
             // strands within microseconds. Strands sent to the back go in at once.
-            if (worked && back.empty())
+            if (worked && back.count == 0)
                 pf::SpinBriefly(std::chrono::microseconds(kSpinUs),
                                 [this] { return queuedRelaxed_.load(std::memory_order_relaxed) > 0; });
             Slot* wakeAnother = nullptr;
             {
                 std::unique_lock<std::mutex> lk(m_);
-                for (RingStrand* s : back) Push(s);
-                back.clear();
+                for (size_t i = 0; i < back.count; ++i) Push(back.strands[i]);
+                back.count = 0;
                 while (queue_.empty()) {
                     const uint32_t seq = slot.wakeSeq.load();
                     sleeping_.push_back(&slot);
@@ -384,7 +389,7 @@ private:
     // One turn of a queued strand: up to kBurst messages, then the back of the queue while it
     // has more; once its ring is empty it goes idle (under the ring's lock) until a put or a
     // stop queues it again, and this thread touches it no more.
-    void Turn(RingStrand& s, Slot& slot, std::vector<RingStrand*>& back) {
+    void Turn(RingStrand& s, Slot& slot, Back& back) {
         RingWakeWord& w = *s.wake;
         w.state.store(RingWakeWord::Running);
         Bump(slot.turns);
@@ -406,7 +411,7 @@ private:
             if (++n == ring_pool::kBurst) {
                 t_running = nullptr;
                 w.state.store(RingWakeWord::Queued);
-                back.push_back(&s);
+                back.strands[back.count++] = &s;
                 return;
             }
         }

@@ -15,8 +15,11 @@
 // into the window rings, taken by the readers and dropped by full rings; check=1 when
 // received = dispatched + dropped at the receive ring, put = 2 x dispatched (every frame
 // reached its two windows) and put = taken + dropped at the window rings (after the readers
-// finished); heap allocations per frame on the dispatcher thread; the worker pool's threads,
-// the sleeping pool threads woken and the strand turns they ran (the workers' case).
+// finished); heap allocations per frame on the dispatcher thread; the CPU time per frame
+// dispatched of the dispatcher thread and of the whole process (feeder, dispatcher and readers;
+// the sweeper never sleeps, so its figure counts its spinning too), which a loaded machine
+// disturbs less than the rate; the worker pool's threads, the sleeping pool threads woken and
+// the strand turns they ran (the workers' case).
 // link: net shell_controls platform_ui platform_threads platform_base
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <ctime>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -93,9 +98,13 @@ class CountingDispatcher : public CPutDataToWindowThread {
 public:
     std::atomic<bool> counting{false};
     std::atomic<uint64_t> allocations{0};
+    std::atomic<bool> hasClock{false};
+    clockid_t clock{};   // the dispatcher thread's CPU clock, once hasClock
 
 protected:
     void DispatchTaken(CInboundMessage* frames, int count) override {
+        if (!hasClock.load(std::memory_order_relaxed) && pthread_getcpuclockid(pthread_self(), &clock) == 0)
+            hasClock.store(true, std::memory_order_release);
         const uint64_t now = t_allocations;
         if (counting.load(std::memory_order_relaxed) && last_ != 0) allocations.fetch_add(now - last_, std::memory_order_relaxed);
         last_ = counting.load(std::memory_order_relaxed) ? now : 0;
@@ -133,7 +142,15 @@ struct Setup {
 struct FeedResult {
     uint64_t received = 0, dispatched = 0, dropped = 0, allocations = 0, poolWakes = 0, poolTurns = 0;
     double seconds = 0;
+    double dispatcherCpuSeconds = 0;   // the dispatcher thread's CPU time
+    double processCpuSeconds = 0;      // every thread's: feeder, dispatcher, readers
 };
+
+double CpuSeconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 // Feeds the receive ring from this thread while the benchmark runs; the dispatcher thread
 // hands the frames on. Returns once the dispatcher has taken every frame.
@@ -155,6 +172,9 @@ FeedResult Feed(benchmark::State& state, Setup& setup) {
     const CInboundRingCounts start = ReadInboundRingCounts();
     const RingPoolStats poolBefore = CRingWorker::PoolStats();
     dispatcher->counting.store(true);
+    const bool clocked = dispatcher->hasClock.load(std::memory_order_acquire);
+    const double dispatcherCpu0 = clocked ? CpuSeconds(dispatcher->clock) : 0;
+    const double processCpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto t0 = std::chrono::steady_clock::now();
     size_t i = 0;
     for (auto _ : state) {
@@ -163,6 +183,8 @@ FeedResult Feed(benchmark::State& state, Setup& setup) {
     }
     drained();
     const auto t1 = std::chrono::steady_clock::now();
+    const double dispatcherCpu1 = clocked ? CpuSeconds(dispatcher->clock) : 0;
+    const double processCpu1 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     dispatcher->counting.store(false);
     StopPutDataThread(*thread);
     const CInboundRingCounts end = ReadInboundRingCounts();
@@ -175,6 +197,8 @@ FeedResult Feed(benchmark::State& state, Setup& setup) {
     r.poolWakes = poolAfter.wakes - poolBefore.wakes;
     r.poolTurns = poolAfter.turns - poolBefore.turns;
     r.seconds = std::chrono::duration<double>(t1 - t0).count();
+    r.dispatcherCpuSeconds = dispatcherCpu1 - dispatcherCpu0;
+    r.processCpuSeconds = processCpu1 - processCpu0;
     return r;
 }
 
@@ -199,6 +223,9 @@ void Report(benchmark::State& state, Setup& setup, const FeedResult& feed, uint6
     const double frames = static_cast<double>(feed.dispatched);
     state.counters["frames_per_s"] = feed.seconds > 0 ? frames / feed.seconds : 0;
     state.counters["frames"] = frames;
+    const double perFrame = frames > 0 ? 1e9 / frames : 0;
+    state.counters["dispatcher_cpu_ns_per_frame"] = feed.dispatcherCpuSeconds * perFrame;
+    state.counters["process_cpu_ns_per_frame"] = feed.processCpuSeconds * perFrame;
     state.counters["received"] = static_cast<double>(feed.received);
     state.counters["inbound_dropped"] = static_cast<double>(feed.dropped);
     state.counters["put"] = static_cast<double>(put);

@@ -54,7 +54,9 @@ static_assert(kRecordHeader + CMessageRing::kSlotBytes <= kChunkData);
 }  // namespace
 
 CMessageRing::CMessageRing(int capacity)
-    : capacity_(std::clamp(capacity, kMinCapacity, kMaxCapacity)), wake_(std::make_shared<RingWakeWord>()) {}
+    : capacity_(std::clamp(capacity, kMinCapacity, kMaxCapacity)), wake_(std::make_shared<RingWakeWord>()) {
+    wakeWord_ = wake_.get();
+}
 
 CMessageRing::~CMessageRing() {
     for (Queue* q : {&quotes_, &rest_}) {
@@ -178,20 +180,19 @@ void CMessageRing::OnDrained() {
 }
 
 void CMessageRing::SyncRelaxed() {
-    pendingRelaxed_.store(count_ + static_cast<int>(overflow_.size()), std::memory_order_relaxed);
+    pendingRelaxed_.store(count_ + overflowCount_, std::memory_order_relaxed);
 }
 
 namespace {
 
-// A claimed wake-up: the reader's strand is queued, or the thread in WaitForMessage woken.
+// A claimed wake-up of a thread in WaitForMessage.
 void Wake(RingWakeWord& w, bool all) {
-    if (std::shared_ptr<RingStrand> strand = w.strand.load()) {
-        ring_pool::Schedule(strand);
-        return;
-    }
     w.seq.fetch_add(1);
     pf::WakeWordWaiters(w.seq, all ? INT32_MAX : 1);
 }
+
+// Whether a thread of its own (not a strand of the pool) reads the ring.
+bool ThreadReads(uint32_t state) { return state == RingWakeWord::NoStrand || state == RingWakeWord::Ended; }
 
 using WakeList = std::vector<std::shared_ptr<RingWakeWord>>;
 constexpr size_t kWakeListReserve = 4096;
@@ -269,8 +270,9 @@ private:
 // The wake-ups collected by the batches of this thread.
 struct ThreadWakeBatch {
     int depth = 0;
-    WakeList owed;
-    std::vector<std::shared_ptr<RingStrand>> strands;
+    WakeList owed;          // threads in WaitForMessage
+    WakeList owedStrands;   // strands claimed Owed
+    std::vector<RingStrand*> strands;
 };
 thread_local ThreadWakeBatch t_wakeBatch;
 
@@ -279,21 +281,21 @@ thread_local ThreadWakeBatch t_wakeBatch;
 CRingWakeBatch::CRingWakeBatch() {
     if (t_wakeBatch.depth++ == 0 && t_wakeBatch.owed.capacity() == 0) {
         t_wakeBatch.owed.reserve(kWakeListReserve);
+        t_wakeBatch.owedStrands.reserve(kWakeListReserve);
         t_wakeBatch.strands.reserve(kWakeListReserve);
     }
 }
 
 CRingWakeBatch::~CRingWakeBatch() {
     ThreadWakeBatch& b = t_wakeBatch;
-    if (--b.depth > 0 || b.owed.empty()) return;
-    // The workers' strands all at once; the threads in WaitForMessage stay in the list.
-    size_t kept = 0;
-    for (auto& w : b.owed) {
-        if (std::shared_ptr<RingStrand> strand = w->strand.load()) b.strands.push_back(std::move(strand));
-        else b.owed[kept++] = std::move(w);
+    if (--b.depth > 0) return;
+    // The workers' strands all at once (those a stop has not queued meanwhile).
+    if (!b.owedStrands.empty()) {
+        for (auto& w : b.owedStrands)
+            if (RingStrand* strand = ring_pool::TakeOwed(*w)) b.strands.push_back(strand);
+        b.owedStrands.clear();
+        ring_pool::Enqueue(b.strands);
     }
-    b.owed.resize(kept);
-    if (!b.strands.empty()) ring_pool::ScheduleMany(b.strands);
     if (b.owed.empty()) return;
     // The first few here and now; the waker starts on the rest meanwhile.
     std::shared_ptr<RingWakeWord> first[kWakeOnCaller];
@@ -312,10 +314,20 @@ CRingWakeBatch::~CRingWakeBatch() {
 uint64_t CRingWakeBatch::WakesByWaker() { return RingWaker::Get().Sent(); }
 
 void CMessageRing::WakeReader() {
-    // Looked at after the put left the lock: a reader that looked at the ring before this put
-    // had announced its sleep first, so one of the two always sees the other. The first put
-    // that sees the sleep claims the wake-up; the others leave it be.
-    RingWakeWord& w = *wake_;
+    // Looked at after the put left the lock: a strand goes idle under that lock only when the
+    // ring is empty, so either its turn takes this message or this finds it idle. Running or
+    // queued, it needs nothing.
+    RingWakeWord& w = *wakeWord_;
+    const uint32_t state = w.state.load();
+    if (state == RingWakeWord::Idle) {
+        if (t_wakeBatch.depth == 0) ring_pool::Kick(w);
+        else if (ring_pool::ClaimForBatch(w)) t_wakeBatch.owedStrands.push_back(wake_);
+        return;
+    }
+    if (!ThreadReads(state)) return;
+    // A thread in WaitForMessage had announced its sleep before it looked at the ring, so one
+    // of the two always sees the other. The first put that sees the sleep claims the wake-up;
+    // the others leave it be.
     if (!w.readerAsleep.load() || !w.readerAsleep.exchange(false)) return;
     if (t_wakeBatch.depth > 0)
         t_wakeBatch.owed.push_back(wake_);
@@ -343,7 +355,7 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
             // unread message. Market data is dropped; anything else keeps its place in the
             // order by moving to the overflow list, which Take empties first.
             if (quotes_.count == 0 && quote) {
-                ++stats_.put;
+                ++putCount_;
                 CountDrop(message, length, true);
                 return PutResult::Dropped;
             }
@@ -356,13 +368,14 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
                 result = PutResult::StoredDropped;
             } else {
                 overflow_.emplace_back(old, static_cast<size_t>(oldLen));
+                ++overflowCount_;
                 ++stats_.overflowed;
                 stats_.overflowPeak = std::max(stats_.overflowPeak, overflow_.size());
                 result = PutResult::StoredOverflowed;
             }
         }
         Append(quote ? quotes_ : rest_, message, length, cls);
-        ++stats_.put;
+        ++putCount_;
         SyncRelaxed();
     }
     WakeReader();
@@ -372,14 +385,27 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
 int CMessageRing::Take(char* buffer, int bufferSize) {
     if (buffer == nullptr || bufferSize <= 0) return -1;
     pf::CsGuard guard(lock_);
+    return TakeLocked(buffer, bufferSize);
+}
+
+int CMessageRing::TakeOrIdle(char* buffer, int bufferSize, const std::atomic<bool>& stop) {
+    pf::CsGuard guard(lock_);
+    if (count_ > 0 || overflowCount_ > 0) return TakeLocked(buffer, bufferSize);
+    if (stop.load()) return kStopAsked;
+    wakeWord_->state.store(RingWakeWord::Idle);
+    return kWentIdle;
+}
+
+int CMessageRing::TakeLocked(char* buffer, int bufferSize) {
     int length = 0;
-    if (!overflow_.empty()) {
+    if (overflowCount_ > 0) {
         const std::string& m = overflow_.front();
         length = static_cast<int>(m.size());
         const int n = std::min(length, bufferSize - 1);
         std::memcpy(buffer, m.data(), static_cast<size_t>(n));
         buffer[n] = '\0';
         overflow_.pop_front();
+        --overflowCount_;
         length = n;
     } else if (count_ > 0) {
         int len = 0;
@@ -393,7 +419,7 @@ int CMessageRing::Take(char* buffer, int bufferSize) {
     } else {
         return -1;
     }
-    ++stats_.taken;
+    ++takenCount_;
     SyncRelaxed();
     return length;
 }
@@ -419,6 +445,7 @@ void CMessageRing::Reset() {
     }
     count_ = 0;
     overflow_.clear();
+    overflowCount_ = 0;
     burstPeak_ = 0;
     OnDrained();
     SyncRelaxed();
@@ -443,17 +470,20 @@ size_t CMessageRing::MemoryBytes() const {
 
 int CMessageRing::Pending() const {
     pf::CsGuard guard(lock_);
-    return count_ + static_cast<int>(overflow_.size());
+    return count_ + overflowCount_;
 }
 
 int CMessageRing::OverflowCount() const {
     pf::CsGuard guard(lock_);
-    return static_cast<int>(overflow_.size());
+    return overflowCount_;
 }
 
 CMessageRing::Stats CMessageRing::GetStats() const {
     pf::CsGuard guard(lock_);
-    return stats_;
+    Stats st = stats_;
+    st.put = putCount_;
+    st.taken = takenCount_;
+    return st;
 }
 
 void CMessageRing::WaitForMessage(const std::function<bool()>& stopped) {
@@ -466,9 +496,15 @@ void CMessageRing::WaitForMessage(const std::function<bool()>& stopped) {
     w.readerAsleep.store(false);
 }
 
-void CMessageRing::Interrupt() { Wake(*wake_, true); }
+void CMessageRing::Interrupt() {
+    if (ThreadReads(wake_->state.load())) Wake(*wake_, true);
+    else ring_pool::Kick(*wake_);
+}
 
-bool CMessageRing::ReaderSleeps() const { return wake_->readerAsleep.load(); }
+bool CMessageRing::ReaderSleeps() const {
+    const uint32_t state = wake_->state.load();
+    return ThreadReads(state) ? wake_->readerAsleep.load() : state == RingWakeWord::Idle;
+}
 
 CMessageRing::PutResult CMessageRing::PutAndPost(pf::HWND hwnd, const char* message, int length) {
     return PutAndPost(hwnd, message, length, ClassifyMessage(message, length));

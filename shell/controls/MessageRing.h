@@ -162,10 +162,18 @@ public:
     void WaitForMessage(const std::function<bool()>& stopped);
     // Wakes the reader; safe from any thread and from an event observer (takes no lock).
     void Interrupt();
-    // Whether the reader announced a sleep that no put has claimed a wake-up for yet.
+    // Whether the reader announced a sleep (or its strand went idle) that no put has claimed a
+    // wake-up for yet.
     bool ReaderSleeps() const;
     // The reader's sleep and, for a CRingWorker, its strand.
     const std::shared_ptr<RingWakeWord>& WakeWord() const { return wake_; }
+
+    // For the ring worker pool: takes the oldest message as Take does; with nothing pending,
+    // marks the ring's strand idle under the ring's lock (kWentIdle), unless `stop` is set
+    // (kStopAsked). A put after that finds the strand idle and queues it.
+    static constexpr int kWentIdle = -1;
+    static constexpr int kStopAsked = -2;
+    int TakeOrIdle(char* buffer, int bufferSize, const std::atomic<bool>& stop);
 
     // ---- the user-interface form of draining ----
     // Puts, then posts WM_SERVER_DATA (0, 0) to `hwnd` unless a post is already on its way and
@@ -196,24 +204,34 @@ private:
     const char* PopOldest(Queue& q, int& length, MessageClass& cls);
     // The queue whose head came first (count_ > 0).
     Queue& Older();
+    // Under the lock, with something pending: as Take.
+    int TakeLocked(char* buffer, int bufferSize);
     void CountDrop(const char* message, int length, bool quote);
     void OnDrained();
     void SyncRelaxed();
     void WakeReader();
 
-    const int capacity_;
-    mutable pf::CriticalSection lock_;
-    Queue quotes_;
-    Queue rest_;
+    // What every put and take touches sits on three cache lines (the writer and the reader
+    // hand them back and forth at each message): the lock and the counts; the two queues; the
+    // chunk bookkeeping and the put and take counters.
+    alignas(64) mutable pf::CriticalSection lock_;
+    int count_ = 0;           // messages in both queues (the overflow list apart)
+    int overflowCount_ = 0;   // overflow_.size()
     uint32_t nextSeq_ = 0;
-    int count_ = 0;          // messages in both queues (the overflow list apart)
-    Chunk* spare_ = nullptr; // chunks kept for reuse
+    std::atomic<int> pendingRelaxed_{0};
+    RingWakeWord* wakeWord_;   // wake_'s, for the put's look
+    alignas(64) Queue quotes_;
+    Queue rest_;
+    alignas(64) const int capacity_;
     int spareCount_ = 0;
     int chunksInUse_ = 0;
-    int burstPeak_ = 0;      // most chunks in use since the ring last drained
-    std::deque<std::string> overflow_;
+    int burstPeak_ = 0;        // most chunks in use since the ring last drained
+    Chunk* spare_ = nullptr;   // chunks kept for reuse
+    uint64_t putCount_ = 0;    // stats_.put and .taken, kept here
+    uint64_t takenCount_ = 0;
+    // Only when full or drained.
+    alignas(64) std::deque<std::string> overflow_;
     Stats stats_;
-    std::atomic<int> pendingRelaxed_{0};
     std::atomic<bool> postOutstanding_{false};
     // The reader's sleep: shared with wake-ups still queued for it, which therefore never
     // touch freed memory when the ring goes first.
@@ -221,8 +239,9 @@ private:
 };
 
 // Collects the wake-ups that the puts of this thread owe to sleeping ring readers while it
-// lives, and sends them when it ends. Idle CRingWorkers are queued on the pool together,
-// waking at most one pool thread each. Threads sleeping in WaitForMessage are woken: the first
+// lives, and sends them when it ends. Idle CRingWorkers are claimed by the put (one atomic
+// step) and queued on the pool together, waking at most one pool thread, none when one is
+// awake. Threads sleeping in WaitForMessage are woken: the first
 // kWakeOnCaller from this thread (a sparse feed then wakes its window as soon as it would
 // without the batch), the rest through the ring waker thread, which sleeps until it is handed
 // some. A ring is owed at most once per sleep of its reader, so a reader that is slow to wake

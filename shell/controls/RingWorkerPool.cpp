@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -25,14 +24,11 @@ thread_local RingStrand* t_running = nullptr;
 
 constexpr int kMaxThreads = 64;
 // Most strands a thread takes from the queue at once: few, as a handler that blocks holds up
-// the others its thread took with it.
+// the others its thread took with it until the grower hands them on.
 constexpr size_t kChunk = 4;
-// How long a thread that just had a turn looks for more before it sleeps.
-constexpr int kSpinUs = 5;
-// A strand that had work within kAwakeNs stays awake while some strand had work within
-// kPoolQuietNs: under a steady feed the puts then owe no wake-up.
-constexpr int64_t kAwakeNs = 2'000'000;
-constexpr int64_t kPoolQuietNs = 5'000;
+// How long a thread that just had a turn looks for more before it sleeps: a busy feed's next
+// batch comes within it, and the putting thread then pays no wake-up.
+constexpr int kSpinUs = 30;
 
 // Half the cores, two to four: the dispatcher and the user-interface thread keep theirs.
 int BaseThreads() {
@@ -40,20 +36,48 @@ int BaseThreads() {
     return std::clamp(static_cast<int>(n / 2), 2, 4);
 }
 
-// Idle -> Queued: true (the caller queues it). Running -> RunningAgain: its thread runs it once
-// more. Anything else is queued or ended already.
-bool MarkQueued(RingStrand& s) {
-    uint32_t st = s.state.load();
-    for (;;) {
-        if (st == RingStrand::Idle) {
-            if (s.state.compare_exchange_weak(st, RingStrand::Queued)) return true;
-        } else if (st == RingStrand::Running) {
-            if (s.state.compare_exchange_weak(st, RingStrand::RunningAgain)) return false;
-        } else {
-            return false;
-        }
-    }
+// Relaxed counters with one writer at a time: a plain add, no locked instruction.
+inline void Bump(std::atomic<uint64_t>& c, uint64_t n = 1) {
+    c.store(c.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
+
+// Idle or Owed -> Queued: true for the caller that moved it (it queues the strand).
+bool MarkQueued(RingWakeWord& w) {
+    uint32_t st = w.state.load();
+    while (st == RingWakeWord::Idle || st == RingWakeWord::Owed)
+        if (w.state.compare_exchange_weak(st, RingWakeWord::Queued)) return true;
+    return false;
+}
+
+// A first-in-first-out list of strands that grows and never allocates once grown.
+class StrandQueue {
+public:
+    StrandQueue() : items_(256) {}
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    void push(RingStrand* s) {
+        if (size_ == items_.size()) Grow();
+        items_[(head_ + size_) & (items_.size() - 1)] = s;
+        ++size_;
+    }
+    RingStrand* pop() {
+        RingStrand* s = items_[head_];
+        head_ = (head_ + 1) & (items_.size() - 1);
+        --size_;
+        return s;
+    }
+
+private:
+    void Grow() {
+        std::vector<RingStrand*> bigger(items_.size() * 2);
+        for (size_t i = 0; i < size_; ++i) bigger[i] = items_[(head_ + i) & (items_.size() - 1)];
+        items_.swap(bigger);
+        head_ = 0;
+    }
+    std::vector<RingStrand*> items_;   // a power of two long
+    size_t head_ = 0;
+    size_t size_ = 0;
+};
 
 class Pool final : public pf::detail::EventObserver {
 public:
@@ -63,35 +87,24 @@ public:
         return *pool;
     }
 
-    void Schedule(const std::shared_ptr<RingStrand>& s) {
-        if (!MarkQueued(*s)) return;
+    void Kick(RingWakeWord& w) {
+        if (!MarkQueued(w)) return;
         Slot* wake;
         {
             std::lock_guard<std::mutex> g(m_);
-            queue_.push_back(s);
-            queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
-            wake = TakeSleeper();
-            MaybeGrow();
+            Push(w.strand);
+            wake = WakeIfNoneLooks();
         }
         Wake(wake);
     }
 
-    void ScheduleMany(std::vector<std::shared_ptr<RingStrand>>& list) {
-        Slot* wake = nullptr;
+    void Enqueue(std::vector<RingStrand*>& list) {
+        if (list.empty()) return;
+        Slot* wake;
         {
             std::lock_guard<std::mutex> g(m_);
-            int queued = 0;
-            for (auto& s : list)
-                if (MarkQueued(*s)) {
-                    queue_.push_back(std::move(s));
-                    ++queued;
-                }
-            queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
-            // One thread; it wakes the next if more wait (the putting thread pays one wake-up).
-            if (queued > 0) {
-                wake = TakeSleeper();
-                MaybeGrow();
-            }
+            for (RingStrand* s : list) Push(s);
+            wake = WakeIfNoneLooks();
         }
         list.clear();
         Wake(wake);
@@ -99,24 +112,30 @@ public:
 
     void Attach(const std::shared_ptr<RingStrand>& s) {
         StartThreads();
+        s->wake = s->ring->WakeWord().get();
+        s->wake->strand = s.get();
         {
             std::lock_guard<std::mutex> g(registryM_);
             registry_[s.get()] = s;
         }
-        RingWakeWord& w = *s->ring->WakeWord();
-        s->state.store(RingStrand::Idle);
-        w.strand.store(s);
-        w.readerAsleep.store(true);
-        // Messages put before the strand was the reader, or a stop already set: it runs now.
-        if ((s->ring->Pending() > 0 || g_StopEvent.IsSet()) && w.readerAsleep.exchange(false)) Schedule(s);
+        // After the registry: either the stop-all that sets the event finds the strand there,
+        // or this sees the event set.
+        if (g_StopEvent.IsSet()) s->stop.store(true);
+        // One turn now, for messages put before it was the reader (or a stop already asked).
+        s->wake->state.store(RingWakeWord::Queued);
+        Slot* wake;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            Push(s.get());
+            wake = WakeIfNoneLooks();
+        }
+        Wake(wake);
     }
 
     bool Stop(const std::shared_ptr<RingStrand>& s, uint32_t timeoutMs) {
-        s->stop.store(true);
         if (s->ended.load()) return true;
+        RequestStop(*s);
         if (t_running == s.get()) return false;   // its own handler: it ends when that returns
-        // Queued, it runs and ends; running, it ends when its handler returns.
-        Schedule(s);
         if (pf::detail::BlockingWait(s->endedEvent, timeoutMs) == pf::WaitResult::Signalled) return true;
         pf::WriteThreadLog("ring worker \"" + (s->name.empty() ? std::string("(unnamed)") : s->name) +
                            "\" did not end within " + std::to_string(timeoutMs) +
@@ -128,7 +147,7 @@ public:
         RingPoolStats r;
         std::lock_guard<std::mutex> g(m_);
         r.threads = static_cast<int>(slots_.size());
-        r.turns = turns_.load(std::memory_order_relaxed);
+        for (auto& slot : slots_) r.turns += slot->turns.load(std::memory_order_relaxed);
         r.wakes = wakes_;
         return r;
     }
@@ -140,30 +159,65 @@ public:
             std::lock_guard<std::mutex> g(registryM_);
             for (auto& [p, s] : registry_) all.push_back(s);
         }
-        ScheduleMany(all);
+        for (auto& s : all) RequestStop(*s);
     }
 
 private:
     struct Slot {
         std::atomic<uint64_t> progress{0};   // messages handled
+        std::atomic<uint64_t> turns{0};
         std::atomic<bool> busy{false};
         std::atomic<uint32_t> wakeSeq{0};   // the thread sleeps on it; a wake-up changes it
         uint64_t seenProgress = 0;   // the grower's last look, under m_
         // Strands the thread took from the queue and has not begun: the grower puts them back
         // when a handler holds the thread (under takenM, taken after m_ when both are held).
         std::mutex takenM;
-        std::array<std::shared_ptr<RingStrand>, kChunk> taken;
+        std::array<RingStrand*, kChunk> taken{};
         size_t takenBegin = 0, takenEnd = 0;
+    };
+
+    // Strands a thread's turns sent to the back of the queue (one at most per strand taken).
+    struct Back {
+        std::array<RingStrand*, kChunk> strands{};
+        size_t count = 0;
     };
 
     Pool() = default;
 
+    // The stop flag, then a pass through the ring's lock: a turn going idle under that lock
+    // either saw the flag or went idle before this, and the kick then queues it to end.
+    void RequestStop(RingStrand& s) {
+        s.stop.store(true);
+        { pf::CsGuard pass(s.ring->Lock()); }
+        Kick(*s.wake);
+    }
+
+    // Under m_.
+    void Push(RingStrand* s) {
+        queue_.push(s);
+        queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
+    }
+
+    // Under m_, once strands are queued: a thread to wake when none is awake to look at the
+    // queue (an awake one takes them, and wakes another while more wait); otherwise null. With
+    // every thread busy, the grower looks on.
+    Slot* WakeIfNoneLooks() {
+        if (looking_.load() > 0) return nullptr;
+        if (sleeping_.empty()) {
+            if (growerWaits_) growCv_.notify_one();
+            return nullptr;
+        }
+        return TakeSleeper();
+    }
+
     // Under m_: the thread that went to sleep last (its cache and its core the warmest), taken
-    // off the sleepers to be woken once m_ is released; null when none sleeps.
+    // off the sleepers to be woken once m_ is released, and counted as looking from now on;
+    // null when none sleeps.
     Slot* TakeSleeper() {
         if (sleeping_.empty()) return nullptr;
         Slot* slot = sleeping_.back();
         sleeping_.pop_back();
+        looking_.fetch_add(1);
         ++wakes_;
         return slot;
     }
@@ -184,16 +238,12 @@ private:
         });
     }
 
-    // Under m_.
+    // Under m_. A new thread looks at the queue first.
     void StartThread() {
         slots_.push_back(std::make_unique<Slot>());
         Slot* slot = slots_.back().get();
+        looking_.fetch_add(1);
         std::thread([this, slot] { Loop(*slot); }).detach();
-    }
-
-    // Under m_, when a strand was queued: with every thread busy, the grower looks on.
-    void MaybeGrow() {
-        if (sleeping_.empty() && growerWaits_) growCv_.notify_one();
     }
 
     // Sleeps until a strand waits while every thread is busy; then looks every kStuckMs for as
@@ -238,95 +288,88 @@ private:
     bool PutBackTaken(Slot& slot) {
         std::lock_guard<std::mutex> t(slot.takenM);
         if (slot.takenBegin == slot.takenEnd) return false;
-        for (; slot.takenBegin < slot.takenEnd; ++slot.takenBegin) queue_.push_back(std::move(slot.taken[slot.takenBegin]));
-        queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
+        for (; slot.takenBegin < slot.takenEnd; ++slot.takenBegin) Push(slot.taken[slot.takenBegin]);
         return true;
     }
 
     // The next strand `slot` took and has not begun; null when none is left (or the grower put
     // them back).
-    static std::shared_ptr<RingStrand> NextTaken(Slot& slot) {
+    static RingStrand* NextTaken(Slot& slot) {
         std::lock_guard<std::mutex> t(slot.takenM);
         if (slot.takenBegin == slot.takenEnd) return nullptr;
-        return std::move(slot.taken[slot.takenBegin++]);
+        return slot.taken[slot.takenBegin++];
     }
 
     void Loop(Slot& slot) {
         pthread_setname_np(pthread_self(), "ring worker");
-        std::vector<std::shared_ptr<RingStrand>> back;
-        back.reserve(kChunk);
+        Back back;
         bool worked = false;
         for (;;) {
-            // After a turn, a short look before the lock and the sleep: a busy feed queues the
-            // next strand within microseconds.
-            if (worked)
+            // After a turn, a look before the lock and the sleep: a busy feed queues the next
+            // strands within microseconds. Strands sent to the back go in at once.
+            if (worked && back.count == 0)
                 pf::SpinBriefly(std::chrono::microseconds(kSpinUs),
                                 [this] { return queuedRelaxed_.load(std::memory_order_relaxed) > 0; });
             Slot* wakeAnother = nullptr;
             {
                 std::unique_lock<std::mutex> lk(m_);
+                for (size_t i = 0; i < back.count; ++i) Push(back.strands[i]);
+                back.count = 0;
                 while (queue_.empty()) {
                     const uint32_t seq = slot.wakeSeq.load();
                     sleeping_.push_back(&slot);
+                    looking_.fetch_sub(1);
                     lk.unlock();
                     pf::WaitOnWord(slot.wakeSeq, seq);
                     lk.lock();
                     // Woken by a put, or for no reason: then it is still among the sleepers.
-                    if (auto it = std::find(sleeping_.begin(), sleeping_.end(), &slot); it != sleeping_.end())
+                    if (auto it = std::find(sleeping_.begin(), sleeping_.end(), &slot); it != sleeping_.end()) {
                         sleeping_.erase(it);
+                        looking_.fetch_add(1);
+                    }
                 }
                 // A share of what waits, so the other threads get some.
                 const size_t share = std::clamp<size_t>(queue_.size() / slots_.size(), 1, kChunk);
                 {
                     std::lock_guard<std::mutex> t(slot.takenM);
-                    for (size_t i = 0; i < share; ++i) {
-                        slot.taken[i] = std::move(queue_.front());
-                        queue_.pop_front();
-                    }
+                    for (size_t i = 0; i < share; ++i) slot.taken[i] = queue_.pop();
                     slot.takenBegin = 0;
                     slot.takenEnd = share;
                 }
                 queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
+                looking_.fetch_sub(1);
                 // Strands held behind a handler that blocks are for the grower to hand on.
                 if (share > 1 && growerWaits_) growCv_.notify_one();
-                // More waiting: the next sleeper is woken from here, not by the putting thread.
-                if (!queue_.empty()) wakeAnother = TakeSleeper();
+                // More waiting and nobody else looking: the next sleeper is woken from here.
+                if (!queue_.empty() && looking_.load() == 0) wakeAnother = TakeSleeper();
                 slot.busy.store(true, std::memory_order_relaxed);
             }
             Wake(wakeAnother);
-            const bool stopAll = g_StopEvent.IsSet();
-            const int64_t now = NowNs();
-            while (std::shared_ptr<RingStrand> strand = NextTaken(slot)) Turn(strand, slot, now, stopAll, back);
+            while (RingStrand* strand = NextTaken(slot)) Turn(*strand, slot, back);
             slot.busy.store(false, std::memory_order_relaxed);
-            if (!back.empty()) {
-                std::lock_guard<std::mutex> g(m_);
-                for (auto& strand : back) queue_.push_back(std::move(strand));
-                queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
-            }
-            back.clear();
+            // Awake and about to look at the queue: a put need not wake anyone meanwhile.
+            looking_.fetch_add(1);
             worked = true;
         }
     }
 
-    static int64_t NowNs() {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-
-    // Ends the strand and lets go of the pool's share of it (`s` is left empty) before the
-    // stop hears of it: a window that joined its worker is then the last to hold its ring.
-    void End(std::shared_ptr<RingStrand>& s) {
-        s->state.store(RingStrand::Ended);
-        std::shared_ptr<RingStrand> mine = s;
-        s->ring->WakeWord()->strand.compare_exchange_strong(mine, nullptr);
-        mine.reset();
+    // Ends the strand and lets go of the pool's share of it before the stop hears of it: a
+    // window that joined its worker is then the last to hold its ring. Touches nothing of the
+    // strand after.
+    void End(RingStrand& s) {
+        s.wake->state.store(RingWakeWord::Ended);
+        std::shared_ptr<RingStrand> mine;
         {
             std::lock_guard<std::mutex> g(registryM_);
-            registry_.erase(s.get());
+            auto it = registry_.find(&s);
+            if (it != registry_.end()) {
+                mine = std::move(it->second);
+                registry_.erase(it);
+            }
         }
-        s->ended.store(true);
-        pf::Event ended = s->endedEvent;
-        s.reset();
+        s.ended.store(true);
+        pf::Event ended = s.endedEvent;
+        mine.reset();
         ended.Set();
     }
 
@@ -343,66 +386,46 @@ private:
         return false;
     }
 
-    // One turn of a queued strand: up to kBurst messages. It stays awake (back into the queue,
-    // its puts owing no wake-up) while it has more, or while the pool is busy and it had work
-    // within kAwakeUs; otherwise it goes idle until a put queues it again. `now` is the
-    // turn's time (one clock read for a share of strands).
-    void Turn(std::shared_ptr<RingStrand>& s, Slot& slot, int64_t now, bool stopAll,
-              std::vector<std::shared_ptr<RingStrand>>& back) {
-        uint32_t expected = RingStrand::Queued;
-        if (!s->state.compare_exchange_strong(expected, RingStrand::Running)) return;   // ended
-        turns_.fetch_add(1, std::memory_order_relaxed);
-        CMessageRing& ring = *s->ring;
-        RingWakeWord& w = *ring.WakeWord();
+    // One turn of a queued strand: up to kBurst messages, then the back of the queue while it
+    // has more; once its ring is empty it goes idle (under the ring's lock) until a put or a
+    // stop queues it again, and this thread touches it no more.
+    void Turn(RingStrand& s, Slot& slot, Back& back) {
+        RingWakeWord& w = *s.wake;
+        w.state.store(RingWakeWord::Running);
+        Bump(slot.turns);
+        CMessageRing& ring = *s.ring;
         char buffer[CMessageRing::kTakeBufferSize];
+        t_running = &s;
+        int n = 0;
         for (;;) {
-            if (stopAll || s->stop.load()) {
-                End(s);
+            if (s.stop.load(std::memory_order_relaxed)) break;
+            const int length = ring.TakeOrIdle(buffer, CMessageRing::kTakeBufferSize, s.stop);
+            if (length == CMessageRing::kWentIdle) {
+                t_running = nullptr;
                 return;
             }
-            int n = 0;
-            int length;
-            t_running = s.get();
-            // The relaxed count first: an awake strand with nothing new costs no lock.
-            while (n < ring_pool::kBurst && !s->stop.load(std::memory_order_relaxed) && ring.PendingRelaxed() > 0 &&
-                   (length = ring.Take(buffer, CMessageRing::kTakeBufferSize)) >= 0) {
-                if (s->handler && !Handle(*s, buffer, length)) {
-                    t_running = nullptr;
-                    End(s);
-                    return;
-                }
-                s->handled.fetch_add(1, std::memory_order_relaxed);
-                ++n;
-                slot.progress.fetch_add(1, std::memory_order_relaxed);
-            }
-            t_running = nullptr;
-            if (n > 0) {
-                s->lastWorkNs = now;
-                lastWorkNs_.store(now, std::memory_order_relaxed);
-            }
-            if (s->stop.load()) continue;
-            const bool poolBusy = now - lastWorkNs_.load(std::memory_order_relaxed) < kPoolQuietNs;
-            if (n == ring_pool::kBurst || (poolBusy && now - s->lastWorkNs < kAwakeNs)) {
-                s->state.store(RingStrand::Queued);
-                back.push_back(std::move(s));
+            if (length < 0) break;   // empty, and a stop was asked
+            if (s.handler && !Handle(s, buffer, length)) break;
+            Bump(s.handled);
+            Bump(slot.progress);
+            if (++n == ring_pool::kBurst) {
+                t_running = nullptr;
+                w.state.store(RingWakeWord::Queued);
+                back.strands[back.count++] = &s;
                 return;
             }
-            // Empty and quiet: announce the sleep, then look again (a put after the look sees it).
-            w.readerAsleep.store(true);
-            if ((ring.Pending() > 0 || s->stop.load()) && w.readerAsleep.exchange(false)) continue;
-            uint32_t running = RingStrand::Running;
-            if (s->state.compare_exchange_strong(running, RingStrand::Idle)) return;
-            // Queued again meanwhile (a put that claimed the wake-up, a stop): once more.
-            s->state.store(RingStrand::Running);
         }
+        t_running = nullptr;
+        End(s);
     }
 
     std::mutex m_;
-    std::deque<std::shared_ptr<RingStrand>> queue_;
+    StrandQueue queue_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::atomic<size_t> queuedRelaxed_{0};   // queue_.size(), for the spin
-    std::atomic<int64_t> lastWorkNs_{0};      // when a turn last handled a message
-    std::atomic<uint64_t> turns_{0};
+    std::atomic<size_t> queuedRelaxed_{0};   // queue_.size(), for the look before a sleep
+    // Threads awake and not in a handler: each looks at the queue (under m_) before it sleeps.
+    // Lowered only under m_.
+    std::atomic<int> looking_{0};
     std::vector<Slot*> sleeping_;   // threads asleep, the last to sleep at the back
     uint64_t wakes_ = 0;
     std::condition_variable growCv_;
@@ -417,8 +440,19 @@ private:
 
 namespace ring_pool {
 
-void Schedule(const std::shared_ptr<RingStrand>& strand) { Pool::Get().Schedule(strand); }
-void ScheduleMany(std::vector<std::shared_ptr<RingStrand>>& strands) { Pool::Get().ScheduleMany(strands); }
+void Kick(RingWakeWord& w) { Pool::Get().Kick(w); }
+
+bool ClaimForBatch(RingWakeWord& w) {
+    uint32_t idle = RingWakeWord::Idle;
+    return w.state.compare_exchange_strong(idle, RingWakeWord::Owed);
+}
+
+RingStrand* TakeOwed(RingWakeWord& w) {
+    uint32_t owed = RingWakeWord::Owed;
+    return w.state.compare_exchange_strong(owed, RingWakeWord::Queued) ? w.strand : nullptr;
+}
+
+void Enqueue(std::vector<RingStrand*>& strands) { Pool::Get().Enqueue(strands); }
 void Attach(const std::shared_ptr<RingStrand>& strand) { Pool::Get().Attach(strand); }
 bool Stop(const std::shared_ptr<RingStrand>& strand, uint32_t timeoutMs) { return Pool::Get().Stop(strand, timeoutMs); }
 RingPoolStats Stats() { return Pool::Get().Stats(); }

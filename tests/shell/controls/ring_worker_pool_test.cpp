@@ -146,6 +146,48 @@ TEST_F(RingWorkerPoolTest, ManyWindowsEachInOrderOnOneThreadAtATimeWithEveryDrop
     EXPECT_EQ(seen, kept);
 }
 
+TEST_F(RingWorkerPoolTest, AStopRacingBatchedPutsEndsTheWorkerAndNothingRunsAfterIt) {
+    // A window closes while the dispatcher keeps putting in batches: the stop lands while its
+    // strand is idle, claimed by a batch not yet ended, queued or running. Each time it ends,
+    // in order up to then, its handler never runs after Stop returned, and the pool lets go
+    // of its ring.
+    for (int round = 0; round < 200; ++round) {
+        auto ring = std::make_shared<CMessageRing>(CMessageRing::kMinCapacity);
+        auto log = std::make_shared<WindowLog>();
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        auto ranAfterStop = std::make_shared<std::atomic<int>>(0);
+        auto worker = std::make_unique<CRingWorker>(ring, [log, stopped, ranAfterStop](const char* m, int n) {
+            if (stopped->load()) ranAfterStop->fetch_add(1);
+            if (log->inHandler.exchange(true)) log->overlaps.fetch_add(1);
+            const int v = NumberOf(m, n);
+            if (v != log->lastOrder + 1) ++log->outOfOrder;
+            log->lastOrder = v;
+            log->inHandler.store(false);
+        });
+        ASSERT_TRUE(worker->Start());
+        std::atomic<bool> quit{false};
+        std::atomic<int> put{0};
+        std::thread producer([&] {
+            int n = 0;
+            while (!quit.load()) {
+                const CRingWakeBatch batch;
+                for (int i = 0; i < 1 + n % 3; ++i) ring->Put(Order(n++));
+                put.store(n);
+            }
+        });
+        while (put.load() < 1 + round % 50) std::this_thread::yield();
+        EXPECT_TRUE(worker->Stop(5000)) << "round " << round;
+        stopped->store(true);
+        worker.reset();
+        quit.store(true);
+        producer.join();
+        EXPECT_EQ(ranAfterStop->load(), 0) << "round " << round;
+        EXPECT_EQ(log->overlaps.load(), 0) << "round " << round;
+        EXPECT_EQ(log->outOfOrder, 0) << "round " << round;
+        EXPECT_EQ(ring.use_count(), 1) << "round " << round;
+    }
+}
+
 TEST_F(RingWorkerPoolTest, StopWaitsForTheRunningHandlerAndNothingRunsAfterIt) {
     auto ring = std::make_shared<CMessageRing>(CMessageRing::kMinCapacity);
     auto entered = std::make_shared<Counter>();

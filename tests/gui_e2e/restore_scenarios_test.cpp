@@ -34,5 +34,19 @@ TEST_F(GuiE2eTest, RestoredDataWindowsShowWhatFreshOnesShow) {
     EXPECT_TRUE(restored.Passed()) << Report(restored);
 }
 
+// Two ADAP books beside a stock box take the box's symbol, changed between drops, dragged onto
+// each in turn while the data flows: each time the book shows the dropped symbol's levels,
+// colours and prices on the screen (no book is left blank).
+TEST_F(GuiE2eTest, AdapBooksShowEverySymbolDroppedOnThem) {
+    SimConfig c = BaseConfig();
+    c.ratePerSecond = 20;
+    StartSim(c);
+    WriteIni();
+    ChildOptions o;
+    o.timeoutSec = 240;
+    const ChildRun run = RunChild("adap_drops", [](const std::string& sync) { return "fail unexpected sync " + sync; }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
 }  // namespace
 }  // namespace gui_e2e

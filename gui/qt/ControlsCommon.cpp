@@ -128,6 +128,9 @@ void ControlView::Shown(pf::Wnd* wnd) {
     // recorder, not on screen) arms it again, so that a change made later on any thread
     // reaches the presenter as an invalidation instead of waiting for somebody to look.
     if (wnd->IsDirty()) wnd->UpdateWindow();
+    // What the widget shows is as of the sync: a change since then, made while the notice was
+    // still pending, told nobody and is told now.
+    if (auto* c = dynamic_cast<pf::Control*>(wnd)) c->MarkShown(shownChanges_);
 }
 
 void ControlView::Sync() {

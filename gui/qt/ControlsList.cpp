@@ -207,7 +207,10 @@ bool ListTableModel::Update() {
         last = rows_ - 1;
         emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
     } else if (first > last) {
-        // A change with no rows named (colours, say): what is shown is read again.
+        // A change with no rows named (colours, say, or rows that live in the control itself):
+        // every row read is read again, also one read while the table showed none (hidden under
+        // other windows), which would otherwise be kept as it was.
+        cache_.clear();
         first = std::max(first_, 0);
         last = last_;
     }

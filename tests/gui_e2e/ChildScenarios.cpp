@@ -95,6 +95,7 @@
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
+#include "books/ADAP.h"
 #include "stockbox/StockBox.h"
 #include "tests/gui_e2e/ChartViewScenarios.h"
 #include "tests/gui_e2e/Driver.h"
@@ -1495,6 +1496,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"outage", TradingAcrossAnOutage},
         {"restore_save", RestoreSave},
         {"restore_check", RestoreCheck},
+        {"adap_drops", AdapDrops},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

@@ -11,23 +11,41 @@
 namespace gui_e2e {
 namespace {
 
-// A layout holding a stock box, a market view and a time and sales window on live symbols is
-// saved, the program quits and starts again: every restored window
-// shows what a fresh one on its symbol shows, though the prints history floods it as it opens.
-// Off until mended: once in a clean run the fresh stock box's Level II list held fewer rows than the
-// restored one's for the whole wait, while both models agreed.
-TEST_F(GuiE2eTest, DISABLED_RestoredDataWindowsShowWhatFreshOnesShow) {
+// A layout holding one window of every data kind on live symbols (the stock box, the four books,
+// the market view, time and sales, the ticker, the futures box and DOM, the chart and the tick
+// chart) is saved, the program quits and starts again: every restored window shows what a fresh
+// one on its symbol shows, though the prints history floods them as they open.
+TEST_F(GuiE2eTest, RestoredDataWindowsShowWhatFreshOnesShow) {
     SimConfig c = BaseConfig();
+    AddFuturesRoutes(c);
     c.ratePerSecond = 4;
     c.printsHistoryRows = 0;   // the day's prints, thousands, as kvsim answers
     StartSim(c);
     WriteIni();
     const auto noSync = [](const std::string& sync) { return "fail unexpected sync " + sync; };
-    const ChildRun saved = RunChild("restore_save", noSync);
+    ChildOptions o;
+    o.timeoutSec = 300;
+    o.shots = "restore_save";
+    const ChildRun saved = RunChild("restore_save", noSync, o);
     ASSERT_TRUE(saved.Passed()) << Report(saved);
     ASSERT_TRUE(std::filesystem::exists(dir + "/data/Restore/layout.ini")) << "the layout's own file";
-    const ChildRun restored = RunChild("restore_check", noSync);
+    o.shots = "restore_check";
+    const ChildRun restored = RunChild("restore_check", noSync, o);
     EXPECT_TRUE(restored.Passed()) << Report(restored);
+}
+
+// Two ADAP books beside a stock box take the box's symbol, changed between drops, dragged onto
+// each in turn while the data flows: each time the book shows the dropped symbol's levels,
+// colours and prices on the screen (no book is left blank).
+TEST_F(GuiE2eTest, AdapBooksShowEverySymbolDroppedOnThem) {
+    SimConfig c = BaseConfig();
+    c.ratePerSecond = 20;
+    StartSim(c);
+    WriteIni();
+    ChildOptions o;
+    o.timeoutSec = 240;
+    const ChildRun run = RunChild("adap_drops", [](const std::string& sync) { return "fail unexpected sync " + sync; }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
 }
 
 }  // namespace

@@ -58,9 +58,11 @@ void Control::Changed() {
 }
 
 void Control::MarkShown(uint64_t shown) {
-    repaintPending_.store(false, std::memory_order_release);
+    // Clean first, then re-armed: a change in between re-arming and cleaning would find the
+    // window still dirty, tell nobody, and leave its pending mark to silence every later change.
     ValidateRect(nullptr);
-    // A change between the two found the control still dirty and told nobody.
+    repaintPending_.store(false, std::memory_order_release);
+    // A change since `shown` found the notice still pending and told nobody.
     if (GetChangeCount() != shown && !repaintPending_.exchange(true, std::memory_order_acq_rel)) Invalidate(false);
 }
 
@@ -117,8 +119,9 @@ LRESULT Control::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Control::OnPaint() {
-    repaintPending_.store(false, std::memory_order_release);
     PaintDC dc(this);
+    // Re-armed once clean (as in MarkShown); a change from here on is painted now or told.
+    repaintPending_.store(false, std::memory_order_release);
     Paint(dc);
 }
 

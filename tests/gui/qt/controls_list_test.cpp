@@ -97,6 +97,32 @@ TEST_F(ListWidgetTest, OwnerDataReadsOnlyVisibleRowsAndShowsCustomDrawColours) {
     EXPECT_LE(*std::max_element(asked.begin(), asked.end()), 9000 + visible + 1);
 }
 
+// A list whose rows live in the control itself tells of a change without naming rows. A row
+// read while the table showed none (hidden under other windows, never painted) is read again
+// after such a change, not kept as it was.
+TEST_F(ListWidgetTest, ARowReadWhileNoneWasShownIsReadAgainAfterAChangeNamingNoRows) {
+    struct RowsInside : ListCtrl {
+        using Control::Changed;
+    } list;
+    ASSERT_TRUE(list.Create(&parent_, MakeRect(10, 10, 400, 300), 901, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA));
+    list.InsertColumn(0, "気配", LVCFMT_RIGHT, 80);
+    std::atomic<int> price{100};
+    list.SetDisplayInfoHook([&](LVITEM& item) { item.text = std::to_string(price.load() + item.iItem); });
+    list.SetItemCount(50);
+    auto* v = dynamic_cast<kvqt::ListView*>(kvqt::MakeControlWidget(&list, host_.get()));
+    ASSERT_NE(v, nullptr);
+    v->hide();
+    kvqt::ControlView::PollAll();
+    const auto cell = [&] { return v->tableModel()->data(v->tableModel()->index(2, 0), Qt::DisplayRole).toString(); };
+    EXPECT_EQ(cell(), "102");
+    price = 200;
+    list.Changed();
+    kvqt::ControlView::PollAll();
+    EXPECT_EQ(cell(), "202");
+    delete v;
+    list.DestroyWindow();
+}
+
 TEST_F(ListWidgetTest, HeaderResizeGoesToTheModelAndARefusalSnapsBack) {
     auto* v = MakeList();
     ASSERT_NE(v, nullptr);

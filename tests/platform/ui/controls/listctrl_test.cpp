@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "ControlsTestUtil.h"
 #include "platform/gdi/DC.h"
@@ -439,6 +441,43 @@ TEST_F(ListTest, ChangeCounterAndDirtyRange) {
     l.SetColumnWidth(1, 90);
     EXPECT_TRUE(l.TakeDirtyRange().all);
     EXPECT_TRUE(l.IsDirty());
+}
+
+// A worker rewrites the rows while the owner shows the list each time the list tells it of a
+// change (its dirty area), as the presenter does: by marking it shown or by painting it. Whatever
+// the interleaving, no change is left untold: one that fell between the owner's re-arming and its
+// clearing of the dirty area would have silenced every later change for good.
+TEST_F(ListTest, NoChangeFromAWorkerGoesUntoldWhileTheOwnerShowsTheList) {
+    struct Case {
+        const char* name;
+        bool paint;   // else marked shown, as a presenter that draws the rows itself does
+    };
+    for (const Case& c : {Case{"marked shown", false}, Case{"painted", true}}) {
+        SCOPED_TRACE(c.name);
+        ListCtrl l;
+        ASSERT_TRUE(MakeList(l, 0, 20));
+        uint64_t shown = l.GetChangeCount();
+        l.MarkShown(shown);
+        const auto showIfTold = [&] {
+            if (!l.IsDirty()) return;
+            shown = l.GetChangeCount();
+            if (c.paint) l.UpdateWindow();
+            else l.MarkShown(shown);
+        };
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            for (int i = 0; i < (c.paint ? 20000 : 200000); ++i) l.SetItemText(i % 20, 1, std::to_string(i));
+            done.store(true);
+        });
+        while (!done.load()) showIfTold();
+        worker.join();
+        while (l.IsDirty()) showIfTold();
+        if (!c.paint) EXPECT_EQ(shown, l.GetChangeCount()) << "the last changes were never told";
+        // A later change is still told.
+        std::thread([&] { l.SetItemText(0, 1, "last"); }).join();
+        EXPECT_TRUE(l.IsDirty());
+        l.DestroyWindow();
+    }
 }
 
 TEST_F(ListTest, SmallImagesAreDrawnAndOffsetTheLabel) {

@@ -47,11 +47,7 @@ double Decimal(std::string_view text) {
 // A futures line reads its contract's notation from the table every futures window shares,
 // after the quote's descriptor.
 void TakeLineNotation(CBasketLine& line, std::string_view descriptor, bool record) {
-    if (line.symbolType != 'F') return;
-    const char c = FuturesReadingCode(line.symbol, descriptor, record);
-    if (c == 0) return;
-    line.fractionFlag = c != ' ' ? 1 : 0;
-    line.fractionCode = c;
+    if (line.symbolType == 'F') TakeFuturesReading(line.symbol, descriptor, record, line.fractionFlag, line.fractionCode);
 }
 
 // A price as the line reads it: in fractions for a futures line quoted in them.

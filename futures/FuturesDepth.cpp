@@ -143,10 +143,8 @@ std::optional<CLadderUpdate> ParseLadderMessage(const char* message, int length,
     if (quote && (f1.size() < 3 || f1[2] != 'F')) return std::nullopt;
     // Every quote names its contract's notation; depth rows read it from the table.
     const bool names = quote && f1[0] != '*' && f1[0] != '$';
-    if (const char c = FuturesReadingCode(state.symbol, names ? f1 : std::string_view(), names && product); c != 0) {
-        state.fractionFlag = c != ' ' ? 1 : 0;
-        state.fractionCode = c;
-    }
+    TakeFuturesReading(state.symbol, names ? f1 : std::string_view(), names && product, state.fractionFlag,
+                       state.fractionCode);
     u.readingCode = state.fractionFlag != 0 ? state.fractionCode : ' ';
 
     switch (u.kind) {

@@ -180,10 +180,7 @@ std::string CFuturesDome::PriceText(const std::string& text) const {
 }
 
 void CFuturesDome::TakeNotation(const std::string& descriptor, bool record) {
-    const char c = FuturesReadingCode(symbol, descriptor, record);
-    if (c == 0) return;
-    fractionMode = c != ' ' ? 1 : 0;
-    fractionCode = c;
+    TakeFuturesReading(symbol, descriptor, record, fractionMode, fractionCode);
 }
 
 void CFuturesDome::ShowNetChange() {

@@ -213,10 +213,7 @@ std::string CStockBoxFuturesView::PriceText(const std::string& text) const {
 }
 
 void CStockBoxFuturesView::TakeNotation(const std::string& descriptor, bool record) {
-    const char c = FuturesReadingCode(symbol, descriptor, record);
-    if (c == 0) return;
-    fractionMode = c != ' ' ? 1 : 0;
-    fractionCode = c;
+    TakeFuturesReading(symbol, descriptor, record, fractionMode, fractionCode);
 }
 
 void CStockBoxFuturesView::ShowNetChange(bool compact) {

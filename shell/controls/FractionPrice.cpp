@@ -274,6 +274,13 @@ char FuturesReadingCode(std::string_view symbol, std::string_view descriptor, bo
     return notation >= 'b' && notation <= 'f' ? notation : ' ';
 }
 
+void TakeFuturesReading(std::string_view symbol, std::string_view descriptor, bool record, int& fraction, char& code) {
+    const char c = FuturesReadingCode(symbol, descriptor, record);
+    if (c == 0) return;
+    fraction = c != ' ' ? 1 : 0;
+    code = c;
+}
+
 double ReadFuturesPrice(std::string_view text, char code) {
     const double v = ParseFractionPrice(text, code);
     return std::isfinite(v) ? v : 0.0;

@@ -98,6 +98,9 @@ void ForgetFuturesNotations();
 // noted (as NoteFuturesNotation does): 'b'..'f' for fractions, ' ' for decimal prices, 0 while
 // the notation is not known (the window keeps what it has).
 char FuturesReadingCode(std::string_view symbol, std::string_view descriptor, bool record = false);
+// The same into a window's fraction flag (1 fractions, 0 decimal) and code; both stay as they
+// are while the notation is not known.
+void TakeFuturesReading(std::string_view symbol, std::string_view descriptor, bool record, int& fraction, char& code);
 // The value of a quote's price text under such a code (' ': decimal); 0 for no number or a
 // value that is not finite.
 double ReadFuturesPrice(std::string_view text, char code);

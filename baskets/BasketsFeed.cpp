@@ -44,33 +44,15 @@ double Decimal(std::string_view text) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-// A price as the line reads it: in fractions for a futures line quoted in them.
-double LinePrice(std::string_view text, const CBasketLine& line) {
-    const char code = line.symbolType == 'F' && line.fractionFlag == 1 ? line.fractionCode : ' ';
-    const double v = ParseFractionPrice(text, code);
-    return std::isfinite(v) ? v : 0.0;
+// A futures line reads its contract's notation from the table every futures window shares,
+// after the quote's descriptor.
+void TakeLineNotation(CBasketLine& line, std::string_view descriptor, bool record) {
+    if (line.symbolType == 'F') TakeFuturesReading(line.symbol, descriptor, record, line.fractionFlag, line.fractionCode);
 }
 
-// What the code characters of a futures Level I give.
-struct FuturesFormat {
-    int fractionFlag = 0;
-    char fractionCode = ' ';
-    char priceFormat = '0';
-    double tickSize = 0;
-};
-
-FuturesFormat ReadFuturesFormat(char code, std::string_view tickField) {
-    FuturesFormat f;
-    if (IsFractionCode(code)) {
-        // The one table of fraction codes the futures windows share.
-        f.fractionFlag = 1;
-        f.fractionCode = code;
-        f.tickSize = FractionTickSize(code);
-        return f;
-    }
-    f.tickSize = Decimal(tickField);
-    if ((code < 'g' || code > 'i') && code != '\0') f.priceFormat = code;
-    return f;
+// A price as the line reads it: in fractions for a futures line quoted in them.
+double LinePrice(std::string_view text, const CBasketLine& line) {
+    return ReadFuturesPrice(text, line.symbolType == 'F' && line.fractionFlag == 1 ? line.fractionCode : ' ');
 }
 
 }  // namespace
@@ -139,6 +121,7 @@ void CBaskets::ApplyTrade(const char* m, int length) {
     if (symbol.empty()) return;
     ForShownLines([&](CBasketLine& line) {
         if (symbol == line.symbol) {
+            TakeLineNotation(line, f[1], false);
             const double price = LinePrice(f[2], line);
             if (price != 0) line.last = price;
         }
@@ -155,6 +138,7 @@ void CBaskets::ApplyBidAsk(const char* m, int length) {
     if (symbol.empty()) return;
     ForShownLines([&](CBasketLine& line) {
         if (symbol != line.symbol) return;
+        TakeLineNotation(line, f[1], false);
         const double bid = LinePrice(f[2], line);
         const double ask = LinePrice(f[4], line);
         if (bid != 0) line.bid = bid;
@@ -194,7 +178,7 @@ void CBaskets::ApplyLevel1(const char* m, int length) {
     const char listing = CharAt(status, 0);
     // US stock quotes carry a one-letter code ("Q"): a missing class letter reads as a blank, a stock.
     const char instrument = status.size() > 2 ? status[2] : ' ';
-    const FuturesFormat futures = ReadFuturesFormat(CharAt(status, 1), f[17]);
+    const char code = CharAt(status, 1);
     std::string currency(f[25].substr(0, kCurrencyChars));
     if (!currency.empty() && (currency[0] == 'T' || currency[0] == 'F')) currency.erase(0, 1);
 
@@ -208,10 +192,9 @@ void CBaskets::ApplyLevel1(const char* m, int length) {
         if (listing != '\0') line.listingCode = listing;
         if (instrument == 'F') {
             // The format first: the prices of this very record are written in it.
-            line.fractionFlag = futures.fractionFlag;
-            line.fractionCode = futures.fractionCode;
-            line.priceFormat = futures.priceFormat;
-            line.tickSize = futures.tickSize;
+            TakeLineNotation(line, status, true);
+            line.tickSize = line.fractionFlag == 1 ? FractionTickSize(line.fractionCode) : Decimal(f[17]);
+            line.priceFormat = line.fractionFlag == 1 || (code >= 'g' && code <= 'i') || code == '\0' ? '0' : code;
         }
         line.last = LinePrice(f[6], line);
         line.bid = LinePrice(f[7], line);

@@ -56,7 +56,8 @@ void CBookListCtrl::AppendSnapshotRow(std::string_view shares, std::string_view 
         if (r == nullptr) return;
         books::CopyCell(r->reference, reference);
         books::CopyCell(r->shares, shares);
-        books::CopyCell(r->price, price);
+        // Shown as the book's other rows are, whatever form the snapshot sent.
+        books::FormatPrice4(r->price, books::ParseDecimal(price));
         r->value = books::ParseDecimal(r->price);
         SetLevelLocked(*r, SnapshotLevelLocked(r->value));
     }

@@ -1,6 +1,7 @@
 #include "chartdata/ChartSingleQuote.h"
 
 #include "platform/base/Clock.h"
+#include "shell/controls/FractionPrice.h"
 
 #include <algorithm>
 #include <atomic>
@@ -65,25 +66,6 @@ int Quarter(int month) {
     if (month >= 7 && month <= 9) return 3;
     if (month >= 10 && month <= 12) return 4;
     return 0;
-}
-
-double DecodeOne(double p, int code) {
-    const double i = std::trunc(p);
-    switch (code) {
-    case 8: return std::trunc(p * 0.1) + std::fmod(i, 10.0) * 0.25 / 8;
-    case 16: return std::trunc(p * 0.01) + std::fmod(i, 100.0) * 0.5 / 16;
-    case 32: return std::trunc(p * 0.01) + std::fmod(i, 100.0) / 32;
-    case 64: return std::trunc(p * 0.001) + std::fmod(i, 1000.0) * 0.2 / 64;
-    case 128: {
-        double r = std::fmod(i, 1000.0);
-        // Eighths of a 32nd are sent with their last digit cut: ...2 is .25, ...7 is .75.
-        const double digit = std::fmod(std::fabs(r), 10.0);
-        if (digit == 2.0 || digit == 7.0) r += r < 0 ? -0.5 : 0.5;
-        return std::trunc(p * 0.001) + r * 0.4 / 128;
-    }
-    case 256: return std::trunc(p * 0.001) + std::fmod(i, 1000.0) * 0.003125;
-    default: return p;
-    }
 }
 
 }  // namespace
@@ -298,7 +280,7 @@ void CChartSingleQuote::DecodeFractionPrices(int fractionCode) {
     default: return;
     }
     for (double* p : {&m_open, &m_high, &m_low, &m_close}) {
-        if (*p != 0.0 && std::isfinite(*p)) *p = DecodeOne(*p, fractionCode);
+        if (*p != 0.0 && std::isfinite(*p)) *p = DecodeChartFractionPrice(*p, fractionCode);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "chartdata/ChartSymbolCache.h"
 
+#include "shell/controls/FractionPrice.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -325,17 +327,7 @@ void CChartSymbolCache::ParsePriceFraction(std::string_view msg) {
     std::string_view f2 = body.substr(c1 + 1);
     f2 = f2.substr(0, f2.find(','));
     if (f2.size() < 3 || f2[2] != 'F') return;
-    int d = 1;
-    switch (f2[1]) {
-    case 'a': d = 8; break;
-    case 'b': d = 16; break;
-    case 'c': d = 32; break;
-    case 'd': d = 64; break;
-    case 'e': d = 128; break;
-    case 'f': d = 256; break;
-    default: break;
-    }
-    priceDivisor.store(d);
+    priceDivisor.store(ChartPriceDivisor(f2[1]));
 }
 
 // ---- server side -------------------------------------------------------------------------------

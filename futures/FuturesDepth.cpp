@@ -93,8 +93,7 @@ int32_t ClampInt(int64_t v) {
 }
 
 double ReadPrice(std::string_view s, const CLadderParseState& st) {
-    const double v = ParseFractionPrice(s, st.fractionFlag != 0 ? st.fractionCode : ' ');
-    return std::isfinite(v) ? v : 0.0;
+    return ReadFuturesPrice(s, st.fractionFlag != 0 ? st.fractionCode : ' ');
 }
 
 std::optional<double> OptPrice(std::string_view s, const CLadderParseState& st) {
@@ -111,18 +110,6 @@ bool TakesKind(char kind) {
     switch (kind) {
         case '2': case '3': case '4': case '6': case '8': case 'J': case 'Y': return true;
         default: return false;
-    }
-}
-
-// The tick size of a fraction format letter 'b' to 'f'.
-double FormatTick(char code) {
-    switch (code) {
-        case 'b': return 1.0 / 16;
-        case 'c': return 1.0 / 32;
-        case 'd': return 1.0 / 64;
-        case 'e': return 1.0 / 128;
-        case 'f': return 1.0 / 256;
-        default: return 0;
     }
 }
 
@@ -152,9 +139,13 @@ std::optional<CLadderUpdate> ParseLadderMessage(const char* message, int length,
     u.generation = state.generation;
 
     const std::string_view f1 = Field(f, 1);
-    if (u.kind == '2' || u.kind == '3' || u.kind == '4' || u.kind == '6') {
-        if (f1.size() < 3 || f1[2] != 'F') return std::nullopt;
-    }
+    const bool quote = u.kind == '2' || u.kind == '3' || u.kind == '4' || u.kind == '6';
+    if (quote && (f1.size() < 3 || f1[2] != 'F')) return std::nullopt;
+    // Every quote names its contract's notation; depth rows read it from the table.
+    const bool names = quote && f1[0] != '*' && f1[0] != '$';
+    TakeFuturesReading(state.symbol, names ? f1 : std::string_view(), names && product, state.fractionFlag,
+                       state.fractionCode);
+    u.readingCode = state.fractionFlag != 0 ? state.fractionCode : ' ';
 
     switch (u.kind) {
         case '2':
@@ -184,15 +175,7 @@ std::optional<CLadderUpdate> ParseLadderMessage(const char* message, int length,
                 u.formatCode = f1[1];
                 u.contractText = std::string(Field(f, 20));
                 u.tickSize = ReadDouble(Field(f, 17));
-                const char c = u.formatCode;
-                if (c >= 'b' && c <= 'f') {
-                    state.fractionFlag = 1;
-                    state.fractionCode = c;
-                    u.tickSize = FormatTick(c);
-                } else if (c == 'g' || c == 'h' || c == 'i') {
-                    state.fractionFlag = 0;
-                    state.fractionCode = ' ';
-                }
+                if (state.fractionFlag != 0) u.tickSize = FractionTickSize(state.fractionCode);
                 if (!Field(f, 19).empty()) u.tickValue = ReadDouble(Field(f, 19));
                 if (!Field(f, 15).empty()) u.maintenanceMargin = ReadDouble(Field(f, 15));
                 if (!Field(f, 16).empty()) u.initialMargin = ReadDouble(Field(f, 16));
@@ -464,17 +447,9 @@ void CFuturesDepth::ApplyProduct(const CLadderUpdate& u) {
     exchangeCode = u.exchangeCode;
     if (u.tickSize) tickSize = *u.tickSize;
     const char c = u.formatCode;
-    if (c >= 'b' && c <= 'f') {
-        fractionFlag = 1;
-        fractionCode = c;
-        decimalsCode = "0";
-    } else if (c == 'g' || c == 'h' || c == 'i') {
-        fractionFlag = 0;
-        fractionCode = ' ';
-        decimalsCode = "0";
-    } else {
-        decimalsCode = std::string(1, c);
-    }
+    fractionFlag = u.readingCode != ' ' ? 1 : 0;
+    fractionCode = u.readingCode;
+    decimalsCode = fractionFlag != 0 || (c >= 'g' && c <= 'i') ? std::string("0") : std::string(1, c);
     if (u.tickValue) tickValue = *u.tickValue;
     if (u.maintenanceMargin && maintenanceSetByAccount == 0) maintenanceMargin = *u.maintenanceMargin;
     if (u.initialMargin && initialSetByAccount == 0) initialMargin = *u.initialMargin;

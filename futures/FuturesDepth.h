@@ -68,6 +68,7 @@ struct CLadderUpdate {
     bool hasProduct = false;
     char exchangeCode = 0;
     char formatCode = 0;     // the second character of field 1
+    char readingCode = ' ';  // the contract's fraction code from the notation table, ' ' decimal
     std::string contractText;
     std::optional<double> tickSize;
     std::optional<double> tickValue;
@@ -87,7 +88,7 @@ struct CLadderParseState {
 // Parses one message (kind byte after SOH) for the ladder. Nothing for kinds the ladder does
 // not take, another symbol's message, a marker other than 'F' (kinds '2', '3', '4', '6'), a
 // refused Level I record, a level outside 0 to 4, or a 'Y' of another account. Updates
-// `state` when the message is a product record. Any thread; no other state.
+// `state` with the contract's notation (the one table of them, after the message's descriptor). Any thread; no other state.
 std::optional<CLadderUpdate> ParseLadderMessage(const char* message, int length, CLadderParseState& state,
                                                 std::string_view account);
 

@@ -252,25 +252,28 @@ void CFuturesDome::LayoutControls(int cx, int /*cy*/) {
     auto item = [this](int id, int share) { return TextRowItem{GetDlgItem(id), share, true, 0}; };
     // Row 3: the captions over the fields of row 4; a caption wider than its field takes room
     // from the next one.
-    const TextRowItem row3[] = {item(IDC_FD_MAINT_LABEL, 50),  item(IDC_FD_INITIAL_LABEL, 50),
-                                item(IDC_FD_SPREAD_LABEL, 50), item(IDC_FD_QUANTITY_LABEL, 50),
-                                {nullptr, 70},                 item(IDC_FD_POSITION_LABEL, 50),
-                                item(IDC_FD_PNL_LABEL, 80),    item(IDC_FD_STOP_LABEL, 100)};
+    // The margin edits hold a margin of five figures with seven decimals ("12000.0000000").
+    constexpr int kMargin = 100;
+    const TextRowItem row3[] = {item(IDC_FD_MAINT_LABEL, kMargin),  item(IDC_FD_INITIAL_LABEL, kMargin),
+                                item(IDC_FD_SPREAD_LABEL, kMargin), item(IDC_FD_QUANTITY_LABEL, 50),
+                                {nullptr, 70},                      item(IDC_FD_POSITION_LABEL, 50),
+                                item(IDC_FD_PNL_LABEL, 80),         item(IDC_FD_STOP_LABEL, 100)};
     PlaceTextRow(row3, 0, 55, 20);
     // Row 4.
-    place(IDC_FD_MAINT, 0, 75, 50, 25);
-    place(IDC_FD_INITIAL, 50, 75, 50, 25);
-    place(IDC_FD_SPREAD, 100, 75, 50, 25);
-    place(IDC_FD_QUANTITY, 150, 75, 50, 25);
-    place(IDC_FD_QUANTITY_UP, 200, 75, 20, 12);
-    place(IDC_FD_QUANTITY_DOWN, 200, 87, 20, 12);
-    place(IDC_FD_POSITION, 270, 74, 50, 25);
-    place(IDC_FD_PNL, 320, 74, 80, 25);
-    place(IDC_FD_STOP, 400, 74, 50, 25);
-    place(IDC_FD_STOP_UP, 450, 74, 20, 12);
-    place(IDC_FD_STOP_DOWN, 450, 86, 20, 13);
+    const int q0 = 3 * kMargin;
+    place(IDC_FD_MAINT, 0, 75, kMargin, 25);
+    place(IDC_FD_INITIAL, kMargin, 75, kMargin, 25);
+    place(IDC_FD_SPREAD, 2 * kMargin, 75, kMargin, 25);
+    place(IDC_FD_QUANTITY, q0, 75, 50, 25);
+    place(IDC_FD_QUANTITY_UP, q0 + 50, 75, 20, 12);
+    place(IDC_FD_QUANTITY_DOWN, q0 + 50, 87, 20, 12);
+    place(IDC_FD_POSITION, q0 + 120, 74, 50, 25);
+    place(IDC_FD_PNL, q0 + 170, 74, 80, 25);
+    place(IDC_FD_STOP, q0 + 250, 74, 50, 25);
+    place(IDC_FD_STOP_UP, q0 + 300, 74, 20, 12);
+    place(IDC_FD_STOP_DOWN, q0 + 300, 86, 20, 13);
     // The working-order marker.
-    place(IDC_FD_MARKER, 225, 55, 40, 44);
+    place(IDC_FD_MARKER, q0 + 75, 55, 40, 44);
 }
 
 void CFuturesDome::ApplyLabelFont() {

@@ -249,6 +249,8 @@ private:
     void ShowMargins();
     double ReadPrice(const std::string& text) const;
     std::string PriceText(const std::string& text) const;
+    // The fraction flag and code from the one notation table, after `descriptor`.
+    void TakeNotation(const std::string& descriptor, bool record);
     int DecimalsCount() const;
     bool IsOwnSymbol(const std::string& field) const;
 

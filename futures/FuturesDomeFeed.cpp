@@ -143,6 +143,11 @@ bool CFuturesDome::IsOwnSymbol(const std::string& field) const { return !symbol.
 
 void CFuturesDome::ApplyMessage(const CFuturesDomeMessage& m) {
     if (CarriesSymbol(m.kind) && !IsOwnSymbol(m.Field(0))) return;
+    // Every quote names its contract's notation, or the table knows it from another window.
+    if (m.kind == '2' || m.kind == '3' || m.kind == '4' || m.kind == '6') {
+        const char status = CharAt(m.Field(1), 0);
+        if (status != '*' && status != '$') TakeNotation(m.Field(1), m.kind == '6' && m.full && productSeen == 0);
+    }
     switch (m.kind) {
         case '6': ApplyLevel1(m); break;
         case '2': ApplyTrade(m); break;
@@ -167,17 +172,15 @@ int CFuturesDome::DecimalsCount() const {
 }
 
 double CFuturesDome::ReadPrice(const std::string& text) const {
-    if (fractionMode == 1) {
-        const double v = ParseFractionPrice(text, fractionCode);
-        return std::isfinite(v) ? v : 0.0;
-    }
-    return Decimal(text);
+    return ReadFuturesPrice(text, fractionMode == 1 ? fractionCode : ' ');
 }
 
 std::string CFuturesDome::PriceText(const std::string& text) const {
-    std::string shown = text;
-    if (fractionMode == 1) InsertFractionBlank(shown, fractionCode);
-    return shown;
+    return FuturesPriceText(text, fractionMode == 1 ? fractionCode : ' ');
+}
+
+void CFuturesDome::TakeNotation(const std::string& descriptor, bool record) {
+    TakeFuturesReading(symbol, descriptor, record, fractionMode, fractionCode);
 }
 
 void CFuturesDome::ShowNetChange() {
@@ -251,17 +254,8 @@ void CFuturesDome::ApplyLevel1(const CFuturesDomeMessage& m) {
 
         const char c = CharAt(d, 1);
         decimalsCode = std::string(1, c);
-        if (c >= 'b' && c <= 'f') {
-            static constexpr double kTicks[] = {0.0625, 0.03125, 0.015625, 0.0078125, 0.00390625};
-            fractionMode = 1;
-            fractionCode = c;
-            tickSize = kTicks[c - 'b'];
-            decimalsCode = "0";
-        } else if (c == 'g' || c == 'h' || c == 'i') {
-            fractionMode = 0;
-            fractionCode = ' ';
-            decimalsCode = "0";
-        }
+        if (fractionMode == 1 || (c >= 'g' && c <= 'i')) decimalsCode = "0";
+        if (fractionMode == 1) tickSize = FractionTickSize(fractionCode);
         UpdatePositionDisplay(symbol);
         if (!m.Field(19).empty()) tickValue = Decimal(m.Field(19));
         if (!m.Field(15).empty() && quote.settlementFlag1 == 0) quote.settlementPrice1 = Decimal(m.Field(15));
@@ -439,6 +433,9 @@ void CFuturesDome::ResetQuote() {
     totalVolume = 0;
     decimalsCode = "0";
     fractionMode = 0;
+    fractionCode = ' ';
+    // A contract whose notation is known already reads right before its own record comes.
+    TakeNotation(std::string(), false);
     exchangeCode = ' ';
     for (int id : {IDC_FD_HIGH, IDC_FD_LOW, IDC_FD_CLOSE, IDC_FD_OPEN, IDC_FD_LAST, IDC_FD_CHANGE, IDC_FD_SIZE,
                    IDC_FD_VOLUME, IDC_FD_VWAP, IDC_FD_MAINT, IDC_FD_INITIAL, IDC_FD_SPREAD, IDC_FD_MARKER})

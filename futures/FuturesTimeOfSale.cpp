@@ -77,6 +77,8 @@ uint64_t CFuturesPrintFeed::Reset(std::string_view symbol) {
     std::lock_guard g(m_lock);
     m_symbol.assign(symbol);
     m_quote = CFuturesPrintQuote{};
+    // A contract whose notation is known already reads right before its own record comes.
+    TakeNotation({}, false);
     m_historyPending = false;
     return m_generation.fetch_add(1) + 1;
 }
@@ -102,7 +104,14 @@ CFuturesPrintQuote CFuturesPrintFeed::Quote() const {
 }
 
 double CFuturesPrintFeed::PriceOf(std::string_view text) const {
-    return m_quote.fraction ? ParseFractionPrice(text, m_quote.fractionCode) : Decimal(text);
+    return ReadFuturesPrice(text, m_quote.fractionCode);
+}
+
+void CFuturesPrintFeed::TakeNotation(std::string_view descriptor, bool record) {
+    const char c = FuturesReadingCode(m_symbol, descriptor, record);
+    if (c == 0) return;
+    m_quote.fractionCode = c;
+    m_quote.fraction = c != ' ';
 }
 
 void CFuturesPrintFeed::Parse(const char* m, int n, uint64_t generation, std::vector<CFuturesPrintOp>& out) {
@@ -139,6 +148,7 @@ void CFuturesPrintFeed::ParseTrade(char subKind, const char* body, int length, s
     CommaField f[6];
     SplitCommaFields(body, length, f, 6);
     if (m_symbol != f[0] || f[1][2] != 'F') return;
+    TakeNotation(f[1], false);
     long long size = 0;
     bool sized = true;
     if (subKind == '1') {
@@ -156,8 +166,7 @@ void CFuturesPrintFeed::ParseTrade(char subKind, const char* body, int length, s
     CFuturesPrintOp op;
     op.kind = CFuturesPrintOp::Kind::AddPrint;
     op.price = PriceOf(f[2]);
-    op.priceText = f[2];
-    if (m_quote.fraction) InsertFractionBlank(op.priceText, m_quote.fractionCode);
+    op.priceText = FuturesPriceText(f[2], m_quote.fractionCode);
     // A volume that went backwards (a day the reset has not reached yet) gives no trade size.
     op.volumeText = sized && size >= 0 ? CountText(size) : std::string();
     op.timeText = TimeText(f[4]);
@@ -169,6 +178,7 @@ void CFuturesPrintFeed::ParseBidAsk(const char* body, int length, std::vector<CF
     CommaField f[6];
     SplitCommaFields(body, length, f, 6);
     if (m_symbol != f[0] || f[1][2] != 'F') return;
+    TakeNotation(f[1], false);
     if (f[2][0] != '\0') m_quote.bid = PriceOf(f[2]);
     if (f[4][0] != '\0') m_quote.ask = PriceOf(f[4]);
     CFuturesPrintOp op;
@@ -197,16 +207,7 @@ void CFuturesPrintFeed::ParseLevel1(const char* body, int length, bool complete,
     SplitCommaFields(body, length, f, 21);
     if (m_symbol != f[0]) return;
     if (f[1][0] == '*' || f[1][0] == '$' || f[1][2] != 'F') return;
-    if (complete) {
-        const char code = f[1][1];
-        if (code >= 'b' && code <= 'f') {
-            m_quote.fraction = true;
-            m_quote.fractionCode = code;
-        } else if (code == 'g' || code == 'h' || code == 'i') {
-            m_quote.fraction = false;
-            m_quote.fractionCode = ' ';
-        }
-    }
+    TakeNotation(f[1], complete);
     if (f[11][0] != '\0') m_quote.volume = prints::ReadInteger(f[11]);
     CFuturesPrintOp op;
     op.kind = CFuturesPrintOp::Kind::SetBest;
@@ -237,13 +238,11 @@ void CFuturesPrintFeed::ParseHistory(const char* body, int length, std::vector<C
         out.push_back(std::move(op));
         return;
     }
-    const char code = f[1][1];
-    const bool fraction = code >= 'b' && code <= 'f';
+    TakeNotation(f[1], false);
     op.kind = CFuturesPrintOp::Kind::AppendHistory;
     op.timeText = TimeText(f[2]);
-    op.priceText = f[3];
-    if (fraction) InsertFractionBlank(op.priceText, code);
-    op.price = fraction ? ParseFractionPrice(f[3], code) : Decimal(f[3]);
+    op.priceText = FuturesPriceText(f[3], m_quote.fractionCode);
+    op.price = PriceOf(f[3]);
     op.volumeText = f[5];
     op.exchangeText = f[1];
     out.push_back(std::move(op));

@@ -132,6 +132,8 @@ public:
 
 private:
     double PriceOf(std::string_view text) const;
+    // The quote's fraction flag and code from the one notation table, after `descriptor`.
+    void TakeNotation(std::string_view descriptor, bool record);
     void ParseTrade(char subKind, const char* body, int length, std::vector<CFuturesPrintOp>& out);
     void ParseBidAsk(const char* body, int length, std::vector<CFuturesPrintOp>& out);
     void ParseFieldUpdate(char code, const char* body, int length);

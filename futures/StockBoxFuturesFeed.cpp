@@ -178,6 +178,11 @@ int CStockBoxFuturesView::ApplyPendingMessages() {
 
 void CStockBoxFuturesView::ApplyMessage(const CFuturesBoxMessage& m) {
     if (CarriesSymbol(m.kind) && (symbol.empty() || m.Field(0) != symbol)) return;
+    // Every quote names its contract's notation, or the table knows it from another window.
+    if (m.kind == '2' || m.kind == '3' || m.kind == '4' || m.kind == '6' || m.kind == 'W') {
+        const char status = CharAt(m.Field(1), 0);
+        if (status != '*' && status != '$' && status != '@') TakeNotation(m.Field(1), m.kind == '6' && m.full);
+    }
     switch (m.kind) {
         case '6': ApplyLevel1(m); break;
         case '2': ApplyTrade(m); break;
@@ -200,17 +205,15 @@ void CStockBoxFuturesView::ApplyMessage(const CFuturesBoxMessage& m) {
 }
 
 double CStockBoxFuturesView::ReadPrice(const std::string& text) const {
-    if (fractionMode == 1) {
-        const double v = ParseFractionPrice(text, fractionCode);
-        return std::isfinite(v) ? v : 0.0;
-    }
-    return Decimal(text);
+    return ReadFuturesPrice(text, fractionMode == 1 ? fractionCode : ' ');
 }
 
 std::string CStockBoxFuturesView::PriceText(const std::string& text) const {
-    std::string shown = text;
-    if (fractionMode == 1) InsertFractionBlank(shown, fractionCode);
-    return shown;
+    return FuturesPriceText(text, fractionMode == 1 ? fractionCode : ' ');
+}
+
+void CStockBoxFuturesView::TakeNotation(const std::string& descriptor, bool record) {
+    TakeFuturesReading(symbol, descriptor, record, fractionMode, fractionCode);
 }
 
 void CStockBoxFuturesView::ShowNetChange(bool compact) {
@@ -293,19 +296,9 @@ void CStockBoxFuturesView::ApplyLevel1(const CFuturesBoxMessage& m) {
         quote.SetCurrency(currency);
 
         const char c = CharAt(d, 1);
-        if (c >= 'b' && c <= 'f') {
-            static constexpr double kTicks[] = {1.0 / 16, 1.0 / 32, 1.0 / 64, 1.0 / 128, 1.0 / 256};
-            fractionMode = 1;
-            fractionCode = c;
-            tickStep = kTicks[c - 'b'];
-            formatCode[0] = '0';
-        } else if (c == 'g' || c == 'h' || c == 'i') {
-            fractionMode = 0;
-            fractionCode = ' ';
-            formatCode[0] = '0';
-        } else if (c >= '0' && c <= '9') {
-            formatCode[0] = c;
-        }
+        if (fractionMode == 1) tickStep = FractionTickSize(fractionCode);
+        if (fractionMode == 1 || (c >= 'g' && c <= 'i')) formatCode[0] = '0';
+        else if (c >= '0' && c <= '9') formatCode[0] = c;
         // The VWAP is a decimal average whatever the contract's notation, as the DOM reads it.
         vwap = Decimal(m.Field(24));
         UpdatePositionText(symbol);
@@ -487,15 +480,9 @@ void CStockBoxFuturesView::ApplyHistory(const CFuturesBoxMessage& m) {
         list->RefreshRows();
         return;
     }
-    double price = Decimal(m.Field(3));
-    std::string text = m.Field(3);
-    const char code = CharAt(d, 1);
-    if (code >= 'b' && code <= 'f') {
-        const double v = ParseFractionPrice(text, code);
-        price = std::isfinite(v) ? v : 0.0;
-        InsertFractionBlank(text, code);
-    }
-    list->AppendHistoryRowDouble(text, price, m.Field(5), TimeText(m.Field(2)), d);
+    const char code = fractionMode == 1 ? fractionCode : ' ';
+    list->AppendHistoryRowDouble(FuturesPriceText(m.Field(3), code), ReadFuturesPrice(m.Field(3), code), m.Field(5),
+                                 TimeText(m.Field(2)), d);
 }
 
 void CStockBoxFuturesView::ApplyMargins(const CFuturesBoxMessage& m) {
@@ -551,6 +538,8 @@ void CStockBoxFuturesView::ResetQuoteDisplay() {
     quote.Reset();
     fractionMode = 0;
     fractionCode = ' ';
+    // A contract whose notation is known already reads right before its own record comes.
+    TakeNotation(std::string(), false);
     exchangeCode = ' ';
     tickValue = 0;
     contractText.clear();

@@ -309,6 +309,8 @@ private:
                        const std::string& askSize);
     double ReadPrice(const std::string& text) const;
     std::string PriceText(const std::string& text) const;
+    // The fraction flag and code from the one notation table, after `descriptor`.
+    void TakeNotation(const std::string& descriptor, bool record);
     CPrintListCtrl* PrintList() const;
 
     CSymbolEdit symbolEdit;

@@ -161,7 +161,7 @@ void CMarketViewQuotes::ApplyTrade(std::string_view text, char subKind) {
         priceText = FormatPrice(row, price);
     } else {
         price = ParsePrice(row, f[2]);
-        priceText = std::string(f[2]);
+        priceText = FormatPrice(row, price);
     }
     if (price == 0.0) {
         price = row.m_dOpen;
@@ -211,12 +211,12 @@ void CMarketViewQuotes::ApplyBidAsk(std::string_view text) {
     CMarketViewRow& row = *found;
     const double ask = ParsePrice(row, f[4]);
     if (Differs(ask, row.m_dAsk, kThreshold / 10) && ask != 0.0) {
-        WriteCell(row, kMvAsk, f[4]);
+        WriteCell(row, kMvAsk, FormatPrice(row, ask));
         row.m_dAsk = ask;
     }
     const double bid = ParsePrice(row, f[2]);
     if (Differs(bid, row.m_dBid, kThreshold) && bid != 0.0) {
-        WriteCell(row, kMvBid, f[2]);
+        WriteCell(row, kMvBid, FormatPrice(row, bid));
         row.m_dBid = bid;
     }
     const int32_t askSize = ToInt(f[5]);
@@ -249,45 +249,47 @@ void CMarketViewQuotes::ApplyFieldUpdate(std::string_view text, char code) {
         }
         return;
     }
-    const double value = ParsePrice(row, valueText);
+    // The VWAP is a decimal average whatever the row's notation.
+    const double value = code == 'W' ? ToDouble(valueText) : ParsePrice(row, valueText);
     if (value == 0.0) return;
+    const std::string shown = code == 'W' ? Fixed4(value) : FormatPrice(row, value);
     switch (code) {
         case 'A':
         case 'J':
-            ApplyLastSale(row, value, std::string(valueText), false);
+            ApplyLastSale(row, value, shown, false);
             ApplyDerived(row, false, kThreshold, row.m_nFractionPrices == 1 ? 0.00001 : kThreshold);
             return;
         case 'E':
             if (Differs(value, row.m_dHigh, 0.00001)) {
-                WriteCell(row, kMvHi, valueText);
+                WriteCell(row, kMvHi, shown);
                 row.m_dHigh = value;
                 UpdateApproach(row, false);
             }
             return;
         case 'F':
             if (Differs(value, row.m_dLow, kThreshold)) {
-                WriteCell(row, kMvLow, valueText);
+                WriteCell(row, kMvLow, shown);
                 row.m_dLow = value;
                 UpdateApproach(row, false);
             }
             return;
         case 'G':
             if (Differs(value, row.m_dOpen, kThreshold)) {
-                WriteCell(row, kMvOpen, valueText);
+                WriteCell(row, kMvOpen, shown);
                 row.m_dOpen = value;
                 UpdateChangeOpen(row, false, kThreshold);
             }
             return;
         case 'I':
             if (Differs(value, row.m_dPreviousClose, kThreshold)) {
-                WriteCell(row, kMvPreCls, valueText);
+                WriteCell(row, kMvPreCls, shown);
                 row.m_dPreviousClose = value;
                 UpdateChangeClose(row, false, kThreshold);
             }
             return;
         case 'W':
             if (Differs(value, row.m_dVWAP, kThreshold)) {
-                WriteCell(row, kMvVWAP, valueText);
+                WriteCell(row, kMvVWAP, shown);
                 row.m_dVWAP = value;
             }
             return;
@@ -353,7 +355,8 @@ void CMarketViewQuotes::ApplyLevel1(std::string_view text, bool snapshot, Result
         const double v = ParsePrice(row, f[p.field]);
         double& stored = row.*p.value;
         if (snapshot || (Differs(v, stored, kThreshold) && v > kThreshold)) {
-            WriteCell(row, p.column, f[p.field]);
+            // A field the record leaves empty stays empty.
+            WriteCell(row, p.column, f[p.field].empty() ? std::string() : FormatPrice(row, v));
             stored = v;
         }
     }
@@ -381,8 +384,8 @@ void CMarketViewQuotes::ApplyLevel1(std::string_view text, bool snapshot, Result
     ApplyDerived(row, snapshot, kThreshold, kThreshold);
     if (snapshot) {
         SetArrow(row);
-        row.m_dVWAP = ParsePrice(row, f[24]);
-        WriteCell(row, kMvVWAP, f[24]);
+        row.m_dVWAP = ToDouble(f[24]);
+        WriteCell(row, kMvVWAP, f[24].empty() ? std::string() : Fixed4(row.m_dVWAP));
     }
 }
 

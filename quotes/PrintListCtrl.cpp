@@ -105,8 +105,9 @@ bool CPrintListCtrl::AppendLocked(std::string_view priceText, double price, std:
 void CPrintListCtrl::AppendHistoryRow(std::string_view priceText, std::string_view volumeText,
                                       std::string_view timeText, std::string_view exchangeText) {
     const double price = ReadPrice(priceText);
+    // The history's prices in the form of the live rows' beside them, whatever form they came in.
     std::lock_guard g(m_lock);
-    AppendLocked(priceText, price, volumeText, timeText, exchangeText);
+    AppendLocked(prints::PriceText(0, price), price, volumeText, timeText, exchangeText);
 }
 
 void CPrintListCtrl::AppendHistoryRowDouble(std::string_view priceText, double price, std::string_view volumeText,

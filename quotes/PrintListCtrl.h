@@ -57,6 +57,8 @@ public:
                            int formatPrice, char kind);
     // History rows, appended below the ones before while fewer than 50 were appended since the
     // last ClearRows. Not repainted: the owner calls RefreshRows when the history is complete.
+    // The text form shows its price with four decimals as the live rows do; the number form
+    // shows the text it is given (a futures price in its notation).
     void AppendHistoryRow(std::string_view priceText, std::string_view volumeText, std::string_view timeText,
                           std::string_view exchangeText);
     void AppendHistoryRowDouble(std::string_view priceText, double price, std::string_view volumeText,

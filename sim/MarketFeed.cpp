@@ -936,9 +936,14 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
             m.price = Wire(s, kind, s.last);
             if (const uint64_t trade = step / 4; badPrintEvery_ > 0 && trade % static_cast<uint64_t>(badPrintEvery_) ==
                                                                           static_cast<uint64_t>(badPrintEvery_ - 1)) {
-                // A bad print: off the market, gone again with the next trade.
+                // A bad print: off the market, gone again with the next trade. The wire has no
+                // condition to mark it, so it is a print like any other: the day's high and low
+                // take it, as every window showing the prints does, and later records agree.
                 const double off = (trade / static_cast<uint64_t>(badPrintEvery_)) % 2 ? 0.97 : 1.03;
-                m.price = Wire(s, kind, std::clamp(Snap(s, s.last * off), s.lowest, s.highest));
+                const double bad = std::clamp(Snap(s, s.last * off), s.lowest, s.highest);
+                s.high = std::max(s.high, bad);
+                s.low = std::min(s.low, bad);
+                m.price = Wire(s, kind, bad);
             }
             m.time = TradeTimeNow();
             if (m.subKind == '1') {

@@ -267,3 +267,48 @@ void ForgetFuturesNotations() {
     std::unique_lock g(t.lock);
     t.codes.clear();
 }
+
+char FuturesReadingCode(std::string_view symbol, std::string_view descriptor, bool record) {
+    const char notation = NoteFuturesNotation(symbol, descriptor, record);
+    if (notation == 0) return 0;
+    return notation >= 'b' && notation <= 'f' ? notation : ' ';
+}
+
+void TakeFuturesReading(std::string_view symbol, std::string_view descriptor, bool record, int& fraction, char& code) {
+    const char c = FuturesReadingCode(symbol, descriptor, record);
+    if (c == 0) return;
+    fraction = c != ' ' ? 1 : 0;
+    code = c;
+}
+
+double ReadFuturesPrice(std::string_view text, char code) {
+    const double v = ParseFractionPrice(text, code);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+std::string FuturesPriceText(std::string_view text, char code) {
+    std::string shown(text);
+    InsertFractionBlank(shown, code);
+    return shown;
+}
+
+double DecodeChartFractionPrice(double p, int divisor) {
+    const double i = std::trunc(p);
+    switch (divisor) {
+    case 8: return std::trunc(p * 0.1) + std::fmod(i, 10.0) * 0.25 / 8;
+    case 16: return std::trunc(p * 0.01) + std::fmod(i, 100.0) * 0.5 / 16;
+    case 32: return std::trunc(p * 0.01) + std::fmod(i, 100.0) / 32;
+    case 64: return std::trunc(p * 0.001) + std::fmod(i, 1000.0) * 0.2 / 64;
+    case 128: {
+        double r = std::fmod(i, 1000.0);
+        // Eighths of a 32nd are sent with their last digit cut: ...2 is .25, ...7 is .75.
+        const double digit = std::fmod(std::fabs(r), 10.0);
+        if (digit == 2.0 || digit == 7.0) r += r < 0 ? -0.5 : 0.5;
+        return std::trunc(p * 0.001) + r * 0.4 / 128;
+    }
+    case 256: return std::trunc(p * 0.001) + std::fmod(i, 1000.0) * 0.003125;
+    default: return p;
+    }
+}
+
+int ChartPriceDivisor(char code) { return IsFractionCode(code) ? 8 << (code - 'a') : 1; }

@@ -91,3 +91,27 @@ double FuturesQuotePrice(std::string_view symbol, std::string_view descriptor, s
 double FuturesTickSize(std::string_view descriptor, double stated);
 // For tests: forgets every symbol.
 void ForgetFuturesNotations();
+
+// ---- a futures window's reading of its contract's quotes ----
+// The windows that keep their contract's price format (a fraction flag and code) take it from
+// the same table: the code that `symbol`'s quotes are read and shown in once `descriptor` is
+// noted (as NoteFuturesNotation does): 'b'..'f' for fractions, ' ' for decimal prices, 0 while
+// the notation is not known (the window keeps what it has).
+char FuturesReadingCode(std::string_view symbol, std::string_view descriptor, bool record = false);
+// The same into a window's fraction flag (1 fractions, 0 decimal) and code; both stay as they
+// are while the notation is not known.
+void TakeFuturesReading(std::string_view symbol, std::string_view descriptor, bool record, int& fraction, char& code);
+// The value of a quote's price text under such a code (' ': decimal); 0 for no number or a
+// value that is not finite.
+double ReadFuturesPrice(std::string_view text, char code);
+// A quote's price text as a window shows it: under a fraction code the compact text with the
+// blank before the count ("10508" -> "105 08"), else the text as it came.
+std::string FuturesPriceText(std::string_view text, char code);
+
+// The chart server's whole-number futures prices: a price whose last digits hold the fraction
+// under a price divisor (8, 16, 32, 64, 128 or 256); any other divisor leaves it as it is.
+// 32 and above count as the codes 'c' to 'f' do; 8 and 16 count their last digit in quarter
+// 8ths and their last two in half 16ths.
+double DecodeChartFractionPrice(double price, int divisor);
+// The divisor that a fraction code names for the chart server ('a' 8 .. 'f' 256), else 1.
+int ChartPriceDivisor(char code);

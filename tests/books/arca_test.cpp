@@ -61,7 +61,7 @@ TEST_F(ArcaTest, ASymbolChangeEmptiesTheRingOfTheOldSymbolsMessages) {
     EXPECT_EQ(v->BidList().GetCount() + v->AskList().GetCount(), 0);
     EXPECT_TRUE(v->IsSnapshotAwaited()) << "the new symbol's snapshot is still awaited";
     Feed(v, {F("NBUSIBM,b1,20.00,100"), F("NBUSIBM,@")});
-    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b1 20.00 100"});
+    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b1 20.0000 100"});
 }
 
 TEST_F(ArcaTest, RefusedSymbolsAreNotTaken) {
@@ -81,11 +81,11 @@ TEST_F(ArcaTest, SnapshotReplacesTheBookAtItsFirstRowAndRepaintsAndBroadcastsOnc
 
     // A new symbol: the old book stays until the new snapshot's first row.
     ASSERT_EQ(v->SetSymbol("USIBM", 0), 1);
-    EXPECT_EQ(Rows(v->BidList()), Rows_t{"o1 10.00 100"});
+    EXPECT_EQ(Rows(v->BidList()), Rows_t{"o1 10.0000 100"});
     Feed(v, {F("NBUSIBM,b1,20.10,300"), F("NAUSIBM,a1,20.20,100"), F("NBUSIBM,b2,20.00,200"),
              F("NXUSIBM,zz,1,1")});
-    EXPECT_EQ(Rows(v->BidList()), (Rows_t{"b1 20.10 300", "b2 20.00 200"}));
-    EXPECT_EQ(Rows(v->AskList()), Rows_t{"a1 20.20 100"}) << "an unknown side is ignored";
+    EXPECT_EQ(Rows(v->BidList()), (Rows_t{"b1 20.1000 300", "b2 20.0000 200"}));
+    EXPECT_EQ(Rows(v->AskList()), Rows_t{"a1 20.2000 100"}) << "an unknown side is ignored";
     EXPECT_EQ(v->LinkBroadcasts(), 2) << "broadcast at the first row";
     Feed(v, {F("NBUSIBM,@")});
     EXPECT_FALSE(v->IsSnapshotAwaited());
@@ -118,16 +118,16 @@ TEST_F(ArcaTest, OrderMessagesBySide) {
     const std::vector<std::string> book = {F("NBUSMSFT,b1,10.00,100"), F("NBUSMSFT,b2,9.90,200"),
                                            F("NAUSMSFT,a1,10.10,300")};
     const Case cases[] = {
-        {"add bid", {F("BUSMSFT,ARCA,10.05,50,,n1,B")}, {"n1 10.0500 50", "b1 10.00 100", "b2 9.90 200"}, {"a1 10.10 300"}},
-        {"add ask", {F("SUSMSFT,ARCA,10.20,50,,n2,S")}, {"b1 10.00 100", "b2 9.90 200"}, {"a1 10.10 300", "n2 10.2000 50"}},
-        {"replace with side", {F("RUSMSFT,ARCA,,75,,b2,B")}, {"b1 10.00 100", "b2 9.90 75"}, {"a1 10.10 300"}},
-        {"replace, empty side finds the ask", {F("RUSMSFT,ARCA,,10,,a1,")}, {"b1 10.00 100", "b2 9.90 200"}, {"a1 10.10 10"}},
-        {"replace with nothing given", {F("RUSMSFT,ARCA,,,,b1,B")}, {"b1 10.00 100", "b2 9.90 200"}, {"a1 10.10 300"}},
-        {"remove with side", {F("XUSMSFT,ARCA,,0,,b1,B")}, {"b2 9.90 200"}, {"a1 10.10 300"}},
-        {"remove, empty side only the ask holds", {F("XUSMSFT,ARCA,,0,,a1,")}, {"b1 10.00 100", "b2 9.90 200"}, {}},
-        {"remove part", {F("XUSMSFT,ARCA,,-50,,b2,")}, {"b1 10.00 100", "b2 9.90 150"}, {"a1 10.10 300"}},
-        {"another ECN", {F("BUSMSFT,INET,10.05,50,,n1,B"), F("XUSMSFT,INET,,0,,b1,B")}, {"b1 10.00 100", "b2 9.90 200"}, {"a1 10.10 300"}},
-        {"another symbol", {F("BUSIBM,ARCA,10.05,50,,n1,B")}, {"b1 10.00 100", "b2 9.90 200"}, {"a1 10.10 300"}},
+        {"add bid", {F("BUSMSFT,ARCA,10.05,50,,n1,B")}, {"n1 10.0500 50", "b1 10.0000 100", "b2 9.9000 200"}, {"a1 10.1000 300"}},
+        {"add ask", {F("SUSMSFT,ARCA,10.20,50,,n2,S")}, {"b1 10.0000 100", "b2 9.9000 200"}, {"a1 10.1000 300", "n2 10.2000 50"}},
+        {"replace with side", {F("RUSMSFT,ARCA,,75,,b2,B")}, {"b1 10.0000 100", "b2 9.9000 75"}, {"a1 10.1000 300"}},
+        {"replace, empty side finds the ask", {F("RUSMSFT,ARCA,,10,,a1,")}, {"b1 10.0000 100", "b2 9.9000 200"}, {"a1 10.1000 10"}},
+        {"replace with nothing given", {F("RUSMSFT,ARCA,,,,b1,B")}, {"b1 10.0000 100", "b2 9.9000 200"}, {"a1 10.1000 300"}},
+        {"remove with side", {F("XUSMSFT,ARCA,,0,,b1,B")}, {"b2 9.9000 200"}, {"a1 10.1000 300"}},
+        {"remove, empty side only the ask holds", {F("XUSMSFT,ARCA,,0,,a1,")}, {"b1 10.0000 100", "b2 9.9000 200"}, {}},
+        {"remove part", {F("XUSMSFT,ARCA,,-50,,b2,")}, {"b1 10.0000 100", "b2 9.9000 150"}, {"a1 10.1000 300"}},
+        {"another ECN", {F("BUSMSFT,INET,10.05,50,,n1,B"), F("XUSMSFT,INET,,0,,b1,B")}, {"b1 10.0000 100", "b2 9.9000 200"}, {"a1 10.1000 300"}},
+        {"another symbol", {F("BUSIBM,ARCA,10.05,50,,n1,B")}, {"b1 10.0000 100", "b2 9.9000 200"}, {"a1 10.1000 300"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +189,7 @@ TEST_F(ArcaTest, UnknownAndRefusedSymbolsEndTheSubscriptionWithABoxAndTheWorkerG
         ASSERT_EQ(v->SetSymbol("USMSFT", 0), 1);
         EXPECT_EQ(test_support::DrainMainQueue(), Rows_t{F("A,4,1,USMSFT")});
         Feed(v, {F("NBUSMSFT,b9,11.00,100"), F("NBUSMSFT,@")});
-        EXPECT_EQ(Rows(v->BidList()), Rows_t{"b9 11.00 100"});
+        EXPECT_EQ(Rows(v->BidList()), Rows_t{"b9 11.0000 100"});
         Close(v);
         loop_.PumpPending();
     }

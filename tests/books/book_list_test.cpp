@@ -211,7 +211,9 @@ TEST(BookList, CrossedRowsLeaveFromTheTop) {
     ExpectConsistent(asks, 'S');
 }
 
-TEST(BookList, SnapshotRowsAreAppendedAsReceived) {
+// Snapshot rows come in the order sent, their prices shown with four decimals as the updates'
+// beside them, whatever form the server wrote them in.
+TEST(BookList, SnapshotRowsAreAppendedInOrderInTheFormOfTheUpdates) {
     Book b;
     b.AddOrder("1", "1", "old", 'B');
     b.ClearBook();
@@ -219,7 +221,7 @@ TEST(BookList, SnapshotRowsAreAppendedAsReceived) {
     b.AppendSnapshotRow("100", "10.5", "s1");
     b.AppendSnapshotRow("200", "10.50", "s2");
     b.AppendSnapshotRow("300", "10.4", "s3");
-    EXPECT_EQ(Prices(b), (std::vector<std::string>{"10.5", "10.50", "10.4"}));
+    EXPECT_EQ(Prices(b), (std::vector<std::string>{"10.5000", "10.5000", "10.4000"}));
     EXPECT_EQ(Levels(b, 4), (std::vector<int>{0, 0, 1, -1}));
     for (int i = 0; i < 60; ++i) b.AppendSnapshotRow("1", std::to_string(10 - i * 0.01), "f");
     EXPECT_EQ(b.GetCount(), 50);
@@ -228,6 +230,7 @@ TEST(BookList, SnapshotRowsAreAppendedAsReceived) {
     b.AppendSnapshotRow("100", "10.50", "s1");
     b.AddOrder("10.5", "100", "n", 'B');
     EXPECT_EQ(b.GetRowText(0, 0), "n");
+    EXPECT_EQ(Prices(b), (std::vector<std::string>{"10.5000", "10.5000"}));
     EXPECT_EQ(Levels(b, 2), (std::vector<int>{0, 0}));
 }
 

@@ -31,12 +31,12 @@ TEST_F(InetTest, SubscribesItsOwnBookAndTakesOnlyIsldMessages) {
     EXPECT_EQ(v->Ring()->Capacity(), 2000);
 
     Feed(v, {F("NBUSMSFT,x1,9.00,1"), F("KBUSMSFT,b1,10.00,100"), F("KAUSMSFT,a1,10.10,300"), F("KBUSMSFT,@")});
-    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b1 10.00 100"}) << "ARCA's snapshot kind is not INET's";
+    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b1 10.0000 100"}) << "ARCA's snapshot kind is not INET's";
     ASSERT_TRUE(PumpUntil([&] { return v->SnapshotRepaints() == 1; }));
     EXPECT_TRUE(v->IsRedrawEnabled()) << "the whole view was frozen and is drawn again";
 
     Feed(v, {F("BUSMSFT,ARCA,10.05,50,,n1,B"), F("BUSMSFT,ISLD,10.02,60,,n2,B"), F("XUSMSFT,ISLD,,0,,a1,")});
-    EXPECT_EQ(Rows(v->BidList()), (Rows_t{"n2 10.0200 60", "b1 10.00 100"}));
+    EXPECT_EQ(Rows(v->BidList()), (Rows_t{"n2 10.0200 60", "b1 10.0000 100"}));
     EXPECT_EQ(v->AskList().GetCount(), 0);
 }
 

@@ -155,7 +155,7 @@ TEST_F(NyseBookTest, LevelEntriesUpdateMoveAndRemoveOrders) {
     EXPECT_EQ(asks_.GetCount(), 0);
 }
 
-TEST_F(NyseBookTest, SnapshotRowsGoToTheirSideAsReceivedAndMarkerRowsOnlyStorePrices) {
+TEST_F(NyseBookTest, SnapshotRowsGoToTheirSideAndMarkerRowsOnlyStorePrices) {
     Fill({"9.00"}, {"11.00"});
     bids_.ClearBook();
     asks_.ClearBook();
@@ -165,8 +165,8 @@ TEST_F(NyseBookTest, SnapshotRowsGoToTheirSideAsReceivedAndMarkerRowsOnlyStorePr
                                  Snap('A', "-1", "0", "0"),                 // price 0 keeps no marker
                                  Snap('X', "h4", "10.05", "400")})          // unknown side
         Feed(m);
-    EXPECT_EQ(Prices(bids_), (std::vector<std::string>{"10.01", "10.00"}));
-    EXPECT_EQ(Prices(asks_), std::vector<std::string>{"10.05"});
+    EXPECT_EQ(Prices(bids_), (std::vector<std::string>{"10.0100", "10.0000"}));
+    EXPECT_EQ(Prices(asks_), std::vector<std::string>{"10.0500"});
     EXPECT_EQ(book_->BidMarkerPrice(), 10.02);
     EXPECT_EQ(book_->AskMarkerPrice(), 0.0);
     // Every row of the symbol, marker rows and unknown sides included, may be the first.

@@ -61,12 +61,12 @@ TEST_F(NyseWindowTest, SnapshotAndLevelEntriesThroughTheDispatcher) {
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return v->SnapshotRepaints() == 1; }));
     ASSERT_EQ(v->SetSymbol("USIBM", 0), 1);
-    EXPECT_EQ(Rows(v->BidList()), Rows_t{"old 9.00 100"}) << "the old book stays until the first row";
+    EXPECT_EQ(Rows(v->BidList()), Rows_t{"old 9.0000 100"}) << "the old book stays until the first row";
     // Another symbol's rows are ignored; a marker row comes first and still replaces the book.
     g_MainSubscriptions.Add("USMSFT", v, kSubNyseBook);
     Feed(v, {F("HBUSMSFT,zz,1.00,1"), F("HBUSIBM,-1,20.06,0"), F("HBUSIBM,b1,20.05,300"), F("HBUSIBM,b2,20.03,100"),
              F("HBUSIBM,b3,20.00,200"), F("HAUSIBM,-1,20.08,0"), F("HAUSIBM,a1,20.10,100"), F("HAUSIBM,a2,20.20,100")});
-    EXPECT_EQ(Rows(v->BidList()), (Rows_t{"b1 20.05 300", "b2 20.03 100", "b3 20.00 200"}));
+    EXPECT_EQ(Rows(v->BidList()), (Rows_t{"b1 20.0500 300", "b2 20.0300 100", "b3 20.0000 200"}));
     EXPECT_TRUE(PumpUntil([&] { return !v->BidList().IsRedrawEnabled(); })) << "drawing waits for the end";
     Feed(v, {F("HAUSIBM,@")});
     ASSERT_TRUE(PumpUntil([&] { return v->SnapshotRepaints() == 2; }));
@@ -79,7 +79,7 @@ TEST_F(NyseWindowTest, SnapshotAndLevelEntriesThroughTheDispatcher) {
     // uses the stored 20.08 and keeps the asks above it.
     Feed(v, {F("92USIBM,N,20.15,,a2"), F("92USIBM,N,,0,a1"), F("9BUSIBM,N,20.04,100,x1"),
              F("91USIBM,N,20.02,0,-1"), F("92USIBM,N,0,0,-1")});
-    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b3 20.00 200"});
+    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b3 20.0000 200"});
     EXPECT_EQ(Rows(v->AskList()), Rows_t{"a2 20.1500 100"});
     EXPECT_EQ(v->GetBidMarkerPrice(), 20.02);
 }
@@ -100,7 +100,7 @@ TEST_F(NyseWindowTest, SymbolChangeTellsTheGroupAtOnceAndForgetsTheMarkers) {
 
     // No marker is known for the new symbol: a priceless marker removes nothing.
     Feed(v, {F("HBUSIBM,b1,20.00,100"), F("HBUSIBM,@"), F("91USIBM,N,0,100,-1")});
-    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b1 20.00 100"});
+    EXPECT_EQ(Rows(v->BidList()), Rows_t{"b1 20.0000 100"});
     EXPECT_EQ(v->LinkBroadcasts(), 0) << "the snapshot does not tell the group again";
 
     // A linked symbol forgets the markers too.

@@ -4,10 +4,16 @@
 // window leaves no subscription. The test thread is the user-interface thread.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "books/ARCA.h"
 #include "books/BookKinds.h"
+#include "books/INCA.h"
+#include "books/INET.h"
+#include "books/NYSE.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
@@ -113,6 +119,54 @@ TEST_F(BooksE2eTest, ArcaOnMsftFillsBothListsLinksByDropAndLeavesNoSubscriptionW
     EXPECT_FALSE(g_MainSubscriptions.HasMask("USIBM", kSubArcaBook));
     EXPECT_FALSE(g_MainSubscriptions.HasMask("USMSFT", kSubArcaBook));
     EXPECT_TRUE(ServerGot("D,4,1,USIBM")) << "the server still feeds the closed book";
+}
+
+// The server writes a snapshot's prices in their shortest form ("36.85") and its updates with
+// four decimals ("36.8800"): each book's price column shows every row one way, four decimals
+// (an INCA opening order "OPNG").
+TEST_F(BooksE2eTest, EveryBookShowsItsSnapshotAndItsUpdatesInOnePriceFormat) {
+    SimConfig config;
+    config.ratePerSecond = 100;
+    StartSim(std::move(config));
+    ASSERT_TRUE(LogIn());
+    struct Book {
+        const char* name;
+        CEcnBookView* view;
+        std::function<std::vector<std::string>()> prices;
+    };
+    auto column = [](auto& list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetRowText(i, 1));
+        return out;
+    };
+    auto both = [column](auto* v) {
+        return [v, column] {
+            auto p = column(v->BidList());
+            for (std::string& a : column(v->AskList())) p.push_back(std::move(a));
+            return p;
+        };
+    };
+    auto* arca = Open<CARCA>(GetWindowKindInfo(WindowKind::ARCA).kindName, WindowKind::ARCA);
+    auto* inet = Open<CECNBooksISLDView>(GetWindowKindInfo(WindowKind::ISLD).kindName, WindowKind::ISLD);
+    auto* nyse = Open<CNYSE>(GetWindowKindInfo(WindowKind::NYSE).kindName, WindowKind::NYSE);
+    auto* inca = Open<CREDI>(GetWindowKindInfo(WindowKind::INCA).kindName, WindowKind::INCA);
+    ASSERT_TRUE(arca && inet && nyse && inca);
+    std::vector<Book> books = {{"ARCA", arca, both(arca)}, {"INET", inet, both(inet)}, {"NYSE", nyse, both(nyse)}, {"INCA", inca, both(inca)}};
+    for (Book& b : books) {
+        ASSERT_TRUE(PumpUntil([&] { return b.view->IsInitialised(); }));
+        TypeSymbol(b.view->SymbolEntry(), "MSFT");
+    }
+    for (Book& b : books) {
+        ASSERT_TRUE(PumpUntil([&] { return b.view->GetSymbol() == "USMSFT" && !b.view->IsSnapshotAwaited(); }));
+        const uint64_t applied = b.view->Applied();
+        ASSERT_TRUE(PumpUntil([&] { return b.view->Applied() >= applied + 20 && b.prices().size() > 2; }));
+    }
+    const std::regex fourDecimals(R"(\d+\.\d{4})");
+    for (Book& b : books) {
+        SCOPED_TRACE(b.name);
+        for (const std::string& p : b.prices())
+            EXPECT_TRUE(std::regex_match(p, fourDecimals) || p == "OPNG") << "\"" << p << "\"";
+    }
 }
 
 }  // namespace

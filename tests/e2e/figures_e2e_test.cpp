@@ -8,13 +8,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "futures/FuturesDepth.h"
+#include "futures/FuturesDome.h"
+#include "futures/FuturesKinds.h"
+#include "futures/FuturesTimeOfSale.h"
+#include "futures/StockBoxFuturesView.h"
+#include "futures/StockBoxFuturesViewDoc.h"
 #include "net/MarketData.h"
 #include "quotes/InfoBarFeed.h"
 #include "quotes/InfoBarView.h"
+#include "quotes/MarketView.h"
+#include "quotes/MarketViewDoc.h"
+#include "quotes/MarketViewRow.h"
 #include "quotes/PositionMonitorView.h"
 #include "quotes/QuoteKinds.h"
+#include "res/ids/FuturesBox.h"
+#include "res/ids/FuturesDome.h"
 #include "shell/controls/FractionPrice.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
@@ -39,6 +52,7 @@ protected:
     void RegisterKinds() override {
         RegisterQuoteKinds();
         RegisterTradeMgrKinds();
+        RegisterFuturesKinds();
     }
 
     void Configure(SimConfig& config) override {
@@ -164,6 +178,104 @@ TEST_F(FiguresE2eTest, FractionFuturesAreValuedInDecimalsByEveryWindowBeforeAndA
     sendQuotes();
     ASSERT_TRUE(PumpUntil(agree)) << bar->FieldText(kIbUnrealized);
     EXPECT_EQ(bar->FieldText(kIbUnrealized), before);
+}
+
+// One contract in 32nds, one figure: every window that values or shows USZBZ6 reads the same
+// trade and the same inside market the same way, the price shown in the window's own form.
+TEST_F(FiguresE2eTest, OneFractionQuotedContractShowsOneFigureInEveryWindow) {
+    ForgetFuturesNotations();
+    StartSim(SimConfig{});
+    ASSERT_TRUE(LogIn());
+    auto* monitor = Open<CPositionMonitorView>(WindowKind::Position);
+    auto* tm = Open<CTradeManager>(WindowKind::TradeManager);
+    auto* dome = Open<CFuturesDome>(WindowKind::FuturesDome);
+    auto* box = Open<CStockBoxFuturesView>(WindowKind::Futures);
+    auto* view = Open<CMarketView>(WindowKind::MarketView);
+    ASSERT_TRUE(monitor && tm && dome && box && view);
+    const std::string key = "USZBZ6";
+    dome->PickContract("ZBZ6");
+    ASSERT_EQ(box->SetSymbol(key.c_str(), 2), 1);
+    ASSERT_TRUE(PumpUntil([&] { return view->IsInitialised(); }));
+    view->AddSymbol(key, CMarketViewRow::kKindFutures);
+    struct MarketRow {
+        int item = -1;
+        double last = 0, bid = 0, ask = 0;
+    };
+    auto marketRow = [&] {
+        CMarketViewDoc* doc = view->GetMarketViewDoc();
+        pf::CsGuard g(doc->MapLock());
+        const CMarketViewRow* row = doc->GetSymbolMap().Lookup(key);
+        return row != nullptr ? MarketRow{row->m_nListRow, row->m_dLast, row->m_dBid, row->m_dAsk} : MarketRow{};
+    };
+    auto marketCell = [&](int column) {
+        const int item = marketRow().item, position = view->ColumnPosition(column);
+        return item < 0 || position < 0 ? std::string() : view->Grid().GetItemText(item, position);
+    };
+    const auto shorts = g_TradeEngine->GetFuturesShorts();
+    ASSERT_TRUE(PumpUntil([&] {
+        return dome->productSeen == 1 && box->lastPrice > 0 && marketRow().last > 0 && shorts->GetTickValue(key) > 0 &&
+               monitor->List().GetBestAsk(key) > 0 && dome->GetDepthPane() != nullptr && dome->GetTimeOfSalePane() != nullptr;
+    }));
+
+    // A trade a tick above the ask, and a new inside market, in the server's notation.
+    const SimInside zb = sim->Quote(key);
+    const double price = zb.ask + 1.0 / 32, bid = zb.bid - 1.0 / 32, ask = zb.ask + 2.0 / 32;
+    CTradeMsg trade;
+    trade.symbol = key;
+    trade.marketCentre = "OcF";
+    trade.price = CMarketFeed::CompactPrice(price, 'c');
+    trade.size = 3;
+    Send(*sim, ComposeTrade(trade));
+    Send(*sim, BidAsk(key, "OcF", CMarketFeed::CompactPrice(bid, 'c'), CMarketFeed::CompactPrice(ask, 'c')));
+
+    const std::string compact = FormatFractionPriceCompact(price, +1, 'c');
+    const std::string shown = FormatFractionPrice(price, +1, 'c');
+    char decimal[32];
+    std::snprintf(decimal, sizeof decimal, "%.4f", price);
+    auto tmLast = [&]() -> double {
+        pf::ListCtrl& list = tm->GetSheet()->m_page6.m_list;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (list.GetItemText(i, 1).find("ZBZ6") != std::string::npos) return std::atof(list.GetItemText(i, 7).c_str());
+        return -1;
+    };
+    // What a window does not hold (a figure or a shown text) is left out of its row.
+    struct Window {
+        const char* name;
+        std::function<double()> last, bestBid, bestAsk;
+        std::function<std::string()> text;   // the last price as the window shows it
+        std::string expected;
+    };
+    const Window windows[] = {
+        {"DOM", [&] { return dome->lastPrice; }, [&] { return dome->bidPrice; }, [&] { return dome->askPrice; },
+         [&] { return dome->ControlText(IDC_FD_LAST); }, shown},
+        {"DOM ladder", [&] { return dome->GetDepthPane()->Snapshot().last; },
+         [&] { return dome->GetDepthPane()->Snapshot().bid; }, [&] { return dome->GetDepthPane()->Snapshot().ask; },
+         {}, ""},
+        {"DOM time and sales", {}, [&] { return dome->GetTimeOfSalePane()->Feed().Quote().bid; },
+         [&] { return dome->GetTimeOfSalePane()->Feed().Quote().ask; },
+         [&] { return std::string(dome->GetTimeOfSalePane()->PrintList().GetRow(0).price); }, "T" + shown},
+        {"futures box", [&] { return box->lastPrice; }, [&] { return box->bidPrice; }, [&] { return box->askPrice; },
+         [&] { return box->ControlText(IDC_FB_LAST); }, shown},
+        {"market view", [&] { return marketRow().last; }, [&] { return marketRow().bid; },
+         [&] { return marketRow().ask; }, [&] { return marketCell(kMvLast); }, shown},
+        {"position monitor", [&] { return monitor->List().GetLastPrice(key); },
+         [&] { return monitor->List().GetBestBid(key); }, [&] { return monitor->List().GetBestAsk(key); },
+         [&] { return std::string(monitor->List().GetRow(0).price); }, std::string("T") + decimal},
+        {"futures lists", [&] { return shorts->GetLastPrice(key); }, {}, {}, {}, ""},
+        {"trade manager", tmLast, {}, {}, {}, ""},
+    };
+    auto near = [](const std::function<double()>& f, double v) { return !f || std::abs(f() - v) < 1e-9; };
+    auto agree = [&](const Window& w) {
+        return near(w.last, price) && near(w.bestBid, bid) && near(w.bestAsk, ask) && (!w.text || w.text() == w.expected);
+    };
+    auto value = [](const std::function<double()>& f) { return f ? f() : -1.0; };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        EXPECT_TRUE(PumpUntil([&] { return agree(w); }))
+            << "last " << value(w.last) << " bid " << value(w.bestBid) << " ask " << value(w.bestAsk) << " shown \""
+            << (w.text ? w.text() : std::string())
+            << "\" for " << price << " " << bid << " " << ask << " \"" << w.expected << "\" (compact " << compact << ")";
+    }
 }
 
 }  // namespace

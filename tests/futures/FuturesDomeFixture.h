@@ -43,20 +43,23 @@ inline std::string Level1(const std::string& key, const std::string& descriptor,
     return Frame(body + (product ? "\x04" : ""));
 }
 
+// Quotes after the record: their descriptor names no notation (" " second), so they read in
+// the one the contract's record named.
+
 // A trade ('2'): sub-kind, price (field 2), size or day volume (field 3).
 inline std::string Trade(const std::string& key, char subKind, const std::string& price, const std::string& size) {
-    return Frame(std::string("2") + subKind + key + ",CcF," + price + "," + size + ",,0");
+    return Frame(std::string("2") + subKind + key + ",C F," + price + "," + size + ",,0");
 }
 
 // Best bid and ask ('3').
 inline std::string BidAsk(const std::string& key, const std::string& bid, const std::string& bidSize,
                           const std::string& ask, const std::string& askSize) {
-    return Frame("3" + key + ",CcF," + bid + "," + bidSize + "," + ask + "," + askSize);
+    return Frame("3" + key + ",C F," + bid + "," + bidSize + "," + ask + "," + askSize);
 }
 
 // A field update ('4') with its code.
 inline std::string FieldUpdate(const std::string& key, char code, const std::string& value) {
-    return Frame(std::string("4") + code + key + ",CcF," + value);
+    return Frame(std::string("4") + code + key + ",C F," + value);
 }
 
 // Account margins ('Y').

@@ -99,7 +99,7 @@ TEST_F(FuturesBoxFeedTest, OnlyAFullRecordSetsMarginsTickContractAndFormat) {
     EXPECT_EQ(Text(IDC_FB_PRICE), "100");
 
     // Without the 0x04 mark: prices move, the rest stays.
-    ASSERT_TRUE(Feed({Level1(kSym, "CcF", {{6, "101"}, {15, "1"}, {16, "2"}, {17, "9"}, {20, "X"}})}));
+    ASSERT_TRUE(Feed({Level1(kSym, "C F", {{6, "101"}, {15, "1"}, {16, "2"}, {17, "9"}, {20, "X"}})}));
     EXPECT_EQ(Text(IDC_FB_LAST), "101");
     EXPECT_DOUBLE_EQ(box_->lastPrice, 101);
     EXPECT_DOUBLE_EQ(box_->tickStep, 0.25);

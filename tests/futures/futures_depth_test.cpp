@@ -17,6 +17,7 @@
 #include "platform/ui/doc/MDI.h"
 #include "platform/ui/doc/Splitter.h"
 #include "shell/controls/SessionState.h"
+#include "shell/controls/FractionPrice.h"
 #include "tests/support/DataWindowTest.h"
 
 namespace {
@@ -103,29 +104,39 @@ TEST(FuturesLadderParse, RefusesWhatNeverApplies) {
     }
 }
 
-TEST(FuturesLadderParse, AProductRecordSetsTheNotationOfWhatFollows) {
+// Every quote names its contract's notation, a trade before the product record as well; a quote
+// that names nothing reads as the contract is known to every window.
+TEST(FuturesLadderParse, EveryQuoteSetsTheNotationOfWhatFollows) {
+    ForgetFuturesNotations();
     CLadderParseState st;
     st.symbol = kSym;
     const std::string before = Trade('2', "10516", "1");
     auto u = ParseLadderMessage(before.data(), static_cast<int>(before.size()), st, "");
     ASSERT_TRUE(u);
-    EXPECT_DOUBLE_EQ(*u->price[0], 10516.0);   // plain decimals until a product says otherwise
+    EXPECT_DOUBLE_EQ(*u->price[0], 105.5);
+    EXPECT_EQ(st.fractionFlag, 1);
+    EXPECT_EQ(u->readingCode, 'c');
+    const std::string plain = Trade('2', "10508", "1", "0", kSym, "C F");
+    u = ParseLadderMessage(plain.data(), static_cast<int>(plain.size()), st, "");
+    EXPECT_DOUBLE_EQ(*u->price[0], 105.25);
 
     const std::string product = Level1('c', "10516");
     u = ParseLadderMessage(product.data(), static_cast<int>(product.size()), st, "");
     ASSERT_TRUE(u && u->hasProduct);
     EXPECT_EQ(st.fractionFlag, 1);
-    EXPECT_DOUBLE_EQ(*u->price[0], 105.5);      // the record's own last, in its new notation
+    EXPECT_DOUBLE_EQ(*u->price[0], 105.5);      // the record's own last, in its notation
     EXPECT_DOUBLE_EQ(*u->tickSize, 1.0 / 32);
     EXPECT_EQ(u->currency, "USD");
-    u = ParseLadderMessage(before.data(), static_cast<int>(before.size()), st, "");
-    EXPECT_DOUBLE_EQ(*u->price[0], 105.5);
 
-    // A decimal format letter goes back to decimals.
+    // A decimal format letter goes back to decimals, for the quotes that name nothing too.
     const std::string decimal = Level1('g', "98.25", "0.25");
     u = ParseLadderMessage(decimal.data(), static_cast<int>(decimal.size()), st, "");
     EXPECT_EQ(st.fractionFlag, 0);
     EXPECT_DOUBLE_EQ(*u->price[0], 98.25);
+    const std::string later = Trade('2', "98.5", "1", "0", kSym, "C F");
+    u = ParseLadderMessage(later.data(), static_cast<int>(later.size()), st, "");
+    EXPECT_DOUBLE_EQ(*u->price[0], 98.5);
+    ForgetFuturesNotations();
 }
 
 TEST(FuturesLadderParse, AccountMarginsKeepAnEmptyOrNegativeField) {
@@ -263,12 +274,12 @@ TEST_F(FuturesDepthTest, DecimalTicksMatchByTickIndexNotByEqualDoubles) {
     EXPECT_EQ(Cell(half - 4, Col::kColPrice), "100.7");
     for (const auto& [price, row] : std::vector<std::pair<std::string, int>>{
              {"100.0", half + 3}, {"100.7", half - 4}, {"99.9", half + 4}, {"100.3", half}}) {
-        Apply({Trade('2', price, "2")});
+        Apply({Trade('2', price, "2", "0", kSym, "C1F")});
         EXPECT_EQ(pane_->Ladder().lastTradeRow, row) << price;
         EXPECT_EQ(Cell(row, Col::kColLastSize), "2") << price;
     }
     // Off the grid or off the ladder: no row, and the old mark goes.
-    Apply({Trade('2', "100.35", "2")});
+    Apply({Trade('2', "100.35", "2", "0", kSym, "C1F")});
     EXPECT_EQ(pane_->Ladder().lastTradeRow, -1);
     EXPECT_TRUE(Filled(Col::kColLastSize).empty());
     // With two decimals asked for, the point and two digits stay; with 0 the point stays alone.

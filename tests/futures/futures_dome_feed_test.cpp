@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "res/ResourceIds.h"
+#include "shell/controls/FractionPrice.h"
 #include "tests/futures/FuturesDomeFixture.h"
 #include "tests/support/Pump.h"
 
@@ -67,6 +68,23 @@ TEST_F(FuturesDomeFeedTest, ThirtySecondsShowWithTheirBlankAndAGreenChange) {
     EXPECT_EQ(Text(d, IDC_FD_SPREAD), "500.");
     EXPECT_EQ(Text(d, IDC_FD_VWAP), "105.3000");
     EXPECT_EQ(d->vwapColor, kGreen);   // last above the VWAP
+}
+
+// Before the window's own record: a trade names its contract's notation itself, and a contract
+// another window's quotes made known reads right from the moment it is picked.
+TEST_F(FuturesDomeFeedTest, QuotesBeforeTheOwnRecordReadInTheContractsNotation) {
+    CFuturesDome* d = OpenOn();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(FeedAndApply(d, {Frame("22" + kKey + ",OcF,10508,3,,0")}, 1));
+    EXPECT_DOUBLE_EQ(d->lastPrice, 105.25);
+    EXPECT_EQ(Text(d, IDC_FD_LAST), "105 08");
+    NoteFuturesNotation("USZNZ6", "CeF", true);
+    d->SetSymbol("USZNZ6", 2);
+    EXPECT_EQ(d->fractionMode, 1);
+    EXPECT_EQ(d->fractionCode, 'e');
+    ASSERT_TRUE(FeedAndApply(d, {Trade("USZNZ6", '2', "110127", "3")}, 1));
+    EXPECT_DOUBLE_EQ(d->lastPrice, 110 + 12.75 / 32);
+    EXPECT_EQ(Text(d, IDC_FD_LAST), "110 127");
 }
 
 TEST_F(FuturesDomeFeedTest, DecimalPricesAndTheirCodes) {

@@ -58,11 +58,13 @@ TEST_F(FuturesDomeWindowTest, LayoutFollowsTheWidthInSixteenthsAndEighths) {
         {IDC_FD_SIZE_LABEL, 315, 30, 45, 25},  {IDC_FD_SIZE, 360, 30, 100, 25},
         {IDC_FD_VOLUME_LABEL, 465, 30, 50, 25}, {IDC_FD_VOLUME, 515, 30, 95, 25},
         {IDC_FD_VWAP_LABEL, 610, 30, 50, 25},  {IDC_FD_VWAP, 660, 30, 100, 25},
-        {IDC_FD_MAINT_LABEL, 0, 55, 50, 20},   {IDC_FD_PNL_LABEL, 332, 55, 68, 20},
-        {IDC_FD_STOP_LABEL, 400, 55, 110, 20}, {IDC_FD_QUANTITY, 150, 75, 50, 25},
-        {IDC_FD_QUANTITY_UP, 200, 75, 20, 12}, {IDC_FD_QUANTITY_DOWN, 200, 87, 20, 12},
-        {IDC_FD_POSITION, 270, 74, 50, 25},    {IDC_FD_PNL, 320, 74, 80, 25},
-        {IDC_FD_STOP_DOWN, 450, 86, 20, 13},   {IDC_FD_MARKER, 225, 55, 40, 44},
+        {IDC_FD_MAINT_LABEL, 0, 55, 100, 20},  {IDC_FD_PNL_LABEL, 482, 55, 68, 20},
+        {IDC_FD_STOP_LABEL, 550, 55, 110, 20}, {IDC_FD_QUANTITY, 300, 75, 50, 25},
+        {IDC_FD_MAINT, 0, 75, 100, 25},        {IDC_FD_INITIAL, 100, 75, 100, 25},
+        {IDC_FD_SPREAD, 200, 75, 100, 25},
+        {IDC_FD_QUANTITY_UP, 350, 75, 20, 12}, {IDC_FD_QUANTITY_DOWN, 350, 87, 20, 12},
+        {IDC_FD_POSITION, 420, 74, 50, 25},    {IDC_FD_PNL, 470, 74, 80, 25},
+        {IDC_FD_STOP_DOWN, 600, 86, 20, 13},   {IDC_FD_MARKER, 375, 55, 40, 44},
         {IDC_FD_PICKER, 5, 5, 75, 20},         {IDC_FD_SYMBOL, 5, 5, 75, 20},
     };
     for (const Place& p : table) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "futures/FuturesTimeOfSale.h"
+#include "shell/controls/FractionPrice.h"
 #include "net/SendQueue.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/Input.h"
@@ -61,7 +62,10 @@ std::string FieldUpdate(char code, const std::string& value) { return F(std::str
 
 class FuturesPrintFeedTest : public ::testing::Test {
 protected:
-    FuturesPrintFeedTest() { feed_.Reset(kSym); }
+    FuturesPrintFeedTest() {
+        ForgetFuturesNotations();
+        feed_.Reset(kSym);
+    }
     Ops Parse(const std::vector<std::string>& frames) {
         Ops out;
         for (const std::string& f : frames) feed_.Parse(f.data(), static_cast<int>(f.size()), out);
@@ -91,6 +95,21 @@ TEST_F(FuturesPrintFeedTest, FractionPricesShowWithTheirBlankAndReadAsTheirValue
     EXPECT_EQ(ops[0].timeText, "08:01:02");
     EXPECT_EQ(ops[1].priceText, "98.25");
     EXPECT_DOUBLE_EQ(ops[1].price, 98.25);
+}
+
+// Before the pane's own record: a trade names its contract's notation itself, and what another
+// window's quotes taught reads a quote that names nothing.
+TEST_F(FuturesPrintFeedTest, QuotesBeforeTheOwnRecordReadInTheContractsNotation) {
+    Ops ops = Parse({Trade('2', "10508", "5", "0", kSym, "CcF")});
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].priceText, "105 08");
+    EXPECT_DOUBLE_EQ(ops[0].price, 105.25);
+    feed_.Reset("USZNZ6");
+    NoteFuturesNotation("USZNZ6", "CeF", true);
+    ops = Parse({Trade('2', "110127", "5", "0", "USZNZ6", "C F")});
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].priceText, "110 127");
+    EXPECT_DOUBLE_EQ(ops[0].price, 110 + 12.75 / 32);
 }
 
 TEST_F(FuturesPrintFeedTest, VolumesBySubKind) {
@@ -135,8 +154,9 @@ TEST_F(FuturesPrintFeedTest, Level1PriceCodeAndRefusals) {
     };
     // Each starts from 32nds.
     const Case cases[] = {
-        {"an update without the mark keeps the code", Level1("@eF", {}, false), true, 'c'},
-        {"'a' is not taken", Level1("@aF", {}, true), true, 'c'},
+        {"an update names its contract's code as a record does", Level1("@eF", {}, false), true, 'e'},
+        {"'a' is a decimal contract's", Level1("@aF", {}, true), false, ' '},
+        {"a code that names nothing keeps it", Level1("@ F", {}, false), true, 'c'},
         {"'g' turns fractions off", Level1("@gF", {}, true), false, ' '},
         {"'e' is taken", Level1("@eF", {}, true), true, 'e'},
         {"a refused symbol changes nothing", Level1("*gF", {}, true), true, 'c'},

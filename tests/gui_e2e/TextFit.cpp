@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -47,6 +49,23 @@ void CheckLabel(std::vector<std::string>& out, const QLabel* l) {
     const QRect wrapped = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
     if (wrapped.height() > room.height() + fm.leading() + 1)
         Add(out, l, "wrapped label (height)", text, room.height(), wrapped.height());
+}
+
+// A read-only edit shows a value the window wrote (a margin, a position): it must show whole.
+// What the user types may scroll in its edit, so editable ones are left out.
+void CheckReadOnlyEdit(std::vector<std::string>& out, const QLineEdit* e) {
+    const QString text = e->text();
+    if (!e->isReadOnly() || text.trimmed().isEmpty()) return;
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins m = e->textMargins();
+    // The 2 px the edit keeps either side of its text.
+    const int room = r.width() - m.left() - m.right() - 2 * 2;
+    const int need = QFontMetrics(e->font()).horizontalAdvance(text);
+    if (need > room) Add(out, e, "read-only edit", text, room, need);
 }
 
 void CheckTable(std::vector<std::string>& out, const QTableView* t) {
@@ -121,6 +140,8 @@ std::vector<std::string> CutTexts(const QWidget* root) {
             if (!g->title().trimmed().isEmpty() && need > g->width()) Add(out, g, "group caption", g->title(), g->width(), need);
         } else if (const auto* t = qobject_cast<const QTableView*>(w)) {
             CheckTable(out, t);
+        } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+            CheckReadOnlyEdit(out, e);
         }
     }
     return out;

@@ -282,15 +282,15 @@ TEST_F(MarketViewTest, SnapshotThenTradeBidAskAndFieldUpdatesWriteValuesAndCells
 
     Feed(v, {MsftSnapshot()});
     EXPECT_FALSE(v->IsLinkPending());
-    EXPECT_EQ(Cell(v, 0, kMvLast), "25.50");
-    EXPECT_EQ(Cell(v, 0, kMvPreCls), "25.20");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "25.5000");
+    EXPECT_EQ(Cell(v, 0, kMvPreCls), "25.2000");
     EXPECT_EQ(Cell(v, 0, kMvChangeClose), "0.3000");
     EXPECT_EQ(Cell(v, 0, kMvPctChangeClose), "1.1905");
     EXPECT_EQ(Cell(v, 0, kMvChangeOpen), "0.5000");
     EXPECT_EQ(Cell(v, 0, kMvHiApp), "-0.5000");
     EXPECT_EQ(Cell(v, 0, kMvLowApp), "1.0000");
     EXPECT_EQ(Cell(v, 0, kMvVolume), "1000");
-    EXPECT_EQ(Cell(v, 0, kMvVWAP), "25.40");
+    EXPECT_EQ(Cell(v, 0, kMvVWAP), "25.4000");
     EXPECT_EQ(Arrow(v, 0), CMarketView::kArrowUp);
     {
         // It is drawn in the Symbol cell; the hidden first column has none.
@@ -311,8 +311,8 @@ TEST_F(MarketViewTest, SnapshotThenTradeBidAskAndFieldUpdatesWriteValuesAndCells
 
     // A trade of 100 without a day volume adds to the volume; the hidden Time still stores.
     Feed(v, {Trade('2', "USMSFT", "26.50", "100")});
-    EXPECT_EQ(Cell(v, 0, kMvLast), "26.50");
-    EXPECT_EQ(Cell(v, 0, kMvHi), "26.50");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "26.5000");
+    EXPECT_EQ(Cell(v, 0, kMvHi), "26.5000");
     EXPECT_EQ(Cell(v, 0, kMvVolume), "1100");
     EXPECT_EQ(Cell(v, 0, kMvChangeClose), "1.3000");
     EXPECT_EQ(Cell(v, 0, kMvHiApp), "0.0000");
@@ -324,34 +324,34 @@ TEST_F(MarketViewTest, SnapshotThenTradeBidAskAndFieldUpdatesWriteValuesAndCells
 
     // Bid and ask: a change below the threshold leaves the cell's text; a zero size is no size.
     Feed(v, {BidAsk("USMSFT", "26.40", "500", "26.60", "0")});
-    EXPECT_EQ(Cell(v, 0, kMvBid), "26.40");
-    EXPECT_EQ(Cell(v, 0, kMvAsk), "26.60");
+    EXPECT_EQ(Cell(v, 0, kMvBid), "26.4000");
+    EXPECT_EQ(Cell(v, 0, kMvAsk), "26.6000");
     EXPECT_EQ(Cell(v, 0, kMvBidSize), "500");
     EXPECT_EQ(Cell(v, 0, kMvAskSize), "200");
     Feed(v, {BidAsk("USMSFT", "26.4000000001", "500", "26.6", "0")});
-    EXPECT_EQ(Cell(v, 0, kMvBid), "26.40");
-    EXPECT_EQ(Cell(v, 0, kMvAsk), "26.60");
+    EXPECT_EQ(Cell(v, 0, kMvBid), "26.4000");
+    EXPECT_EQ(Cell(v, 0, kMvAsk), "26.6000");
 
     // '4': the previous close above the last turns the arrow down; empty and zero carry nothing.
     Feed(v, {Field('I', "USMSFT", "27.00"), Field('V', "USMSFT", "6000"), Field('W', "USMSFT", "26.10"),
              Field('E', "USMSFT", "27.50"), Field('G', "USMSFT", ""), Field('G', "USMSFT", "0"),
              Field('Z', "USMSFT", "1.00")});
-    EXPECT_EQ(Cell(v, 0, kMvPreCls), "27.00");
+    EXPECT_EQ(Cell(v, 0, kMvPreCls), "27.0000");
     EXPECT_EQ(Cell(v, 0, kMvChangeClose), "-0.5000");
     EXPECT_EQ(Arrow(v, 0), CMarketView::kArrowDown);
     EXPECT_EQ(Cell(v, 0, kMvVolume), "6000");
-    EXPECT_EQ(Cell(v, 0, kMvVWAP), "26.10");
-    EXPECT_EQ(Cell(v, 0, kMvHi), "27.50");
+    EXPECT_EQ(Cell(v, 0, kMvVWAP), "26.1000");
+    EXPECT_EQ(Cell(v, 0, kMvHi), "27.5000");
     EXPECT_EQ(Cell(v, 0, kMvHiApp), "-1.0000");
     EXPECT_DOUBLE_EQ(Row(v, "USMSFT").m_dOpen, 25.0);
 
     // A second snapshot is ignored until the document is stored again.
     const std::string second = Level1("USMSFT", {{1, "Q  "}, {6, "40.00"}, {5, "39.00"}}, true);
     Feed(v, {second});
-    EXPECT_EQ(Cell(v, 0, kMvLast), "26.50");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "26.5000");
     (void)v->GetMarketViewDoc()->StoreToBytes();
     Feed(v, {second});
-    EXPECT_EQ(Cell(v, 0, kMvLast), "40.00");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "40.0000");
     EXPECT_EQ(Arrow(v, 0), CMarketView::kArrowUp);
 }
 
@@ -367,17 +367,17 @@ TEST_F(MarketViewTest, SubDollarFirstTradeAndOtherKeys) {
     EXPECT_DOUBLE_EQ(r.m_dOpen, 0.9);
     // A price of 0 takes the open.
     Feed(v, {Trade('2', "USPNY", "0", "100")});
-    EXPECT_EQ(Cell(v, 0, kMvLast), "0.90");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "0.9000");
     // Sub-dollar updates apply.
     Feed(v, {Field('A', "USPNY", "0.95"), Field('F', "USPNY", "0.85")});
-    EXPECT_EQ(Cell(v, 0, kMvLast), "0.95");
-    EXPECT_EQ(Cell(v, 0, kMvHi), "0.95");
-    EXPECT_EQ(Cell(v, 0, kMvLow), "0.85");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "0.9500");
+    EXPECT_EQ(Cell(v, 0, kMvHi), "0.9500");
+    EXPECT_EQ(Cell(v, 0, kMvLow), "0.8500");
     EXPECT_EQ(Cell(v, 0, kMvLowApp), "0.1000");
     // Messages of keys not shown, and other message kinds, touch nothing.
     Feed(v, {Trade('2', "USIBM", "100.00", "5"), "\x01" "P" "USPNY,ARCA,1,1,1,1\x03"});
     EXPECT_EQ(v->Grid().GetFilledRowCount(), 1);
-    EXPECT_EQ(Cell(v, 0, kMvLast), "0.95");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "0.9500");
 }
 
 TEST_F(MarketViewTest, FractionPricedFutureParsesAndShowsFractions) {
@@ -391,16 +391,42 @@ TEST_F(MarketViewTest, FractionPricedFutureParsesAndShowsFractions) {
          '2');
     EXPECT_EQ(Row(v, "USZB").m_nFractionPrices, 1);
     EXPECT_DOUBLE_EQ(Row(v, "USZB").m_dLast, 105.5);
-    EXPECT_EQ(Cell(v, 0, kMvLast), "10516");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "105 16");
     EXPECT_EQ(Cell(v, 0, kMvChangeClose), "0 16");
     EXPECT_EQ(Cell(v, 0, kMvLowApp), "1 16");
     Feed(v, {Trade('2', "USZB", "10608", "3")}, '2');
     EXPECT_EQ(Cell(v, 0, kMvChangeClose), "1 08");
+    // The VWAP is a decimal average in every notation.
+    Feed(v, {Field('W', "USZB", "105.2345")}, '2');
+    EXPECT_EQ(Cell(v, 0, kMvVWAP), "105.2345");
     // A rewrite of the whole grid keeps the fraction notation.
     v->RefreshRows();
     EXPECT_EQ(Cell(v, 0, kMvLast), "106 08");
     EXPECT_EQ(Cell(v, 0, kMvPreCls), "105 00");
     EXPECT_EQ(Cell(v, 0, kMvSymbol), "ZB");
+}
+
+// A column shows every value one way, whatever form the message wrote it in: the record's
+// shortest texts, the updates' four decimals and the computed values alike.
+TEST_F(MarketViewTest, EachPriceColumnKeepsOneFormatOverSnapshotAndUpdates) {
+    CMarketView* v = Open();
+    ASSERT_NE(v, nullptr);
+    v->AddSymbol("USIBM", 0);
+    Feed(v, {Level1("USIBM", {{1, "Q  "}, {2, "36.5"}, {3, "36.9"}, {4, "36.4"}, {5, "36.6"}, {6, "36.85"},
+                              {7, "36.84"}, {8, "36.86"}, {9, "3"}, {10, "4"}, {11, "1000"}, {24, "36.7"}},
+                     true)});
+    // The default columns (Open is not among them).
+    const int columns[] = {kMvLast, kMvHi, kMvLow, kMvPreCls, kMvBid, kMvAsk, kMvVWAP};
+    std::map<int, std::string> snapshot;
+    for (int c : columns) snapshot[c] = Cell(v, 0, c);
+    EXPECT_EQ(snapshot[kMvLast], "36.8500");
+    EXPECT_EQ(snapshot[kMvVWAP], "36.7000");
+    Feed(v, {Field('A', "USIBM", "36.8800"), Field('E', "USIBM", "36.9500"), Field('W', "USIBM", "36.7100"),
+             BidAsk("USIBM", "36.87", "5", "36.8900", "6"), Trade('2', "USIBM", "36.91", "100"),
+             Field('F', "USIBM", "36.3"), Field('G', "USIBM", "36.45"), Field('I', "USIBM", "36.55")});
+    const std::map<int, std::string> expected = {
+        {kMvLast, "36.9100"}, {kMvHi, "36.9500"}, {kMvLow, "36.3000"}, {kMvPreCls, "36.5500"}, {kMvBid, "36.8700"}, {kMvAsk, "36.8900"}, {kMvVWAP, "36.7100"}};
+    for (int c : columns) EXPECT_EQ(Cell(v, 0, c), expected.at(c)) << c << " after " << snapshot[c];
 }
 
 TEST_F(MarketViewTest, UnknownOrRefusedSymbolRemovesTheRowAndTellsTheUser) {
@@ -583,7 +609,7 @@ TEST_F(MarketViewTest, SortingMovesRowsWithTheirItems) {
     EXPECT_EQ(Row(v, "USBBB").m_nListRow, 2);
     // Later quotes land on the row's new item, arrow included.
     Feed(v, {Trade('2', "USBBB", "60.00", "1")});
-    EXPECT_EQ(Cell(v, 2, kMvLast), "60.00");
+    EXPECT_EQ(Cell(v, 2, kMvLast), "60.0000");
     EXPECT_EQ(Cell(v, 2, kMvSymbol), "BBB");
     EXPECT_EQ(Arrow(v, 2), CMarketView::kArrowUp);
     EXPECT_EQ(Arrow(v, 0), CMarketView::kArrowUp);

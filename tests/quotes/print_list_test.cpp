@@ -233,7 +233,7 @@ TEST_F(PrintListTest, HistoryRowsFillDownwardColouredByDirectionAndStopAtFifty) 
     const COLORREF expected[] = {CPrintListCtrl::kGreen, CPrintListCtrl::kYellow, CPrintListCtrl::kRed,
                                  CPrintListCtrl::kGreen, CPrintListCtrl::kYellow};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[static_cast<size_t>(i)].text, expected[i]) << i;
-    EXPECT_EQ(rows[0].price, "10.00");   // no letter on history rows
+    EXPECT_EQ(rows[0].price, "10.0000");   // no letter on history rows, four decimals as the live rows
     EXPECT_EQ(rows[2].volume, "300");
     EXPECT_EQ(rows[2].time, "09:29:59");
     EXPECT_EQ(rows[2].exchange, "P");
@@ -245,7 +245,7 @@ TEST_F(PrintListTest, HistoryRowsFillDownwardColouredByDirectionAndStopAtFifty) 
     list_.AppendHistoryRow("9.70", "600", "09:29:56", "Q");
     rows = Rows();
     EXPECT_EQ(rows[0].price, "B9.8000");
-    EXPECT_EQ(rows[5].price, "9.70");
+    EXPECT_EQ(rows[5].price, "9.7000");
     EXPECT_EQ(rows[5].mmid, "");
     EXPECT_EQ(rows[5].text, CPrintListCtrl::kRed);   // against the live print's 9.80
     EXPECT_EQ(list_.GetHistoryCount(), 6);
@@ -254,7 +254,7 @@ TEST_F(PrintListTest, HistoryRowsFillDownwardColouredByDirectionAndStopAtFifty) 
     EXPECT_EQ(list_.GetHistoryCount(), 50);
     rows = Rows();
     EXPECT_EQ(rows[0].price, "B9.8000");   // the 51st history row was ignored
-    EXPECT_EQ(rows[49].price, "1.00");
+    EXPECT_EQ(rows[49].price, "1.0000");
 }
 
 TEST_F(PrintListTest, HistoryOfAFractionPricedContractFollowsTheNumber) {
@@ -281,7 +281,7 @@ TEST_F(PrintListTest, OverLongTextsAreCutToTheirFieldsAtWholeCharacters) {
     EXPECT_EQ(std::string(row.mmid), wide.substr(0, 21));       // 7
     list_.AddPrintRow("1e300", "1", "", "", "", 1, 'L');          // the formatted number is cut too
     EXPECT_EQ(std::strlen(list_.GetRow(0).price), 29u);
-    list_.AppendHistoryRow(longAscii, longAscii, longAscii, wide);
+    list_.AppendHistoryRow("1e300", longAscii, longAscii, wide);
     EXPECT_EQ(std::strlen(list_.GetRow(0).price), 29u);
 }
 

@@ -186,7 +186,7 @@ TEST_F(TasFeedTest, MarketMakerQuotesFollowTheLevelAndTheMmidFilter) {
 TEST_F(TasFeedTest, HistoryRowsGoBelowUntilTheEndMarkerAndRefusalsComeBack) {
     EXPECT_TRUE(feed_.IsHistoryPending());
     Apply({History("USMSFT", "Q", "10.00", "100"), History("USMSFT", "N", "9.99", "200")});
-    EXPECT_EQ(Top(list_, 2), (Rows_t{"10.00|100|09:31:00|Q|", "9.99|200|09:31:00|N|"}));
+    EXPECT_EQ(Top(list_, 2), (Rows_t{"10.0000|100|09:31:00|Q|", "9.9900|200|09:31:00|N|"}));
     Apply({History("USMSFT", "@", "", "")});
     EXPECT_FALSE(feed_.IsHistoryPending());
     EXPECT_FALSE(feed_.Accepts("\x01IUSMSFT\x03", 9));
@@ -301,7 +301,7 @@ TEST_F(TimeAndSaleTest, HistoryShowsAtItsEndThenLiveTradesGoOnTop) {
              Trade('1', "USMSFT", "10.01", "1200"), Trade('2', "USMSFT", "10.02", "50", "1250")});
     EXPECT_FALSE(v->Feed().IsHistoryPending());
     EXPECT_EQ(Top(v->PrintList(), 4), (Rows_t{"T10.0200|50|09:30:05|Q|", "T10.0100|200|09:30:05|Q|",
-                                              "10.00|100|09:31:00|Q|", "9.99|200|09:31:00|N|"}));
+                                              "10.0000|100|09:31:00|Q|", "9.9900|200|09:31:00|N|"}));
 
     // After the end prints are not even queued.
     const uint64_t put = v->Ring()->GetStats().put;

@@ -184,7 +184,8 @@ TEST(DayPrints, NoPrintsSymbolAnswersTheEndAloneAndStillTradesLive) {
 }
 
 // One live trade in N is 3% off the market, alternately above and below; the walk, and so the
-// next trade, stays where it was. Without the setting every trade is at the market.
+// next trade, stays where it was, but the day's high and low take it as they take any print
+// (the wire carries no condition for it). Without the setting every trade is at the market.
 TEST(DayPrints, BadPrintsAreAFewPercentOffAndDoNotMoveTheMarket) {
     for (int every : {0, 10}) {
         SCOPED_TRACE(every);
@@ -199,8 +200,12 @@ TEST(DayPrints, BadPrintsAreAFewPercentOffAndDoNotMoveTheMarket) {
             CTradeMsg t;
             ASSERT_TRUE(ReadTrade(frame, t)) << frame;
             ++trades;
-            const double market = feed.Day("USMSFT").last;
+            const CMarketFeed::DayQuote day = feed.Day("USMSFT");
+            const double market = day.last;
             if (std::abs(*t.price - market) > 0.01) offBy.push_back(*t.price / market);
+            // Every print, a bad one too, lies within the day's range the records report.
+            EXPECT_LE(*t.price, day.high + 1e-9);
+            EXPECT_GE(*t.price, day.low - 1e-9);
         }
         EXPECT_EQ(trades, 40);
         if (every == 0) {

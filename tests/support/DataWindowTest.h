@@ -25,6 +25,7 @@
 #include "platform/ui/doc/DocTemplate.h"
 #include "platform/ui/doc/MDI.h"
 #include "res/Resources.h"
+#include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
@@ -76,6 +77,8 @@ protected:
         g_MainSubscriptions.Clear();
         g_StopEvent.Reset();
         DrainMainQueue();
+        // What one test's quotes taught about a contract's notation is not the next test's.
+        ForgetFuturesNotations();
     }
 
     void TearDown() override {

@@ -182,4 +182,59 @@ TEST(FuturesNotationTest, TheTableIsBoundedAndAFurtherContractIsStillReadByItsOw
     ForgetFuturesNotations();
 }
 
+// What a futures window keeps of its contract's format comes from the same table: a window
+// whose own record has not come yet reads a quote as every other window does.
+TEST(FuturesNotationTest, AWindowsReadingFollowsTheTableAndKeepsItsOwnWhileNothingIsKnown) {
+    ForgetFuturesNotations();
+    EXPECT_EQ(FuturesReadingCode("USZBZ6", ""), 0);
+    EXPECT_EQ(FuturesReadingCode("USZBZ6", "C F"), 0);
+    // Any quote's descriptor names it: a trade's as well as a record's.
+    EXPECT_EQ(FuturesReadingCode("USZBZ6", "CcF"), 'c');
+    EXPECT_EQ(FuturesReadingCode("USZBZ6", ""), 'c');
+    EXPECT_EQ(FuturesReadingCode("USESZ6", "C2F"), ' ');
+    EXPECT_EQ(FuturesReadingCode("USCLZ6", "  F", true), ' ');
+    // 'a' contracts are quoted in decimals in every window.
+    EXPECT_EQ(FuturesReadingCode("USXAZ6", "CaF"), ' ');
+
+    const struct {
+        const char* text;
+        char code;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {"10508", 'c', 105.25, "105 08"}, {"10508", ' ', 10508.0, "10508"},     {"105125", 'd', 105.390625, "105 125"},
+        {"105127", 'e', 105.3984375, "105 127"}, {"6001.25", ' ', 6001.25, "6001.25"}, {"", 'c', 0.0, ""},
+        {"1e999", ' ', 0.0, "1e999"},    {"08", 'c', 0.25, "08"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(ReadFuturesPrice(c.text, c.code), c.value);
+        EXPECT_EQ(FuturesPriceText(c.text, c.code), c.shown);
+    }
+    ForgetFuturesNotations();
+}
+
+// The chart server's whole numbers: under the divisors of 32nds and finer they read as the
+// same digits do under the fraction codes; 8 and 16 count as the chart server sends them.
+TEST(FractionPriceTest, ChartServerPricesReadAsTheFractionCodesDo) {
+    const struct {
+        char code;
+        const char* text;
+    } same[] = {{'c', "10508"}, {'c', "10531"}, {'d', "105125"}, {'e', "105127"}, {'e', "105122"},
+                {'e', "105000"}, {'f', "105317"}, {'c', "-10508"}};
+    for (const auto& c : same) {
+        SCOPED_TRACE(c.text);
+        const int divisor = ChartPriceDivisor(c.code);
+        EXPECT_DOUBLE_EQ(DecodeChartFractionPrice(std::stod(c.text), divisor), ParseFractionPrice(c.text, c.code));
+    }
+    EXPECT_EQ(ChartPriceDivisor('a'), 8);
+    EXPECT_EQ(ChartPriceDivisor('b'), 16);
+    EXPECT_EQ(ChartPriceDivisor('f'), 256);
+    EXPECT_EQ(ChartPriceDivisor('g'), 1);
+    EXPECT_EQ(ChartPriceDivisor(' '), 1);
+    EXPECT_DOUBLE_EQ(DecodeChartFractionPrice(1053, 8), 105 + 3 * 0.25 / 8);
+    EXPECT_DOUBLE_EQ(DecodeChartFractionPrice(10516, 16), 105.5);
+    EXPECT_DOUBLE_EQ(DecodeChartFractionPrice(105.25, 1), 105.25);
+}
+
 }  // namespace

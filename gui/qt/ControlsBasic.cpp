@@ -97,8 +97,16 @@ QString StripMnemonic(const std::string& text) {
 }
 
 void SetColours(QWidget* w, pf::COLORREF text, pf::COLORREF bk) {
+    // A control rewritten at feed rate keeps its colours: building and comparing a palette
+    // each time was a good part of a busy window's refresh.
+    static const char* const kShown = "kvColours";
+    const QPalette* parentPal = w->parentWidget() ? &w->parentWidget()->palette() : nullptr;
+    const QList<qint64> key{parentPal ? parentPal->cacheKey() : -1, static_cast<qint64>(text), static_cast<qint64>(bk)};
+    const QVariant shown = w->property(kShown);
+    if (shown.isValid() && shown.value<QList<qint64>>() == key) return;
+    w->setProperty(kShown, QVariant::fromValue(key));
     const QColor t = QtColor(text), b = QtColor(bk);
-    QPalette pal = w->parentWidget() ? w->parentWidget()->palette() : QPalette();
+    QPalette pal = parentPal ? *parentPal : QPalette();
     if (t.isValid()) {
         pal.setColor(QPalette::WindowText, t);
         pal.setColor(QPalette::Text, t);
@@ -127,13 +135,17 @@ protected:
         if (type == pf::SS_CENTER) a |= Qt::AlignHCenter;
         else if (type == pf::SS_RIGHT) a |= Qt::AlignRight;
         else a |= Qt::AlignLeft;
-        setAlignment(a);
-        setWordWrap(type == pf::SS_LEFT || type == pf::SS_CENTER || type == pf::SS_RIGHT);
-        if (type == pf::SS_ETCHEDHORZ) setFrameStyle(QFrame::HLine | QFrame::Sunken);
-        else if (type == pf::SS_ETCHEDVERT) setFrameStyle(QFrame::VLine | QFrame::Sunken);
-        else if (type == pf::SS_ETCHEDFRAME || type == pf::SS_BLACKFRAME) setFrameStyle(QFrame::Box | QFrame::Sunken);
-        else if (style & pf::SS_SUNKEN) setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        else setFrameStyle(QFrame::NoFrame);
+        // These setters lay the label out again and repaint it, changed or not.
+        if (alignment() != a) setAlignment(a);
+        if (const bool wrap = type == pf::SS_LEFT || type == pf::SS_CENTER || type == pf::SS_RIGHT; wordWrap() != wrap)
+            setWordWrap(wrap);
+        int frame = QFrame::NoFrame;
+        if (type == pf::SS_ETCHEDHORZ) frame = QFrame::HLine | QFrame::Sunken;
+        else if (type == pf::SS_ETCHEDVERT) frame = QFrame::VLine | QFrame::Sunken;
+        else if (type == pf::SS_ETCHEDFRAME || type == pf::SS_BLACKFRAME) frame = QFrame::Box | QFrame::Sunken;
+        else if (style & pf::SS_SUNKEN) frame = QFrame::Panel | QFrame::Sunken;
+        // Setting a frame style lays the label out again even when it is the same.
+        if (frameStyle() != frame) setFrameStyle(frame);
         SetColours(this, s->GetCtlTextColor(), s->GetCtlBkColor());
     }
     void mousePressEvent(QMouseEvent* e) override {

@@ -96,15 +96,18 @@ QString StripMnemonic(const std::string& text) {
     return out;
 }
 
-void SetColours(QWidget* w, pf::COLORREF text, pf::COLORREF bk) {
-    // A control rewritten at feed rate keeps its colours: building and comparing a palette
-    // each time was a good part of a busy window's refresh.
-    static const char* const kShown = "kvColours";
+// What a view last gave its widget: a control rewritten at feed rate keeps its colours, and
+// building and comparing a palette each time was a good part of a busy window's refresh.
+struct ShownColours {
+    qint64 parentPalette = -2;
+    pf::COLORREF text = pf::CLR_NONE, bk = pf::CLR_NONE;
+};
+
+void SetColours(QWidget* w, pf::COLORREF text, pf::COLORREF bk, ShownColours& shown) {
     const QPalette* parentPal = w->parentWidget() ? &w->parentWidget()->palette() : nullptr;
-    const QList<qint64> key{parentPal ? parentPal->cacheKey() : -1, static_cast<qint64>(text), static_cast<qint64>(bk)};
-    const QVariant shown = w->property(kShown);
-    if (shown.isValid() && shown.value<QList<qint64>>() == key) return;
-    w->setProperty(kShown, QVariant::fromValue(key));
+    const ShownColours now{parentPal ? parentPal->cacheKey() : -1, text, bk};
+    if (now.parentPalette == shown.parentPalette && now.text == shown.text && now.bk == shown.bk) return;
+    shown = now;
     const QColor t = QtColor(text), b = QtColor(bk);
     QPalette pal = parentPal ? *parentPal : QPalette();
     if (t.isValid()) {
@@ -122,6 +125,8 @@ void SetColours(QWidget* w, pf::COLORREF text, pf::COLORREF bk) {
 // ---------------------------------------------------------------- static
 
 class StaticView : public QLabel, public ControlView {
+    ShownColours colours_;
+
 public:
     StaticView(pf::Static* s, QWidget* parent) : QLabel(parent), ControlView(s, this) {}
 
@@ -146,7 +151,7 @@ protected:
         else if (style & pf::SS_SUNKEN) frame = QFrame::Panel | QFrame::Sunken;
         // Setting a frame style lays the label out again even when it is the same.
         if (frameStyle() != frame) setFrameStyle(frame);
-        SetColours(this, s->GetCtlTextColor(), s->GetCtlBkColor());
+        SetColours(this, s->GetCtlTextColor(), s->GetCtlBkColor(), colours_);
     }
     void mousePressEvent(QMouseEvent* e) override {
         pf::Wnd* w = Window();
@@ -171,6 +176,8 @@ void TypedIntoEdit(pf::Edit* e, QString text) {
 int QtLimit(pf::UINT limit) { return limit > 0 && limit < 32767 ? static_cast<int>(limit) : 32767; }
 
 class LineEditView : public QLineEdit, public ControlView {
+    ShownColours colours_;
+
 public:
     LineEditView(pf::Edit* e, QWidget* parent) : QLineEdit(parent), ControlView(e, this) {
         setFrame((e->GetStyle() & pf::WS_BORDER) || (e->GetExStyle() & pf::WS_EX_CLIENTEDGE));
@@ -230,11 +237,13 @@ protected:
         } else if (hasSelectedText() || cursorPosition() != end) {
             setCursorPosition(end);
         }
-        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor());
+        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor(), colours_);
     }
 };
 
 class TextEditView : public QPlainTextEdit, public ControlView {
+    ShownColours colours_;
+
 public:
     TextEditView(pf::Edit* e, QWidget* parent) : QPlainTextEdit(parent), ControlView(e, this) {
         setProperty(kOwnKeysProperty, true);
@@ -254,7 +263,7 @@ protected:
         QString t = Qs(e->GetWindowText());
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (toPlainText() != t) setPlainText(t);
-        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor());
+        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor(), colours_);
     }
 };
 
@@ -264,6 +273,8 @@ protected:
 // the widget then shows what the model decided, whatever Qt toggled by itself.
 template <class Base>
 class ButtonView : public Base, public ControlView {
+    ShownColours colours_;
+
 public:
     ButtonView(pf::Button* b, QWidget* parent) : Base(parent), ControlView(b, this) {
         QObject::connect(this, &QAbstractButton::clicked, [this] {
@@ -291,7 +302,7 @@ protected:
         } else {
             this->setDefault(b->IsDefault());
         }
-        SetColours(this, b->GetCtlTextColor(), pf::CLR_DEFAULT);
+        SetColours(this, b->GetCtlTextColor(), pf::CLR_DEFAULT, colours_);
     }
 };
 

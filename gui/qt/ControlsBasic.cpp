@@ -96,9 +96,20 @@ QString StripMnemonic(const std::string& text) {
     return out;
 }
 
-void SetColours(QWidget* w, pf::COLORREF text, pf::COLORREF bk) {
+// What a view last gave its widget: a control rewritten at feed rate keeps its colours, and
+// building and comparing a palette each time was a good part of a busy window's refresh.
+struct ShownColours {
+    qint64 parentPalette = -2;
+    pf::COLORREF text = pf::CLR_NONE, bk = pf::CLR_NONE;
+};
+
+void SetColours(QWidget* w, pf::COLORREF text, pf::COLORREF bk, ShownColours& shown) {
+    const QPalette* parentPal = w->parentWidget() ? &w->parentWidget()->palette() : nullptr;
+    const ShownColours now{parentPal ? parentPal->cacheKey() : -1, text, bk};
+    if (now.parentPalette == shown.parentPalette && now.text == shown.text && now.bk == shown.bk) return;
+    shown = now;
     const QColor t = QtColor(text), b = QtColor(bk);
-    QPalette pal = w->parentWidget() ? w->parentWidget()->palette() : QPalette();
+    QPalette pal = parentPal ? *parentPal : QPalette();
     if (t.isValid()) {
         pal.setColor(QPalette::WindowText, t);
         pal.setColor(QPalette::Text, t);
@@ -114,6 +125,8 @@ void SetColours(QWidget* w, pf::COLORREF text, pf::COLORREF bk) {
 // ---------------------------------------------------------------- static
 
 class StaticView : public QLabel, public ControlView {
+    ShownColours colours_;
+
 public:
     StaticView(pf::Static* s, QWidget* parent) : QLabel(parent), ControlView(s, this) {}
 
@@ -127,14 +140,18 @@ protected:
         if (type == pf::SS_CENTER) a |= Qt::AlignHCenter;
         else if (type == pf::SS_RIGHT) a |= Qt::AlignRight;
         else a |= Qt::AlignLeft;
-        setAlignment(a);
-        setWordWrap(type == pf::SS_LEFT || type == pf::SS_CENTER || type == pf::SS_RIGHT);
-        if (type == pf::SS_ETCHEDHORZ) setFrameStyle(QFrame::HLine | QFrame::Sunken);
-        else if (type == pf::SS_ETCHEDVERT) setFrameStyle(QFrame::VLine | QFrame::Sunken);
-        else if (type == pf::SS_ETCHEDFRAME || type == pf::SS_BLACKFRAME) setFrameStyle(QFrame::Box | QFrame::Sunken);
-        else if (style & pf::SS_SUNKEN) setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        else setFrameStyle(QFrame::NoFrame);
-        SetColours(this, s->GetCtlTextColor(), s->GetCtlBkColor());
+        // These setters lay the label out again and repaint it, changed or not.
+        if (alignment() != a) setAlignment(a);
+        if (const bool wrap = type == pf::SS_LEFT || type == pf::SS_CENTER || type == pf::SS_RIGHT; wordWrap() != wrap)
+            setWordWrap(wrap);
+        int frame = QFrame::NoFrame;
+        if (type == pf::SS_ETCHEDHORZ) frame = QFrame::HLine | QFrame::Sunken;
+        else if (type == pf::SS_ETCHEDVERT) frame = QFrame::VLine | QFrame::Sunken;
+        else if (type == pf::SS_ETCHEDFRAME || type == pf::SS_BLACKFRAME) frame = QFrame::Box | QFrame::Sunken;
+        else if (style & pf::SS_SUNKEN) frame = QFrame::Panel | QFrame::Sunken;
+        // Setting a frame style lays the label out again even when it is the same.
+        if (frameStyle() != frame) setFrameStyle(frame);
+        SetColours(this, s->GetCtlTextColor(), s->GetCtlBkColor(), colours_);
     }
     void mousePressEvent(QMouseEvent* e) override {
         pf::Wnd* w = Window();
@@ -159,6 +176,8 @@ void TypedIntoEdit(pf::Edit* e, QString text) {
 int QtLimit(pf::UINT limit) { return limit > 0 && limit < 32767 ? static_cast<int>(limit) : 32767; }
 
 class LineEditView : public QLineEdit, public ControlView {
+    ShownColours colours_;
+
 public:
     LineEditView(pf::Edit* e, QWidget* parent) : QLineEdit(parent), ControlView(e, this) {
         setFrame((e->GetStyle() & pf::WS_BORDER) || (e->GetExStyle() & pf::WS_EX_CLIENTEDGE));
@@ -218,11 +237,13 @@ protected:
         } else if (hasSelectedText() || cursorPosition() != end) {
             setCursorPosition(end);
         }
-        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor());
+        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor(), colours_);
     }
 };
 
 class TextEditView : public QPlainTextEdit, public ControlView {
+    ShownColours colours_;
+
 public:
     TextEditView(pf::Edit* e, QWidget* parent) : QPlainTextEdit(parent), ControlView(e, this) {
         setProperty(kOwnKeysProperty, true);
@@ -242,7 +263,7 @@ protected:
         QString t = Qs(e->GetWindowText());
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (toPlainText() != t) setPlainText(t);
-        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor());
+        SetColours(this, e->GetCtlTextColor(), e->GetCtlBkColor(), colours_);
     }
 };
 
@@ -252,6 +273,8 @@ protected:
 // the widget then shows what the model decided, whatever Qt toggled by itself.
 template <class Base>
 class ButtonView : public Base, public ControlView {
+    ShownColours colours_;
+
 public:
     ButtonView(pf::Button* b, QWidget* parent) : Base(parent), ControlView(b, this) {
         QObject::connect(this, &QAbstractButton::clicked, [this] {
@@ -279,7 +302,7 @@ protected:
         } else {
             this->setDefault(b->IsDefault());
         }
-        SetColours(this, b->GetCtlTextColor(), pf::CLR_DEFAULT);
+        SetColours(this, b->GetCtlTextColor(), pf::CLR_DEFAULT, colours_);
     }
 };
 

@@ -155,6 +155,12 @@ void ControlView::ApplyCommon(pf::Wnd* wnd) {
     const QRect placed = Presenter::ChildGeometry(wnd, widget_);
     pf::Font font = wnd->GetFont();
     std::string text = wnd->GetWindowText();
+    // Only a push button's fit reads its caption; any other control's fit is the same for
+    // every one-line text (a price label rewritten at feed rate is measured once).
+    if (!qobject_cast<QPushButton*>(widget_)) {
+        const bool oneLine = text.find_first_not_of('&') != std::string::npos && text.find('\n') == std::string::npos;
+        text = oneLine ? "1" : "";
+    }
     if (!fit_ || fit_->placed != placed || !(fit_->font == font) || fit_->text != text) {
         QRect r = placed;
         QFont f = QtFontFor(font);

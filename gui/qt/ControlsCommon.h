@@ -101,7 +101,8 @@ private:
     pf::HWND hwnd_;
     uint64_t shownChanges_ = ~uint64_t{0};
     std::string shownText_;
-    // The last fit: the rectangle placed, the model's font and text, and what they gave.
+    // The last fit: the rectangle placed, the model's font, what of the text the fit reads, and
+    // what they gave.
     struct Fit {
         QRect placed;
         pf::Font font;

@@ -72,6 +72,8 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     flushTimer_.setSingleShot(true);
     flushTimer_.setTimerType(Qt::PreciseTimer);
     connect(&flushTimer_, &QTimer::timeout, this, [this] { FlushSlice(kSliceNs); });
+    idleTimer_.setSingleShot(true);
+    connect(&idleTimer_, &QTimer::timeout, this, [this] { RunIdle(); });
     // Changes go on screen at most once per refresh of the display.
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() >= 20)
         frameMs_ = std::clamp(static_cast<int>(1000.0 / screen->refreshRate()), 4, 50);
@@ -437,7 +439,7 @@ void Presenter::FlushSlice(qint64 budgetNs) {
         roundInvalid_.clear();
         nextInvalid_ = 0;
         midRound_ = false;
-        FinishRound();
+        FinishRound(budgetNs <= 0);
     }
     if (start != 0) UiTrace::Span(budgetNs > 0 ? "slice" : "flush", start, done);
     ++flushes_;
@@ -467,16 +469,25 @@ void Presenter::FollowModelFocus() {
     focusMoved_ = false;
 }
 
-void Presenter::FinishRound() {
+void Presenter::FinishRound(bool whole) {
     for (auto& w : std::exchange(heldRepaints_, {}))
         if (w) QCoreApplication::postEvent(w.data(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     for (auto& [wnd, w] : widgets_)
         if (auto* fw = qobject_cast<FrameWindow*>(w.data())) fw->RebuildMenuBarIfReplaced();
-    if (pumpedSinceIdle_) {
-        pumpedSinceIdle_ = false;
-        // Tool bars and status bars refresh their items when the queue runs empty.
-        if (pf::WinApp* app = pf::GetApp()) app->OnIdle(0);
-    }
+    if (!pumpedSinceIdle_) return;
+    const qint64 since = sinceIdle_.isValid() ? sinceIdle_.elapsed() : kIdleMs;
+    if (whole || since >= kIdleMs) RunIdle();
+    else if (!idleTimer_.isActive()) idleTimer_.start(static_cast<int>(kIdleMs - since));
+}
+
+void Presenter::RunIdle() {
+    idleTimer_.stop();
+    // A round under way ends with it.
+    if (!pumpedSinceIdle_ || midRound_) return;
+    pumpedSinceIdle_ = false;
+    sinceIdle_.restart();
+    // Tool bars and status bars refresh their items when the queue runs empty.
+    if (pf::WinApp* app = pf::GetApp()) app->OnIdle(0);
 }
 
 void Presenter::PostKey(unsigned vk, bool down, bool extended) {

@@ -116,7 +116,9 @@ private:
     // follows after the events queued meanwhile); a round ends with the focus, menus and idle pass.
     void FlushSlice(qint64 budgetNs);
     void FollowModelFocus();
-    void FinishRound();
+    // `whole`: the round was asked for at once (Flush), not on the display's clock.
+    void FinishRound(bool whole);
+    void RunIdle();
     static QEvent::Type ContinueEvent();
 
     pf::MessageLoop& loop_;
@@ -136,6 +138,11 @@ private:
     std::unordered_set<pf::Wnd*> makerMade_;   // their children are parts of the control
     std::unordered_set<pf::Wnd*> ignored_;     // such parts: no widget of their own
     bool pumpedSinceIdle_ = false;
+    // Under a steady feed every frame has a round: the idle pass (every bar's update handlers)
+    // runs at most this often then, and once more after the last round.
+    static constexpr int kIdleMs = 100;
+    QElapsedTimer sinceIdle_;
+    QTimer idleTimer_;
     QTimer flushTimer_;   // armed only while changes wait: an idle program has no timer
     QElapsedTimer sinceFlush_;
     int frameMs_ = 16;

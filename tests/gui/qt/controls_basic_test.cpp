@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <atomic>
 #include <thread>
 
 #include "controls_fixture.h"
@@ -395,6 +396,31 @@ TEST_F(BasicWidgetsTest, SliderMovesReachTheParentAsScrollCodes) {
     EXPECT_GT(slider.GetPos(), 0);
     EXPECT_EQ(parent_.Count(WM_HSCROLL, TB_THUMBPOSITION), 1);
     EXPECT_EQ(parent_.Count(WM_HSCROLL, TB_ENDTRACK), 1);
+}
+
+// A price label rewritten on a worker keeps its place and takes each new text, and a colour
+// its parent gives it later still reaches the label.
+TEST_F(BasicWidgetsTest, LabelRewrittenOnAWorkerKeepsItsPlaceAndTakesNewColours) {
+    std::atomic<COLORREF> colour{RGB(200, 0, 0)};
+    parent_.ctlColorStatic = [&](DC& dc) { dc.SetTextColor(colour.load()); };
+    Static label;
+    auto* ql = qobject_cast<QLabel*>(Make(label, MakeRect(10, 10, 120, 18), 702, SS_RIGHT, "100.25"));
+    ASSERT_NE(ql, nullptr);
+    const QRect placed = ql->geometry();
+    const auto set = [&](const char* text) {
+        std::thread worker([&] { label.SetWindowText(text); });
+        worker.join();
+        EXPECT_TRUE(WaitFor([&] { return ql->text() == text; })) << text;
+    };
+    for (const char* text : {"100.5", "99.75", "1,000,000.125"}) {
+        set(text);
+        EXPECT_EQ(ql->geometry(), placed) << text;
+    }
+    EXPECT_TRUE(WaitFor([&] { return ql->palette().color(QPalette::WindowText) == QColor(200, 0, 0); }));
+    colour = RGB(0, 128, 0);
+    set("101");
+    set("102");
+    EXPECT_TRUE(WaitFor([&] { return ql->palette().color(QPalette::WindowText) == QColor(0, 128, 0); }));
 }
 
 TEST_F(BasicWidgetsTest, StateSetOnAnotherThreadShowsOnceTheControlTellsOfIt) {

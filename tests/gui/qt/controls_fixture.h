@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/qt/ControlsCommon.h"
+#include "platform/gdi/DC.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
@@ -44,8 +45,13 @@ public:
     std::set<pf::UINT> refuse;   // WM_NOTIFY codes answered 1
     std::function<bool(pf::DRAWITEMSTRUCT&)> drawItem;   // WM_DRAWITEM: true when drawn
     std::function<void(const pf::NMHDR&)> onNotify;      // runs as each WM_NOTIFY arrives
+    std::function<void(pf::DC&)> ctlColorStatic;         // WM_CTLCOLORSTATIC: sets the DC's colours
 
     pf::LRESULT WindowProc(pf::UINT m, pf::WPARAM w, pf::LPARAM l) override {
+        if (m == pf::WM_CTLCOLORSTATIC && ctlColorStatic) {
+            ctlColorStatic(*reinterpret_cast<pf::DC*>(w));
+            return 0;
+        }
         if (m == pf::WM_DRAWITEM && drawItem) return drawItem(*reinterpret_cast<pf::DRAWITEMSTRUCT*>(l)) ? 1 : 0;
         if (m == pf::WM_COMMAND && l != 0) notes.push_back({m, pf::LOWORD(w), pf::HIWORD(w)});
         if (m == pf::WM_HSCROLL || m == pf::WM_VSCROLL) notes.push_back({m, 0, pf::LOWORD(w)});

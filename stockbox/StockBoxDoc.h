@@ -221,7 +221,9 @@ private:
     struct Data {
         std::array<int, kTsOrderEntries> tsColumnOrder{0, 1, 2, 3, 4, 5, 6, 7};
         std::array<double, 2> splitter{0.3, 0.6};
-        std::array<int, kLevel2Columns> level2Width{20, 60, 60, 60, 20, 60, 60, 60};
+        // The price column takes a three-digit price at four decimals whole ("175.3400"); the
+        // MMID column gives the room, so the list keeps its width.
+        std::array<int, kLevel2Columns> level2Width{20, 48, 72, 60, 20, 48, 72, 60};
         std::array<int, kLevel2OrderEntries> bidOrder{};
         std::array<int, kLevel2OrderEntries> askOrder{};
         std::array<int, BookSwitchCount> books{0, 0, 1, 1, 0, 0};

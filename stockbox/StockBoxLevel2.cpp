@@ -189,7 +189,7 @@ void CStockBoxFeed::SetupMontageColumns() {
 void CStockBoxFeed::SetupMontageColumns(int clientWidth, int /*clientHeight*/) {
     const CStockBoxFeedView v = core_->View();
     // Widths of columns 1..4 per list (bid 0..3, ask 4..7) and the stored column orders.
-    int widths[8] = {20, 60, 60, 60, 20, 60, 60, 60};
+    int widths[8] = {20, 48, 72, 60, 20, 48, 72, 60};   // the document's defaults
     std::vector<int> orders[2];
 #ifdef KV_STOCKBOX_FEED_HAS_BOX
     if (const CStockBoxDoc* doc = DocumentOf(v.box)) {

@@ -287,7 +287,7 @@ TEST_F(StockBoxDocTest, NewDocumentHoldsTheDefaults) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(doc.GetTsColumnOrder(i), i);
     EXPECT_DOUBLE_EQ(doc.GetSplitterFraction(0), 0.3);
     EXPECT_DOUBLE_EQ(doc.GetSplitterFraction(1), 0.6);
-    const int l2w[8] = {20, 60, 60, 60, 20, 60, 60, 60};
+    const int l2w[8] = {20, 48, 72, 60, 20, 48, 72, 60};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(doc.GetLevel2ColumnWidth(i), l2w[i]) << i;
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(doc.GetLevel2ColumnOrder(CStockBoxDoc::BidList)[i], i);

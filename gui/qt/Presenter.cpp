@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QScreen>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTableView>

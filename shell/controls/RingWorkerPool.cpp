@@ -340,8 +340,12 @@ private:
                 looking_.fetch_sub(1);
                 // Strands held behind a handler that blocks are for the grower to hand on.
                 if (share > 1 && growerWaits_) growCv_.notify_one();
-                // More waiting and nobody else looking: the next sleeper is woken from here.
-                if (!queue_.empty() && looking_.load() == 0) wakeAnother = TakeSleeper();
+                // More waiting and nobody else looking: the next sleeper is woken from here, or,
+                // with none asleep, the grower (a put that found this thread looking told nobody).
+                if (!queue_.empty() && looking_.load() == 0) {
+                    wakeAnother = TakeSleeper();
+                    if (wakeAnother == nullptr && growerWaits_) growCv_.notify_one();
+                }
                 slot.busy.store(true, std::memory_order_relaxed);
             }
             Wake(wakeAnother);

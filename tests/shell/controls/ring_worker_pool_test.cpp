@@ -245,6 +245,11 @@ TEST_F(RingWorkerPoolTest, HandlersThatBlockEveryThreadDoNotHoldUpTheOtherWindow
     auto release = std::make_shared<std::atomic<bool>>(false);
     std::vector<std::unique_ptr<CRingWorker>> blocked;
     std::vector<std::shared_ptr<CMessageRing>> rings;
+    // A failed wait lets the handlers go, so the failure is reported instead of a hang.
+    struct Release {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Release() { flag->store(true); }
+    } releaseOnExit{release};
     auto start = [&] {
         rings.push_back(std::make_shared<CMessageRing>(CMessageRing::kMinCapacity));
         blocked.push_back(std::make_unique<CRingWorker>(rings.back(), [entered, release](const char*, int) {
@@ -256,7 +261,9 @@ TEST_F(RingWorkerPoolTest, HandlersThatBlockEveryThreadDoNotHoldUpTheOtherWindow
     };
     for (int i = 0; i < threads; ++i) start();
     // The pool may have had threads to spare: block until as many handlers run as it has.
-    ASSERT_TRUE(entered->WaitFor(static_cast<uint64_t>(threads)));
+    ASSERT_TRUE(entered->WaitFor(static_cast<uint64_t>(threads)))
+        << entered->Get() << " of " << threads << " handlers began; the pool has " << CRingWorker::PoolStats().threads
+        << " threads";
     while (static_cast<int>(entered->Get()) < CRingWorker::PoolStats().threads) {
         start();
         ASSERT_TRUE(entered->WaitFor(blocked.size()));

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 #include "gui/qt/BarWidgets.h"
@@ -71,11 +72,19 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     flushTimer_.setSingleShot(true);
     flushTimer_.setTimerType(Qt::PreciseTimer);
     connect(&flushTimer_, &QTimer::timeout, this, [this] { FlushSlice(kSliceNs); });
+    repaintClock_.start();
+    repaintTimer_.setSingleShot(true);
+    repaintTimer_.setTimerType(Qt::PreciseTimer);
+    // A round under way releases them when it ends.
+    connect(&repaintTimer_, &QTimer::timeout, this, [this] {
+        if (!midRound_) ReleaseHeldRepaints();
+    });
     idleTimer_.setSingleShot(true);
     connect(&idleTimer_, &QTimer::timeout, this, [this] { RunIdle(); });
     // Changes go on screen at most once per refresh of the display.
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() >= 20)
         frameMs_ = std::clamp(static_cast<int>(1000.0 / screen->refreshRate()), 4, 50);
+    paceMs_ = frameMs_;
     // Key messages are taken by a target of the model's own loop and handled there in order.
     keyTarget_ = pf::RegisterTarget([this](pf::HWND, pf::UINT msg, pf::WPARAM wp, pf::LPARAM lp) -> pf::LRESULT {
         if (msg == kKeyMessage) {
@@ -378,8 +387,36 @@ bool Presenter::ApplyingModel() { return ApplyingModelScope::Active(); }
 
 void Presenter::ScheduleFlush() {
     if (flushTimer_.isActive() || flushing_ || midRound_) return;
-    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : frameMs_;
-    flushTimer_.start(static_cast<int>(std::max<qint64>(0, frameMs_ - since)));
+    Pace();
+    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : paceMs_;
+    flushTimer_.start(static_cast<int>(std::max<qint64>(0, paceMs_ - since)));
+}
+
+void Presenter::Pace() {
+    if (!paceClock_.isValid()) {
+        paceClock_.start();
+        paceCpuNs_ = ThreadCpuNs();
+        return;
+    }
+    const qint64 wallNs = paceClock_.nsecsElapsed();
+    if (wallNs < kPaceWindowNs) return;
+    const int64_t cpuNs = ThreadCpuNs();
+    const double share = static_cast<double>(cpuNs - paceCpuNs_) / static_cast<double>(wallNs);
+    paceClock_.restart();
+    paceCpuNs_ = cpuNs;
+    paceMs_ = NextPace(paceMs_, frameMs_, share);
+}
+
+int Presenter::NextPace(int paceMs, int frameMs, double busyShare) {
+    if (busyShare > kBusyShare) return std::min(paceMs + frameMs, kMaxPaceFrames * frameMs);
+    if (busyShare < kEasyShare) return std::max(paceMs - frameMs, frameMs);
+    return std::clamp(paceMs, frameMs, kMaxPaceFrames * frameMs);
+}
+
+int64_t Presenter::ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 void Presenter::Flush() { FlushSlice(0); }
@@ -447,9 +484,32 @@ void Presenter::FlushSlice(qint64 budgetNs) {
 }
 
 bool Presenter::HoldRepaint(QWidget* window) {
-    if (!midRound_) return false;
-    if (std::find(heldRepaints_.begin(), heldRepaints_.end(), window) == heldRepaints_.end()) heldRepaints_.emplace_back(window);
-    return true;
+    const auto hold = [&] {
+        if (std::find(heldRepaints_.begin(), heldRepaints_.end(), window) == heldRepaints_.end())
+            heldRepaints_.emplace_back(window);
+        return true;
+    };
+    if (midRound_) return hold();
+    // Repaints of one window come no closer than a refresh apart: under a busy feed the changes
+    // of several rounds and of the widgets' own updates go on screen in one paint and one flush.
+    const qint64 now = repaintClock_.elapsed();
+    auto it = std::find_if(repainted_.begin(), repainted_.end(), [&](const Repainted& r) { return r.window == window; });
+    if (it != repainted_.end() && now - it->atMs < paceMs_) {
+        if (!repaintTimer_.isActive()) repaintTimer_.start(static_cast<int>(paceMs_ - (now - it->atMs)));
+        return hold();
+    }
+    if (it == repainted_.end()) {
+        std::erase_if(repainted_, [](const Repainted& r) { return r.window.isNull(); });
+        repainted_.push_back({window, now});
+    } else {
+        it->atMs = now;
+    }
+    return false;
+}
+
+void Presenter::ReleaseHeldRepaints() {
+    for (auto& w : std::exchange(heldRepaints_, {}))
+        if (w) QCoreApplication::postEvent(w.data(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 void Presenter::FollowModelFocus() {
@@ -469,8 +529,7 @@ void Presenter::FollowModelFocus() {
 }
 
 void Presenter::FinishRound(bool whole) {
-    for (auto& w : std::exchange(heldRepaints_, {}))
-        if (w) QCoreApplication::postEvent(w.data(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    ReleaseHeldRepaints();
     for (auto& [wnd, w] : widgets_)
         if (auto* fw = qobject_cast<FrameWindow*>(w.data())) fw->RebuildMenuBarIfReplaced();
     if (!pumpedSinceIdle_) return;

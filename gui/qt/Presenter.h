@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,9 +80,11 @@ public:
     // Characters without a key of their own (an input method's), to the focus at that time.
     void PostText(const std::string& utf8);
 
-    // True (the repaint waits for the end of the round) while a round of changes is going on
-    // screen in slices.
+    // True when the window's repaint waits: for the end of a round of changes going on screen
+    // in slices, or for the next refresh of the display when it repainted within this one.
     bool HoldRepaint(QWidget* window);
+    // The interval between rounds after a second in which the thread was `busyShare` busy.
+    static int NextPace(int paceMs, int frameMs, double busyShare);
 
     // InputSink
     pf::InputInjector& Input() override { return input_; }
@@ -146,12 +149,34 @@ private:
     QTimer flushTimer_;   // armed only while changes wait: an idle program has no timer
     QElapsedTimer sinceFlush_;
     int frameMs_ = 16;
+    // Under a feed that keeps this thread more than kBusyShare busy, changes go on screen one
+    // refresh less often per second measured, down to every kMaxPaceFrames-th refresh, and back
+    // one at a time below kEasyShare: the screen stays current to a few refreshes while keys
+    // and the other windows keep the thread's time.
+    int paceMs_ = 16;
+    QElapsedTimer paceClock_;
+    int64_t paceCpuNs_ = 0;
+    static constexpr qint64 kPaceWindowNs = 1'000'000'000;
+    static constexpr double kBusyShare = 0.55;
+    static constexpr double kEasyShare = 0.35;
+    static constexpr int kMaxPaceFrames = 2;
+    void Pace();
+    static int64_t ThreadCpuNs();
     // A frame's changes go on screen in slices of about this much work, with the event loop's
     // input between them, so a key never waits behind a whole frame of changes.
     static constexpr qint64 kSliceNs = 4'000'000;
     bool midRound_ = false;    // a round's slices are under way
     bool continuing_ = false;  // its next slice is posted
     std::vector<QPointer<QWidget>> heldRepaints_;
+    // A window repaints at most once a refresh: each one's last repaint, on `repaintClock_`.
+    struct Repainted {
+        QPointer<QWidget> window;
+        qint64 atMs = 0;
+    };
+    std::vector<Repainted> repainted_;
+    QElapsedTimer repaintClock_;
+    QTimer repaintTimer_;   // armed only while a repaint waits for the next refresh
+    void ReleaseHeldRepaints();
     uint64_t flushes_ = 0;
     bool flushing_ = false;
     bool focusMoved_ = false;   // the model moved its focus in the changes being applied

@@ -817,3 +817,51 @@ TEST_F(PresenterFixture, TheFrameLaysOutAtTheSizeItHasOnScreen) {
 }
 
 }  // namespace
+
+// Under a busy feed the screen is brought up to date less often per second, and back at the
+// display's rate once the thread has time again.
+TEST(Pace, RoundsSlowDownWhileTheThreadIsBusyAndComeBackWhenItIsNot) {
+    struct Case {
+        int paceMs;
+        double busyShare;
+        int expectedMs;
+    } cases[] = {
+        {16, 0.20, 16},   // an easy thread stays at the display's rate
+        {16, 0.45, 16},   // in between: as it was
+        {16, 0.80, 32},   // busy: a refresh less often
+        {32, 0.95, 32},   // no slower than the slowest pace
+        {32, 0.45, 32},
+        {32, 0.10, 16},   // back one step at a time
+        {8, 0.10, 16},    // never faster than the display
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvqt::Presenter::NextPace(c.paceMs, 16, c.busyShare), c.expectedMs)
+            << "pace " << c.paceMs << " at " << c.busyShare;
+}
+
+TEST_F(PresenterFixture, AWindowRepaintedWithinARefreshRepaintsAgainAtTheNextOne) {
+    pf::FrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{10, 10, 310, 210}));
+    presenter->Flush();
+    QWidget* top = presenter->FindWidget(&frame);
+    ASSERT_NE(top, nullptr);
+    QApplication::processEvents();
+
+    // Counts the repaints that get past the presenter.
+    struct Count : QObject {
+        int repaints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::UpdateRequest) ++repaints;
+            return false;
+        }
+    } count;
+    top->installEventFilter(&count);
+    SpinUntil([] { return false; }, 100);   // the window's own first repaints are over
+    count.repaints = 0;
+
+    EXPECT_FALSE(presenter->HoldRepaint(top));
+    EXPECT_TRUE(presenter->HoldRepaint(top)) << "a second repaint within the refresh waits";
+    EXPECT_TRUE(SpinUntil([&] { return count.repaints >= 1; })) << "the held repaint never came";
+    top->removeEventFilter(&count);
+    frame.DestroyWindow();
+}

@@ -277,4 +277,57 @@ void BM_ThreadWakeFloor(benchmark::State& state) {
 BENCHMARK(BM_ThreadWakeFloor)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreadWakeFloor)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The least the socket's own hop costs: a loopback connection written by the benchmark as in
+// BM_SocketToWindowWorker, a thread asleep until the socket is readable (as the reactor
+// sleeps), each frame's time until that thread runs and has read it. The kernel carries a
+// loopback write over on the writer's core, or, when that core is busy, later in its network
+// thread: the tail here is the machine's, below the client's first line of code.
+void BM_LoopbackSocketFloor(benchmark::State& state) {
+    pf::BlockingSocket listener;
+    pf::BlockingSocket writer, reader;
+    if (!listener.Listen(0) || !writer.Connect(pf::BlockingSocket::kLoopback, listener.LocalPort()) ||
+        listener.Accept(reader, 5000) != pf::WaitStatus::Ready) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    writer.SetNoDelay();
+    pf::WakeSignal stop;
+    Samples got;
+    std::thread sleeper([&] {
+        const pf::SOCKET fds[2] = {stop.Handle(), reader.Handle()};
+        int64_t sent[256];
+        for (;;) {
+            bool ready[2] = {};
+            if (pf::WaitAnyReadable(fds, ready, 2, pf::kInfinite) < 0 || ready[0]) return;
+            const int n = reader.Receive(sent, static_cast<int>(sizeof sent));
+            if (n <= 0) return;
+            const int64_t now = NowNs();
+            for (int i = 0; i < n / static_cast<int>(sizeof(int64_t)); ++i) got.Add(now - sent[i]);
+        }
+    });
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+    const auto gap = std::chrono::microseconds(state.range(0));
+    size_t count = 0;
+    auto next = Clock::now();
+    for (auto _ : state) {
+        const int64_t at = NowNs();
+        writer.Send(&at, sizeof at);
+        ++count;
+        next += gap;
+        std::this_thread::sleep_until(next);
+    }
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (got.count.load() < count && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop.Signal();
+    sleeper.join();
+    const std::vector<int64_t> v = Taken(got);
+    state.counters["p50_us"] = Percentile(v, 0.50);
+    state.counters["p99_us"] = Percentile(v, 0.99);
+    state.counters["max_us"] = Percentile(v, 1.0);
+    state.SetLabel(std::string(state.range(0) >= 1000 ? "sparse" : "stream") +
+                   ": loopback socket write -> thread asleep on it has read it (one hop)");
+}
+BENCHMARK(BM_LoopbackSocketFloor)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackSocketFloor)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace

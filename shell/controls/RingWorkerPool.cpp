@@ -29,6 +29,9 @@ constexpr size_t kChunk = 4;
 // How long a thread that just had a turn looks for more before it sleeps: a busy feed's next
 // batch comes within it, and the putting thread then pays no wake-up.
 constexpr int kSpinUs = 30;
+// How long the one thread left looking does so: longer than the pause between a busy feed's
+// batches, so the dispatcher that queues the next batch finds it awake and makes no system call.
+constexpr int kLastLookerSpinUs = 250;
 
 // Half the cores, two to four: the dispatcher and the user-interface thread keep theirs.
 int BaseThreads() {
@@ -48,6 +51,38 @@ bool MarkQueued(RingWakeWord& w) {
         if (w.state.compare_exchange_weak(st, RingWakeWord::Queued)) return true;
     return false;
 }
+
+// The queue's lock. Every holder keeps it for a few pointer moves, so a thread that finds it
+// taken spins a little before it sleeps: with a plain mutex it would sleep at once, and the
+// holder (often the dispatcher, queuing a batch's strands) would pay a system call at every
+// unlock to wake it.
+class QueueLock {
+public:
+    void lock() {
+        for (int i = 0; i < kSpins; ++i) {
+            if (try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__)
+            asm volatile("yield");
+#endif
+        }
+        // 2: held, and somebody may sleep on it.
+        while (word_.exchange(2, std::memory_order_acquire) != 0) pf::WaitOnWord(word_, 2);
+    }
+    bool try_lock() {
+        uint32_t free = 0;
+        return word_.load(std::memory_order_relaxed) == 0 &&
+               word_.compare_exchange_strong(free, 1, std::memory_order_acquire);
+    }
+    void unlock() {
+        if (word_.exchange(0, std::memory_order_release) == 2) pf::WakeWordWaiters(word_, 1);
+    }
+
+private:
+    static constexpr int kSpins = 200;
+    std::atomic<uint32_t> word_{0};   // 0 free, 1 held, 2 held with possible sleepers
+};
 
 // A first-in-first-out list of strands that grows and never allocates once grown.
 class StrandQueue {
@@ -91,7 +126,7 @@ public:
         if (!MarkQueued(w)) return;
         Slot* wake;
         {
-            std::lock_guard<std::mutex> g(m_);
+            std::lock_guard<QueueLock> g(m_);
             Push(w.strand);
             wake = WakeIfNoneLooks();
         }
@@ -102,8 +137,10 @@ public:
         if (list.empty()) return;
         Slot* wake;
         {
-            std::lock_guard<std::mutex> g(m_);
-            for (RingStrand* s : list) Push(s);
+            std::lock_guard<QueueLock> g(m_);
+            // The count the spinning threads look at changes once, when the whole batch is in.
+            for (RingStrand* s : list) queue_.push(s);
+            queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
             wake = WakeIfNoneLooks();
         }
         list.clear();
@@ -125,7 +162,7 @@ public:
         s->wake->state.store(RingWakeWord::Queued);
         Slot* wake;
         {
-            std::lock_guard<std::mutex> g(m_);
+            std::lock_guard<QueueLock> g(m_);
             Push(s.get());
             wake = WakeIfNoneLooks();
         }
@@ -145,7 +182,7 @@ public:
 
     RingPoolStats Stats() {
         RingPoolStats r;
-        std::lock_guard<std::mutex> g(m_);
+        std::lock_guard<QueueLock> g(m_);
         r.threads = static_cast<int>(slots_.size());
         for (auto& slot : slots_) r.turns += slot->turns.load(std::memory_order_relaxed);
         r.wakes = wakes_;
@@ -231,7 +268,7 @@ private:
     void StartThreads() {
         std::call_once(started_, [this] {
             g_StopEvent.AddObserver(this);
-            std::lock_guard<std::mutex> g(m_);
+            std::lock_guard<QueueLock> g(m_);
             sleeping_.reserve(kMaxThreads);
             for (int i = BaseThreads(); i > 0; --i) StartThread();
             std::thread([this] { GrowerLoop(); }).detach();
@@ -251,7 +288,7 @@ private:
     // another one starts in its place.
     void GrowerLoop() {
         pthread_setname_np(pthread_self(), "ring pool grow");
-        std::unique_lock<std::mutex> lk(m_);
+        std::unique_lock<QueueLock> lk(m_);
         auto saturated = [this] { return !queue_.empty() && sleeping_.empty(); };
         auto waiting = [this, &saturated] { return saturated() || SomeTaken(); };
         for (;;) {
@@ -308,11 +345,11 @@ private:
             // After a turn, a look before the lock and the sleep: a busy feed queues the next
             // strands within microseconds. Strands sent to the back go in at once.
             if (worked && back.count == 0)
-                pf::SpinBriefly(std::chrono::microseconds(kSpinUs),
+                pf::SpinBriefly(std::chrono::microseconds(looking_.load() <= 1 ? kLastLookerSpinUs : kSpinUs),
                                 [this] { return queuedRelaxed_.load(std::memory_order_relaxed) > 0; });
             Slot* wakeAnother = nullptr;
             {
-                std::unique_lock<std::mutex> lk(m_);
+                std::unique_lock<QueueLock> lk(m_);
                 for (size_t i = 0; i < back.count; ++i) Push(back.strands[i]);
                 back.count = 0;
                 while (queue_.empty()) {
@@ -423,7 +460,7 @@ private:
         End(s);
     }
 
-    std::mutex m_;
+    QueueLock m_;
     StrandQueue queue_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::atomic<size_t> queuedRelaxed_{0};   // queue_.size(), for the look before a sleep
@@ -432,7 +469,7 @@ private:
     std::atomic<int> looking_{0};
     std::vector<Slot*> sleeping_;   // threads asleep, the last to sleep at the back
     uint64_t wakes_ = 0;
-    std::condition_variable growCv_;
+    std::condition_variable_any growCv_;
     bool growerWaits_ = false;
     std::once_flag started_;
 

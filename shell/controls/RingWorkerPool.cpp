@@ -29,9 +29,6 @@ constexpr size_t kChunk = 4;
 // How long a thread that just had a turn looks for more before it sleeps: a busy feed's next
 // batch comes within it, and the putting thread then pays no wake-up.
 constexpr int kSpinUs = 30;
-// How long the one thread left looking does so: longer than the pause between a busy feed's
-// batches, so the dispatcher that queues the next batch finds it awake and makes no system call.
-constexpr int kLastLookerSpinUs = 250;
 
 // Half the cores, two to four: the dispatcher and the user-interface thread keep theirs.
 int BaseThreads() {
@@ -59,14 +56,7 @@ bool MarkQueued(RingWakeWord& w) {
 class QueueLock {
 public:
     void lock() {
-        for (int i = 0; i < kSpins; ++i) {
-            if (try_lock()) return;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#elif defined(__aarch64__)
-            asm volatile("yield");
-#endif
-        }
+        if (pf::SpinBriefly(std::chrono::microseconds(kLockSpinUs), [this] { return try_lock(); })) return;
         // 2: held, and somebody may sleep on it.
         while (word_.exchange(2, std::memory_order_acquire) != 0) pf::WaitOnWord(word_, 2);
     }
@@ -80,7 +70,7 @@ public:
     }
 
 private:
-    static constexpr int kSpins = 200;
+    static constexpr int kLockSpinUs = 5;   // a batch's strands go in within about a microsecond
     std::atomic<uint32_t> word_{0};   // 0 free, 1 held, 2 held with possible sleepers
 };
 
@@ -345,7 +335,7 @@ private:
             // After a turn, a look before the lock and the sleep: a busy feed queues the next
             // strands within microseconds. Strands sent to the back go in at once.
             if (worked && back.count == 0)
-                pf::SpinBriefly(std::chrono::microseconds(looking_.load() <= 1 ? kLastLookerSpinUs : kSpinUs),
+                pf::SpinBriefly(std::chrono::microseconds(kSpinUs),
                                 [this] { return queuedRelaxed_.load(std::memory_order_relaxed) > 0; });
             Slot* wakeAnother = nullptr;
             {

@@ -112,11 +112,43 @@ std::optional<std::string_view> RoutedSymbol(const char* message, int length, in
     return std::string_view(message + start, n);
 }
 
+namespace {
+
+// A plain decimal ("-123.4500") whose digits fit a double exactly, as the division of two exact
+// doubles, which rounds once and so gives what from_chars gives; false for anything else.
+bool ShortDecimal(const char* p, const char* end, double& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const unsigned d = static_cast<unsigned char>(*p) - '0';
+        if (d > 9 || ++digits > 19) return false;
+        mantissa = mantissa * 10 + d;
+        decimals += point;
+    }
+    if (digits == 0 || mantissa > (uint64_t{1} << 53) || decimals > 22) return false;
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 std::optional<double> NumberField(std::string_view text) {
     if (text.empty()) return 0.0;
     double v = 0;
     const char* first = text.data();
     if (*first == '+') ++first;  // from_chars takes no leading plus
+    // Prices and sizes are short decimals: no need for the general reader.
+    if (ShortDecimal(first, text.data() + text.size(), v)) return v;
     const auto [p, ec] = std::from_chars(first, text.data() + text.size(), v, std::chars_format::general);
     if (ec != std::errc{} || p != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
     return v;

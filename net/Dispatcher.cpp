@@ -49,6 +49,22 @@ std::optional<std::string_view> Field(std::string_view text, int index) {
     return text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
 }
 
+// Comma fields 0 to N - 1 of `text` in one pass; false when it has fewer.
+template <size_t N>
+bool FirstFields(std::string_view text, std::array<std::string_view, N>& out) {
+    size_t start = 0;
+    size_t field = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ',') continue;
+        out[field++] = text.substr(start, i - start);
+        start = i + 1;
+        if (field == N) return true;
+    }
+    if (field + 1 < N) return false;
+    out[field] = text.substr(start);
+    return true;
+}
+
 // The last comma field of `text` and how many fields it has.
 std::string_view LastField(std::string_view text, int& count) {
     count = 1;
@@ -258,10 +274,10 @@ void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
         case '3': {
             const std::string_view text = TextFrom(msg, len, 2);
             const auto symbol = RoutedSymbol(msg, len, 1);
-            const auto bidText = Field(text, 2);
-            const auto askText = Field(text, 4);
-            const auto bid = bidText ? NumberField(*bidText) : std::nullopt;
-            const auto ask = askText ? NumberField(*askText) : std::nullopt;
+            std::array<std::string_view, 5> fields;
+            const bool whole = FirstFields(text, fields);
+            const auto bid = whole ? NumberField(fields[2]) : std::nullopt;
+            const auto ask = whole ? NumberField(fields[4]) : std::nullopt;
             if (!symbol || !bid || !ask) {
                 Bad();
                 return;

@@ -84,13 +84,59 @@ CSymbolSubscriptions::~CSymbolSubscriptions() {
     entries_.clear();
 }
 
+uint64_t CSymbolSubscriptions::HashOf(std::string_view symbol) {
+    uint64_t h = 14695981039346656037ull;   // FNV-1a
+    for (unsigned char c : symbol) h = (h ^ c) * 1099511628211ull;
+    h ^= h >> 29;   // the slot comes from the low bits: let the high ones in
+    return h | 1;
+}
+
+size_t CSymbolSubscriptions::SlotOf(std::string_view symbol, uint64_t hash) const {
+    const size_t mask = index_.size() - 1;
+    for (size_t i = (hash >> 1) & mask;; i = (i + 1) & mask) {
+        const IndexSlot& s = index_[i];
+        if (s.hash == 0 || (s.hash == hash && s.entry->Key() == symbol)) return i;
+    }
+}
+
+void CSymbolSubscriptions::IndexInsert(EntryList::iterator entry) {
+    if ((indexUsed_ + 1) * 2 > index_.size()) {
+        std::vector<IndexSlot> old(std::max<size_t>(64, index_.size() * 2));
+        old.swap(index_);
+        for (const IndexSlot& s : old)
+            if (s.hash != 0) index_[SlotOf(s.entry->Key(), s.hash)] = s;
+    }
+    const uint64_t hash = HashOf(entry->Key());
+    index_[SlotOf(entry->Key(), hash)] = {hash, entry};
+    ++indexUsed_;
+}
+
+void CSymbolSubscriptions::IndexErase(std::string_view symbol) {
+    if (index_.empty()) return;
+    const size_t mask = index_.size() - 1;
+    size_t hole = SlotOf(symbol, HashOf(symbol));
+    if (index_[hole].hash == 0) return;
+    --indexUsed_;
+    // Later slots of the same run move up into the hole unless their own place lies after it,
+    // so every look-up still finds its symbol before a free slot.
+    for (size_t j = (hole + 1) & mask; index_[j].hash != 0; j = (j + 1) & mask) {
+        const size_t home = (index_[j].hash >> 1) & mask;
+        const bool homeAfterHole = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (homeAfterHole) continue;
+        index_[hole] = index_[j];
+        hole = j;
+    }
+    index_[hole] = IndexSlot{};
+}
+
 CSymbolSubscriptions::EntryList::iterator CSymbolSubscriptions::FindEntry(std::string_view symbol) {
-    auto it = index_.find(symbol);
-    return it == index_.end() ? entries_.end() : it->second;
+    if (index_.empty()) return entries_.end();
+    const IndexSlot& s = index_[SlotOf(symbol, HashOf(symbol))];
+    return s.hash == 0 ? entries_.end() : s.entry;
 }
 
 void CSymbolSubscriptions::Erase(EntryList::iterator it) {
-    index_.erase(it->Key());
+    IndexErase(it->Key());
     entries_.erase(it);
 }
 
@@ -106,7 +152,7 @@ int CSymbolSubscriptions::Add(std::string_view symbol, CFormViewUpdateWnd* windo
     symbol.copy(e.symbol, symbol.size());
     e.length = symbol.size();
     e.subscribers.AddOrMerge(window, mask);
-    index_.emplace(e.Key(), std::prev(entries_.end()));
+    IndexInsert(std::prev(entries_.end()));
     return 1;
 }
 
@@ -119,8 +165,9 @@ int CSymbolSubscriptions::Subscribe(std::string_view symbol, CFormViewUpdateWnd*
 }
 
 const CSubscriberList* CSymbolSubscriptions::Find(std::string_view symbol) const {
-    auto it = index_.find(symbol);
-    return it == index_.end() ? nullptr : &it->second->subscribers;
+    if (index_.empty()) return nullptr;
+    const IndexSlot& s = index_[SlotOf(symbol, HashOf(symbol))];
+    return s.hash == 0 ? nullptr : &s.entry->subscribers;
 }
 
 int CSymbolSubscriptions::Remove(std::string_view symbol, CFormViewUpdateWnd* window, uint32_t mask) {
@@ -223,6 +270,7 @@ std::vector<std::string> CSymbolSubscriptions::Symbols() {
 void CSymbolSubscriptions::Clear() {
     pf::CsGuard g(lock_);
     index_.clear();
+    indexUsed_ = 0;
     entries_.clear();
 }
 

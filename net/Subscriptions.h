@@ -17,7 +17,6 @@
 #include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -145,13 +144,27 @@ private:
     };
     using EntryList = std::list<Entry>;
 
+    // The entries by symbol: open addressing, each slot the symbol's hash and its entry, so
+    // the dispatcher's look-up per frame reads one slot and the entry it names, no chain of
+    // nodes. A slot's hash is odd; 0 marks a free one. At most half the slots are used.
+    struct IndexSlot {
+        uint64_t hash = 0;
+        EntryList::iterator entry;
+    };
+    static uint64_t HashOf(std::string_view symbol);
+    // The slot of the symbol, or of the free slot where it would go (the table is not empty).
+    size_t SlotOf(std::string_view symbol, uint64_t hash) const;
+    void IndexInsert(EntryList::iterator entry);
+    void IndexErase(std::string_view symbol);
+
     EntryList::iterator FindEntry(std::string_view symbol);
     void Erase(EntryList::iterator it);
 
     const char* name_;
     pf::CriticalSection lock_;
     EntryList entries_;  // in order of first Add
-    std::unordered_map<std::string_view, EntryList::iterator> index_;  // keys point into entries_
+    std::vector<IndexSlot> index_;   // a power of two long, or empty
+    size_t indexUsed_ = 0;
 };
 
 extern CSymbolSubscriptions g_MainSubscriptions;

@@ -48,6 +48,15 @@ struct CMessageRing::Chunk {
 };
 
 namespace {
+// Asks for the cache line of `p` in a state to be written, without waiting for it.
+inline void PrefetchForWrite(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
 constexpr int kRecordHeader = 8;   // 16-bit length, class byte, pad, 32-bit put number
 constexpr int kChunkData = CMessageRing::kChunkBytes - 16;
 static_assert(kRecordHeader + CMessageRing::kSlotBytes <= kChunkData);
@@ -106,7 +115,14 @@ void CMessageRing::FreeChunk(Chunk* chunk) {
 void CMessageRing::Append(Queue& q, const char* message, int length, MessageClass cls) {
     const int need = kRecordHeader + length;
     if (q.tail == nullptr) {
-        q.head = q.tail = NewChunk();
+        // The chunk the other queue kept when it drained, if it is still empty; else a new one.
+        Queue& other = &q == &quotes_ ? rest_ : quotes_;
+        if (other.count == 0 && other.head != nullptr) {
+            q.head = q.tail = other.head;
+            other = Queue{};
+        } else {
+            q.head = q.tail = NewChunk();
+        }
         q.readOff = q.writeOff = 0;
     } else if (q.writeOff + need > kChunkData) {
         Chunk* c = NewChunk();
@@ -123,7 +139,7 @@ void CMessageRing::Append(Queue& q, const char* message, int length, MessageClas
     const uint32_t seq = nextSeq_++;
     std::memcpy(p + 4, &seq, sizeof seq);
     if (length > 0) std::memcpy(p + kRecordHeader, message, static_cast<size_t>(length));
-    q.writeOff += need;
+    q.writeOff = static_cast<int16_t>(q.writeOff + need);
     ++q.count;
     ++count_;
 }
@@ -134,11 +150,17 @@ const char* CMessageRing::PopOldest(Queue& q, int& length, MessageClass& cls) {
     std::memcpy(&len16, p, sizeof len16);
     length = len16;
     cls = static_cast<MessageClass>(p[2]);
-    q.readOff += kRecordHeader + length;
+    q.readOff = static_cast<int16_t>(q.readOff + kRecordHeader + length);
     --q.count;
     --count_;
     // A read-out chunk goes to the spares; its bytes stay untouched until a put takes it again.
-    if (q.count == 0) {
+    // The last one stays with its queue, which starts over at its first byte, unless the other
+    // queue holds one already: a reader that keeps up then shares with the putting thread no
+    // chunk bookkeeping, only the queue, and a drained ring holds one chunk as before.
+    Queue& other = &q == &quotes_ ? rest_ : quotes_;
+    if (q.count == 0 && other.head == nullptr) {
+        q.readOff = q.writeOff = 0;
+    } else if (q.count == 0) {
         ReleaseChunk(q.head);
         q = Queue{};
     } else if (q.head != q.tail && q.readOff == q.head->end) {
@@ -168,9 +190,9 @@ void CMessageRing::CountDrop(const char* message, int length, bool quote) {
 }
 
 void CMessageRing::OnDrained() {
-    // Empty, every chunk a spare: of them only as many stay as the burst just ended used (one
-    // at least, for the next message).
-    while (spareCount_ > std::max(burstPeak_, 1)) {
+    // Empty: of the chunks held (each queue's last one and the spares) only as many stay as the
+    // burst just ended used (one at least, for the next message).
+    while (spareCount_ > 0 && spareCount_ + chunksInUse_ > std::max(burstPeak_, 1)) {
         Chunk* c = spare_;
         spare_ = c->next;
         --spareCount_;
@@ -341,6 +363,10 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length) {
 
 CMessageRing::PutResult CMessageRing::Put(const char* message, int length, MessageClass cls) {
     PutResult result = PutResult::Stored;
+    // The reader last wrote the queues' line and its strand's state: both are fetched while the
+    // lock's own line comes, instead of one after the other behind it.
+    PrefetchForWrite(&quotes_);
+    PrefetchForWrite(&wakeWord_->state);
     {
         pf::CsGuard guard(lock_);
         if (length < 0 || length > kSlotBytes || (message == nullptr && length > 0)) {
@@ -453,7 +479,13 @@ void CMessageRing::Reset() {
 
 void CMessageRing::Trim() {
     pf::CsGuard guard(lock_);
-    // An empty queue holds no chunk: every spare is free to go.
+    // An empty queue's chunk and every spare are free to go.
+    for (Queue* q : {&quotes_, &rest_})
+        if (q->count == 0 && q->head != nullptr) {
+            FreeChunk(q->head);
+            --chunksInUse_;
+            *q = Queue{};
+        }
     while (spare_ != nullptr) {
         Chunk* c = spare_;
         spare_ = c->next;

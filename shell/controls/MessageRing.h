@@ -187,15 +187,18 @@ public:
 private:
     struct Chunk;
     // Messages as [16-bit length][class byte][pad][32-bit put number][bytes], back to back,
-    // from head at readOff to tail at writeOff; a message never spans two chunks. An empty
-    // queue holds no chunk.
+    // from head at readOff to tail at writeOff; a message never spans two chunks. Of the two
+    // queues, an empty one may keep its last chunk (Trim frees it). Offsets and counts fit 16 bits (a chunk is
+    // 8 KB, a ring holds at most 3,000), so both queues and the put and take counters share
+    // one cache line.
     struct Queue {
         Chunk* head = nullptr;
         Chunk* tail = nullptr;
-        int readOff = 0;
-        int writeOff = 0;
-        int count = 0;
+        int16_t readOff = 0;
+        int16_t writeOff = 0;
+        int16_t count = 0;
     };
+    static_assert(kChunkBytes < 32768 && kMaxCapacity < 32768);
     Chunk* NewChunk();
     void ReleaseChunk(Chunk* chunk);
     void FreeChunk(Chunk* chunk);
@@ -211,9 +214,10 @@ private:
     void SyncRelaxed();
     void WakeReader();
 
-    // What every put and take touches sits on three cache lines (the writer and the reader
-    // hand them back and forth at each message): the lock and the counts; the two queues; the
-    // chunk bookkeeping and the put and take counters.
+    // What every put and take touches sits on two cache lines (the writer and the reader hand
+    // them back and forth at each message): the lock and the counts; the two queues and the
+    // put and take counters. The chunk bookkeeping is touched only when a queue needs another
+    // chunk or lets one go.
     alignas(64) mutable pf::CriticalSection lock_;
     int count_ = 0;           // messages in both queues (the overflow list apart)
     int overflowCount_ = 0;   // overflow_.size()
@@ -222,13 +226,13 @@ private:
     RingWakeWord* wakeWord_;   // wake_'s, for the put's look
     alignas(64) Queue quotes_;
     Queue rest_;
+    uint64_t putCount_ = 0;    // stats_.put and .taken, kept here
+    uint64_t takenCount_ = 0;
     alignas(64) const int capacity_;
     int spareCount_ = 0;
     int chunksInUse_ = 0;
     int burstPeak_ = 0;        // most chunks in use since the ring last drained
     Chunk* spare_ = nullptr;   // chunks kept for reuse
-    uint64_t putCount_ = 0;    // stats_.put and .taken, kept here
-    uint64_t takenCount_ = 0;
     // Only when full or drained.
     alignas(64) std::deque<std::string> overflow_;
     Stats stats_;

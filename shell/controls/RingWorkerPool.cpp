@@ -49,6 +49,31 @@ bool MarkQueued(RingWakeWord& w) {
     return false;
 }
 
+// The queue's lock. Every holder keeps it for a few pointer moves, so a thread that finds it
+// taken spins a little before it sleeps: with a plain mutex it would sleep at once, and the
+// holder (often the dispatcher, queuing a batch's strands) would pay a system call at every
+// unlock to wake it.
+class QueueLock {
+public:
+    void lock() {
+        if (pf::SpinBriefly(std::chrono::microseconds(kLockSpinUs), [this] { return try_lock(); })) return;
+        // 2: held, and somebody may sleep on it.
+        while (word_.exchange(2, std::memory_order_acquire) != 0) pf::WaitOnWord(word_, 2);
+    }
+    bool try_lock() {
+        uint32_t free = 0;
+        return word_.load(std::memory_order_relaxed) == 0 &&
+               word_.compare_exchange_strong(free, 1, std::memory_order_acquire);
+    }
+    void unlock() {
+        if (word_.exchange(0, std::memory_order_release) == 2) pf::WakeWordWaiters(word_, 1);
+    }
+
+private:
+    static constexpr int kLockSpinUs = 5;   // a batch's strands go in within about a microsecond
+    std::atomic<uint32_t> word_{0};   // 0 free, 1 held, 2 held with possible sleepers
+};
+
 // A first-in-first-out list of strands that grows and never allocates once grown.
 class StrandQueue {
 public:
@@ -91,7 +116,7 @@ public:
         if (!MarkQueued(w)) return;
         Slot* wake;
         {
-            std::lock_guard<std::mutex> g(m_);
+            std::lock_guard<QueueLock> g(m_);
             Push(w.strand);
             wake = WakeIfNoneLooks();
         }
@@ -102,8 +127,10 @@ public:
         if (list.empty()) return;
         Slot* wake;
         {
-            std::lock_guard<std::mutex> g(m_);
-            for (RingStrand* s : list) Push(s);
+            std::lock_guard<QueueLock> g(m_);
+            // The count the spinning threads look at changes once, when the whole batch is in.
+            for (RingStrand* s : list) queue_.push(s);
+            queuedRelaxed_.store(queue_.size(), std::memory_order_relaxed);
             wake = WakeIfNoneLooks();
         }
         list.clear();
@@ -125,7 +152,7 @@ public:
         s->wake->state.store(RingWakeWord::Queued);
         Slot* wake;
         {
-            std::lock_guard<std::mutex> g(m_);
+            std::lock_guard<QueueLock> g(m_);
             Push(s.get());
             wake = WakeIfNoneLooks();
         }
@@ -145,7 +172,7 @@ public:
 
     RingPoolStats Stats() {
         RingPoolStats r;
-        std::lock_guard<std::mutex> g(m_);
+        std::lock_guard<QueueLock> g(m_);
         r.threads = static_cast<int>(slots_.size());
         for (auto& slot : slots_) r.turns += slot->turns.load(std::memory_order_relaxed);
         r.wakes = wakes_;
@@ -231,7 +258,7 @@ private:
     void StartThreads() {
         std::call_once(started_, [this] {
             g_StopEvent.AddObserver(this);
-            std::lock_guard<std::mutex> g(m_);
+            std::lock_guard<QueueLock> g(m_);
             sleeping_.reserve(kMaxThreads);
             for (int i = BaseThreads(); i > 0; --i) StartThread();
             std::thread([this] { GrowerLoop(); }).detach();
@@ -251,7 +278,7 @@ private:
     // another one starts in its place.
     void GrowerLoop() {
         pthread_setname_np(pthread_self(), "ring pool grow");
-        std::unique_lock<std::mutex> lk(m_);
+        std::unique_lock<QueueLock> lk(m_);
         auto saturated = [this] { return !queue_.empty() && sleeping_.empty(); };
         auto waiting = [this, &saturated] { return saturated() || SomeTaken(); };
         for (;;) {
@@ -312,7 +339,7 @@ private:
                                 [this] { return queuedRelaxed_.load(std::memory_order_relaxed) > 0; });
             Slot* wakeAnother = nullptr;
             {
-                std::unique_lock<std::mutex> lk(m_);
+                std::unique_lock<QueueLock> lk(m_);
                 for (size_t i = 0; i < back.count; ++i) Push(back.strands[i]);
                 back.count = 0;
                 while (queue_.empty()) {
@@ -423,7 +450,7 @@ private:
         End(s);
     }
 
-    std::mutex m_;
+    QueueLock m_;
     StrandQueue queue_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::atomic<size_t> queuedRelaxed_{0};   // queue_.size(), for the look before a sleep
@@ -432,7 +459,7 @@ private:
     std::atomic<int> looking_{0};
     std::vector<Slot*> sleeping_;   // threads asleep, the last to sleep at the back
     uint64_t wakes_ = 0;
-    std::condition_variable growCv_;
+    std::condition_variable_any growCv_;
     bool growerWaits_ = false;
     std::once_flag started_;
 

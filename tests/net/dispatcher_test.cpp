@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -538,6 +542,39 @@ TEST_F(DispatcherTest, TheThreadDeliversToAWindowWorkerAndStopsOnTheStopEvent) {
     EXPECT_TRUE(StopPutDataThread(*thread));
     EXPECT_TRUE(worker.Stop());
     EXPECT_EQ(d->Dispatched(), 200u);
+}
+
+// The quick reader of short decimals must give, bit for bit, what the general reader gives, and
+// leave everything else to it.
+TEST(NumberField, ReadsExactlyWhatTheGeneralReaderReads) {
+    auto general = [](std::string_view text) -> std::optional<double> {
+        if (text.empty()) return 0.0;
+        const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+        double v = 0;
+        const auto [p, ec] = std::from_chars(first, text.data() + text.size(), v);
+        if (ec != std::errc{} || p != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    };
+    auto same = [&](const std::string& text) {
+        const auto got = NumberField(text);
+        const auto want = general(text);
+        ASSERT_EQ(got.has_value(), want.has_value()) << text;
+        if (got) EXPECT_EQ(std::bit_cast<uint64_t>(*got), std::bit_cast<uint64_t>(*want)) << text;
+    };
+    for (const char* text : {"", "0", "-0", "+5", "+-5", "1.", ".5", "0.1", "100.25", "-3.14159265358979",
+                             "0.30000000000000004", "9007199254740992", "9007199254740993", "12345678901234567890",
+                             "1.0000000000000000000000001", "0.0000000000000000000000001", "1e5", "1.2.3", "-", ".",
+                             "+", "--5", "abc", "12a", " 1", "1e999", "nan", "inf"})
+        same(text);
+    // Prices as servers send them: every mantissa size and number of decimals.
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        std::string digits = std::to_string(x % (uint64_t{1} << (1 + i % 60)));
+        const size_t decimals = static_cast<size_t>(i % 24);
+        if (decimals > 0) digits.insert(digits.size() > decimals ? digits.size() - decimals : 0, ".");
+        same((i % 3 == 0 ? "-" : "") + digits);
+    }
 }
 
 TEST_F(DispatcherTest, DefaultServicesCountWhatWouldHaveBeenHandedOn) {

@@ -2,8 +2,10 @@
 // resubscription and leaving on close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -232,6 +234,47 @@ TEST_F(SubscriptionsTest, AClosingWindowLeavesEveryTable) {
 // Windows come and go on other threads while the dispatcher routes: no window is reached after
 // it left, nothing races (run under TSan). The rounds start once the router runs, and some
 // windows stay until a frame reached them, so the two threads overlap whatever the load.
+// Symbols come and go in every order: each look-up finds exactly the symbols held, with their
+// windows, and the order of first subscription stays.
+TEST_F(SubscriptionsTest, LookUpsFindExactlyTheSymbolsHeldAfterManyAddsAndRemoves) {
+    CSymbolSubscriptions table("test");
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("S" + std::to_string(i * 7919 % 1000));
+    names.push_back(std::string(kMaxSubscriptionSymbol, 'Z'));
+    std::map<std::string, CFormViewUpdateWnd*> held;   // the model
+    std::vector<std::string> order;
+    uint32_t x = 2463534242u;
+    for (int step = 0; step < 20000; ++step) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        const std::string& symbol = names[x % names.size()];
+        CFormViewUpdateWnd* window = (x >> 16) % 2 ? static_cast<CFormViewUpdateWnd*>(&a) : &b;
+        if (held.count(symbol)) {
+            ASSERT_EQ(table.Remove(symbol, held[symbol], 0), 2);
+            held.erase(symbol);
+            order.erase(std::find(order.begin(), order.end(), symbol));
+        } else {
+            ASSERT_EQ(table.Add(symbol, window, kSubLevel1), 1);
+            held[symbol] = window;
+            order.push_back(symbol);
+        }
+        if (step % 997 != 0 && step != 19999) continue;
+        pf::CsGuard g(table.Lock());
+        for (const std::string& name : names) {
+            const CSubscriberList* list = table.Find(name);
+            ASSERT_EQ(list != nullptr, held.count(name) == 1) << name << " at step " << step;
+            if (list) EXPECT_TRUE(list->Contains(held[name]));
+        }
+        EXPECT_EQ(table.Find("S"), nullptr);
+        EXPECT_EQ(table.Find(""), nullptr);
+    }
+    EXPECT_EQ(table.Symbols(), order);
+    table.Clear();
+    EXPECT_EQ(table.SymbolCount(), 0);
+    EXPECT_EQ(table.Add(names[0], &a, kSubLevel1), 1);
+    pf::CsGuard g(table.Lock());
+    EXPECT_NE(table.Find(names[0]), nullptr);
+}
+
 TEST_F(SubscriptionsTest, WindowsComeAndGoWhileTheDispatcherRoutes) {
     const auto waitFor = [](const auto& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

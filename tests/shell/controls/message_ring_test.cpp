@@ -370,6 +370,31 @@ TEST(MessageRing, FullRingDropsQuotesFirstThenOldestMarketDataNeverProtected) {
     EXPECT_EQ(ring.Pending(), 49);
 }
 
+// A reader that keeps up with quotes and other messages in turn: the order of puts holds at
+// every drain, and a drained ring holds what its last burst used, one chunk once the bursts
+// are of one message, however the two kinds alternated before.
+TEST(MessageRing, AlternatingKindsKeepTheirOrderAndADrainedRingHoldsOneChunk) {
+    CMessageRing ring(CMessageRing::kMinCapacity);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> put;
+        for (int i = 0; i <= round % 5; ++i) put.push_back((round + i) % 3 ? Quote(round * 10 + i) : Order(round * 10 + i));
+        for (const auto& m : put) ring.Put(m);
+        ASSERT_EQ(TakeAll(ring), put) << "round " << round;
+        EXPECT_LE(ring.MemoryBytes(), 2u * CMessageRing::kChunkBytes) << round;
+    }
+    for (const std::string& m : {Order(1), Quote(2), Order(3)}) {
+        ring.Put(m);
+        EXPECT_EQ(TakeAll(ring), std::vector<std::string>{m});
+    }
+    EXPECT_EQ(ring.MemoryBytes(), static_cast<size_t>(CMessageRing::kChunkBytes));
+    ring.Trim();
+    EXPECT_EQ(ring.MemoryBytes(), 0u);
+    ring.Put(Order(1));
+    ring.Put(Quote(2));
+    EXPECT_EQ(TakeAll(ring), (std::vector<std::string>{Order(1), Quote(2)}));
+    EXPECT_EQ(ring.GetStats().bytesHeld, ring.MemoryBytes());
+}
+
 TEST(MessageRing, HoldsNothingUntilUsedGrowsByChunksAndGivesMemoryBack) {
     CMessageRing ring(CMessageRing::kCapacityStockBox);
     EXPECT_EQ(ring.MemoryBytes(), 0u);

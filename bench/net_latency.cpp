@@ -229,6 +229,31 @@ void BM_SimSocketToWindowWorker(benchmark::State& state) {
 BENCHMARK(BM_SimSocketToWindowWorker)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimSocketToWindowWorker)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// Drives a floor benchmark: `send` once per iteration at range(0) microseconds apart, then waits
+// for `got` to hold every sample, stops `sleeper` through `stop` and reports the percentiles.
+template <class Send>
+void RunFloor(benchmark::State& state, Samples& got, pf::WakeSignal& stop, std::thread& sleeper, Send&& send,
+              const char* what) {
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+    const auto gap = std::chrono::microseconds(state.range(0));
+    size_t sent = 0;
+    auto next = Clock::now();
+    for (auto _ : state) {
+        send(sent++);
+        next += gap;
+        std::this_thread::sleep_until(next);
+    }
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (got.count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop.Signal();
+    sleeper.join();
+    const std::vector<int64_t> v = Taken(got);
+    state.counters["p50_us"] = Percentile(v, 0.50);
+    state.counters["p99_us"] = Percentile(v, 0.99);
+    state.counters["max_us"] = Percentile(v, 1.0);
+    state.SetLabel(std::string(state.range(0) >= 1000 ? "sparse: " : "stream: ") + what);
+}
+
 // The least one hop can cost on this machine: a thread asleep on a wake descriptor, as the
 // dispatcher sleeps, signalled at the same spacing as the frames above; each signal's time
 // until the sleeper runs and takes it (a sleeper held up takes every signal that waited, as a
@@ -253,26 +278,11 @@ void BM_ThreadWakeFloor(benchmark::State& state) {
                 got.Add(now - signalledAt[seen]);
         }
     });
-    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
-    const auto gap = std::chrono::microseconds(state.range(0));
-    size_t sent = 0;
-    auto next = Clock::now();
-    for (auto _ : state) {
-        signalledAt[sent] = NowNs();
-        published.store(++sent, std::memory_order_release);
+    RunFloor(state, got, stop, sleeper, [&](size_t i) {
+        signalledAt[i] = NowNs();
+        published.store(i + 1, std::memory_order_release);
         wake.Signal();
-        next += gap;
-        std::this_thread::sleep_until(next);
-    }
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (got.count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    stop.Signal();
-    sleeper.join();
-    const std::vector<int64_t> v = Taken(got);
-    state.counters["p50_us"] = Percentile(v, 0.50);
-    state.counters["p99_us"] = Percentile(v, 0.99);
-    state.counters["max_us"] = Percentile(v, 1.0);
-    state.SetLabel(std::string(state.range(0) >= 1000 ? "sparse" : "stream") + ": signal -> sleeping thread runs (one hop)");
+    }, "signal -> sleeping thread runs (one hop)");
 }
 BENCHMARK(BM_ThreadWakeFloor)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreadWakeFloor)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -305,27 +315,10 @@ void BM_LoopbackSocketFloor(benchmark::State& state) {
             for (int i = 0; i < n / static_cast<int>(sizeof(int64_t)); ++i) got.Add(now - sent[i]);
         }
     });
-    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
-    const auto gap = std::chrono::microseconds(state.range(0));
-    size_t count = 0;
-    auto next = Clock::now();
-    for (auto _ : state) {
+    RunFloor(state, got, stop, sleeper, [&](size_t) {
         const int64_t at = NowNs();
         writer.Send(&at, sizeof at);
-        ++count;
-        next += gap;
-        std::this_thread::sleep_until(next);
-    }
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (got.count.load() < count && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    stop.Signal();
-    sleeper.join();
-    const std::vector<int64_t> v = Taken(got);
-    state.counters["p50_us"] = Percentile(v, 0.50);
-    state.counters["p99_us"] = Percentile(v, 0.99);
-    state.counters["max_us"] = Percentile(v, 1.0);
-    state.SetLabel(std::string(state.range(0) >= 1000 ? "sparse" : "stream") +
-                   ": loopback socket write -> thread asleep on it has read it (one hop)");
+    }, "loopback socket write -> thread asleep on it has read it (one hop)");
 }
 BENCHMARK(BM_LoopbackSocketFloor)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoopbackSocketFloor)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -687,16 +687,30 @@ TEST_F(PresenterFixture, PostedMessagesRunWhileABoxIsOpen) {
         ++handled;
         return 0;
     });
-    QTimer::singleShot(30, [&] {
-        std::thread([target] {
-            for (int i = 0; i < 3; ++i) pf::PostMessage(target, pf::WM_USER + 1, 0, 0);
-        }).join();
-        QTimer::singleShot(300, [] {
-            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) b->buttons().front()->click();
-        });
-    });
+    // Once the box is open, a worker posts three messages; the box is answered once they ran
+    // (or after ten seconds, to report what ran).
     int seenWhileOpen = -1;
-    QTimer::singleShot(250, [&] { seenWhileOpen = handled.load(); });
+    bool posted = false;
+    QElapsedTimer openFor;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || seenWhileOpen >= 0) return;
+        if (!posted) {
+            posted = true;
+            openFor.start();
+            std::thread([target] {
+                for (int i = 0; i < 3; ++i) pf::PostMessage(target, pf::WM_USER + 1, 0, 0);
+            }).join();
+            return;
+        }
+        if (handled.load() >= 4 || openFor.elapsed() > 10000) {
+            seenWhileOpen = handled.load();
+            box->buttons().front()->click();
+        }
+    });
+    watch.start();
     // Opened from inside a pump, as a handler of the model's queue opens it.
     pf::PostMessage(target, pf::WM_USER + 2, 0, 0);
     const pf::HWND opener = pf::RegisterTarget([](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
@@ -704,8 +718,9 @@ TEST_F(PresenterFixture, PostedMessagesRunWhileABoxIsOpen) {
         return 0;
     });
     pf::PostMessage(opener, pf::WM_USER, 0, 0);
-    EXPECT_TRUE(SpinUntil([&] { return seenWhileOpen >= 0; }, 5000));
-    EXPECT_GE(seenWhileOpen, 4);
+    EXPECT_TRUE(SpinUntil([&] { return seenWhileOpen >= 0 && QApplication::activeModalWidget() == nullptr; }, 20000));
+    watch.stop();
+    EXPECT_GE(seenWhileOpen, 4) << "the messages posted while the box was open waited for it";
     pf::UnregisterTarget(opener);
     pf::UnregisterTarget(target);
 }

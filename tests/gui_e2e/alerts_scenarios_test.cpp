@@ -100,7 +100,12 @@ protected:
         if (f.size() != 11 || !(std::atof(f[0].c_str()) > 1) || f[1] != value || f[2] != "P" || f[3] != "0" ||
             f[7] != "B" || f[8] != "F" || f[9] != "F")
             return "fail the request ends " + rest;
-        if (!Kept('s', name, true)) return "fail the server keeps no specific alert " + name;
+        if (!Kept('s', name, true)) {
+            // A market that rose the cent by itself fired the alert already: the server kept
+            // it until the client removed it.
+            if (name == "MSFT-tick" && SentToMain("W,d,s,SIM00001," + name) > 0) return "go";
+            return "fail the server keeps no specific alert " + name;
+        }
         // The walk is the same every run, and from some points it takes minutes to come back up
         // a cent: the market is led past the trigger, so the alert fires on the quotes it gets.
         if (name == "MSFT-tick") sim->SteerPrice(SyncValue(sync, "symbol"), std::atof(f[0].c_str()) + 0.10);

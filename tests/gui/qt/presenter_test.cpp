@@ -635,22 +635,38 @@ TEST_F(PresenterFixture, KeysTypedInADialogAreTheModelsTabIncluded) {
     RegisterTwoEditForm();
     pf::Dialog dlg(kFormTemplate);
     std::string first, second;
-    QTimer::singleShot(50, [&] {
-        QWidget* edit = presenter->FindWidget(dlg.GetDlgItem(kFirstEdit));
-        ASSERT_NE(edit, nullptr);
-        dlg.GetDlgItem(kFirstEdit)->SetFocus();
-        presenter->Flush();
-        edit->setFocus();
-        for (char c : std::string("ab")) TypeKey(Qt::Key_A + (c - 'a'), QString(QChar(c)));
-        TypeKey(Qt::Key_Tab);
-        TypeKey(Qt::Key_C, "c");   // typed ahead of the Tab's handling: still the second field's
-        QTimer::singleShot(200, [&] {
-            first = dlg.GetDlgItemText(kFirstEdit);
-            second = dlg.GetDlgItemText(kSecondEdit);
+    // Once the dialog is on screen the keys are typed; it is cancelled once both fields hold
+    // what was typed (or after ten seconds, to report what they hold).
+    bool typed = false;
+    QElapsedTimer sinceTyped;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!typed) {
+            QWidget* edit = dlg.GetSafeHwnd() ? presenter->FindWidget(dlg.GetDlgItem(kFirstEdit)) : nullptr;
+            if (edit == nullptr || !edit->isVisible()) return;
+            dlg.GetDlgItem(kFirstEdit)->SetFocus();
+            presenter->Flush();
+            edit->setFocus();
+            // The keys go to Qt's focus: the dialog's window must have taken it first.
+            if (QApplication::focusWidget() != edit) return;
+            typed = true;
+            for (char c : std::string("ab")) TypeKey(Qt::Key_A + (c - 'a'), QString(QChar(c)));
+            TypeKey(Qt::Key_Tab);
+            TypeKey(Qt::Key_C, "c");   // typed ahead of the Tab's handling: still the second field's
+            sinceTyped.start();
+            return;
+        }
+        first = dlg.GetDlgItemText(kFirstEdit);
+        second = dlg.GetDlgItemText(kSecondEdit);
+        if ((first == "ab" && second == "c") || sinceTyped.elapsed() > 10000) {
+            watch.stop();
             pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDCANCEL, 0);
-        });
+        }
     });
+    watch.start();
     dlg.DoModal();
+    watch.stop();
     EXPECT_EQ(first, "ab");
     EXPECT_EQ(second, "c");
 }

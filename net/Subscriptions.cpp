@@ -129,10 +129,15 @@ void CSymbolSubscriptions::IndexErase(std::string_view symbol) {
     index_[hole] = IndexSlot{};
 }
 
-CSymbolSubscriptions::EntryList::iterator CSymbolSubscriptions::FindEntry(std::string_view symbol) {
-    if (index_.empty()) return entries_.end();
+const CSymbolSubscriptions::IndexSlot* CSymbolSubscriptions::Lookup(std::string_view symbol) const {
+    if (index_.empty()) return nullptr;
     const IndexSlot& s = index_[SlotOf(symbol, HashOf(symbol))];
-    return s.hash == 0 ? entries_.end() : s.entry;
+    return s.hash == 0 ? nullptr : &s;
+}
+
+CSymbolSubscriptions::EntryList::iterator CSymbolSubscriptions::FindEntry(std::string_view symbol) {
+    const IndexSlot* s = Lookup(symbol);
+    return s == nullptr ? entries_.end() : s->entry;
 }
 
 void CSymbolSubscriptions::Erase(EntryList::iterator it) {
@@ -165,9 +170,8 @@ int CSymbolSubscriptions::Subscribe(std::string_view symbol, CFormViewUpdateWnd*
 }
 
 const CSubscriberList* CSymbolSubscriptions::Find(std::string_view symbol) const {
-    if (index_.empty()) return nullptr;
-    const IndexSlot& s = index_[SlotOf(symbol, HashOf(symbol))];
-    return s.hash == 0 ? nullptr : &s.entry->subscribers;
+    const IndexSlot* s = Lookup(symbol);
+    return s == nullptr ? nullptr : &s->entry->subscribers;
 }
 
 int CSymbolSubscriptions::Remove(std::string_view symbol, CFormViewUpdateWnd* window, uint32_t mask) {

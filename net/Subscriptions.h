@@ -156,6 +156,8 @@ private:
     size_t SlotOf(std::string_view symbol, uint64_t hash) const;
     void IndexInsert(EntryList::iterator entry);
     void IndexErase(std::string_view symbol);
+    // The symbol's used slot, or null.
+    const IndexSlot* Lookup(std::string_view symbol) const;
 
     EntryList::iterator FindEntry(std::string_view symbol);
     void Erase(EntryList::iterator it);

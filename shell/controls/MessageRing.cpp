@@ -116,7 +116,7 @@ void CMessageRing::Append(Queue& q, const char* message, int length, MessageClas
     const int need = kRecordHeader + length;
     if (q.tail == nullptr) {
         // The chunk the other queue kept when it drained, if it is still empty; else a new one.
-        Queue& other = &q == &quotes_ ? rest_ : quotes_;
+        Queue& other = Other(q);
         if (other.count == 0 && other.head != nullptr) {
             q.head = q.tail = other.head;
             other = Queue{};
@@ -157,7 +157,7 @@ const char* CMessageRing::PopOldest(Queue& q, int& length, MessageClass& cls) {
     // The last one stays with its queue, which starts over at its first byte, unless the other
     // queue holds one already: a reader that keeps up then shares with the putting thread no
     // chunk bookkeeping, only the queue, and a drained ring holds one chunk as before.
-    Queue& other = &q == &quotes_ ? rest_ : quotes_;
+    Queue& other = Other(q);
     if (q.count == 0 && other.head == nullptr) {
         q.readOff = q.writeOff = 0;
     } else if (q.count == 0) {

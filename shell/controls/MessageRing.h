@@ -203,6 +203,8 @@ private:
     void ReleaseChunk(Chunk* chunk);
     void FreeChunk(Chunk* chunk);
     void Append(Queue& q, const char* message, int length, MessageClass cls);
+    // The queue beside `q` (quotes and the rest share their last chunk between them).
+    Queue& Other(const Queue& q) { return &q == &quotes_ ? rest_ : quotes_; }
     // The oldest message of `q` (q.count > 0): its bytes stay valid until the next put.
     const char* PopOldest(Queue& q, int& length, MessageClass& cls);
     // The queue whose head came first (count_ > 0).

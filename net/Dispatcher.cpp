@@ -18,6 +18,7 @@
 #include "net/ServerFrame.h"
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
+#include "platform/net/AsyncSocket.h"
 #include "platform/net/SocketWait.h"
 #include "platform/threads/SpinBriefly.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -87,6 +88,20 @@ struct CText {
     char text[N];
 };
 
+// One pass at a time, in the ring's order: the running dispatcher's own thread, or the socket
+// reactor standing in for it while it sleeps.
+std::mutex g_passRole;
+CPutDataToWindowThread* g_standInFor = nullptr;   // under g_passRole
+
+bool PassOnReactor() {
+    std::unique_lock<std::mutex> role(g_passRole, std::try_to_lock);
+    if (!role.owns_lock() || g_standInFor == nullptr || g_StopEvent.IsSet()) return false;
+    g_standInFor->RunBatchPass();
+    role.unlock();
+    g_InboundRing.ReaderStaysAsleep();
+    return true;
+}
+
 bool Framed(const CInboundMessage& m) {
     return m.length >= 3 && m.length <= kInboundSlotBytes && m.text[0] == kFrameSoh &&
            m.text[m.length - 1] == kFrameEtx;
@@ -119,9 +134,22 @@ void CPutDataToWindowThread::Run() {
     pf::WakeSignal stop;
     stop.Watch(Token().StopEvent());
     stop.Watch(g_StopEvent);
+    // A frame of a quiet feed is dispatched on the reactor thread that read it, while this one
+    // sleeps; see SetInboundStandIn.
+    {
+        const std::lock_guard<std::mutex> role(g_passRole);
+        g_standInFor = this;
+    }
+    pf::SetReactorRoundHooks(&BeginInboundRound, &EndInboundRound);
+    SetInboundStandIn(&PassOnReactor);
     bool worked = false;
     for (;;) {
-        if (RunBatchPass() > 0) {
+        int taken = 0;
+        {
+            const std::lock_guard<std::mutex> role(g_passRole);
+            taken = RunBatchPass();
+        }
+        if (taken > 0) {
             // A feed that never pauses must not hold up a stop.
             if (StopRequested() || g_StopEvent.IsSet()) break;
             worked = true;
@@ -136,6 +164,10 @@ void CPutDataToWindowThread::Run() {
         // Without descriptors (the system gave none) it can only look again on a clock.
         if (fds[0] < 0 || fds[1] < 0 || pf::WaitAnyReadable(fds, ready, 2, pf::kInfinite) < 0) g_StopEvent.Wait(1);
         g_InboundRing.EndSleep();
+    }
+    {
+        const std::lock_guard<std::mutex> role(g_passRole);
+        if (g_standInFor == this) g_standInFor = nullptr;
     }
     g_PutDataEndedEvent.Set();
 }

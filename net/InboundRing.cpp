@@ -18,6 +18,7 @@ struct DeferredWakes {
     int count = 0;
 };
 thread_local DeferredWakes t_deferred;
+std::atomic<InboundStandIn> g_standIn{nullptr};
 
 void SignalOrDefer(pf::WakeSignal* w) {
     DeferredWakes& d = t_deferred;
@@ -44,6 +45,23 @@ CInboundWakeAfterUnlock::~CInboundWakeAfterUnlock() {
     for (int i = 0; i < d.count; ++i) d.owed[i]->Signal();
     d.count = 0;
 }
+
+void BeginInboundRound() { ++t_deferred.depth; }
+
+void EndInboundRound() {
+    DeferredWakes& d = t_deferred;
+    if (--d.depth > 0) return;
+    const int count = d.count;
+    pf::WakeSignal* owed[2] = {d.owed[0], d.owed[1]};
+    d.count = 0;
+    for (int i = 0; i < count; ++i) {
+        const InboundStandIn standIn = g_standIn.load(std::memory_order_acquire);
+        if (standIn && owed[i] == g_InboundRing.WakeIfMade() && standIn()) continue;
+        owed[i]->Signal();
+    }
+}
+
+void SetInboundStandIn(InboundStandIn standIn) { g_standIn.store(standIn, std::memory_order_release); }
 
 pf::WakeSignal& FrameLossSignal() {
     // Never destroyed: a receive path that notes a loss during exit still finds it.
@@ -235,6 +253,14 @@ bool CInboundRing::PrepareToSleep() {
         return false;
     }
     return true;
+}
+
+void CInboundRing::ReaderStaysAsleep() {
+    readerSleeps_.store(true, std::memory_order_relaxed);
+    // As in PrepareToSleep: a put after the fence sees the reader asleep and wakes it.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (pending_.load(std::memory_order_relaxed) > 0 && readerSleeps_.exchange(false, std::memory_order_acq_rel))
+        Wake()->Signal();
 }
 
 void CInboundRing::EndSleep() {

@@ -133,6 +133,11 @@ public:
     // The descriptor that a put makes readable for a sleeping reader; -1 when the system gave
     // none (the reader then has to look on a clock).
     int WakeHandle();
+    // The reader's wake signal, or null before the reader first asked for it.
+    pf::WakeSignal* WakeIfMade() const { return wake_.load(std::memory_order_acquire); }
+    // For a stand-in that took the frames a put owed the sleeping reader (SetInboundStandIn):
+    // the reader is asleep still, so the next put wakes it; woken now when frames are pending.
+    void ReaderStaysAsleep();
     // Whether the reader said it sleeps and no put has woken it yet.
     bool ReaderSleeps() const { return readerSleeps_.load(std::memory_order_acquire); }
 
@@ -214,6 +219,19 @@ public:
     CInboundWakeAfterUnlock(const CInboundWakeAfterUnlock&) = delete;
     CInboundWakeAfterUnlock& operator=(const CInboundWakeAfterUnlock&) = delete;
 };
+
+// The socket reactor's wake-up (pf::SetReactorRoundHooks): wakes that the sockets' puts owe the
+// global ring's reader are held to the end of it. The reader's stand-in, when one is set, may
+// then take the frames on the reactor's own thread; the sleeping reader is woken only when it
+// could not, or when more is left. A hand-over of a quiet feed's frame to a thread asleep on
+// another core costs a wake-up of that core, which on a loaded or virtual machine can take
+// milliseconds; the stand-in saves that hop and the reader's order is kept.
+void BeginInboundRound();
+void EndInboundRound();
+// Takes and dispatches what the global ring holds, as its reader would, in the reader's
+// place; false when it cannot now (the reader is busy or gone). Null: none.
+using InboundStandIn = bool (*)();
+void SetInboundStandIn(InboundStandIn standIn);
 
 extern CInboundRing g_InboundRing;
 extern pf::CriticalSection g_InboundRingLock;

@@ -27,6 +27,12 @@ namespace detail {
 struct SocketCore;
 }
 
+// Called on the reactor thread before and after it handles the events of one wake-up, outside
+// every socket's lock, so what the readers of that wake-up leave owed (the wake of a thread
+// that takes their bytes further, say) is settled once, after them. Either may be null. The
+// hooks must not block, and must not call the reactor back in a way that waits for it.
+void SetReactorRoundHooks(void (*begin)(), void (*end)());
+
 class AsyncSocket {
 public:
     // ShutDown's directions, as the platform names them.

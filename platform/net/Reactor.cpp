@@ -15,6 +15,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/net/AsyncSocket.h"
 #include "platform/net/SocketTypes.h"
 #include "platform/threads/Thread.h"
 #include "platform/ui/MessageLoop.h"
@@ -24,6 +25,9 @@ namespace pf::detail {
 namespace {
 constexpr uint32_t kJoinTimeoutMs = 2000;
 constexpr uint64_t kWakeToken = 0;
+
+std::atomic<void (*)()> g_roundBegin{nullptr};
+std::atomic<void (*)()> g_roundEnd{nullptr};
 
 Note MakeNote(const SocketCore& c, int kind, int error) { return Note{c.target, kind, error, c.token}; }
 }  // namespace
@@ -245,6 +249,9 @@ void Reactor::Impl::Loop() {
             if (errno != EINTR) ::usleep(1000);
             continue;
         }
+        void (*const begin)() = g_roundBegin.load(std::memory_order_acquire);
+        void (*const end)() = g_roundEnd.load(std::memory_order_acquire);
+        if (begin) begin();
         for (int i = 0; i < n; ++i) {
             if (evs[i].data.u64 == kWakeToken) {
                 uint64_t v;
@@ -253,6 +260,7 @@ void Reactor::Impl::Loop() {
             }
             Handle(evs[i].data.u64, evs[i].events);
         }
+        if (end) end();
     }
 }
 
@@ -413,3 +421,12 @@ int ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in& out, bool n
 }
 
 }  // namespace pf::detail
+
+namespace pf {
+
+void SetReactorRoundHooks(void (*begin)(), void (*end)()) {
+    detail::g_roundBegin.store(begin, std::memory_order_release);
+    detail::g_roundEnd.store(end, std::memory_order_release);
+}
+
+}  // namespace pf

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,10 +147,19 @@ public:
     std::atomic<uint64_t> frames{0};
     std::atomic<uint64_t> executions{0};
     std::atomic<uint64_t> outOfOrder{0};
+    std::atomic<uint64_t> concurrent{0};   // passes that overlapped another
     pf::Event took{pf::Event::ResetMode::Auto, false};
+    // The thread that took each frame (guarded by its own lock; read once the feed is done).
+    std::mutex m;
+    std::vector<std::thread::id> takers;
 
 protected:
     void DispatchTaken(CInboundMessage* m, int count) override {
+        if (inPass_.exchange(true)) concurrent.fetch_add(1);
+        {
+            const std::lock_guard<std::mutex> lock(this->m);
+            takers.insert(takers.end(), static_cast<size_t>(count), std::this_thread::get_id());
+        }
         for (int i = 0; i < count; ++i) {
             if (m[i].text[1] != 'e') continue;
             if (std::stoll(std::string(m[i].text + 2, static_cast<size_t>(m[i].length - 3))) !=
@@ -158,8 +168,12 @@ protected:
             executions.fetch_add(1);
         }
         frames.fetch_add(static_cast<uint64_t>(count));
+        inPass_.store(false);
         took.Set();
     }
+
+private:
+    std::atomic<bool> inPass_{false};
 };
 
 class DispatcherThread : public ::testing::Test {
@@ -233,6 +247,56 @@ TEST_F(DispatcherThread, SocketThreadAndDispatcherLoseNoProtectedFrame) {
               (after.taken - before.taken) + (after.droppedMarketData - before.droppedMarketData) +
                   (after.rejected - before.rejected));
     EXPECT_EQ(d->frames.load(), after.taken - before.taken);
+}
+
+// The socket reactor's wake-up: a frame that a put owes the sleeping dispatcher is dispatched on
+// the reading thread at the end of the round (no hop to a sleeping core), and the dispatcher
+// sleeps on, still woken by the next put made outside a round. Bursts larger than one pass leave
+// the rest to the dispatcher: every execution arrives once, in order, one pass at a time.
+TEST_F(DispatcherThread, AQuietFeedIsDispatchedOnTheReadingThreadInTheReadersOrder) {
+    const CWireScrambler scrambler;
+    const auto table = scrambler.ServerTable(ServerConnection::Main, WireDirection::Receive);
+    auto d = std::make_shared<WatchedDispatcher>();
+    auto thread = StartPutDataThread(d);
+    CFrameCutter cutter(ServerConnection::Main, scrambler);
+    int executions = 0;
+    auto round = [&](int frames) {
+        std::string wire;
+        for (int i = 0; i < frames; ++i) wire += Exec(executions++);
+        CWireScrambler::Apply(table, wire.data(), wire.size());
+        BeginInboundRound();
+        cutter.FeedToInboundRing(wire.data(), wire.size());
+        EndInboundRound();
+    };
+    auto takerOf = [&](size_t frame) {
+        const std::lock_guard<std::mutex> lock(d->m);
+        return frame < d->takers.size() ? d->takers[frame] : std::thread::id{};
+    };
+
+    ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
+    round(1);
+    EXPECT_EQ(d->executions.load(), 1u) << "not dispatched before the round ended";
+    EXPECT_EQ(takerOf(0), std::this_thread::get_id());
+    EXPECT_TRUE(g_InboundRing.ReaderSleeps()) << "the next put would not wake the dispatcher";
+
+    // Outside a round a put wakes the dispatcher, which takes it on its own thread.
+    const std::string f = Exec(executions++);
+    PutInboundFrame(f.data(), static_cast<int>(f.size()), '1');
+    ASSERT_TRUE(WaitUntil([&] { return d->executions.load() == 2; }));
+    EXPECT_NE(takerOf(1), std::this_thread::get_id());
+
+    // Bursts of every size, some while the dispatcher is still busy with the last.
+    for (int i = 0; i < 400; ++i) {
+        round(1 + (i * 37) % (3 * CPutDataToWindowThread::kTakeBatch));
+        if (i % 3 == 0) ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return d->executions.load() == static_cast<uint64_t>(executions); }));
+    EXPECT_TRUE(StopPutDataThread(*thread, 10000));
+    EXPECT_EQ(d->outOfOrder.load(), 0u);
+    EXPECT_EQ(d->concurrent.load(), 0u);
+    const std::lock_guard<std::mutex> lock(d->m);
+    EXPECT_GT(std::count(d->takers.begin(), d->takers.end(), std::this_thread::get_id()), 0);
+    EXPECT_GT(std::count_if(d->takers.begin(), d->takers.end(), [](std::thread::id t) { return t != std::this_thread::get_id(); }), 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // From a server's socket to a window's worker over loopback: the client's main server socket
 // (its bytes read, descrambled, cut and put into the receive ring on the socket reactor
-// thread), the dispatcher thread (woken by the put), the window's ring and its CRingWorker.
+// thread), the dispatcher's pass (on the reactor thread itself when the dispatcher thread
+// sleeps, else on that thread, woken by the put), the window's ring and its CRingWorker.
+// "on_reactor" counts the passes the reactor ran.
 // Each frame carries its send time; the window stamps the dispatcher's hand-over time on its
 // copy and the worker (a strand of the ring worker pool, as every window's) records both delays. Reported in microseconds: p50 / p99 / max to the
 // worker, the first frame's time, p50 / p99 to the dispatcher's hand-over, and the worker's own
@@ -154,6 +156,7 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     // next tick (4 ms) and holds the frame back on the server's side. A 1 us timer slack keeps
     // the stream's gaps.
     prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+    const uint64_t passesBefore = DispatchPassesOnReactor();
     size_t sent = 0;
     auto next = Clock::now();
     for (auto _ : state) {
@@ -179,8 +182,9 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     state.counters["worker_part_p99_us"] = Percentile(w, 0.99);
     state.counters["received"] = static_cast<double>(v.size());
     state.counters["lost"] = static_cast<double>(sent - std::min(sent, v.size()));
+    state.counters["on_reactor"] = static_cast<double>(DispatchPassesOnReactor() - passesBefore);
     state.SetLabel(std::string(state.range(0) >= 1000 ? "sparse: " : "stream: ") + path +
-                   " -> reactor thread cut -> receive ring -> dispatcher -> window ring -> CRingWorker");
+                    " -> reactor thread cut -> receive ring -> dispatcher pass -> window ring -> CRingWorker");
 }
 
 // range(0): microseconds between frames.

@@ -92,11 +92,13 @@ struct CText {
 // reactor standing in for it while it sleeps.
 std::mutex g_passRole;
 CPutDataToWindowThread* g_standInFor = nullptr;   // under g_passRole
+std::atomic<uint64_t> g_passesOnReactor{0};
 
 bool PassOnReactor() {
     std::unique_lock<std::mutex> role(g_passRole, std::try_to_lock);
     if (!role.owns_lock() || g_standInFor == nullptr || g_StopEvent.IsSet()) return false;
     g_standInFor->RunBatchPass();
+    g_passesOnReactor.fetch_add(1, std::memory_order_relaxed);
     role.unlock();
     g_InboundRing.ReaderStaysAsleep();
     return true;
@@ -171,6 +173,8 @@ void CPutDataToWindowThread::Run() {
     }
     g_PutDataEndedEvent.Set();
 }
+
+uint64_t DispatchPassesOnReactor() { return g_passesOnReactor.load(std::memory_order_relaxed); }
 
 bool CPutDataToWindowThread::RunOnePass() {
     // The thread's own take and dispatch, one frame at a time.

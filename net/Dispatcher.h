@@ -31,6 +31,10 @@
 
 class CSymbolSubscriptions;
 
+// Passes the socket reactor ran in the sleeping dispatcher's place since the program started
+// (for benchmarks).
+uint64_t DispatchPassesOnReactor();
+
 // Manual reset; set when the dispatcher's loop has ended (created unset by InitInstance).
 extern pf::Event g_PutDataEndedEvent;
 

@@ -132,6 +132,8 @@ void CMessageRing::Append(Queue& q, const char* message, int length, MessageClas
         q.writeOff = 0;
     }
     char* p = q.tail->data + q.writeOff;
+    // Stored only when it moves: a reader that keeps up leaves it, and its line, alone.
+    if (writeHint_.load(std::memory_order_relaxed) != p) writeHint_.store(p, std::memory_order_relaxed);
     const uint16_t len16 = static_cast<uint16_t>(length);
     std::memcpy(p, &len16, sizeof len16);
     p[2] = static_cast<char>(cls);
@@ -198,7 +200,8 @@ void CMessageRing::OnDrained() {
         --spareCount_;
         FreeChunk(c);
     }
-    burstPeak_ = chunksInUse_;
+    // Written only when it changes: the put reads the capacity on this line.
+    if (burstPeak_ != chunksInUse_) burstPeak_ = chunksInUse_;
 }
 
 void CMessageRing::SyncRelaxed() {
@@ -367,6 +370,12 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
     // lock's own line comes, instead of one after the other behind it.
     PrefetchForWrite(&quotes_);
     PrefetchForWrite(&wakeWord_->state);
+    // Where the last message went: a reader that keeps up has the next one written over it,
+    // a backlog just after it. Its lines come in the same wait, not after the queue's.
+    if (const char* hint = writeHint_.load(std::memory_order_relaxed)) {
+        PrefetchForWrite(hint);
+        PrefetchForWrite(hint + 64);
+    }
     {
         pf::CsGuard guard(lock_);
         if (length < 0 || length > kSlotBytes || (message == nullptr && length > 0)) {

@@ -234,6 +234,9 @@ private:
     int spareCount_ = 0;
     int chunksInUse_ = 0;
     int burstPeak_ = 0;        // most chunks in use since the ring last drained
+    // Where the last message was written, for the next put's prefetch before the lock (a
+    // prefetch of memory since freed is harmless).
+    std::atomic<const char*> writeHint_{nullptr};
     Chunk* spare_ = nullptr;   // chunks kept for reuse
     // Only when full or drained.
     alignas(64) std::deque<std::string> overflow_;

@@ -39,27 +39,27 @@ void SignalOrDefer(pf::WakeSignal* w) {
 
 CInboundWakeAfterUnlock::CInboundWakeAfterUnlock() { ++t_deferred.depth; }
 
-CInboundWakeAfterUnlock::~CInboundWakeAfterUnlock() {
-    DeferredWakes& d = t_deferred;
-    if (--d.depth > 0) return;
-    for (int i = 0; i < d.count; ++i) d.owed[i]->Signal();
-    d.count = 0;
-}
-
-void BeginInboundRound() { ++t_deferred.depth; }
-
-void EndInboundRound() {
+namespace {
+// Ends one deferral on this thread; the outermost sends what is owed. With `standIn`, a wake owed
+// to the global ring's reader goes to the stand-in first.
+void EndDeferral(InboundStandIn standIn) {
     DeferredWakes& d = t_deferred;
     if (--d.depth > 0) return;
     const int count = d.count;
     pf::WakeSignal* owed[2] = {d.owed[0], d.owed[1]};
     d.count = 0;
     for (int i = 0; i < count; ++i) {
-        const InboundStandIn standIn = g_standIn.load(std::memory_order_acquire);
         if (standIn && owed[i] == g_InboundRing.WakeIfMade() && standIn()) continue;
         owed[i]->Signal();
     }
 }
+}  // namespace
+
+CInboundWakeAfterUnlock::~CInboundWakeAfterUnlock() { EndDeferral(nullptr); }
+
+void BeginInboundRound() { ++t_deferred.depth; }
+
+void EndInboundRound() { EndDeferral(g_standIn.load(std::memory_order_acquire)); }
 
 void SetInboundStandIn(InboundStandIn standIn) { g_standIn.store(standIn, std::memory_order_release); }
 

@@ -522,6 +522,11 @@ int32_t COptionOrderBox::SetSymbol(const char* symbolKey, int32_t /*instrumentTy
     const std::string key = symbolKey != nullptr ? symbolKey : "";
     // A key that could not stand in a frame never reaches the server.
     if (!key.empty() && !IsSubscribableSymbol(key)) return 0;
+    // The symbol edit hands over only a key it did not hand over before, but it never learns a
+    // key the box took from the chain, a file or a link: the key the box shows, entered again
+    // (an Enter released over the edit after a confirmation), is no change and must not forget
+    // the box's last order, its message line or its typed price.
+    if (!key.empty() && key == m_Symbol && key == m_SubscribedSymbol) return 1;
     if (!m_SubscribedSymbol.empty()) ReleaseSubscriptions();
     if (!key.empty()) {
         UpdateLinkSymbol(this, key.c_str());

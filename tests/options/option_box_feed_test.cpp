@@ -162,6 +162,8 @@ TEST_F(OptionBoxFeedTest, RepaintComesBackAfterAnyEndMarkerAndASymbolChange) {
                           {"star", Snapshot(kCall, 'B', "*", "", "")},
                           {"dollar", Snapshot(kCall, 'B', "$", "", "")},
                           {"symbol change", ""}};
+    // Each case loads the call afresh: the key the box shows, entered again, loads nothing.
+    box_->SetSymbol(kPut.c_str(), 1);
     for (const Case& c : cases) {
         // A load starts a snapshot whose first row turns the repaint off.
         box_->SetSymbol(kCall.c_str(), 1);

@@ -68,7 +68,9 @@ public:
         responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
             if (r.kind == pf::ModalKind::MessageBox) {
                 boxes_.push_back(r.text);
-                return (r.flags & pf::MB_YESNO) != 0 ? answer_ : pf::IDOK;
+                if ((r.flags & pf::MB_YESNO) == 0) return pf::IDOK;
+                if (whileAsked_) whileAsked_();
+                return answer_;
             }
             if (r.kind == pf::ModalKind::Dialog && onDialog_) return onDialog_(r);
             return pf::ModalDefaultResult(r);
@@ -143,6 +145,8 @@ public:
     std::vector<std::string> boxes_;
     std::function<pf::INT_PTR(pf::ModalRequest&)> onDialog_;
     pf::INT_PTR answer_ = pf::IDYES;
+    // Runs while a confirmation is open, before it is answered (the gate closing meanwhile).
+    std::function<void()> whileAsked_;
 };
 
 TEST_F(OptionBoxOrdersTest, BuySendsTheOptionTicketOnSis) {
@@ -396,6 +400,117 @@ TEST_F(OptionBoxOrdersTest, EveryEntryIsRefusedByEveryGateConditionAndNothingGoe
         };
     };
     test_support::RunGateTable(table);
+}
+
+// The gate closes while a confirmation is open (the connection lost, the log-in data asked for
+// again, a server lock, the queue filled). A cancel then refused: the box says why, the order
+// stays working and stays the box's own, nothing is queued, and nothing goes after the
+// reconnect and log-in. A buy then refused takes no throttle slot: the same buy goes at once
+// when the gate opens, and only that one, having left, holds the slot.
+TEST_F(OptionBoxOrdersTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChangeNothing) {
+    Click(IDC_OB_BUY);
+    ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
+    const std::string lastOrder = box_->m_LastOrderId;
+    g_ConfirmOrders.store(1);
+    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+        {"Cancel", [this] { Click(IDC_OB_CANCEL); }},
+        {"cancel last", [this] { box_->SendMessage(pf::WM_COMMAND, 249, 0); }},
+    };
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        for (const auto& [name, press] : cancels) {
+            SCOPED_TRACE(std::string(r.name) + " / " + name);
+            test_support::OpenOrderGate();
+            box_->ShowMessage("");
+            boxes_.clear();
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            whileAsked_ = r.set;
+            press();
+            whileAsked_ = nullptr;
+            ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
+            EXPECT_EQ(Message(), OrderGateText(r.reason));
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            EXPECT_EQ(box_->m_LastOrderId, lastOrder);
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+
+    // The buys go on AMEX, one order of a direction in 15 seconds.
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        SCOPED_TRACE(std::string(r.name) + " / Buy");
+        clock_.Advance(COptionOrderThrottle::kWaitSeconds * 1000);
+        engine_->ResetWorkingOrders();
+        ResetCase();
+        whileAsked_ = r.set;
+        Click(IDC_OB_BUY);
+        whileAsked_ = nullptr;
+        EXPECT_EQ(Message(), OrderGateText(r.reason));
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
+        test_support::OpenOrderGate();
+        Click(IDC_OB_BUY);
+        EXPECT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
+        Click(IDC_OB_BUY);
+        EXPECT_EQ(Message(), pf::LoadString(IDS_OB_THROTTLED));
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+    }
+}
+
+// A box opened from the chain holds a symbol it was handed, not one typed into its symbol edit.
+// Its first order, confirmed by Enter whose release lands on the symbol edit, stays the box's
+// own: the message line, the typed price and the last order are kept, and Cancel cancels it.
+TEST_F(OptionBoxOrdersTest, FirstOrderOfABoxOpenedFromTheChainCancelsAfterAnEnterOverItsSymbol) {
+    const std::string key = "USMSFTAC";
+    g_OptionBoxSymbol.Set(key);
+    ASSERT_EQ(OpenNewWindow("OptionOrderBox"), 1);
+    g_OptionBoxSymbol.Clear();
+    loop_.PumpPending();
+    {
+        CWindowRegistry& reg = GetWindowRegistry(WindowKind::OptionOrderBox);
+        pf::CsGuard g(reg.Lock());
+        box_ = dynamic_cast<COptionOrderBox*>(reg.WindowAtLocked(1));
+    }
+    ASSERT_NE(box_, nullptr);
+    ASSERT_EQ(box_->GetSymbol(), key);
+    ASSERT_EQ(box_->ControlText(IDC_OB_SYMBOL), "MSFTAC");
+    // The quote as the feed leaves it.
+    box_->m_OptionQuote.SetCurrency("USD");
+    box_->m_OptionQuote.description = "MSFT JAN26 400 CALL";
+    box_->m_Strike = 400;
+    box_->m_UnderlyingSymbol = "MSFT";
+    box_->m_UnderlyingQuote.last = 410.5;
+    Type("1", "0.01");
+    Choose(IDC_OB_EXCHANGE_LIST, "CBOE");
+    test_support::TakeQueuedOrders();
+
+    g_ConfirmOrders.store(1);
+    Click(IDC_OB_BUY);
+    ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
+    const std::string line = Message();
+    const std::string price = box_->ControlText(IDC_OB_PRICE);
+    const std::string id = box_->m_LastOrderId;
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(price, "0.0100");
+    ASSERT_FALSE(id.empty());
+
+    pf::Wnd* symbolEdit = box_->GetDlgItem(IDC_OB_SYMBOL);
+    ASSERT_NE(symbolEdit, nullptr);
+    symbolEdit->SendMessage(pf::WM_KEYUP, pf::VK_RETURN, 0);
+    loop_.PumpPending();
+    EXPECT_EQ(box_->GetSymbol(), key);
+    EXPECT_EQ(Message(), line);
+    EXPECT_EQ(box_->ControlText(IDC_OB_PRICE), price);
+    EXPECT_EQ(box_->m_LastOrderId, id);
+
+    boxes_.clear();
+    Click(IDC_OB_CANCEL);
+    EXPECT_EQ(boxes_.size(), 1u) << "Cancel asks to confirm";
+    const auto frames = test_support::TakeQueuedOrders();
+    ASSERT_EQ(frames.size(), 1u) << Message();
+    EXPECT_EQ(frames[0].rfind("\x01" "C," + id + ",", 0), 0u) << frames[0];
+    EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry(id)->GetNewest()->GetStatus(), 'A');
 }
 
 }  // namespace

@@ -385,6 +385,20 @@ void CStockBoxOptionsView::SendOrder(char side) {
 
 // ---------------------------------------------------------------- cancels
 
+bool CStockBoxOptionsView::PostCancel(CTicketList& versions, COrderTicket& cancel) {
+    PostOutcome out;
+    if (PostWithCancelVersion(versions, cancel, [&] {
+            out = PostOrder(cancel);
+            return out.Sent();
+        }))
+        return true;
+    // The gate may close while the confirmation is open: the order stays working, and the
+    // status line says why the cancel did not go.
+    statusColor = pf::RGB(255, 0, 0);
+    ShowStatus(NotSentText(out));
+    return false;
+}
+
 void CStockBoxOptionsView::OnCancelOrder() {
     if (const std::string why = SessionRefusal(); !why.empty()) {
         ShowStatus(why);
@@ -397,8 +411,7 @@ void CStockBoxOptionsView::OnCancelOrder() {
             cancel.SetStatus('A');
             if (Confirm(cancel)) {
                 const std::string description = cancel.FormatDescription();
-                const bool sent = PostWithCancelVersion(*versions, cancel, [&] { return PostOrder(cancel).Sent(); });
-                if (sent) {
+                if (PostCancel(*versions, cancel)) {
                     statusColor = kDarkRed;
                     ShowStatus(description);
                 }
@@ -433,7 +446,7 @@ void CStockBoxOptionsView::OnCancelLastOrder() {
         COrderTicket cancel = *newest;
         cancel.SetStatus('A');
         if (!Confirm(cancel)) return;
-        PostWithCancelVersion(*e.versions, cancel, [&] { return PostOrder(cancel).Sent(); });
+        PostCancel(*e.versions, cancel);
         return;
     }
 }

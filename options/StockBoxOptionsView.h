@@ -197,6 +197,9 @@ private:
     bool Confirm(class COrderTicket& t);
     // Confirmation, the option throttle, the working orders and the post of a checked line.
     void SendOrder(char side);
+    // Posts a confirmed cancel with its 'A' version; a cancel that did not go leaves the order
+    // as it was and says why in the status line.
+    bool PostCancel(class CTicketList& versions, class COrderTicket& cancel);
 
     CSymbolEdit symbolEdit;
     // Made before the window, published to the dispatcher by the subscription locks.

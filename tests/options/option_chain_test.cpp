@@ -241,7 +241,9 @@ protected:
         responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
             if (r.kind == pf::ModalKind::MessageBox) {
                 boxes_.push_back(r.text);
-                return (r.flags & pf::MB_YESNO) != 0 ? answer_ : pf::IDOK;
+                if ((r.flags & pf::MB_YESNO) == 0) return pf::IDOK;
+                if (whileAsked_) whileAsked_();
+                return answer_;
             }
             if (r.kind == pf::ModalKind::Dialog && onDialog_) return onDialog_(r);
             return pf::ModalDefaultResult(r);
@@ -319,6 +321,8 @@ protected:
     std::vector<std::string> boxes_;
     std::function<pf::INT_PTR(pf::ModalRequest&)> onDialog_;
     pf::INT_PTR answer_ = pf::IDYES;
+    // Runs while a confirmation is open, before it is answered (the gate closing meanwhile).
+    std::function<void()> whileAsked_;
 };
 
 TEST_F(OptionChainTest, NewWindowSendsNothingAndWritesItsFileAtOnce) {
@@ -640,6 +644,81 @@ TEST_F(OptionChainTest, OrderLineAndCancelsAreRefusedByEveryGateConditionAndNoth
     table.pump = [this] { loop_.PumpPending(); };
     table.working = [this] { return engine_->GetWorkingOrders().get(); };
     test_support::RunGateTable(table);
+}
+
+// The gate closes while a confirmation is open (the connection lost, the log-in data asked for
+// again, a server lock, the queue filled). A cancel then refused: the status line says why, the
+// order stays working and stays the window's last, nothing is queued, and nothing goes after
+// the reconnect and log-in. A buy then refused takes no throttle slot: the same buy goes at
+// once when the gate opens, and only that one, having left, holds the slot.
+TEST_F(OptionChainTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChangeNothing) {
+    CStockBoxOptionsView* v = OpenOnMsft();
+    ASSERT_NE(v, nullptr);
+    Chain(v, 1, 1);
+    ClickRow(v, v->GetCallsList(), 0);
+    v->OnBuy();
+    ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << v->ControlText(IDC_CHN_STATUS);
+    const std::string lastOrder = v->lastOrderRefText;
+    g_ConfirmOrders.store(1);
+    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+        {"Cancel", [v] { v->OnCancelOrder(); }},
+        {"cancel last", [v] { v->SendMessage(pf::WM_COMMAND, 249, 0); }},
+    };
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        for (const auto& [name, press] : cancels) {
+            SCOPED_TRACE(std::string(r.name) + " / " + name);
+            test_support::OpenOrderGate();
+            v->SetControlText(IDC_CHN_STATUS, "");
+            boxes_.clear();
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            whileAsked_ = r.set;
+            press();
+            whileAsked_ = nullptr;
+            ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
+            EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), OrderGateText(r.reason));
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            EXPECT_EQ(v->lastOrderRefText, lastOrder);
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+
+    // The buys go on AMEX, one order of a direction in 15 seconds: the second buy of each row
+    // would be throttled had the refused one taken the slot.
+    auto* exchange = dynamic_cast<pf::ComboBox*>(v->GetDlgItem(IDC_CHN_EXCHANGE_COMBO));
+    ASSERT_NE(exchange, nullptr);
+    exchange->SetCurSel(exchange->FindStringExact(-1, "AMEX"));
+    v->OnOrderComboChanged(IDC_CHN_EXCHANGE_COMBO);
+    pf::ManualClock clock;
+    clock.SetNow(pf::LocalDateTime{2026, 3, 2, 10, 15, 0, 0, 1});
+    pf::SetClockSource(&clock);
+    struct RestoreClock {
+        ~RestoreClock() { pf::SetClockSource(nullptr); }
+    } restore;
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        SCOPED_TRACE(std::string(r.name) + " / Buy");
+        clock.Advance(COptionOrderThrottle::kWaitSeconds * 1000);
+        test_support::OpenOrderGate();
+        engine_->ResetWorkingOrders();
+        test_support::TakeQueuedOrders();
+        ClickRow(v, v->GetCallsList(), 0);
+        whileAsked_ = r.set;
+        v->OnBuy();
+        whileAsked_ = nullptr;
+        EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), OrderGateText(r.reason));
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
+        test_support::OpenOrderGate();
+        ClickRow(v, v->GetCallsList(), 0);
+        v->OnBuy();
+        EXPECT_EQ(test_support::TakeQueuedOrders().size(), 1u) << v->ControlText(IDC_CHN_STATUS);
+        ClickRow(v, v->GetCallsList(), 0);
+        v->OnBuy();
+        EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), pf::LoadString(IDS_CHN_THROTTLED));
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+    }
 }
 
 // The price field is disabled for a market order: whatever it holds, the order goes, carrying

@@ -541,9 +541,18 @@ bool CEuroBox::SendCancel(CTicketList& versions, bool showInMessageLine) {
         return false;
     }
     if (!ConfirmOrder(cancel)) return false;
-    // No 'A' version for a cancel the queue refused.
-    const bool sent = PostWithCancelVersion(versions, cancel, [&] { return PostOrder(cancel).Sent(); });
-    if (sent && showInMessageLine) {
+    // No 'A' version for a cancel that did not go.
+    PostOutcome out;
+    const bool sent = PostWithCancelVersion(versions, cancel, [&] {
+        out = PostOrder(cancel);
+        return out.Sent();
+    });
+    if (!sent) {
+        // The gate may close while the confirmation is open: the order stays working, and the
+        // trader hears why the cancel did not go.
+        SetMessageColor(kRefusedColor);
+        SetMessageText(NotSentText(out));
+    } else if (showInMessageLine) {
         SetMessageColor(kSentColor);
         SetMessageText(cancel.FormatDescription());
     }

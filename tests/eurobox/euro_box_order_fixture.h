@@ -95,6 +95,7 @@ public:
             if (r.kind == pf::ModalKind::MessageBox) {
                 boxes_.push_back(r.templateId != 0 ? pf::LoadString(r.templateId) : r.text);
                 if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+                if (whileAsked_) whileAsked_();
                 if (answers_.empty()) return pf::IDYES;
                 const pf::INT_PTR a = answers_.front();
                 answers_.pop_front();
@@ -244,6 +245,8 @@ public:
 
     std::vector<std::string> boxes_;
     std::deque<pf::INT_PTR> answers_;
+    // Runs while a confirmation is open, before it is answered (the gate closing meanwhile).
+    std::function<void()> whileAsked_;
     int dialogs_ = 0;
     std::function<pf::INT_PTR(pf::ModalRequest&)> onDialog_;
     pf::MessageLoop loop_;

@@ -537,5 +537,51 @@ TEST_F(OrderPane, EveryEntryIsRefusedByEveryGateConditionAndNothingGoesLater) {
     test_support::RunGateTable(table);
 }
 
+// The gate closes while the cancel's confirmation is open (the connection lost, the log-in data
+// asked for again, a server lock, the queue filled): the box says why, the order stays working
+// and stays the box's last, nothing is queued, and nothing goes after the reconnect and log-in.
+TEST_F(OrderPane, ACancelRefusedAfterItsConfirmationSaysWhyAndLeavesTheOrder) {
+    box_->OnBuy();
+    ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
+    std::string lastTrade;
+    WithState([&](auto&, auto& o) { lastTrade = o.lastTradeId; });
+    ASSERT_FALSE(lastTrade.empty());
+    g_ConfirmOrders.store(1);
+    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+        {"Cancel", [this] { box_->OnCancelOrder(); }},
+        {"cancel last hotkey",
+         [this] {
+             box_->SetKeyText("F5");
+             box_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(CEuroBox::kCmdCancelLast, 1), 0);
+         }},
+    };
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        for (const auto& [name, press] : cancels) {
+            SCOPED_TRACE(std::string(r.name) + " / " + name);
+            test_support::OpenOrderGate();
+            box_->SetMessageText("");
+            boxes_.clear();
+            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
+            whileAsked_ = r.set;
+            press();
+            whileAsked_ = nullptr;
+            ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
+            EXPECT_EQ(Message(), OrderGateText(r.reason));
+            EXPECT_EQ(box_->GetMessageColor(), pf::RGB(255, 0, 0));
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
+            std::string after;
+            WithState([&](auto&, auto& o) { after = o.lastTradeId; });
+            EXPECT_EQ(after, lastTrade);
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+    }
+    // With the gate open the same cancel goes.
+    box_->OnCancelOrder();
+    EXPECT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
+}
+
 }  // namespace
 }  // namespace eurotest

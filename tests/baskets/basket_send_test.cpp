@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 #include "tests/baskets/baskets_fixture.h"
 #include "tests/support/OrderGateConditions.h"
@@ -37,6 +38,7 @@ std::vector<std::string> Split(const std::string& frame) {
 }
 
 const char* const kSent = "送信済み";
+const char* const kDeclined = "Order not sent: declined";
 const char* const kRouteOff = " ルート利用不可";
 
 CBasketLine Quoted(CBasketLine l, char listing = 'Q') {
@@ -343,7 +345,7 @@ TEST_F(BasketSendTest, ReserveCopyJoinsTheReserveOrdersOnlyAfterYes) {
     EXPECT_TRUE(Orders().empty());
     EXPECT_TRUE(Reserves().empty());
     EXPECT_EQ(WorkingCount(), 0);
-    EXPECT_EQ(w_->GetMessageCell(0), "");
+    EXPECT_EQ(w_->GetMessageCell(0), kDeclined);
 
     std::string asked;
     AnswerWith([&](pf::ModalRequest& r) -> pf::INT_PTR {
@@ -365,6 +367,27 @@ TEST_F(BasketSendTest, ReserveCopyJoinsTheReserveOrdersOnlyAfterYes) {
     EXPECT_EQ(copy->GetUnfilledQty(), 400);
     EXPECT_EQ(copy->GetLastFill(), 100);
     EXPECT_EQ(w_->GetMessageCell(0), kSent);
+}
+
+// Every line's outcome stands in its Message cell, a declined one too, by every send button.
+TEST_F(BasketSendTest, ADeclinedLineSaysSoBesideTheLinesSentAndRefused) {
+    g_ConfirmOrders.store(1);
+    for (auto button : {&CBaskets::OnSendAll, &CBaskets::OnSendSelected, &CBaskets::OnSendTarget}) {
+        Show({StockLine("USAAA"), StockLine("USBBB"), StockLine("USCCC", 'B', "LMT", 0)}, "MIXED");
+        SelectRows({0, 1, 2});
+        AnswerNext(pf::IDNO);
+        AnswerNext(pf::IDYES);
+        Press(button);
+        const auto o = Orders();
+        ASSERT_EQ(o.size(), 1u);
+        EXPECT_EQ(o[0][kSymbol], "USBBB");
+        EXPECT_EQ(w_->GetMessageCell(0), kDeclined);
+        EXPECT_EQ(w_->GetMessageCell(1), kSent);
+        EXPECT_EQ(w_->GetMessageCell(2), pf::LoadString(IDS_PRICE_ZERO));
+        EXPECT_EQ(WorkingCount(), 1);
+        engine_->GetWorkingOrders()->Remove(o[0][kOrderId]);
+        Store().RemoveBasket("MIXED");
+    }
 }
 
 TEST_F(BasketSendTest, WholeReserveShownAtOnceLeavesNoCopyByEveryButton) {
@@ -498,6 +521,7 @@ TEST_F(BasketSendTest, TargetShortIsNotSentWhenTheSellOfTheFreeLongWasNot) {
     AnswerNext(pf::IDYES);   // a short would have been asked next
     Press(&CBaskets::OnSendTarget);
     EXPECT_TRUE(Orders().empty());
+    EXPECT_EQ(w_->GetMessageCell(0), kDeclined);
     g_ConfirmOrders.store(0);
 
     // The sell cannot go out (a market sell at a last price of 0 is fine; the queue is full).

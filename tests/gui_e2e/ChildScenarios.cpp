@@ -1424,6 +1424,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/TickChartScenarios.inc"
 #include "tests/gui_e2e/FuturesDomeScenarios.inc"
 #include "tests/gui_e2e/OptionScenarios.inc"
+#include "tests/gui_e2e/OptionCancelScenarios.inc"
 #include "tests/gui_e2e/FuturesBoxScenarios.inc"
 #include "tests/gui_e2e/EuroBoxScenarios.inc"
 #include "tests/gui_e2e/BasketScenarios.inc"
@@ -1471,6 +1472,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"option_box_in_front", OptionBoxOpensInFront},
         {"option_chain_drag", OptionChainDrag},
         {"option_menus", OptionWindowsFromMenuAndToolBar},
+        {"option_box_fresh_cancel", OptionBoxFreshBuyAndCancel},
         {"futures_box_typed", FuturesBoxTyped},
         {"euro_box_euronext", EuronextBoxFromItsFile},
         {"euro_box_xetra", XetraBoxFromTheDefaultLayout},

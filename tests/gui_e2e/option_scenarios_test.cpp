@@ -121,5 +121,16 @@ TEST_F(OptionGuiE2e, BoxFromTheMenuChainAndBoxFromTheToolBarFormsStayGrayed) {
     EXPECT_TRUE(run.Passed()) << Report(run);
 }
 
+// A box freshly opened from the chain: its first order, priced at 0.01 and confirmed by Enter
+// (pressed on the confirmation, released over the box), rests at the server as the box's own
+// order and is cancelled from the box ("option_box_fresh_rests" and
+// "option_box_fresh_cancelled" are the screenshots).
+TEST_F(OptionGuiE2e, FreshBoxFromTheChainBuysAndCancelsItsFirstOrder) {
+    StartSim(OptionConfig());
+    WriteIni();
+    const ChildRun run = Run("option_box_fresh_cancel");
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
 }  // namespace
 }  // namespace gui_e2e

@@ -44,14 +44,16 @@ rmdir "$fuzz_artifacts" 2>/dev/null || true
 stage "benchmarks (smoke)"
 # The system's font and bus libraries keep caches for the whole process; not our leaks.
 export LSAN_OPTIONS="suppressions=$here/tests/gui/qt/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-for b in build/asan/bench/bench_*; do
-  [ -x "$b" ] || continue
-  echo "-- ${b##*/}"
-  if ! "$b" --benchmark_min_time=0.01 >/dev/null; then
-    echo "benchmark ${b##*/} failed"
-    failures+=("benchmark ${b##*/}")
-  fi
+# Side by side, as many as there are cores: each only has to run, not to measure.
+bench_failed="$here/build/asan/bench/failed"
+rm -rf "$bench_failed" && mkdir -p "$bench_failed"
+for b in build/asan/bench/bench_*; do [ -x "$b" ] && echo "$b"; done |
+  xargs -P "$jobs" -I{} bash -c 'echo "-- ${1##*/}"; "$1" --benchmark_min_time=0.01 >/dev/null || { echo "benchmark ${1##*/} failed"; touch "$2/${1##*/}"; }' _ {} "$bench_failed" ||
+  true
+for f in "$bench_failed"/*; do
+  [ -e "$f" ] && failures+=("benchmark ${f##*/}")
 done
+rm -rf "$bench_failed"
 
 stage "screenshots (build/artifacts; a failure here is reported, not a test failure)"
 for shot in screenshot.sh screenshot_stockbox.sh screenshot_books.sh screenshot_market_view.sh; do

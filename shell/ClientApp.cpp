@@ -19,6 +19,7 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/DragDrop.h"
+#include "net/LocalLinkServer.h"
 #include "res/ResourceIds.h"
 #include "shell/AboutDlg.h"
 #include "shell/AccountSwitch.h"
@@ -164,6 +165,14 @@ void ReadStartSettings(std::string_view workingDir) {
     g_UpdateCheckEnabled.store(ReadSettingInt(g_GeneralIniPath, "FTP", "Enable", 1));
     g_AlwaysOnTop.store(ReadSettingInt(g_MainIniPath, "AlwaysOnTop", "Enable", 0) != 0 ? 1 : 0);
     g_WireSettings.gateways = ReadGatewayEndpoints(g_MainIniPath);
+    // Port 0 takes any free port: two programs on one machine (test runs side by side) then
+    // never fight over the link port.
+    const int linkPort = ReadSettingInt(g_MainIniPath, "LinkServer", "Port", CLocalLinkServer::kDefaultPort);
+    const bool usable = linkPort >= 0 && linkPort <= 65535;
+    SetLocalLinkPort(usable ? static_cast<uint16_t>(linkPort) : CLocalLinkServer::kDefaultPort);
+    if (!usable)
+        AddStartupNote("[LinkServer] Port is not usable; the link server keeps port " +
+                        std::to_string(CLocalLinkServer::kDefaultPort) + ".");
     g_QuotePermissionUrl = pf::GetPrivateProfileString("Web", "QuotePermission", g_QuotePermissionUrl, g_MainIniPath);
 }
 

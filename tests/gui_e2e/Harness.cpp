@@ -210,7 +210,8 @@ void GuiE2eTest::StartSim(SimConfig config) {
 void GuiE2eTest::WriteIni(const std::string& extra) {
     ASSERT_TRUE(sim);
     std::ofstream ini(dir + "/KestrelvanePRO.ini");
-    ini << "[Gateway]\nCount=1\nHost1=127.0.0.1\nPort1=" << sim->Port(ServerConnection::Gateway) << "\n" << extra;
+    // Any free link port: suites run side by side.
+    ini << "[LinkServer]\nPort=0\n[Gateway]\nCount=1\nHost1=127.0.0.1\nPort1=" << sim->Port(ServerConnection::Gateway) << "\n" << extra;
 }
 
 std::string GuiE2eTest::SyncValue(const std::string& sync, const std::string& key) {

@@ -13,6 +13,7 @@
 
 #include "platform/base/File.h"
 #include "platform/base/Ini.h"
+#include "net/LocalLinkServer.h"
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 
@@ -81,6 +82,29 @@ TEST_F(ClientAppSettingsTest, SwitchValuesFollowTheirRules) {
         EXPECT_EQ(g_ConfirmOrders.load(), c.confirm) << c.main;
         EXPECT_EQ(g_AlwaysOnTop.load(), c.onTop) << c.main;
     }
+}
+
+TEST_F(ClientAppSettingsTest, LinkPortIsASettingAndZeroTakesAnyFreePort) {
+    const struct {
+        const char* main;
+        uint16_t port;
+        size_t notes;
+    } cases[] = {
+        {"", CLocalLinkServer::kDefaultPort, 0},
+        {"[LinkServer]\nPort=0\n", 0, 0},
+        {"[LinkServer]\nPort=40111\n", 40111, 0},
+        {"[LinkServer]\nPort=70000\n", CLocalLinkServer::kDefaultPort, 1},
+        {"[LinkServer]\nPort=-1\n", CLocalLinkServer::kDefaultPort, 1},
+    };
+    for (const auto& c : cases) {
+        Write("KestrelvanePRO.ini", c.main);
+        Write("GeneralFile.ini", "");
+        SetLocalLinkPort(1);
+        ReadStartSettings(dir);
+        EXPECT_EQ(GetLocalLinkPort(), c.port) << c.main;
+        EXPECT_EQ(TakeStartupNotes().size(), c.notes) << c.main;
+    }
+    SetLocalLinkPort(CLocalLinkServer::kDefaultPort);
 }
 
 TEST_F(ClientAppSettingsTest, DamagedValuesFallBackToTheDefaultsWithANote) {

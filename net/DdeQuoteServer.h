@@ -9,7 +9,8 @@
 // the outcome), "acct" (connects, serves nothing).
 //
 // Threading: the service thread of the socket runs the item callbacks; OnServerMessage runs
-// on the dispatcher thread and only queues a copy; a worker applies queued quotes; PostAdvises
+// in the dispatcher's pass (the dispatcher thread, or the socket reactor while it sleeps) and
+// only queues a copy; a worker applies queued quotes; PostAdvises
 // runs on the main frame's timer; WriteChartHistory on the chart service's threads. Quote
 // records are under one lock, chart records under another; none is held while calling out.
 #include <atomic>

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -89,19 +91,122 @@ struct CText {
 };
 
 // One pass at a time, in the ring's order: the running dispatcher's own thread, or the socket
-// reactor standing in for it while it sleeps.
+// reactor standing in for it while it sleeps. Both use the dispatcher's one batch buffer.
 std::mutex g_passRole;
 CPutDataToWindowThread* g_standInFor = nullptr;   // under g_passRole
 std::atomic<uint64_t> g_passesOnReactor{0};
+std::atomic<uint64_t> g_framesLeftByReactor{0};
 
+// The reactor's round settles the wakes its puts owe the dispatcher; one object, so a round
+// never begins with one registration and ends with another.
+constexpr pf::ReactorRoundHooks kInboundRoundHooks{&BeginInboundRound, &EndInboundRound};
+
+// The reactor never waits for the role: when the dispatcher holds it, or frames wait for the
+// dispatcher thread, false wakes that thread instead.
 bool PassOnReactor() {
     std::unique_lock<std::mutex> role(g_passRole, std::try_to_lock);
     if (!role.owns_lock() || g_standInFor == nullptr || g_StopEvent.IsSet()) return false;
-    g_standInFor->RunBatchPass();
-    g_passesOnReactor.fetch_add(1, std::memory_order_relaxed);
+    const int dispatched = g_standInFor->RunReactorPass();
+    if (dispatched >= 0) g_passesOnReactor.fetch_add(1, std::memory_order_relaxed);
+    const bool left = g_standInFor->FramesLeftToThread();
     role.unlock();
+    if (dispatched < 0 || left) return false;
     g_InboundRing.ReaderStaysAsleep();
     return true;
+}
+
+// Session replies that may wait for the trader, handled in order on a thread of their own while
+// the dispatcher runs StartPutDataThread to StopPutDataThread; without it they run in the pass.
+// The state is shared with the thread, which a stop may leave behind in an unanswered box.
+class CSessionReplies {
+public:
+    bool Start() {
+        std::lock_guard<std::mutex> life(lifeM_);
+        if (thread_ && !thread_->HasEnded()) return true;
+        auto state = std::make_shared<State>();
+        auto thread = std::make_unique<pf::Thread>([state] { Serve(*state); }, "SessionReplies");
+        if (!thread->Start()) return false;
+        state_ = state;
+        thread_ = std::move(thread);
+        std::lock_guard<std::mutex> g(stateM_);
+        current_ = state_;
+        return true;
+    }
+    void Stop(uint32_t timeoutMs) {
+        std::lock_guard<std::mutex> life(lifeM_);
+        {
+            std::lock_guard<std::mutex> g(stateM_);
+            current_.reset();
+        }
+        if (!thread_) return;
+        {
+            std::lock_guard<std::mutex> g(state_->m);
+            state_->stop = true;
+        }
+        state_->cv.notify_all();
+        if (!thread_->Join(timeoutMs))
+            WriteConnectionLog("SessionReplies thread did not end in time (a box still waits for an answer)");
+        thread_.reset();
+        state_.reset();
+    }
+    // False when no thread takes them: the caller handles the reply itself.
+    bool Queue(const char* message, short length) {
+        std::shared_ptr<State> state;
+        {
+            std::lock_guard<std::mutex> g(stateM_);
+            state = current_;
+        }
+        if (!state) return false;
+        {
+            std::lock_guard<std::mutex> g(state->m);
+            if (state->stop) return false;
+            state->replies.emplace_back(message, static_cast<size_t>(length));
+        }
+        state->cv.notify_one();
+        return true;
+    }
+
+private:
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<std::string> replies;
+        bool stop = false;
+    };
+    static void Serve(State& s) {
+        for (;;) {
+            std::string reply;
+            {
+                std::unique_lock<std::mutex> lk(s.m);
+                s.cv.wait(lk, [&] { return s.stop || !s.replies.empty(); });
+                if (s.stop) return;
+                reply = std::move(s.replies.front());
+                s.replies.pop_front();
+            }
+            // NUL-terminated after its last byte, as every consumer gets it.
+            short length = static_cast<short>(reply.size());
+            SessionService().HandleSessionReply(reply.c_str(), &length);
+        }
+    }
+
+    std::mutex lifeM_;
+    std::unique_ptr<pf::Thread> thread_;   // under lifeM_
+    std::shared_ptr<State> state_;         // under lifeM_
+    std::mutex stateM_;
+    std::shared_ptr<State> current_;       // under stateM_: where Queue puts
+};
+
+// Never destroyed: a detached thread may still use its state during exit.
+CSessionReplies& SessionReplies() {
+    static CSessionReplies* r = new CSessionReplies;
+    return *r;
+}
+
+void HandOnSessionReply(const char* message, short length) {
+    ISessionService& service = SessionService();
+    if (length > 3 && service.ReplyMayWait(message[2]) && SessionReplies().Queue(message, length)) return;
+    short l = length;
+    service.HandleSessionReply(message, &l);
 }
 
 bool Framed(const CInboundMessage& m) {
@@ -142,7 +247,7 @@ void CPutDataToWindowThread::Run() {
         const std::lock_guard<std::mutex> role(g_passRole);
         g_standInFor = this;
     }
-    pf::SetReactorRoundHooks(&BeginInboundRound, &EndInboundRound);
+    pf::SetReactorRoundHooks(&kInboundRoundHooks);
     SetInboundStandIn(&PassOnReactor);
     bool worked = false;
     for (;;) {
@@ -160,7 +265,7 @@ void CPutDataToWindowThread::Run() {
         if (StopRequested() || g_StopEvent.IsSet()) break;
         if (worked && SpinForFrames()) continue;
         worked = false;
-        if (!g_InboundRing.PrepareToSleep()) continue;
+        if (FramesLeftToThread() || !g_InboundRing.PrepareToSleep()) continue;
         const pf::SOCKET fds[2] = {stop.Handle(), g_InboundRing.WakeHandle()};
         bool ready[2] = {};
         // Without descriptors (the system gave none) it can only look again on a clock.
@@ -175,6 +280,7 @@ void CPutDataToWindowThread::Run() {
 }
 
 uint64_t DispatchPassesOnReactor() { return g_passesOnReactor.load(std::memory_order_relaxed); }
+uint64_t FramesLeftByReactor() { return g_framesLeftByReactor.load(std::memory_order_relaxed); }
 
 bool CPutDataToWindowThread::RunOnePass() {
     // The thread's own take and dispatch, one frame at a time.
@@ -187,6 +293,14 @@ bool CPutDataToWindowThread::RunOnePass() {
 }
 
 int CPutDataToWindowThread::RunBatchPass() {
+    if (const int left = leftCount_.load(std::memory_order_acquire); left > 0) {
+        {
+            const CRingWakeBatch wakes;
+            DispatchTaken(batch_.get() + leftFrom_, left);
+        }
+        leftCount_.store(0, std::memory_order_release);
+        return left;
+    }
     const int n = TakeInboundFrames(batch_.get(), kTakeBatch);
     if (n > 0) {
         // The windows' workers are woken once the batch is handed on, most of them by the ring
@@ -195,6 +309,25 @@ int CPutDataToWindowThread::RunBatchPass() {
         DispatchTaken(batch_.get(), n);
     }
     return n;
+}
+
+int CPutDataToWindowThread::RunReactorPass() {
+    if (FramesLeftToThread()) return -1;
+    const int n = TakeInboundFrames(batch_.get(), kTakeBatch);
+    int ready = 0;
+    while (ready < n && MayRunOnReactor(batch_[ready])) ++ready;
+    if (ready > 0) {
+        const CRingWakeBatch wakes;
+        onReactor_ = true;
+        DispatchTaken(batch_.get(), ready);
+        onReactor_ = false;
+    }
+    if (ready < n) {
+        leftFrom_ = ready;
+        leftCount_.store(n - ready, std::memory_order_release);
+        g_framesLeftByReactor.fetch_add(static_cast<uint64_t>(n - ready), std::memory_order_relaxed);
+    }
+    return ready;
 }
 
 void CPutDataToWindowThread::DispatchTaken(CInboundMessage* frames, int count) {
@@ -233,6 +366,68 @@ void CPutDataToWindowThread::Dispatch(CInboundMessage& m) {
         case '2': DispatchOption(m); break;
         case '3': DispatchChart(m); break;
         default: Ignore(); break;
+    }
+}
+
+// ---- consumers ----------------------------------------------------------------------------------
+// Follows the routes below: a route that reaches a new consumer names it here too (a test
+// dispatches every tag and type and compares).
+
+CConsumerSet CPutDataToWindowThread::ConsumersOf(const CInboundMessage& m) {
+    using C = DispatchConsumer;
+    if (!Framed(m)) return {};
+    const char* msg = m.text;
+    const auto type = static_cast<unsigned char>(msg[1]);
+    switch (m.tag) {
+        case '0':
+            if (type == '2') return {C::kServerAddresses, C::kMainFrameNotes};
+            if (type == '0' || type == '1') return {C::kServerAddresses};
+            return {};
+        case '1':
+            switch (type) {
+                case '!': return {C::kSessionFlags, C::kWindows};
+                case '&': return {C::kMarketClock};
+                case 'M': return {C::kMarketClock, C::kWindows};
+                case '2':
+                case '3': {
+                    CConsumerSet set{C::kChartQuotes, C::kDdeQuotes, C::kWindows, C::kPriceAlertQuestion};
+                    const auto symbol = RoutedSymbol(msg, m.length, type == '2' ? 2 : 1);
+                    if (symbol && PriceAlertService().IsSymbolInPriceAlerts(CText<kMaxSubscriptionSymbol + 1>(*symbol).text))
+                        set.Add(C::kPriceAlertCheck);
+                    return set;
+                }
+                case '4': return {C::kChartQuotes, C::kDdeQuotes, C::kWindows};
+                case '6': return {C::kPriceAlertStatus, C::kChartQuotes, C::kDdeQuotes, C::kWindows};
+                case '8': case '9': case 'G': case 'H': case 'J': case 'K': case 'N': case 'O':
+                case '@': case 'B': case 'E': case 'P': case 'R': case 'S': case 'W': case 'X': case 'h':
+                    return {C::kWindows};
+                case 'I': return {C::kWindows, C::kPrintsHistoryLedger};
+                case 'L': return {C::kSessionReplies};
+                case 'T': return {C::kTopListTable, C::kTopListRefresh};
+                case 'i': return {C::kAccountQuestions, C::kRouteTable, C::kWindows};
+                case 'j': return {C::kSessionFlags, C::kMainFrameNotes};
+                case 'k': return {C::kTradeEngineMessages, C::kWindows, C::kSessionFlags};
+                case ']': return {C::kChartQuotes};
+                case 0x11: case 'a': case 'b': case 'c': case 'e': case 'f': case 'g': case 'm': case 'o':
+                case 'd': case 'r': case 't': case 'w': case 'x': case '{': case 0xC6:
+                    return {C::kTradeEngineMessages};
+                default: return {};
+            }
+        case '2':
+            switch (type) {
+                case '2': case '3': case '4': case '6': return {C::kChartQuotes, C::kDdeQuotes, C::kWindows};
+                case '8': case 'H': case 'J': case 'O': case 'P': case 'Y': return {C::kWindows};
+                case 'W': return {C::kWindows, C::kPrintsHistoryLedger};
+                case ']': return {C::kChartQuotes};
+                default: return {};
+            }
+        case '3':
+            switch (type) {
+                case 'B': case 'H': case 'I': case 'N': case 'S': case 'T': case 'V': case 'W': return {C::kChartReplies};
+                case 'h': return {C::kWindows};
+                default: return {};
+            }
+        default: return {};
     }
 }
 
@@ -303,7 +498,8 @@ void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
             }
             ChartDataService().OnServerMessage(msg, lp(), 1, '2');
             DdeQuoteService().OnServerMessage(msg, lp(), 1, '2');
-            engine.CheckAlerts(CText<kMaxSubscriptionSymbol + 1>(*symbol).text, *price, 0, 0);
+            // On the reactor no alert watched the symbol when the frame was let through.
+            if (!onReactor_) engine.CheckAlerts(CText<kMaxSubscriptionSymbol + 1>(*symbol).text, *price, 0, 0);
             RouteToSubscribers(msg, len, 2, g_MainSubscriptions, 0);
             return;
         }
@@ -320,7 +516,7 @@ void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
             }
             DdeQuoteService().OnServerMessage(msg, lp(), 1, '3');
             ChartDataService().OnServerMessage(msg, lp(), 1, '3');
-            engine.CheckAlerts(CText<kMaxSubscriptionSymbol + 1>(*symbol).text, 0, *bid, *ask);
+            if (!onReactor_) engine.CheckAlerts(CText<kMaxSubscriptionSymbol + 1>(*symbol).text, 0, *bid, *ask);
             RouteToSubscribers(msg, len, 1, g_MainSubscriptions, 0);
             return;
         }
@@ -357,7 +553,7 @@ void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
             if (type == 'I') NotePrintsHistoryRow(ServerConnection::Main, std::string_view(msg, static_cast<size_t>(len)));
             if (RouteToSubscribers(msg, len, 1, g_MainSubscriptions, 0) < 0) Bad();
             return;
-        case 'L': SessionService().HandleSessionReply(msg, lp()); return;
+        case 'L': HandOnSessionReply(msg, len); return;
         case 'T':
             if (!StoreTopListRow(msg, len)) Bad();
             return;
@@ -514,6 +710,7 @@ bool CPutDataToWindowThread::StoreTopListRow(const char* message, int length) {
 
 std::unique_ptr<pf::Thread> StartPutDataThread(std::shared_ptr<CPutDataToWindowThread> worker) {
     worker->InitInstance();
+    SessionReplies().Start();
     SetCountedDispatcher(worker);
     StartFrameLossLog();
     auto thread = std::make_unique<pf::Thread>(std::shared_ptr<pf::Worker>(std::move(worker)), "PutDataToWindow");
@@ -527,6 +724,9 @@ bool StopPutDataThread(pf::Thread& thread, uint32_t timeoutMs) {
     thread.RequestStop();
     // A thread left running writes its own line to the connection log.
     const bool ended = thread.Join(timeoutMs);
+    // Nothing queues session replies any more (or the dispatcher was left behind, and one it
+    // queues now is handled where it runs).
+    SessionReplies().Stop(timeoutMs);
     StopFrameLossLog();
     return ended;
 }

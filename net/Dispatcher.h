@@ -11,14 +11,22 @@
 // A frame the dispatcher cannot read (not SOH..ETX, no symbol where one is routed on, too few
 // fields, a non-number where a number is read) is dropped before anybody sees it, and counted.
 //
-// Threading: Run on its own thread. A window is reached only through OnServerMessage, called
-// with one registry or subscription lock held; the window only copies into its ring. The
-// wake-ups of the windows' workers that a batch pass owes go out when the pass ends (a
-// CRingWakeBatch): the first two from this thread, the rest from the ring waker. Nothing
-// here waits for the user-interface thread: the main frame is told by posted messages. With
-// nothing pending it sleeps until a put wakes it (the ring's wake descriptor) or a stop does;
-// it never looks on a clock. The loop ends when g_StopEvent is set (or the thread is asked to
-// stop); StopPutDataThread joins it for up to 10 s and never kills it.
+// Threading: Run on its own thread. While it sleeps, the socket reactor thread that just read
+// a frame runs the pass in its place (one pass at a time, in the ring's order, under the role
+// lock), which spares a quiet feed the wake of a sleeping core; but the reactor reads every
+// connection and never waits (DECISIONS.md 27), so it dispatches only frames whose consumers
+// never wait (ConsumersOf, ServiceHooks.h). At the first frame that may wait (a session reply,
+// an order or account message for the trade engine, a quote an alert watches, a chart reply)
+// the reactor stops, keeps that frame and the rest of its batch for this thread and wakes it;
+// this thread dispatches them before it takes anything more. A window is reached only through
+// OnServerMessage, called with one registry or subscription lock held; the window only copies
+// into its ring. The wake-ups of the windows' workers that a batch pass owes go out when the
+// pass ends (a CRingWakeBatch): the first two from the passing thread, the rest from the ring
+// waker. Nothing here waits for the user-interface thread: the main frame is told by posted
+// messages; only the session handler and the trade engine, on this thread, may. With nothing
+// pending it sleeps until a put wakes it (the ring's wake descriptor) or a stop does; it never
+// looks on a clock. The loop ends when g_StopEvent is set (or the thread is asked to stop);
+// StopPutDataThread joins it for up to 10 s and never kills it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -26,14 +34,16 @@
 #include <string_view>
 
 #include "net/InboundRing.h"
+#include "net/ServiceHooks.h"
 #include "platform/threads/Event.h"
 #include "platform/threads/Thread.h"
 
 class CSymbolSubscriptions;
 
 // Passes the socket reactor ran in the sleeping dispatcher's place since the program started
-// (for benchmarks).
+// (for benchmarks), and the frames it left to the dispatcher thread as they may wait.
 uint64_t DispatchPassesOnReactor();
+uint64_t FramesLeftByReactor();
 
 // Manual reset; set when the dispatcher's loop has ended (created unset by InitInstance).
 extern pf::Event g_PutDataEndedEvent;
@@ -54,9 +64,24 @@ public:
     void Run() override;
     // Takes one frame from g_InboundRing and dispatches it; false when nothing was pending.
     bool RunOnePass();
-    // Takes up to kTakeBatch frames from g_InboundRing under one hold of its lock and
-    // dispatches them (DispatchTaken); returns how many.
+    // Dispatches the frames the reactor left to this thread, if any; otherwise takes up to
+    // kTakeBatch frames from g_InboundRing under one hold of its lock and dispatches them
+    // (DispatchTaken). Returns how many. The caller holds the pass role (Run does).
     int RunBatchPass();
+    // The pass the socket reactor runs while this thread sleeps (the caller holds the pass role):
+    // takes a batch and dispatches the frames up to the first that may wait; that one and the
+    // rest wait for this thread (FramesLeftToThread). Returns how many it dispatched; -1 when
+    // frames left earlier still wait, so it took nothing.
+    int RunReactorPass();
+    // Frames the reactor's pass left for this thread, not yet dispatched.
+    bool FramesLeftToThread() const { return leftCount_.load(std::memory_order_acquire) > 0; }
+
+    // The consumers dispatching `m` reaches on the reactor (on this thread the same, and the
+    // price alert check on every trade and quote). A quote reaches the price alert check only
+    // when an alert watches its symbol (asked of PriceAlertService).
+    static CConsumerSet ConsumersOf(const CInboundMessage& m);
+    // Whether the reactor may dispatch `m`: none of its consumers may wait.
+    static bool MayRunOnReactor(const CInboundMessage& m) { return !ConsumersOf(m).AnyMayWait(); }
 
     // Dispatches the frame in `message` (the buffer is this object's to overwrite; tests and
     // benchmarks fill it themselves). The text must be NUL-terminated after `length` bytes.
@@ -104,6 +129,11 @@ private:
 
     CInboundMessage buffer_;
     std::unique_ptr<CInboundMessage[]> batch_;
+    // batch_[leftFrom_, leftFrom_ + leftCount_): taken by the reactor, left to this thread
+    // (written under the pass role; the count is read without it to decide whether to sleep).
+    int leftFrom_ = 0;
+    std::atomic<int> leftCount_{0};
+    bool onReactor_ = false;   // the pass running is the reactor's (under the pass role)
     std::atomic<uint64_t> dispatched_{0};
     std::unique_ptr<std::atomic<uint64_t>[]> byType_;   // 4 tags x 256 types; this thread writes
     std::atomic<uint64_t> malformed_{0};

@@ -1,6 +1,6 @@
 #pragma once
-// The one queue of received frames: the sockets put (user-interface thread), the dispatcher
-// takes (its own thread).
+// The one queue of received frames: the sockets put (on the socket reactor thread, as they
+// read), the dispatcher takes (its own thread, or the reactor in its place while it sleeps).
 //
 // When the ring is full only market data is lost: an arriving market-data frame pushes out the
 // oldest unread frame if that one is market data, otherwise it is itself dropped. Protected
@@ -223,7 +223,8 @@ public:
 // The socket reactor's wake-up (pf::SetReactorRoundHooks): wakes that the sockets' puts owe the
 // global ring's reader are held to the end of it. The reader's stand-in, when one is set, may
 // then take the frames on the reactor's own thread; the sleeping reader is woken only when it
-// could not, or when more is left. A hand-over of a quiet feed's frame to a thread asleep on
+// could not, or when more is left (the dispatcher's stand-in leaves frames whose handling may
+// wait to its own thread: the reactor never waits). A hand-over of a quiet feed's frame to a thread asleep on
 // another core costs a wake-up of that core, which on a loaded or virtual machine can take
 // milliseconds; the stand-in saves that hop and the reader's order is kept.
 void BeginInboundRound();

@@ -6,8 +6,9 @@
 //
 // Threading: created, (re)connected and notified on the user-interface thread (the thread
 // with the MessageLoop that creates them). The bytes are read, cut and put into the ring on
-// the socket reactor thread as they arrive (the ring wakes the dispatcher), so a frame never
-// waits for the user-interface thread; connect, send and close notices still come to it.
+// the socket reactor thread as they arrive (the ring wakes the dispatcher, or the reactor runs
+// its pass in its place for frames whose handling never waits), so a frame never waits for the
+// user-interface thread; connect, send and close notices still come to it.
 // Writes from the sender thread go through the socket slots of ConnectionRegistry.h.
 #include <atomic>
 #include <cstdint>

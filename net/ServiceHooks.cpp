@@ -1,6 +1,49 @@
 #include "net/ServiceHooks.h"
 
 namespace {
+using C = DispatchConsumer;
+constexpr std::array<DispatchConsumerRule, static_cast<size_t>(C::kCount)> kRules = {{
+    {C::kWindows, "windows", false},
+    {C::kDdeQuotes, "quote-exchange quotes", false},
+    {C::kChartQuotes, "chart data quotes", false},
+    {C::kChartReplies, "chart server replies", true},
+    {C::kTradeEngineMessages, "trade engine messages", true},
+    {C::kPriceAlertCheck, "price alert check", true},
+    {C::kPriceAlertStatus, "price alert status", false},
+    {C::kPriceAlertQuestion, "price alert question", false},
+    {C::kAccountQuestions, "account questions", false},
+    {C::kSessionReplies, "session replies", true},
+    {C::kMarketClock, "market clock", false},
+    {C::kTopListRefresh, "top-list refresh", false},
+    {C::kTopListTable, "top-list table", false},
+    {C::kServerAddresses, "server addresses", false},
+    {C::kMainFrameNotes, "main frame notes", false},
+    {C::kSessionFlags, "session flags", false},
+    {C::kRouteTable, "route table", false},
+    {C::kPrintsHistoryLedger, "prints history ledger", false},
+}};
+constexpr bool RulesInOrder() {
+    for (size_t i = 0; i < kRules.size(); ++i)
+        if (static_cast<size_t>(kRules[i].consumer) != i) return false;
+    return true;
+}
+static_assert(RulesInOrder(), "one rule per consumer, in the enum's order");
+static_assert(static_cast<size_t>(C::kCount) <= 32, "a consumer set is 32 bits");
+}  // namespace
+
+const std::array<DispatchConsumerRule, static_cast<size_t>(DispatchConsumer::kCount)>& DispatchConsumerRules() {
+    return kRules;
+}
+bool ConsumerMayWait(DispatchConsumer c) { return kRules[static_cast<size_t>(c)].mayWait; }
+const char* ConsumerName(DispatchConsumer c) { return kRules[static_cast<size_t>(c)].name; }
+
+bool CConsumerSet::AnyMayWait() const {
+    for (const DispatchConsumerRule& r : kRules)
+        if (r.mayWait && Has(r.consumer)) return true;
+    return false;
+}
+
+namespace {
 
 template <class I, class D>
 struct Slot {

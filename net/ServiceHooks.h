@@ -9,12 +9,15 @@
 // the calls it received so tests can see what would have been handed on.
 //
 // Threading: the Set functions are meant for start-up and tests (no dispatcher running); the
-// getters are lock-free reads of an atomic pointer. The message calls run on the dispatcher
-// thread and must not block; the questions (IsSymbolInPriceAlerts, FindActiveCache,
-// IsDdeSymbol) may come from any thread that unsubscribes.
+// getters are lock-free reads of an atomic pointer. The dispatcher's pass runs on the dispatcher
+// thread, or on the socket reactor thread while the dispatcher sleeps; which calls may run on the
+// reactor is declared below (DispatchConsumer): a call declared as one that never waits must
+// never wait in any implementation, a call that may wait is made on the dispatcher thread only.
+// The questions (IsSymbolInPriceAlerts, FindActiveCache, IsDdeSymbol) may come from any thread.
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "net/SendQueue.h"
@@ -35,9 +38,69 @@ private:
     std::array<std::atomic<uint64_t>, N> counts_{};
 };
 
+// ---- where each consumer of the dispatcher's pass may run --------------------------------------
+// Every consumer a frame can reach, named. The socket reactor runs the dispatcher's pass while the
+// dispatcher sleeps; the reactor reads every connection and never waits, so it dispatches a frame
+// only when every consumer the frame reaches is declared here as one that never waits (it copies,
+// posts, or takes a lock only around a copy). Any other frame, and every frame after it, goes to
+// the dispatcher thread in order. A new consumer is added here with what it does.
+enum class DispatchConsumer : uint8_t {
+    kWindows,              // OnServerMessage of subscribed windows and of windows of a kind: copies into the window's ring
+    kDdeQuotes,            // IDdeQuoteService::OnServerMessage: copies the quote for the quote-exchange server
+    kChartQuotes,          // IChartDataService::OnServerMessage of '2','3','4','6',']': copies into a cache's ring
+    kChartReplies,         // IChartDataService::OnServerMessage of the chart server's replies: writes the chart log and cache files
+    kTradeEngineMessages,  // ITradeEngineService's message calls: the engine's lists, "TradeLog.txt", questions to the trader
+    kPriceAlertCheck,      // ITradeEngineService::CheckAlerts: a fired alert beeps, writes its log, may confirm and send an order
+    kPriceAlertStatus,     // ITradeEngineService::PassStatusToAlerts: sets a currency under the alert list's lock
+    kPriceAlertQuestion,   // IPriceAlertService::IsSymbolInPriceAlerts: reads the alert list under its lock
+    kAccountQuestions,     // ITradeEngineService::IsRouteAllowed / SessionFlag: read the account record
+    kSessionReplies,       // ISessionService::HandleSessionReply: modal boxes and the log-in dialog
+    kMarketClock,          // IMarketHoursService::SetClock: sets a region's clock under its lock
+    kTopListRefresh,       // IQuoteWindowService::RefreshTopLists: posts or copies
+    kTopListTable,         // the dispatcher's top-list table: a copy under its lock
+    kServerAddresses,      // the gateway's server addresses: a copy under their lock
+    kMainFrameNotes,       // messages posted to the main frame
+    kSessionFlags,         // the server lock, log-in data done and stopping flags (atomics)
+    kRouteTable,           // the available routes: a copy under their lock
+    kPrintsHistoryLedger,  // counts an answer's end under the ledger's lock
+    kCount
+};
+
+struct DispatchConsumerRule {
+    DispatchConsumer consumer;
+    const char* name;
+    bool mayWait;  // shows a box or dialog, writes a file, sleeps, or takes a lock held across a wait
+};
+
+// The rule of each consumer, indexed by DispatchConsumer.
+const std::array<DispatchConsumerRule, static_cast<size_t>(DispatchConsumer::kCount)>& DispatchConsumerRules();
+bool ConsumerMayWait(DispatchConsumer c);
+const char* ConsumerName(DispatchConsumer c);
+
+// A set of consumers, one bit each.
+class CConsumerSet {
+public:
+    constexpr CConsumerSet() = default;
+    constexpr CConsumerSet(std::initializer_list<DispatchConsumer> cs) {
+        for (DispatchConsumer c : cs) Add(c);
+    }
+    constexpr void Add(DispatchConsumer c) { bits_ |= Bit(c); }
+    constexpr void Add(CConsumerSet s) { bits_ |= s.bits_; }
+    constexpr bool Has(DispatchConsumer c) const { return (bits_ & Bit(c)) != 0; }
+    constexpr bool Empty() const { return bits_ == 0; }
+    constexpr bool operator==(const CConsumerSet&) const = default;
+    // Whether one of them may wait.
+    bool AnyMayWait() const;
+
+private:
+    static constexpr uint32_t Bit(DispatchConsumer c) { return 1u << static_cast<unsigned>(c); }
+    uint32_t bits_ = 0;
+};
+
 // ---- trade engine ------------------------------------------------------------------------------
 // Every handler receives the dispatcher's buffer: SOH .. ETX, NUL-terminated, valid only for the
-// call (a handler copies what it keeps).
+// call (a handler copies what it keeps). The message calls and CheckAlerts may wait and come on
+// the dispatcher thread only; PassStatusToAlerts and the questions never wait.
 class ITradeEngineService {
 public:
     virtual ~ITradeEngineService() = default;
@@ -120,7 +183,8 @@ class IChartDataService {
 public:
     virtual ~IChartDataService() = default;
     // Chart-server replies and the quotes '2', '3', '4', '6', ']'; `which` 1 or 2 as the
-    // dispatcher's table gives it. Copies what it keeps.
+    // dispatcher's table gives it. Copies what it keeps. A quote never waits (it may come on the
+    // socket reactor); a chart-server reply may, and comes on the dispatcher thread.
     virtual void OnServerMessage(const char* message, short* length, int which, char type) = 0;
     // Sends the live-data requests of its caches again: 0 main-server caches, 1 option server's.
     virtual void ResubscribeLive(int mode) = 0;
@@ -147,7 +211,7 @@ public:
 class IDdeQuoteService {
 public:
     virtual ~IDdeQuoteService() = default;
-    // Quotes of the main (1) or option (2) server. Copies what it keeps.
+    // Quotes of the main (1) or option (2) server. Copies what it keeps and never waits.
     virtual void OnServerMessage(const char* message, short* length, int which, char type) = 0;
     // A quote record of the symbol exists (an outside program watches it).
     virtual bool IsDdeSymbol(const char* symbol) = 0;
@@ -168,8 +232,14 @@ public:
 class ISessionService {
 public:
     virtual ~ISessionService() = default;
-    // A session reply 'L' of the main server. May show modal dialogs on the dispatcher thread.
+    // A session reply 'L' of the main server. May show modal boxes and the log-in dialog, and wait
+    // for the trader: never called on the socket reactor (kSessionReplies).
     virtual void HandleSessionReply(const char* message, short* length) = 0;
+    // Whether the reply with this code (the byte after 'L') may wait for the trader. Those are
+    // handled in order on the session replies' own thread while the dispatcher runs, so a box
+    // left open holds up no other frame; the others run in the dispatcher's pass, in the ring's
+    // order with every other frame (what the account's data that follows them relies on).
+    virtual bool ReplyMayWait(char /*code*/) { return true; }
 };
 
 class CDefaultSessionService : public ISessionService {
@@ -182,7 +252,7 @@ public:
 class IMarketHoursService {
 public:
     virtual ~IMarketHoursService() = default;
-    // The server's clock of a region ("US" for 'M', the two-letter code of '&').
+    // The server's clock of a region ("US" for 'M', the two-letter code of '&'). Never waits.
     virtual void SetClock(const char* region, int hour, int minute, int second, int month, int day,
                           int year) = 0;
 };

@@ -3,10 +3,12 @@
 // refusals, acceptance with the market clock, account selection, password-change results,
 // password expiry, server texts and the session record that completes the log-in.
 //
-// Threading: SendLoginRequest runs on any thread (it only queues). HandleSessionReply runs on
-// the dispatcher thread; its message boxes and dialogs are modal there (answered on the
-// user-interface thread) and it reaches the main frame only by posting, except for the title
-// text, which any thread may set.
+// Threading: SendLoginRequest runs on any thread (it only queues). HandleSessionReply never runs
+// on the socket reactor: the replies that show nothing (account numbers, the acceptance, the
+// session record) run on the dispatcher thread in the order of the frames around them; the
+// others on the session replies' own thread, in their order, where their message boxes and
+// dialogs are modal (answered on the user-interface thread) while the feed goes on. It reaches
+// the main frame only by posting, except for the title text, which any thread may set.
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -59,6 +61,8 @@ void SetSessionTitleWindow(pf::Wnd* frame);
 class CSessionHandler : public ISessionService {
 public:
     void HandleSessionReply(const char* message, short* length) override;
+    // Every reply but '1', '5' and 'q' may show a box or a dialog.
+    bool ReplyMayWait(char code) override { return code != '1' && code != '5' && code != 'q'; }
 
     // Replies handled; replies dropped because they were cut short or malformed; replies with a
     // code nobody knows.

@@ -2,7 +2,8 @@
 // A non-blocking TCP socket whose notifications (connect, receive, ready to send, close,
 // accept) arrive as virtual calls on the user-interface thread that created it, through that
 // thread's message queue. One reactor thread watches every socket of the process and only
-// posts; it never calls a handler, except a reader that the socket's owner set (SetReader).
+// posts; it never calls a handler, except a reader that the socket's owner set (SetReader) and
+// the round hooks (SetReactorRoundHooks), which run on it and so must never wait.
 //
 // Threading: Create, Connect, Listen and the handlers belong to the owner thread (the one with
 // the MessageLoop that called Create first). Send, Receive, ShutDown, Close and the option
@@ -30,8 +31,16 @@ struct SocketCore;
 // Called on the reactor thread before and after it handles the events of one wake-up, outside
 // every socket's lock, so what the readers of that wake-up leave owed (the wake of a thread
 // that takes their bytes further, say) is settled once, after them. Either may be null. The
-// hooks must not block, and must not call the reactor back in a way that waits for it.
-void SetReactorRoundHooks(void (*begin)(), void (*end)());
+// hooks run on the one thread that reads every socket: they must never wait (no box, no file,
+// no sleep, no lock held across a wait), and must not call the reactor back in a way that
+// waits for it.
+struct ReactorRoundHooks {
+    void (*begin)() = nullptr;
+    void (*end)() = nullptr;
+};
+// One object, read once per round, so a round never runs one registration's begin and
+// another's end. It must outlive the reactor (a static); null takes the hooks away.
+void SetReactorRoundHooks(const ReactorRoundHooks* hooks);
 
 class AsyncSocket {
 public:

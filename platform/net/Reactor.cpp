@@ -26,8 +26,7 @@ namespace {
 constexpr uint32_t kJoinTimeoutMs = 2000;
 constexpr uint64_t kWakeToken = 0;
 
-std::atomic<void (*)()> g_roundBegin{nullptr};
-std::atomic<void (*)()> g_roundEnd{nullptr};
+std::atomic<const ReactorRoundHooks*> g_roundHooks{nullptr};
 
 Note MakeNote(const SocketCore& c, int kind, int error) { return Note{c.target, kind, error, c.token}; }
 }  // namespace
@@ -249,9 +248,9 @@ void Reactor::Impl::Loop() {
             if (errno != EINTR) ::usleep(1000);
             continue;
         }
-        void (*const begin)() = g_roundBegin.load(std::memory_order_acquire);
-        void (*const end)() = g_roundEnd.load(std::memory_order_acquire);
-        if (begin) begin();
+        // Once per round: its begin and end come from the same registration.
+        const ReactorRoundHooks* const hooks = g_roundHooks.load(std::memory_order_acquire);
+        if (hooks && hooks->begin) hooks->begin();
         for (int i = 0; i < n; ++i) {
             if (evs[i].data.u64 == kWakeToken) {
                 uint64_t v;
@@ -260,7 +259,7 @@ void Reactor::Impl::Loop() {
             }
             Handle(evs[i].data.u64, evs[i].events);
         }
-        if (end) end();
+        if (hooks && hooks->end) hooks->end();
     }
 }
 
@@ -424,9 +423,6 @@ int ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in& out, bool n
 
 namespace pf {
 
-void SetReactorRoundHooks(void (*begin)(), void (*end)()) {
-    detail::g_roundBegin.store(begin, std::memory_order_release);
-    detail::g_roundEnd.store(end, std::memory_order_release);
-}
+void SetReactorRoundHooks(const ReactorRoundHooks* hooks) { detail::g_roundHooks.store(hooks, std::memory_order_release); }
 
 }  // namespace pf

@@ -1,7 +1,9 @@
 #pragma once
 // Internal to platform/net: the state an AsyncSocket shares with the reactor thread, and the
 // reactor itself. One epoll reactor thread serves every socket of the process; it never calls
-// a handler, it only posts notifications to the socket's message target.
+// a handler, it posts notifications to the socket's message target. It does run, on its own
+// thread, the readers sockets set (SetReader) and the round hooks (SetReactorRoundHooks); what
+// they reach must never wait, or every socket stops being read.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,10 +1,11 @@
 #pragma once
 // CMessageRing: a data window's bounded first-in-first-out store of whole messages.
 //
-// The dispatcher and the trade engine put into it from inside a window's OnServerMessage and
-// never wait for the window to draw; the window takes the messages out later, on a worker
-// thread of its own (CRingWorker) or on the user-interface thread when WM_SERVER_DATA arrives
-// (PutAndPost / DrainOnUiThread).
+// The dispatcher's pass (on the dispatcher thread, or on the socket reactor thread while the
+// dispatcher sleeps) and the trade engine put into it from inside a window's OnServerMessage
+// and never wait for the window to draw; the window takes the messages out later, on its
+// worker (CRingWorker, a strand of the ring worker pool) or on the user-interface thread when
+// WM_SERVER_DATA arrives (PutAndPost / DrainOnUiThread).
 //
 // At most N - 1 messages of up to 1,024 bytes wait in the ring. A put into a full ring makes
 // room by dropping a quote (market data of a quote type byte, IsQuoteType: a later one of the

@@ -1,14 +1,15 @@
 #pragma once
 // CWindowWorker: the ring worker of a data window whose handler works on the window itself
-// (its lists, its captions). The worker thread co-owns the ring and a small gate, never the
-// window: each message is handled under the gate's lock while the gate is open, and Stop
-// closes the gate once the thread has been asked to stop and joined. A thread that does not
-// end within its time-out is detached (one line in the connection log), and after Stop has
+// (its lists, its captions). Its CRingWorker, a strand of the ring worker pool
+// (RingWorkerPool.h), co-owns the ring and a small gate, never the window: each message is
+// handled under the gate's lock while the gate is open, and Stop closes the gate once the
+// strand has been asked to stop and has ended. A handler that does not end within the time-out
+// is left to finish on its pool thread (one line in the connection log), and after Stop has
 // returned it reaches the window no more: Stop waits for the message in hand, and the closed
 // gate drops everything later. The window may then be destroyed.
 //
-// Threading: Start and Stop on the user-interface thread; the handler runs on the worker
-// thread and must not wait for the user-interface thread (it posts), since Stop waits for it.
+// Threading: Start and Stop on the user-interface thread; the handler runs on one pool thread
+// at a time and must not wait for the user-interface thread (it posts), since Stop waits for it.
 #include <cstdint>
 #include <functional>
 #include <memory>

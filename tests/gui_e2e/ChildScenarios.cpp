@@ -7,6 +7,7 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
@@ -90,6 +91,9 @@
 #include "shell/ClientApp.h"
 #include "shell/LayoutDlgs.h"
 #include "shell/LoginDlg.h"
+#include "shell/MainFrame.h"
+#include "net/Dispatcher.h"
+#include "net/InboundRing.h"
 #include "shell/PersistFrames.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
@@ -1432,6 +1436,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/LoginListsScenarios.inc"
 #include "tests/gui_e2e/OutageScenarios.inc"
 #include "tests/gui_e2e/RestoreScenarios.inc"
+#include "tests/gui_e2e/ServerBoxScenarios.inc"
 
 }  // namespace
 
@@ -1499,6 +1504,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"restore_save", RestoreSave},
         {"restore_check", RestoreCheck},
         {"adap_drops", AdapDrops},
+        {"server_box_feed", ServerBoxWhileTheFeedRuns},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

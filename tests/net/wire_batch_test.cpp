@@ -146,25 +146,40 @@ class WatchedDispatcher : public CPutDataToWindowThread {
 public:
     std::atomic<uint64_t> frames{0};
     std::atomic<uint64_t> executions{0};
-    std::atomic<uint64_t> outOfOrder{0};
+    std::atomic<uint64_t> outOfOrder{0};   // executions out of their order
+    std::atomic<uint64_t> seqOutOfOrder{0};  // frames whose numbers do not rise
     std::atomic<uint64_t> concurrent{0};   // passes that overlapped another
     pf::Event took{pf::Event::ResetMode::Auto, false};
-    // The thread that took each frame (guarded by its own lock; read once the feed is done).
+    // The thread that took each frame and its type byte (guarded by its own lock; read once the
+    // feed is done).
     std::mutex m;
     std::vector<std::thread::id> takers;
+    std::vector<char> types;
+    // While set, a pass on the dispatcher's own thread (not `notHeldOn`) says so and waits for it
+    // to be cleared.
+    std::atomic<bool> holdOwnPass{false};
+    std::thread::id notHeldOn;
+    pf::Event ownPassHeld{pf::Event::ResetMode::Manual, false};
+    pf::Event releaseOwnPass{pf::Event::ResetMode::Manual, false};
 
 protected:
     void DispatchTaken(CInboundMessage* m, int count) override {
         if (inPass_.exchange(true)) concurrent.fetch_add(1);
+        if (holdOwnPass.load() && std::this_thread::get_id() != notHeldOn) {
+            ownPassHeld.Set();
+            releaseOwnPass.Wait(20000);
+        }
         {
             const std::lock_guard<std::mutex> lock(this->m);
             takers.insert(takers.end(), static_cast<size_t>(count), std::this_thread::get_id());
+            for (int i = 0; i < count; ++i) types.push_back(m[i].text[1]);
         }
         for (int i = 0; i < count; ++i) {
+            const long long n = std::stoll(std::string(m[i].text + 2, static_cast<size_t>(m[i].length - 3)));
+            if (n <= lastSeq_) seqOutOfOrder.fetch_add(1);
+            lastSeq_ = n;
             if (m[i].text[1] != 'e') continue;
-            if (std::stoll(std::string(m[i].text + 2, static_cast<size_t>(m[i].length - 3))) !=
-                static_cast<long long>(executions.load()))
-                outOfOrder.fetch_add(1);
+            if (n != static_cast<long long>(executions.load()) && !globalSeq) outOfOrder.fetch_add(1);
             executions.fetch_add(1);
         }
         frames.fetch_add(static_cast<uint64_t>(count));
@@ -172,8 +187,12 @@ protected:
         took.Set();
     }
 
+public:
+    bool globalSeq = false;   // frames are numbered across kinds, not executions on their own
+
 private:
     std::atomic<bool> inPass_{false};
+    long long lastSeq_ = -1;   // written in passes, which never overlap
 };
 
 class DispatcherThread : public ::testing::Test {
@@ -250,19 +269,28 @@ TEST_F(DispatcherThread, SocketThreadAndDispatcherLoseNoProtectedFrame) {
 }
 
 // The socket reactor's wake-up: a frame that a put owes the sleeping dispatcher is dispatched on
-// the reading thread at the end of the round (no hop to a sleeping core), and the dispatcher
-// sleeps on, still woken by the next put made outside a round. Bursts larger than one pass leave
-// the rest to the dispatcher: every execution arrives once, in order, one pass at a time.
-TEST_F(DispatcherThread, AQuietFeedIsDispatchedOnTheReadingThreadInTheReadersOrder) {
+// the reading thread at the end of the round (no hop to a sleeping core) when nothing it reaches
+// may wait, and the dispatcher sleeps on, still woken by the next put made outside a round. An
+// execution (the trade engine writes its log and may ask the trader) is never dispatched there:
+// the reading thread stops at it and leaves it, with the rest of its batch, to the dispatcher
+// thread. Bursts larger than one pass leave the rest to the dispatcher: every frame arrives once,
+// in order, one pass at a time.
+TEST_F(DispatcherThread, AQuietFeedIsDispatchedOnTheReadingThreadUpToAFrameThatMayWait) {
     const CWireScrambler scrambler;
     const auto table = scrambler.ServerTable(ServerConnection::Main, WireDirection::Receive);
     auto d = std::make_shared<WatchedDispatcher>();
+    d->globalSeq = true;
     auto thread = StartPutDataThread(d);
     CFrameCutter cutter(ServerConnection::Main, scrambler);
+    int next = 0;
     int executions = 0;
-    auto round = [&](int frames) {
+    // `kinds`: 'q' a quote, 'e' an execution, numbered across both.
+    auto round = [&](const std::string& kinds) {
         std::string wire;
-        for (int i = 0; i < frames; ++i) wire += Exec(executions++);
+        for (char k : kinds) {
+            if (k == 'e') ++executions;
+            wire += k == 'e' ? Exec(next++) : Md(next++);
+        }
         CWireScrambler::Apply(table, wire.data(), wire.size());
         BeginInboundRound();
         cutter.FeedToInboundRing(wire.data(), wire.size());
@@ -272,31 +300,91 @@ TEST_F(DispatcherThread, AQuietFeedIsDispatchedOnTheReadingThreadInTheReadersOrd
         const std::lock_guard<std::mutex> lock(d->m);
         return frame < d->takers.size() ? d->takers[frame] : std::thread::id{};
     };
+    const std::thread::id self = std::this_thread::get_id();
 
     ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
-    round(1);
-    EXPECT_EQ(d->executions.load(), 1u) << "not dispatched before the round ended";
-    EXPECT_EQ(takerOf(0), std::this_thread::get_id());
+    round("q");
+    EXPECT_EQ(d->frames.load(), 1u) << "not dispatched before the round ended";
+    EXPECT_EQ(takerOf(0), self);
     EXPECT_TRUE(g_InboundRing.ReaderSleeps()) << "the next put would not wake the dispatcher";
 
     // Outside a round a put wakes the dispatcher, which takes it on its own thread.
-    const std::string f = Exec(executions++);
+    const std::string f = Md(next++);
     PutInboundFrame(f.data(), static_cast<int>(f.size()), '1');
-    ASSERT_TRUE(WaitUntil([&] { return d->executions.load() == 2; }));
-    EXPECT_NE(takerOf(1), std::this_thread::get_id());
+    ASSERT_TRUE(WaitUntil([&] { return d->frames.load() == 2; }));
+    EXPECT_NE(takerOf(1), self);
 
-    // Bursts of every size, some while the dispatcher is still busy with the last.
+    // Quotes before an execution on the reading thread; the execution and what follows it on the
+    // dispatcher's.
+    ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
+    const uint64_t left = FramesLeftByReactor();
+    round("qqeq");
+    ASSERT_TRUE(WaitUntil([&] { return d->frames.load() == 6; }));
+    EXPECT_EQ(takerOf(2), self);
+    EXPECT_EQ(takerOf(3), self);
+    EXPECT_NE(takerOf(4), self) << "the execution was dispatched on the reading thread";
+    EXPECT_NE(takerOf(5), self) << "a frame after the execution overtook it";
+    EXPECT_EQ(FramesLeftByReactor() - left, 2u);
+
+    // Bursts of every size and mix, some while the dispatcher is still busy with the last.
     for (int i = 0; i < 400; ++i) {
-        round(1 + (i * 37) % (3 * CPutDataToWindowThread::kTakeBatch));
+        std::string kinds(static_cast<size_t>(1 + (i * 37) % (3 * CPutDataToWindowThread::kTakeBatch)), 'q');
+        if (i % 4 == 1) kinds[kinds.size() / 2] = 'e';
+        if (i % 7 == 3) kinds.back() = 'e';
+        round(kinds);
         if (i % 3 == 0) ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
     }
-    ASSERT_TRUE(WaitUntil([&] { return d->executions.load() == static_cast<uint64_t>(executions); }));
+    ASSERT_TRUE(WaitUntil([&] { return d->frames.load() == static_cast<uint64_t>(next); }));
     EXPECT_TRUE(StopPutDataThread(*thread, 10000));
-    EXPECT_EQ(d->outOfOrder.load(), 0u);
+    EXPECT_EQ(d->executions.load(), static_cast<uint64_t>(executions));
+    EXPECT_EQ(d->seqOutOfOrder.load(), 0u);
     EXPECT_EQ(d->concurrent.load(), 0u);
     const std::lock_guard<std::mutex> lock(d->m);
-    EXPECT_GT(std::count(d->takers.begin(), d->takers.end(), std::this_thread::get_id()), 0);
-    EXPECT_GT(std::count_if(d->takers.begin(), d->takers.end(), [](std::thread::id t) { return t != std::this_thread::get_id(); }), 1);
+    size_t onReader = 0, executionsOnReader = 0;
+    for (size_t i = 0; i < d->takers.size(); ++i) {
+        if (d->takers[i] != self) continue;
+        ++onReader;
+        if (d->types[i] == 'e') ++executionsOnReader;
+    }
+    EXPECT_GT(onReader, 0u);
+    EXPECT_EQ(executionsOnReader, 0u);
+    EXPECT_GT(std::count_if(d->takers.begin(), d->takers.end(), [&](std::thread::id t) { return t != self; }), 1);
+}
+
+// One pass at a time: while the dispatcher's own pass is under way, the reading thread never runs
+// one beside it, even when the ring still says the reader sleeps (as it does when the dispatcher
+// woke for another reason than a put). Both would share the dispatcher's batch and its order.
+TEST_F(DispatcherThread, TheReadingThreadNeverPassesBesideTheDispatcher) {
+    auto d = std::make_shared<WatchedDispatcher>();
+    d->globalSeq = true;
+    d->notHeldOn = std::this_thread::get_id();
+    auto thread = StartPutDataThread(d);
+    ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
+    d->holdOwnPass = true;
+    int next = 0;
+    const std::string first = Md(next++);
+    PutInboundFrame(first.data(), static_cast<int>(first.size()), '1');
+    ASSERT_EQ(d->ownPassHeld.Wait(10000), pf::WaitResult::Signalled);
+
+    // The dispatcher is inside its pass; the ring is told it sleeps, so a round's put owes it a
+    // wake and the round's end offers the pass to the reading thread.
+    g_InboundRing.ReaderStaysAsleep();
+    ASSERT_TRUE(g_InboundRing.ReaderSleeps());
+    const std::string second = Md(next++);
+    BeginInboundRound();
+    PutInboundFrame(second.data(), static_cast<int>(second.size()), '1');
+    EndInboundRound();
+    EXPECT_EQ(d->concurrent.load(), 0u) << "the reading thread ran a pass beside the dispatcher's";
+    EXPECT_EQ(d->frames.load(), 0u);
+
+    d->holdOwnPass = false;
+    d->releaseOwnPass.Set();
+    ASSERT_TRUE(WaitUntil([&] { return d->frames.load() == 2; }));
+    EXPECT_TRUE(StopPutDataThread(*thread, 10000));
+    EXPECT_EQ(d->seqOutOfOrder.load(), 0u);
+    const std::lock_guard<std::mutex> lock(d->m);
+    ASSERT_EQ(d->takers.size(), 2u);
+    EXPECT_NE(d->takers[1], std::this_thread::get_id());
 }
 
 }  // namespace

@@ -1,0 +1,386 @@
+// The socket reactor reads every connection and never waits. While the dispatcher sleeps the
+// reactor runs the dispatcher's pass for what it just read, so every consumer that pass can reach
+// on it is named here and must be one declared as never waiting; a frame that reaches one that
+// may wait goes to the dispatcher thread. And a handler that does wait stops no connection from
+// being read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ConnectionTestUtil.h"
+#include "net/DispatchRoutes.h"
+#include "net/Dispatcher.h"
+#include "net/FieldHelpers.h"
+#include "net/InboundRing.h"
+#include "net/ServerSocket.h"
+#include "net/ServiceHooks.h"
+#include "net/Subscriptions.h"
+#include "platform/net/BlockingSocket.h"
+#include "platform/threads/Event.h"
+#include "shell/controls/FormViewUpdateWnd.h"
+#include "shell/controls/SessionState.h"
+#include "shell/controls/WindowRegistry.h"
+
+namespace {
+
+using C = DispatchConsumer;
+
+std::string F(const std::string& body) { return "\x01" + body + "\x03"; }
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Which consumer was reached, on which thread.
+struct Reach {
+    C consumer;
+    std::thread::id thread;
+};
+
+class Reaches {
+public:
+    void Add(C c) {
+        std::lock_guard g(m_);
+        reaches_.push_back({c, std::this_thread::get_id()});
+    }
+    std::vector<Reach> Take() {
+        std::lock_guard g(m_);
+        return std::exchange(reaches_, {});
+    }
+
+private:
+    std::mutex m_;
+    std::vector<Reach> reaches_;
+};
+
+class ReachWindow : public CFormViewUpdateWnd {
+public:
+    explicit ReachWindow(Reaches* r) : r_(r) {}
+    ~ReachWindow() override { UnsubscribeWindowEverywhere(this); }
+    void OnServerMessage(const char*, short*, int32_t) override {
+        r_->Add(C::kWindows);
+        got.fetch_add(1);
+    }
+    std::atomic<uint64_t> got{0};
+
+private:
+    Reaches* r_;
+};
+
+// Every service notes the consumer each call belongs to. The symbol "WATCH" has a price alert.
+class ReachServices : public ITradeEngineService,
+                      public IChartDataService,
+                      public ISessionService,
+                      public IMarketHoursService,
+                      public IQuoteWindowService,
+                      public IPriceAlertService {
+public:
+    explicit ReachServices(Reaches* r) : r_(r) {}
+    void OnAccountBalance(const char*, short*) override { r_->Add(C::kTradeEngineMessages); }
+    void OnAccountMessage(const char*, short*) override { r_->Add(C::kTradeEngineMessages); }
+    void OnOrderServerMessage(const char*, short*) override { r_->Add(C::kTradeEngineMessages); }
+    void OnPositionSnapshot(const char*, short*) override { r_->Add(C::kTradeEngineMessages); }
+    void OnDropCopy(const char*, short*) override { r_->Add(C::kTradeEngineMessages); }
+    void OnBasketLine(const char*, short*) override { r_->Add(C::kTradeEngineMessages); }
+    void OnAlertMessage(const char*, short*) override { r_->Add(C::kTradeEngineMessages); }
+    void OnBulletShares(const char*, short*) override { r_->Add(C::kTradeEngineMessages); }
+    void OnOrderEcho(const char*, short*, int) override { r_->Add(C::kTradeEngineMessages); }
+    void RebuildBulletShares() override { r_->Add(C::kTradeEngineMessages); }
+    void CheckAlerts(const char*, double, double, double) override { r_->Add(C::kPriceAlertCheck); }
+    void PassStatusToAlerts(const char*, const char*) override { r_->Add(C::kPriceAlertStatus); }
+    bool IsRouteAllowed(const char*) override {
+        r_->Add(C::kAccountQuestions);
+        return true;
+    }
+    int SessionFlag() override {
+        r_->Add(C::kAccountQuestions);
+        return 0;
+    }
+    void OnServerMessage(const char*, short*, int, char type) override {
+        const bool quote = type == '2' || type == '3' || type == '4' || type == '6' || type == ']';
+        r_->Add(quote ? C::kChartQuotes : C::kChartReplies);
+    }
+    void ResubscribeLive(int) override {}
+    bool FindActiveCache(const char*) override { return false; }
+    void ResetNotPermitted() override {}
+    void HandleSessionReply(const char*, short*) override { r_->Add(C::kSessionReplies); }
+    void SetClock(const char*, int, int, int, int, int, int) override { r_->Add(C::kMarketClock); }
+    void RefreshTopLists(CFormViewUpdateWnd*) override { r_->Add(C::kTopListRefresh); }
+    bool IsSymbolInPriceAlerts(const char* symbol) override {
+        r_->Add(C::kPriceAlertQuestion);
+        return std::string(symbol) == "WATCH";
+    }
+
+private:
+    Reaches* r_;
+};
+
+class ReachDde : public IDdeQuoteService {
+public:
+    explicit ReachDde(Reaches* r) : r_(r) {}
+    void OnServerMessage(const char*, short*, int, char) override { r_->Add(C::kDdeQuotes); }
+    bool IsDdeSymbol(const char*) override { return false; }
+
+private:
+    Reaches* r_;
+};
+
+// A consumer that blocks the thread it runs on, until released.
+class BlockingServices : public CDefaultTradeEngineService, public ISessionService {
+public:
+    void OnOrderServerMessage(const char*, short*) override { Block(); }
+    void HandleSessionReply(const char*, short*) override { Block(); }
+    pf::Event entered{pf::Event::ResetMode::Manual, false};
+    pf::Event release{pf::Event::ResetMode::Manual, false};
+
+private:
+    void Block() {
+        entered.Set();
+        release.Wait(30000);
+    }
+};
+
+class ReactorPassTest : public conntest::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        g_StopEvent.Reset();
+        ResetServiceHooks();
+        for (int k = 0; k < kWindowKindCount; ++k) GetWindowRegistry(static_cast<WindowKind>(k)).Reset();
+        g_MainSubscriptions.Clear();
+        g_OptionSubscriptions.Clear();
+        g_TopLists.Clear();
+        SetAvailableRoutes({});
+    }
+    void TearDown() override {
+        for (auto& b : blocking) b->release.Set();
+        if (dispatcherThread) {
+            g_StopEvent.Set();
+            EXPECT_TRUE(StopPutDataThread(*dispatcherThread, 10000));
+        }
+        windows.clear();
+        ResetServiceHooks();
+        for (int k = 0; k < kWindowKindCount; ++k) GetWindowRegistry(static_cast<WindowKind>(k)).Reset();
+        g_MainSubscriptions.Clear();
+        g_OptionSubscriptions.Clear();
+        SessionFixture::TearDown();
+    }
+    ReachWindow* Window() {
+        windows.push_back(std::make_unique<ReachWindow>(&reaches));
+        return windows.back().get();
+    }
+
+    // Before the windows: a window that goes unsubscribes, which asks the alert service.
+    Reaches reaches;
+    ReachServices reachServices{&reaches};
+    ReachDde reachDde{&reaches};
+    std::vector<std::unique_ptr<BlockingServices>> blocking;
+    std::vector<std::unique_ptr<ReachWindow>> windows;
+    std::unique_ptr<pf::Thread> dispatcherThread;
+};
+
+// Every tag and type byte the dispatcher knows, each in a frame its readers accept, run as the
+// reactor runs them: put in a reactor round (this thread) while the dispatcher sleeps. What this
+// thread reached must be a consumer that never waits and one the frame's ConsumersOf names; a
+// frame with a consumer that may wait reaches nothing here. The consumers the reactor's pass can
+// reach are named: a route or a declaration that lets a waiting one in fails here.
+TEST_F(ReactorPassTest, EveryConsumerTheReactorsPassCanReachIsNamedAndNeverWaits) {
+    ReachServices& services = reachServices;
+    SetTradeEngineService(&services);
+    SetChartDataService(&services);
+    SetDdeQuoteService(&reachDde);
+    SetSessionService(&services);
+    SetMarketHoursService(&services);
+    SetQuoteWindowService(&services);
+    SetPriceAlertService(&services);
+    for (int k = 0; k < kWindowKindCount; ++k) ASSERT_TRUE(Window()->RegisterInKind(static_cast<WindowKind>(k)));
+    ReachWindow* subscriber = Window();
+    for (const char* symbol : {"xSYM", "SYM", "WATCH", "xxxSYM", "USMSFT"}) {
+        g_MainSubscriptions.Add(symbol, subscriber, kSubLevel1);
+        g_OptionSubscriptions.Add(symbol, subscriber, kSubLevel1);
+    }
+
+    // A body most readers accept (a symbol at offset 1 or 2, numbers where prices are read), and
+    // the kinds whose readers want more.
+    std::vector<std::pair<char, std::string>> frames;
+    for (char tag : {'0', '1', '2', '3'}) {
+        for (int type = 0; type < 256; ++type) {
+            if (type == 0x01 || type == 0x03) continue;
+            frames.emplace_back(tag, F(std::string(1, static_cast<char>(type)) + "xSYM,1,2.5,3,4.5,5,6"));
+        }
+    }
+    std::string level1 = "6USMSFT";
+    for (int i = 1; i < 25; ++i) level1 += "," + std::to_string(i);
+    level1 += ",TUSD\x04";
+    for (const std::string& body :
+         {std::string("0main.example:40001"), std::string("1127.0.0.1:40002"), std::string("2127.0.0.1:40003")})
+        frames.emplace_back('0', F(body));
+    for (const std::string& body : {std::string("M09:30:05 06122026"), std::string("&HK10:15:20 12252026"), level1,
+                                    std::string("TSC00IBM,A,x,1,2,3,4,5"), std::string("t,PD,*"), std::string("t,TL,1"),
+                                    std::string("hxxxSYM:1,2"), std::string("i0T"), std::string("k"), std::string("j"),
+                                    std::string("!L1"), std::string("2xWATCH,1,2.5"), std::string("3WATCH,1,2.5,3,4.5"),
+                                    std::string("LZ0,text"), std::string("L5x")})
+        frames.emplace_back('1', F(body));
+
+    auto d = std::make_shared<CPutDataToWindowThread>();
+    dispatcherThread = StartPutDataThread(d);
+    const std::thread::id self = std::this_thread::get_id();
+    CConsumerSet onReactor;        // what this thread reached
+    CConsumerSet namedByRoutes;    // what ConsumersOf lets the reactor reach
+    CConsumerSet waitingReached;   // consumers that may wait, reached on the dispatcher's side
+    for (const auto& [tag, frame] : frames) {
+        SCOPED_TRACE(std::string(1, tag) + " " + frame.substr(1, frame.size() - 2));
+        CInboundMessage m;
+        m.tag = tag;
+        m.length = static_cast<int16_t>(frame.size());
+        frame.copy(m.text, frame.size());
+        (void)reaches.Take();
+        const CConsumerSet consumers = CPutDataToWindowThread::ConsumersOf(m);
+        const bool mayRun = CPutDataToWindowThread::MayRunOnReactor(m);
+        if (mayRun) namedByRoutes.Add(consumers);
+        (void)reaches.Take();   // the question ConsumersOf asked on this thread
+
+        const uint64_t before = d->Dispatched();
+        ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps() && g_InboundRing.Pending() == 0; }));
+        BeginInboundRound();
+        PutInboundFrame(frame.data(), static_cast<int>(frame.size()), tag);
+        EndInboundRound();
+        // Asleep again: the pass that took it has ended, on whichever thread.
+        ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
+        ASSERT_EQ(d->Dispatched(), before + 1);
+        // A session reply that may wait is handled on a thread of its own after the pass.
+        if (tag == '1' && frame[1] == 'L') ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<Reach> r = reaches.Take();
+            for (const Reach& x : r) {
+                EXPECT_NE(x.thread, self);
+                waitingReached.Add(x.consumer);
+            }
+            return !r.empty();
+        }));
+        for (const Reach& r : reaches.Take()) {
+            SCOPED_TRACE(ConsumerName(r.consumer));
+            if (r.thread == self && r.consumer == C::kPriceAlertQuestion) {
+                // The reading thread asks it to know where a trade or a quote goes.
+                onReactor.Add(r.consumer);
+            } else if (r.thread == self) {
+                EXPECT_TRUE(mayRun) << "a frame with a consumer that may wait was dispatched on the reading thread";
+                EXPECT_TRUE(consumers.Has(r.consumer)) << "reached, but its route does not name it";
+                EXPECT_FALSE(ConsumerMayWait(r.consumer));
+                onReactor.Add(r.consumer);
+            } else {
+                // The dispatcher thread checks the alerts of every trade and quote.
+                EXPECT_TRUE(consumers.Has(r.consumer) || r.consumer == C::kPriceAlertCheck) << "its route does not name it";
+                if (ConsumerMayWait(r.consumer)) waitingReached.Add(r.consumer);
+            }
+        }
+    }
+
+    const CConsumerSet named{C::kWindows,           C::kDdeQuotes,        C::kChartQuotes,      C::kPriceAlertStatus,
+                             C::kPriceAlertQuestion, C::kAccountQuestions, C::kMarketClock,      C::kTopListRefresh,
+                             C::kTopListTable,       C::kServerAddresses,  C::kMainFrameNotes,   C::kSessionFlags,
+                             C::kRouteTable,         C::kPrintsHistoryLedger};
+    for (const DispatchConsumerRule& rule : DispatchConsumerRules()) {
+        SCOPED_TRACE(rule.name);
+        EXPECT_EQ(namedByRoutes.Has(rule.consumer), named.Has(rule.consumer));
+        if (named.Has(rule.consumer)) EXPECT_FALSE(rule.mayWait);
+    }
+    // Observed on the reading thread: the services and windows among them.
+    EXPECT_EQ(onReactor, (CConsumerSet{C::kWindows, C::kDdeQuotes, C::kChartQuotes, C::kPriceAlertStatus,
+                                       C::kPriceAlertQuestion, C::kAccountQuestions, C::kMarketClock,
+                                       C::kTopListRefresh}));
+    // The consumers that may wait were all reached, on the dispatcher's side.
+    EXPECT_EQ(waitingReached, (CConsumerSet{C::kChartReplies, C::kTradeEngineMessages, C::kPriceAlertCheck,
+                                            C::kSessionReplies}));
+}
+
+// A session reply that opens a box, and an execution while "TradeLog.txt" sits on a slow disk:
+// each handler waits, and meanwhile the main and the option connections are read on (every frame
+// reaches the ring); a box left open holds up no quote on its way to the windows either. Once it
+// returns, every frame reaches the window, none lost, in order.
+TEST_F(ReactorPassTest, AHandlerThatWaitsStopsNoConnectionFromBeingRead) {
+    struct Case {
+        const char* what;
+        std::string frame;
+        bool windowsGoOn;   // the quotes reach the windows while it waits
+    };
+    const Case cases[] = {
+        {"a session reply that shows a box", F("LZ1,the server says"), true},
+        {"an execution the trade engine logs", F("e1"), false},
+    };
+    pf::BlockingSocket listener;
+    ASSERT_TRUE(listener.Listen(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        blocking.push_back(std::make_unique<BlockingServices>());
+        BlockingServices& services = *blocking.back();
+        SetTradeEngineService(&services);
+        SetSessionService(&services);
+        ReachWindow* window = Window();
+        g_MainSubscriptions.Add("MAIN", window, kSubLevel1);
+        g_OptionSubscriptions.Add("OPT", window, kSubLevel1);
+        dispatcherThread = StartPutDataThread(std::make_shared<CPutDataToWindowThread>());
+
+        CServerSocketBase& main = g_MainSocket.Create();
+        CServerSocketBase& option = g_OptionSocket.Create();
+        pf::BlockingSocket mainPeer, optionPeer;
+        ASSERT_TRUE(main.Reconnect("127.0.0.1", listener.LocalPort()));
+        ASSERT_EQ(listener.Accept(mainPeer, 5000), pf::WaitStatus::Ready);
+        ASSERT_TRUE(option.Reconnect("127.0.0.1", listener.LocalPort()));
+        ASSERT_EQ(listener.Accept(optionPeer, 5000), pf::WaitStatus::Ready);
+        ASSERT_TRUE(conntest::PumpUntil(loop, [&] { return main.IsOpen() && option.IsOpen(); }));
+        auto send = [](ServerConnection conn, pf::BlockingSocket& peer, std::string plain) {
+            CWireScrambler::Apply(CWireScrambler().ServerTable(conn, WireDirection::Receive), plain.data(), plain.size());
+            return peer.Send(plain);
+        };
+
+        // The dispatcher sleeps: the reading thread would stand in for it.
+        ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
+        const uint64_t received = g_InboundRing.Received();
+        const uint64_t dropped = g_InboundRing.DroppedMarketData();
+        ASSERT_TRUE(send(ServerConnection::Main, mainPeer, c.frame));
+        ASSERT_EQ(services.entered.Wait(10000), pf::WaitResult::Signalled);
+
+        constexpr int kQuotes = 500;
+        std::string mainQuotes, optionQuotes;
+        for (int i = 0; i < kQuotes; ++i) {
+            mainQuotes += F("3MAIN,Q," + std::to_string(i) + ",1,1");
+            optionQuotes += F("3OPT,Q," + std::to_string(i) + ",1,1");
+        }
+        ASSERT_TRUE(send(ServerConnection::Option, optionPeer, optionQuotes));
+        ASSERT_TRUE(send(ServerConnection::Main, mainPeer, mainQuotes));
+        EXPECT_TRUE(WaitUntil([&] { return g_InboundRing.Received() - received == 1 + 2 * kQuotes; }))
+            << "read " << g_InboundRing.Received() - received << " of " << 1 + 2 * kQuotes << " frames while it waits";
+        if (c.windowsGoOn)
+            EXPECT_TRUE(WaitUntil([&] { return window->got.load() == 2 * kQuotes; })) << window->got.load();
+        EXPECT_FALSE(services.release.IsSet());
+
+        services.release.Set();
+        EXPECT_TRUE(WaitUntil([&] { return window->got.load() == 2 * kQuotes; })) << window->got.load();
+        EXPECT_EQ(g_InboundRing.DroppedMarketData(), dropped);
+        g_StopEvent.Set();
+        EXPECT_TRUE(StopPutDataThread(*dispatcherThread, 10000));
+        dispatcherThread.reset();
+        g_StopEvent.Reset();
+        g_MainSocket.Destroy();
+        g_OptionSocket.Destroy();
+        ResetServiceHooks();
+        windows.clear();
+    }
+}
+
+}  // namespace

@@ -7,7 +7,9 @@
 // during which the dispatcher may fire an alert and take it out of the list, so edit finds its
 // alert again by name when the user is done and writes and sends nothing when it is gone.
 // A price alert is priced only from a quote of its own symbol that has come. Delete and delete
-// all cancel through the engine (CancelPriceAlerts), the same road as the trade manager's.
+// all cancel through the engine (CancelPriceAlerts), the same road as the trade manager's. Every
+// command asks the order gate before its dialog, and its set or delete passes the gate again
+// as it leaves (PostGatedRequest): one that cannot go changes nothing here and says why.
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -190,6 +192,18 @@ bool PriceFromQuote(CAlertSetupView& view, const CPriceAlert& a, double previous
     return true;
 }
 
+// A set of the alert through the gate; a set no frame can carry is refused as an unsafe text.
+PostOutcome PostAlertSet(const CPriceAlert& a) {
+    const std::optional<std::string> set = ComposePriceAlertSet(a, g_SelectedAccount.Get());
+    if (!set) {
+        PostOutcome refused;
+        refused.result = PostResult::Refused;
+        refused.refusal = OrderRefusal::UnsafeField;
+        return refused;
+    }
+    return PostGatedRequest(*set, a.GetName());
+}
+
 // The first alert of that name, copied under the engine's lock.
 std::optional<CPriceAlert> FindAlert(const std::string& name) {
     for (CPriceAlert& a : g_TradeEngine->GetPriceAlerts())
@@ -204,7 +218,7 @@ std::unique_ptr<CSpecificAlertDlg> MakeSpecificAlertDlg(CAlertSetupView& owner) 
 }
 
 void CAlertSetupView::OnAddSpecificAlert() {
-    if (RefuseBeforeLoginData() || g_TradeEngine == nullptr || !HasSpecificDlg()) return;
+    if (RefusedByGate() || g_TradeEngine == nullptr || !HasSpecificDlg()) return;
     const char accountKind = AccountKind();
     CSpecificAlertDlg& dlg = SpecificDlg();
     StartDialogForAdd(dlg);
@@ -228,17 +242,21 @@ void CAlertSetupView::OnAddSpecificAlert() {
     alert.SetTriggerPrice(trigger);
     if (alert.GetAutoOrderFlag() == 'T') alert.SetRefId(std::to_string(NextOrderRefId()));
 
-    const auto set = ComposePriceAlertSet(alert, g_SelectedAccount.Get());
-    if (!set || *alert.GetName() == '\0') return;
+    if (*alert.GetName() == '\0') return;
+    // Listed only once the server will hear of it: the connection may have gone while the
+    // dialogs were open.
+    if (const PostOutcome out = PostAlertSet(alert); !out.Sent()) {
+        ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
+        return;
+    }
     g_TradeEngine->AddPriceAlert(alert);
     if (pf::ListBox* list = SpecificList()) list->AddString(alert.GetName());
-    SendMain(set);
     if (alert.GetAutoOrderFlag() == 'T') AnnounceAutoOrder(alert, accountKind);
     Subscribe(key);
 }
 
 void CAlertSetupView::OnEditSpecificAlert() {
-    if (RefuseBeforeLoginData() || g_TradeEngine == nullptr || !HasSpecificDlg()) return;
+    if (RefusedByGate() || g_TradeEngine == nullptr || !HasSpecificDlg()) return;
     std::string name;
     if (!SelectedText(SpecificList(), name)) return;
     const std::optional<CPriceAlert> found = FindAlert(name);
@@ -275,7 +293,9 @@ void CAlertSetupView::OnEditSpecificAlert() {
 
     std::string oldRefId;
     CPriceAlert written;
+    CPriceAlert before;
     const bool present = g_TradeEngine->UpdatePriceAlert(name, [&](CPriceAlert& a) {
+        before = a;
         oldRefId = a.GetRefId();
         edited.SetRefId(oldRefId.empty() ? newRefId : oldRefId);
         a = edited;
@@ -287,9 +307,15 @@ void CAlertSetupView::OnEditSpecificAlert() {
         ShowBox(pf::LoadString(IDS_SA_ALERT_GONE), pf::MB_ICONINFORMATION);
         return;
     }
+    // A change the server does not hear of is taken back: the alert stays as the server has it.
+    if (const PostOutcome out = PostAlertSet(written); !out.Sent()) {
+        g_TradeEngine->UpdatePriceAlert(name, [&](CPriceAlert& a) { a = before; });
+        RemoveWindowSubscription(*this, key);
+        ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
+        return;
+    }
     if (!oldRefId.empty()) ToTradeManagers(WriteAutoOrderRemove(oldRefId));
     if (autoOrder) AnnounceAutoOrder(written, accountKind);
-    SendMain(ComposePriceAlertSet(written, g_SelectedAccount.Get()));
     RemoveWindowSubscription(*this, key);
     if (key != previousKey) {
         UnsubscribeIfUnused(previousKey);
@@ -298,23 +324,31 @@ void CAlertSetupView::OnEditSpecificAlert() {
 }
 
 void CAlertSetupView::OnDeleteSpecificAlert() {
-    if (RefuseBeforeLoginData() || g_TradeEngine == nullptr) return;
+    if (RefusedByGate() || g_TradeEngine == nullptr) return;
     pf::ListBox* list = SpecificList();
     std::string name;
     if (!SelectedText(list, name)) return;
     // Fired meanwhile: the engine has told the server and the row goes with its frame.
-    const std::vector<CPriceAlert> cancelled = g_TradeEngine->CancelPriceAlerts({name});
+    PostOutcome out;
+    const std::vector<CPriceAlert> cancelled = g_TradeEngine->CancelPriceAlerts({name}, &out);
+    if (!out.Sent()) ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
     if (cancelled.empty()) return;
     SetPreviousKey(cancelled.front().GetSymbol());
     list->DeleteString(list->GetCurSel());
 }
 
 void CAlertSetupView::OnDeleteAllSpecificAlerts() {
-    if (RefuseBeforeLoginData() || g_TradeEngine == nullptr) return;
+    if (RefusedByGate() || g_TradeEngine == nullptr) return;
     // Every alert of the engine's list is cancelled, listed here or not; an alert that fires
     // meanwhile was deleted at the server by the engine.
     std::vector<std::string> names;
     for (const CPriceAlert& a : g_TradeEngine->GetPriceAlerts()) names.emplace_back(a.GetName());
-    g_TradeEngine->CancelPriceAlerts(names);
-    if (pf::ListBox* list = SpecificList()) list->ResetContent();
+    PostOutcome out;
+    g_TradeEngine->CancelPriceAlerts(names, &out);
+    if (out.Sent()) {
+        if (pf::ListBox* list = SpecificList()) list->ResetContent();
+        return;
+    }
+    // Each delete that left took its row with its frame; the rest stay listed.
+    ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
 }

@@ -23,6 +23,7 @@
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
 #include "trading/AlertRecords.h"
+#include "trading/OrderGate.h"
 #include "trading/TradeEngine.h"
 
 PF_BEGIN_MESSAGE_MAP(CAlertSetupView, CFormViewUpdateWnd)
@@ -174,6 +175,13 @@ void CAlertSetupView::SetPreviousKey(std::string_view key) { previousKey_.assign
 
 void CAlertSetupView::ShowBox(const std::string& text, unsigned flags) {
     pf::MessageBox(this, text, pf::LoadString(pf::AFX_IDS_APP_TITLE), flags);
+}
+
+bool CAlertSetupView::RefusedByGate() {
+    const OrderGateReason why = CheckSessionGate();
+    if (why == OrderGateReason::None) return false;
+    ShowBox(OrderGateText(why), pf::MB_OK | pf::MB_ICONSTOP);
+    return true;
 }
 
 bool CAlertSetupView::RefuseBeforeLoginData() {

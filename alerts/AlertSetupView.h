@@ -109,6 +109,8 @@ public:
     // ---- shared helpers ----
     // Message 269 (stop icon) while the log-in data is incomplete; true when it refused.
     bool RefuseBeforeLoginData();
+    // The order gate, asked before a price alert's dialog opens; true after the box says why.
+    bool RefusedByGate();
     // A message box captioned with the application title.
     void ShowBox(const std::string& text, unsigned flags);
     // The selected entry of a list box, empty (and false) without a selection.

@@ -374,21 +374,8 @@ bool CFuturesDepth::ReplaceOrderPrice(const COrderTicket& order, double newPrice
         return false;
     }
     PriceOnlyChange change(newPrice, newest->GetQualifier());
-    if (CancelReplaceOrder(GetSafeHwnd(), change, order.GetOrderId()) != CancelReplaceResult::Sent) return false;
-    if (const CTicketPtr sent = versions->GetNewest()) {
-        const char tradeType = sent->GetTradeType() ? sent->GetTradeType() : ' ';
-        g_TradeLog.Printf(
-            "%s %s,Qty:%d,Fill:%d,Unfill:%d,Symbol:%s,Price:%.8g,Trade Condition:%s,Trade Type:%c,MMID:%s,Route:%s,"
-            "Qualifier:%s,TIFType:%s,ID:%s, TIME:%s, Decision Rules:%s\n",
-            TradeLogText(pf::LoadString(IDS_STATUS_REPLACE_SENT)).c_str(), TradeLogText(sent->GetSideAndTypeText()).c_str(),
-            sent->GetQuantity(), sent->GetLastFill(), sent->GetUnfilledQty(), TradeLogText(sent->GetSymbol()).c_str(),
-            sent->GetPrice(), TradeLogText(sent->GetTradeCondition()).c_str(), tradeType,
-            TradeLogText(sent->GetMMID()).c_str(), TradeLogText(sent->GetRoute()).c_str(),
-            TradeLogText(sent->GetQualifier()).c_str(), TifText(sent->GetTIFType()),
-            TradeLogText(sent->GetOrderId()).c_str(), TradeLogText(OrderTimeNow()).c_str(),
-            TradeLogText(sent->GetOrigin()).c_str());
-    }
-    return true;
+    // The cancel-replace writes its own "TradeLog.txt" line.
+    return CancelReplaceOrder(GetSafeHwnd(), change, order.GetOrderId()) == CancelReplaceResult::Sent;
 }
 
 // ---------------------------------------------------------------- working orders at a price

@@ -136,9 +136,12 @@ int CStockBox::HkCancelEntry(const std::shared_ptr<CTicketList>& versions, bool*
     cancel.SetStatus('A');
     if (!ConfirmBoxOrder(cancel)) return 1;
     // As the Cancel button: no 'A' version for a cancel the queue refused.
-    if (PostWithCancelVersion(*versions, cancel, [&] { return PostOrder(cancel).Sent(); })) {
+    PostOutcome out;
+    if (PostWithCancelVersion(*versions, cancel, [&] { return (out = PostOrder(cancel)).Sent(); })) {
         m_crStatus = pf::RGB(128, 0, 0);
         HkShowStatus(cancel.FormatDescription());
+    } else {
+        HkShowStatus(NotSentText(out));
     }
     return 1;
 }

@@ -380,29 +380,49 @@ void CTradeMngAutoOpenOrder::EnableCancelButtons(bool enable) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-bool CTradeMngAutoOpenOrder::RefuseWhileLocked() const {
-    if (g_ServerLock.load() == 0) return false;
-    pf::AfxMessageBox(IDS_SERVER_LOCKED, pf::MB_OK | pf::MB_ICONSTOP);
+bool CTradeMngAutoOpenOrder::RefusedByGate() const {
+    const OrderGateReason why = CheckSessionGate();
+    if (why == OrderGateReason::None) return false;
+    pf::AfxMessageBox(OrderGateText(why), pf::MB_OK | pf::MB_ICONSTOP);
     return true;
 }
 
-bool CTradeMngAutoOpenOrder::CancelWorkingOrder(std::string_view tradeId) {
-    if (g_TradeEngine == nullptr || tradeId.empty()) return false;
+void CTradeMngAutoOpenOrder::SayNotSent(const PostOutcome& out) const {
+    pf::AfxMessageBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
+}
+
+PostOutcome CTradeMngAutoOpenOrder::CancelWorkingOrder(std::string_view tradeId) {
+    if (g_TradeEngine == nullptr || tradeId.empty()) return {};
     auto working = g_TradeEngine->GetWorkingOrders();
     std::shared_ptr<CTicketList> versions = working ? working->FindEntry(tradeId) : nullptr;
     CTicketPtr newest = versions ? versions->GetNewest() : nullptr;
-    if (!newest) return false;
+    // No slice is out: there is nothing to cancel at the server.
+    if (!newest) return {};
     // A new version asks for the cancel; the stored ones stay as they were read.
     COrderTicket cancel = *newest;
     cancel.SetStatus('A');
     cancel.SetStatusTime(OrderTimeNow());
     // PostOrder sends the cancel (the option form for kind 'O'), logs it and shows its row in
     // every trade manager; nothing left, the order reads again as it did.
-    return PostWithCancelVersion(*versions, cancel, [&] { return PostOrder(cancel).Sent(); });
+    PostOutcome out;
+    PostWithCancelVersion(*versions, cancel, [&] { return (out = PostOrder(cancel)).Sent(); });
+    return out;
+}
+
+PostOutcome CTradeMngAutoOpenOrder::CancelReserve(std::string_view tradeId) {
+    auto reserves = g_TradeEngine->GetReserveOrders();
+    const std::shared_ptr<CTicketList> versions = reserves ? reserves->FindEntry(tradeId) : nullptr;
+    const CTicketPtr held = versions ? versions->GetNewest() : nullptr;
+    // Out of the list before the slice's cancel leaves, so no fill posts a further slice in
+    // between; back when the cancel did not go, as the slice keeps working.
+    if (reserves) reserves->Remove(tradeId);
+    const PostOutcome out = CancelWorkingOrder(tradeId);
+    if (!out.Sent() && held && reserves && !reserves->FindEntry(tradeId)) reserves->AddFront(*held, tradeId);
+    return out;
 }
 
 void CTradeMngAutoOpenOrder::OnCancelSelected() {
-    if (RefuseWhileLocked()) return;
+    if (RefusedByGate()) return;
     if (!m_list.IsWindow()) return;
     const int row = m_list.GetNextItem(-1, pf::LVNI_SELECTED);
     if (row < 0) return;
@@ -411,10 +431,10 @@ void CTradeMngAutoOpenOrder::OnCancelSelected() {
     const std::string symbol = m_list.GetItemText(row, kColSymbol).substr(0, kSymbolChars);
 
     if (g_TradeEngine != nullptr) {
+        PostOutcome out;
         if (indicator == kReserve) {
             // No further slice is posted; the slice out now is cancelled.
-            if (auto reserves = g_TradeEngine->GetReserveOrders()) reserves->Remove(tradeId);
-            CancelWorkingOrder(tradeId);
+            out = CancelReserve(tradeId);
         } else if (indicator == kTrail) {
             if (auto triggers = g_TradeEngine->GetTriggerOrders()) triggers->Remove(tradeId);
             UnsubscribeAutoOrderSymbol(symbol);
@@ -423,37 +443,46 @@ void CTradeMngAutoOpenOrder::OnCancelSelected() {
             // the alert): the row's alert is cancelled by its name, at the server too.
             for (const CPriceAlert& a : g_TradeEngine->GetPriceAlerts())
                 if (tradeId == a.GetRefId()) {
-                    g_TradeEngine->CancelPriceAlerts({a.GetName()});
+                    g_TradeEngine->CancelPriceAlerts({a.GetName()}, &out);
                     break;
                 }
+        }
+        // What the server still holds keeps its row.
+        if (!out.Sent()) {
+            SayNotSent(out);
+            return;
         }
     }
     m_list.DeleteItem(row);
 }
 
 void CTradeMngAutoOpenOrder::OnCancelAll() {
-    if (RefuseWhileLocked()) return;
-    std::set<std::string> symbols;
+    if (RefusedByGate()) return;
     if (g_TradeEngine != nullptr) {
+        std::set<std::string> symbols;
         if (auto triggers = g_TradeEngine->GetTriggerOrders())
             for (const COrderEntryInfo& e : triggers->Entries())
                 if (CTicketPtr t = e.versions ? e.versions->GetNewest() : nullptr) symbols.insert(t->GetSymbol());
-        g_TradeEngine->ResetReserveOrders();
+        // The slices of reserve orders are out on the server: a reserve whose cancel cannot go
+        // stays, and the trader hears of the first.
+        PostOutcome out;
+        if (auto reserves = g_TradeEngine->GetReserveOrders())
+            for (const COrderEntryInfo& e : reserves->Entries())
+                if (const PostOutcome one = CancelReserve(e.id); !one.Sent() && out.Sent()) out = one;
         g_TradeEngine->ResetTriggerOrders();
         // Only the alerts that carry an order are automatic orders; the others keep watching.
         std::vector<std::string> alerts;
         for (const CPriceAlert& a : g_TradeEngine->GetPriceAlerts())
             if (a.GetAutoOrderFlag() == 'T') alerts.emplace_back(a.GetName());
-        g_TradeEngine->CancelPriceAlerts(alerts);
+        PostOutcome alertOut;
+        g_TradeEngine->CancelPriceAlerts(alerts, &alertOut);
+        if (out.Sent()) out = alertOut;
         // After the lists changed, so that a symbol a remaining alert watches keeps its quotes.
         for (const std::string& s : symbols) UnsubscribeAutoOrderSymbol(s);
+        // The rows are what the engine still holds.
+        FillAutoOrderList();
+        if (!out.Sent()) SayNotSent(out);
+        return;
     }
-    if (!m_list.IsWindow()) return;
-    // The slices of reserve orders are out on the server (the alerts, which the server keeps
-    // too, were cancelled there above); trigger orders have sent nothing yet.
-    const int n = m_list.GetItemCount();
-    for (int i = 0; i < n; ++i)
-        if (m_list.GetItemText(i, kColIndicator) == kReserve)
-            CancelWorkingOrder(m_list.GetItemText(i, kColTradeId).substr(0, kCancelIdChars));
-    m_list.DeleteAllItems();
+    if (m_list.IsWindow()) m_list.DeleteAllItems();
 }

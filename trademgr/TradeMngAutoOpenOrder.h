@@ -9,7 +9,9 @@
 // posted reserve slice adds a new version (status 'A') to the working order and leaves by
 // PostOrder, so it is logged and every trade manager sees its row. An alert is cancelled by
 // the engine's CancelPriceAlerts, as the alert setup window cancels one: the server deletes
-// it, and every window that lists it loses its row.
+// it, and every window that lists it loses its row. Both cancels ask the order gate first;
+// what cannot be cancelled at the server (refused, or its request not queued) keeps its row
+// and its place in the engine, and the trader is told why.
 //
 // Threading: user-interface thread only.
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/doc/View.h"
 #include "trademgr/OrderListCtrl.h"
+#include "trading/PostOrder.h"
 
 class COrderTicket;
 class CPriceAlert;
@@ -82,10 +85,15 @@ private:
     int FindRow(std::string_view id) const;
     void AppendTicketRow(const char* indicator, const COrderTicket& ticket, std::string_view tradeId);
     void AppendAlertRow(const CPriceAlert& alert, char accountType);
-    // Cancels the posted order of a reserve row (status 'A' version, PostOrder); false when no
-    // working order has the ID.
-    bool CancelWorkingOrder(std::string_view tradeId);
-    bool RefuseWhileLocked() const;
+    // Cancels the posted order of a reserve row (status 'A' version, PostOrder); Sent when no
+    // working order has the ID (nothing is out).
+    PostOutcome CancelWorkingOrder(std::string_view tradeId);
+    // A reserve: no further slice, and the slice out now cancelled; the reserve stays when the
+    // cancel did not go.
+    PostOutcome CancelReserve(std::string_view tradeId);
+    // The order gate, asked before anything changes; true after the box that says why.
+    bool RefusedByGate() const;
+    void SayNotSent(const PostOutcome& out) const;
 
     pf::Static m_caption;                 // 1246
     COrderListCtrl m_list;                // 1315

@@ -268,6 +268,7 @@ CancelReplaceResult CancelReplaceOrder(pf::HWND owner, IOrderChangeDialog& dialo
         Box(owner, pf::LoadString(IDS_REPLACE_NOT_QUEUED), pf::MB_OK | pf::MB_ICONSTOP);
         return CancelReplaceResult::Dropped;
     }
+    WriteTradeLogLine(pf::LoadString(IDS_STATUS_REPLACE_SENT), version);
     DeliverToWindows(WindowKind::TradeManager, FormatReplaceActivity(version));
     return CancelReplaceResult::Sent;
 }

@@ -3,7 +3,7 @@
 // condition allow a cancel-replace, lets the user edit the order in the order change dialog,
 // asks for confirmation, records the new version with the working orders (before the request
 // leaves, so the server's answers build on it), sends "\x01L," and the new order message to the
-// main server and tells every open trade manager.
+// main server, writes its "TradeLog.txt" line and tells every open trade manager.
 //
 // The new version is checked as a frame before anything is recorded: a version the server
 // could not take (a price of 0 or below, a separator in a text, a quantity below what is

@@ -81,6 +81,38 @@ std::string NotSentText(const PostOutcome& out) {
     return text;
 }
 
+void WriteTradeLogLine(std::string_view action, const COrderTicket& t) {
+    // A ticket's texts may have come from the server (echoes, drop copies, order lists): every
+    // one goes through TradeLogText.
+    const char tradeType = t.GetTradeType() ? t.GetTradeType() : ' ';
+    g_TradeLog.Printf(
+        "%s %s,Qty:%s,Fill:%s,Unfill:%s,Symbol:%s,Price:%s,Trade Condition:%s,Trade Type:%s,MMID:%s,Route:%s,"
+        "Qualifier:%s,TIFType:%s,ID:%s, TIME:%s, Decision Rules:%s\n",
+        TradeLogText(action).c_str(), TradeLogText(t.GetSideAndTypeText()).c_str(), IntText(t.GetQuantity()).c_str(),
+        IntText(t.GetLastFill()).c_str(), IntText(t.GetUnfilledQty()).c_str(), TradeLogText(t.GetSymbol()).c_str(),
+        RowPrice(t.GetPrice()).c_str(), TradeLogText(t.GetTradeCondition()).c_str(),
+        TradeLogText(std::string_view(&tradeType, 1)).c_str(), TradeLogText(t.GetMMID()).c_str(),
+        TradeLogText(t.GetRoute()).c_str(), TradeLogText(t.GetQualifier()).c_str(), TifText(t.GetTIFType()),
+        TradeLogText(t.GetOrderId()).c_str(), TradeLogText(t.GetSendTime()).c_str(),
+        TradeLogText(t.GetOrigin()).c_str());
+}
+
+PostOutcome PostGatedRequest(std::string_view frame, std::string_view key) {
+    PostOutcome out;
+    // Read before the gate reads the connection flag, as for an order.
+    const uint64_t epoch = ConnectEpoch(ServerConnection::Main);
+    if (const OrderGateReason gate = CheckSessionGate(); gate != OrderGateReason::None) {
+        out.result = gate == OrderGateReason::QueueFull ? PostResult::Dropped : PostResult::Refused;
+        out.gate = gate;
+        return out;
+    }
+    if (!SendOrderFrameToServer(frame, COrderTag::Make('W', epoch, key))) {
+        out.result = PostResult::Dropped;
+        out.gate = OrderGateReason::QueueFull;
+    }
+    return out;
+}
+
 PostOutcome PostOrder(COrderTicket& t) {
     PostOutcome out;
     // Read before the gate reads the connection flag: an order let out on one connection never
@@ -111,23 +143,11 @@ PostOutcome PostOrder(COrderTicket& t) {
     }
     const std::string action = pf::LoadString(cancel ? IDS_STATUS_CANCEL_SENT : IDS_STATUS_SENT);
 
+    WriteTradeLogLine(action, t);
     const std::string quantity = IntText(t.GetQuantity());
     const std::string lastFill = IntText(t.GetLastFill());
     const std::string unfilled = IntText(t.GetUnfilledQty());
     const std::string price = RowPrice(t.GetPrice());
-
-    // A ticket's texts may have come from the server (echoes, drop copies, order lists): every
-    // one goes through TradeLogText.
-    const char tradeType = t.GetTradeType() ? t.GetTradeType() : ' ';
-    g_TradeLog.Printf(
-        "%s %s,Qty:%s,Fill:%s,Unfill:%s,Symbol:%s,Price:%s,Trade Condition:%s,Trade Type:%s,MMID:%s,Route:%s,"
-        "Qualifier:%s,TIFType:%s,ID:%s, TIME:%s, Decision Rules:%s\n",
-        TradeLogText(action).c_str(), TradeLogText(sideAndType).c_str(), quantity.c_str(), lastFill.c_str(),
-        unfilled.c_str(), TradeLogText(t.GetSymbol()).c_str(), price.c_str(),
-        TradeLogText(t.GetTradeCondition()).c_str(), TradeLogText(std::string_view(&tradeType, 1)).c_str(),
-        TradeLogText(t.GetMMID()).c_str(), TradeLogText(t.GetRoute()).c_str(), TradeLogText(t.GetQualifier()).c_str(),
-        tif, TradeLogText(t.GetOrderId()).c_str(), TradeLogText(t.GetSendTime()).c_str(),
-        TradeLogText(t.GetOrigin()).c_str());
 
     // A bullet buy has no row in the trade manager.
     if (t.GetOrderKind() == 'B' && t.GetSide() == 'B') return out;

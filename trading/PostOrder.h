@@ -50,6 +50,18 @@ PostOutcome PostFollowedOrder(const std::shared_ptr<COrderList>& orders, COrderT
 // new order. The ticket's message buffer holds the composed frame afterwards.
 PostOutcome PostOrder(COrderTicket& ticket);
 
+// A request that changes what the main server keeps working for the account without being an
+// order ticket: the set, change or delete of a price alert. It passes the same gate as a cancel
+// (CheckSessionGate) and goes tagged (kind 'W', `key` its name) with the connection the gate saw
+// up: a request a lost connection takes with it is never sent ahead of a later log-in, which
+// lists again what the server kept. The caller changes its own records only when it was Sent.
+PostOutcome PostGatedRequest(std::string_view frame, std::string_view key);
+
+// The "TradeLog.txt" line of an order request that left: `action` (the status text of a new
+// order, a cancel or a cancel-replace) and the ticket's fields. Every request that leaves
+// writes exactly one.
+void WriteTradeLogLine(std::string_view action, const COrderTicket& ticket);
+
 inline constexpr unsigned kMaxOrderRefId = 99999999;
 // The next reference id: 1 .. kMaxOrderRefId, after kMaxOrderRefId comes 1.
 unsigned NextOrderRefId();

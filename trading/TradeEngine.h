@@ -38,6 +38,7 @@ class CSymbolArrayMap;
 class CSymbolListSet;
 class CAlertDefinition;
 class CPriceAlert;
+struct PostOutcome;
 
 // The last send times of one underlying's option orders: one slot per exchange (AMEX, PHIL,
 // PSE) and direction (a buy of a call or sell of a put; a buy of a put or sell of a call), in
@@ -306,12 +307,14 @@ public:
     std::vector<CPriceAlert> GetPriceAlerts() const;
     bool UpdatePriceAlert(std::string_view name, const std::function<void(CPriceAlert&)>& fn);
     bool RemovePriceAlert(std::string_view name);   // the first of that name
-    // Cancels the price alerts of these names, the one way every window does it: each leaves
-    // the list, the server is told ("W,d,s"), the alert setup windows get that frame and drop
-    // its row, the trade managers lose its automatic-order row, and then the quotes of a symbol
-    // nothing watches any more are unsubscribed. A name no longer listed (fired meanwhile, and
-    // the firing told the server) is skipped. Returns the alerts cancelled, in the order asked.
-    std::vector<CPriceAlert> CancelPriceAlerts(const std::vector<std::string>& names);
+    // Cancels the price alerts of these names, the one way every window does it: each delete
+    // ("W,d,s") passes the order gate (PostGatedRequest); a sent one leaves the list, the alert
+    // setup windows get its frame and drop its row, the trade managers lose its automatic-order
+    // row, and then the quotes of a symbol nothing watches any more are unsubscribed. The first
+    // delete that cannot go stops the walk: that alert and the rest stay listed, and *notSent
+    // says why. A name no longer listed (fired meanwhile, and the firing told the server) is
+    // skipped. Returns the alerts cancelled, in the order asked.
+    std::vector<CPriceAlert> CancelPriceAlerts(const std::vector<std::string>& names, PostOutcome* notSent = nullptr);
     void ClearPriceAlerts();                        // the account switch: nothing is sent
     int PriceAlertCount() const;
     void AddGeneralAlert(const CAlertDefinition& alert);

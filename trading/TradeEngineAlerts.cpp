@@ -304,27 +304,43 @@ bool CTradeEngine::RemovePriceAlert(std::string_view name) {
     return false;
 }
 
-std::vector<CPriceAlert> CTradeEngine::CancelPriceAlerts(const std::vector<std::string>& names) {
+std::vector<CPriceAlert> CTradeEngine::CancelPriceAlerts(const std::vector<std::string>& names, PostOutcome* notSent) {
     std::vector<CPriceAlert> cancelled;
-    {
-        pf::CsGuard g(m_AlertsLock);
-        for (const std::string& name : names)
+    const std::string account = g_SelectedAccount.Get();
+    for (const std::string& name : names) {
+        // Out of the list before the delete leaves, so the alert cannot fire in between; put
+        // back in its place when the delete did not go, as the server still holds it.
+        std::shared_ptr<CPriceAlert> taken;
+        size_t at = 0;
+        {
+            pf::CsGuard g(m_AlertsLock);
             for (auto it = m_PriceAlerts.begin(); it != m_PriceAlerts.end(); ++it)
                 if (name == (*it)->GetName()) {
-                    cancelled.push_back(**it);
+                    taken = *it;
+                    at = static_cast<size_t>(it - m_PriceAlerts.begin());
                     m_PriceAlerts.erase(it);
                     break;
                 }
-    }
-    if (cancelled.empty()) return cancelled;
-    // Unsent, the server would list the alert again, order and all, at the next log-in.
-    const std::string account = g_SelectedAccount.Get();
-    for (const CPriceAlert& a : cancelled) {
-        if (auto del = ComposePriceAlertDelete(account, a.GetName())) {
-            SendFrameToServer(*del, kTargetMain);
-            DeliverToWindows(WindowKind::AlertSetupView, *del);
         }
-        if (a.GetAutoOrderFlag() == 'T' && *a.GetRefId() != '\0') ToTradeManagers(WriteAutoOrderRemove(a.GetRefId()));
+        if (!taken) continue;
+        const std::optional<std::string> del = ComposePriceAlertDelete(account, name);
+        // A name no frame can carry was never set at the server either.
+        const PostOutcome out = del ? PostGatedRequest(*del, name) : PostOutcome{};
+        if (!out.Sent()) {
+            {
+                pf::CsGuard g(m_AlertsLock);
+                bool listed = false;
+                for (const auto& a : m_PriceAlerts) listed = listed || name == a->GetName();
+                if (!listed) m_PriceAlerts.insert(m_PriceAlerts.begin() + static_cast<std::ptrdiff_t>(std::min(at, m_PriceAlerts.size())), taken);
+            }
+            if (notSent != nullptr) *notSent = out;
+            // The others would meet the same gate: they stay as they are.
+            break;
+        }
+        if (del) DeliverToWindows(WindowKind::AlertSetupView, *del);
+        if (taken->GetAutoOrderFlag() == 'T' && *taken->GetRefId() != '\0')
+            ToTradeManagers(WriteAutoOrderRemove(taken->GetRefId()));
+        cancelled.push_back(*taken);
     }
     // After every alert has left, so a symbol two of them watched goes once.
     std::set<std::string> symbols;

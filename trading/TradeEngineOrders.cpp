@@ -261,6 +261,8 @@ void CTradeEngine::OnOrdersNotSent(const std::vector<COrderTag>& orders) {
     for (const COrderTag& tag : orders) {
         const std::string id = tag.orderId;
         Log("Not sent (%c), connection lost, ID:%s", tag.kind, id.c_str());
+        // An alert's request: no order to put back; the next log-in lists what the server kept.
+        if (tag.kind == 'W') continue;
         auto versions = working->FindEntry(id);
         CTicketPtr newest = versions ? versions->GetNewest() : nullptr;
         if (!newest) continue;

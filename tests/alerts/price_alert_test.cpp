@@ -22,8 +22,10 @@
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "tests/alerts/alert_setup_fixture.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trading/AlertRecords.h"
+#include "trading/OrderGate.h"
 #include "trading/PositionList.h"
 #include "trading/TradeEngine.h"
 #include "trading/WindowMessages.h"
@@ -672,6 +674,105 @@ TEST_F(SpecificAlertCommandTest, CommandsWaitForTheLogInDataAndASelection) {
     EXPECT_EQ(Opened(IDD_SPECIFIC_ALERT), 0);
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(Names(), (std::vector<std::string>{"s1"}));
+}
+
+// The four price-alert commands against every refusal of the order gate, asked before any
+// dialog opens: the box says why, no set or delete goes to the server, the alert and its row
+// are as they were, and nothing goes once the connection and the log-in data are back. With
+// the gate open each command sends its set or delete.
+TEST_F(SpecificAlertCommandTest, EveryCommandIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    CPriceAlert kept = PriceAlert("s1", "USMSFT", kAlertEquals, 30.0, 30.0);
+    kept.SetAutoOrderFlag('T');
+    kept.SetRefId("77");
+    OpenWith({});
+    OnDialog(IDD_SPECIFIC_ALERT, [&](pf::Dialog& d) {
+        Confirm(d, "MSFT", "25.00");
+        d.SetDlgItemText(IDC_SA_VALUE, "1");
+        d.ClickDlgButton(IDC_SA_ACCEPT);
+    });
+    Name("n1");
+    test_support::GateTable table;
+    table.entries = {
+        {"Add", [this] { Click(window_, IDC_AS_SPECIFIC_ADD); }, nullptr},
+        {"Edit", [this] { Click(window_, IDC_AS_SPECIFIC_EDIT); }, nullptr},
+        {"Delete", [this] { Click(window_, IDC_AS_SPECIFIC_DELETE); }, nullptr},
+        {"Delete All", [this] { Click(window_, IDC_AS_SPECIFIC_DELETE_ALL); }, nullptr},
+    };
+    table.arrange = [this, &kept] {
+        engine_->ClearPriceAlerts();
+        engine_->AddPriceAlert(kept);
+        window_->SpecificList()->ResetContent();
+        window_->SpecificList()->AddString("s1");
+        ASSERT_TRUE(Select(window_->SpecificList(), "s1"));
+        test_support::TakeQueuedRequests();
+        manager_->got.clear();
+        ClearBoxes();
+    };
+    table.said = [this] {
+        std::string said;
+        for (const auto& b : Boxes()) said += b.text + "|";
+        return said;
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.queued = [] { return test_support::TakeQueuedServerChanges(); };
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, opened = Opened(IDD_SPECIFIC_ALERT)] {
+            EXPECT_EQ(Opened(IDD_SPECIFIC_ALERT), opened) << "the gate answers before the dialog opens";
+            EXPECT_EQ(Names(), std::vector<std::string>{"s1"});
+            EXPECT_EQ(Rows(), std::vector<std::string>{"s1"});
+            EXPECT_DOUBLE_EQ(engine_->GetPriceAlerts()[0].GetTriggerPrice(), 30.0);
+            EXPECT_TRUE(manager_->got.empty());
+        };
+    };
+    table.sendsWhenOpen = test_support::AllSend;
+    test_support::RunGateTable(table);
+}
+
+// The gate refuses only once the dialogs are open (the connection went while the trader
+// typed): the set of an added or edited alert does not go, the alert is not listed or stays as
+// the server has it, no automatic-order row is announced, and the box says why.
+TEST_F(SpecificAlertCommandTest, ASetRefusedWhileTheDialogWasOpenChangesNothing) {
+    CPriceAlert kept = PriceAlert("s1", "USMSFT", kAlertEquals, 30.0, 30.0);
+    kept.SetAutoOrderFlag('T');
+    kept.SetRefId("77");
+    OpenWith({});
+    const test_support::GateRefusal* refusal = nullptr;
+    OnDialog(IDD_SPECIFIC_ALERT, [&](pf::Dialog& d) {
+        Confirm(d, "MSFT", "25.00");
+        d.SetDlgItemText(IDC_SA_VALUE, "31");
+        refusal->set();
+        d.ClickDlgButton(IDC_SA_ACCEPT);
+    });
+    Name("n1");
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        for (const pf::UINT command : {IDC_AS_SPECIFIC_ADD, IDC_AS_SPECIFIC_EDIT}) {
+            SCOPED_TRACE(std::string(r.name) + (command == IDC_AS_SPECIFIC_ADD ? " / Add" : " / Edit"));
+            test_support::OpenOrderGate();
+            engine_->ClearPriceAlerts();
+            engine_->AddPriceAlert(kept);
+            window_->SpecificList()->ResetContent();
+            window_->SpecificList()->AddString("s1");
+            ASSERT_TRUE(Select(window_->SpecificList(), "s1"));
+            test_support::TakeQueuedRequests();
+            manager_->got.clear();
+            ClearBoxes();
+            refusal = &r;
+            const int opened = Opened(IDD_SPECIFIC_ALERT);
+            Click(window_, command);
+            EXPECT_EQ(Opened(IDD_SPECIFIC_ALERT), opened + 1);
+            EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
+            EXPECT_EQ(Names(), std::vector<std::string>{"s1"});
+            EXPECT_EQ(Rows(), std::vector<std::string>{"s1"});
+            EXPECT_DOUBLE_EQ(engine_->GetPriceAlerts()[0].GetTriggerPrice(), 30.0);
+            EXPECT_TRUE(manager_->got.empty());
+            std::string said;
+            for (const auto& b : Boxes()) said += b.text + "|";
+            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
+        }
+    }
 }
 
 }  // namespace

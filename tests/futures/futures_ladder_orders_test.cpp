@@ -24,6 +24,7 @@
 #include "shell/ClientApp.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/OrderGateConditions.h"
 #include "trading/AccountRecord.h"
 #include "trading/CancelReplace.h"
 #include "trading/OrderList.h"
@@ -675,6 +676,48 @@ TEST_F(LadderOrdersTest, DragsThatMoveNothing) {
     pane_->OnLButtonUp(0, pf::POINT{-500, -500});
     EXPECT_EQ(pane_->dragging, 0);
     EXPECT_TRUE(Sent().empty());
+}
+
+// ---------------------------------------------------------------- the order gate
+
+// The ladder's cancel of one order, its Cancel All and a drag (a cancel-replace) against every
+// refusal of the order gate: the box says why, no cancel or change goes, the order keeps its
+// version, and nothing goes once the connection and the log-in data are back.
+TEST_F(LadderOrdersTest, CancelsAndDragsAreRefusedByEveryGateConditionAndNothingGoesLater) {
+    test_support::GateTable table;
+    table.entries = {
+        {"open order cell cancel",
+         [this] { pane_->CancelOrder(*engine_->GetWorkingOrders()->FindEntry("61")->GetNewest()); }, nullptr},
+        {"Cancel All", [this] { pane_->OnCancelAll(); }, nullptr},
+        {"drag (cancel-replace)", [this] { Drag(99.75, 1, RowOf(99.875), 1); }, nullptr},
+    };
+    table.arrange = [this] {
+        map_.Clear();
+        engine_->ResetWorkingOrders();
+        Working("61", 'B', 99.75, "LMT");
+        test_support::TakeQueuedOrders();
+        shown_.clear();
+        dialogs_ = 0;
+    };
+    table.said = [this] {
+        std::string said;
+        for (const std::string& b : shown_) said += b + "|";
+        return said;
+    };
+    table.texts = [](const test_support::GateRefusal& r, const test_support::GateEntry& e) {
+        std::vector<std::string> texts{OrderGateText(r.reason)};
+        if (r.reason == OrderGateReason::ServerLocked) texts.push_back("Server Lock User Account.");
+        if (r.reason == OrderGateReason::QueueFull && e.name.find("drag") != std::string::npos)
+            texts.push_back(pf::LoadString(IDS_REPLACE_NOT_QUEUED));
+        return texts;
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this] { EXPECT_EQ(dialogs_, 0); };
+    };
+    table.sendsWhenOpen = test_support::AllSend;
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@
 #include "futures/LadderListCtrl.h"
 #include "ordertools/OpenOrdersDlg.h"
 #include "ordertools/OrderChangeDlg.h"
+#include "ordertools/ReserveOrderDlg.h"
 #include "res/ids/FuturesDome.h"
 #include "res/ids/OrderDialogsB.h"
 #include "shell/controls/TreeComboBox.h"
@@ -1435,6 +1436,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/AlertScenarios.inc"
 #include "tests/gui_e2e/LoginListsScenarios.inc"
 #include "tests/gui_e2e/OutageScenarios.inc"
+#include "tests/gui_e2e/CancelOutageScenarios.inc"
 #include "tests/gui_e2e/RestoreScenarios.inc"
 #include "tests/gui_e2e/ServerBoxScenarios.inc"
 
@@ -1501,6 +1503,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"open_orders_cancel", OpenOrdersCancel},
         {"login_lists", LoginListsAcrossAReconnect},
         {"outage", TradingAcrossAnOutage},
+        {"cancels_during_outage", CancelsDuringAnOutage},
         {"restore_save", RestoreSave},
         {"restore_check", RestoreCheck},
         {"adap_drops", AdapDrops},

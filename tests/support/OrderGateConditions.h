@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -67,6 +68,34 @@ inline std::vector<std::string> TakeQueuedOrders() {
     CSendSlot slot;
     while (g_MainSendQueue.Peek(slot) == 1) {
         if (IsOrderSlot(slot)) out.emplace_back(slot.text, static_cast<size_t>(slot.length));
+        g_MainSendQueue.Pop();
+    }
+    return out;
+}
+
+// Every request waiting for the main server but the filler, oldest first (subscriptions too);
+// the whole queue is emptied. For windows whose refusal must send nothing at all.
+inline std::vector<std::string> TakeQueuedRequests() {
+    std::vector<std::string> out;
+    pf::CsGuard guard(g_MainSendQueue.Lock());
+    CSendSlot slot;
+    while (g_MainSendQueue.Peek(slot) == 1) {
+        std::string text(slot.text, static_cast<size_t>(slot.length));
+        if (text != kGateFiller) out.push_back(std::move(text));
+        g_MainSendQueue.Pop();
+    }
+    return out;
+}
+
+// The requests that change what the server keeps working for the account: orders, cancels,
+// changes and the sets and deletes of alerts ("W,"), oldest first; the whole queue is emptied.
+inline std::vector<std::string> TakeQueuedServerChanges() {
+    std::vector<std::string> out;
+    pf::CsGuard guard(g_MainSendQueue.Lock());
+    CSendSlot slot;
+    while (g_MainSendQueue.Peek(slot) == 1) {
+        const std::string_view text(slot.text, static_cast<size_t>(slot.length));
+        if (IsOrderSlot(slot) || text.substr(0, 3) == "\x01W," || text.substr(0, 3) == "\x01L,") out.emplace_back(text);
         g_MainSendQueue.Pop();
     }
     return out;

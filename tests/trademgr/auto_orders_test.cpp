@@ -3,7 +3,8 @@
 // shown 100 at a time), the add message, the widths and order kept in the document, and the two
 // cancels: their bytes and "TradeLog.txt" lines, an alert's delete at the server and its row
 // gone from every trade manager, the unsubscribes, cancel all keeping the alerts without an
-// order, and the server lock.
+// order, the server lock, and every refusal of the order gate against both buttons on every
+// kind of row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trademgr/TradeManager.h"
 #include "trademgr/TradeManagerDoc.h"
@@ -448,6 +450,86 @@ TEST_F(AutoOrdersTest, ServerLockRefusesBothCancelsAndChangesNothing) {
     for (pf::UINT id : ids) EXPECT_FALSE(pane_->GetDlgItem(id)->IsWindowEnabled()) << id;
     pane_->EnableCancelButtons(true);
     for (pf::UINT id : ids) EXPECT_TRUE(pane_->GetDlgItem(id)->IsWindowEnabled()) << id;
+}
+
+// Both buttons on each kind of row against every refusal of the order gate: the box says why,
+// nothing goes to the server (no cancel, no alert delete, no unsubscribe), the rows, the working
+// slice, the reserve, the trigger order and the alert are as they were, and nothing goes once
+// the connection and the log-in data are back. With the gate open each press cancels.
+TEST_F(AutoOrdersTest, BothCancelsOfEveryRowAreRefusedByEveryGateConditionAndNothingGoesLater) {
+    CollectBoxes();
+    auto selectThenClick = [this](const char* id) {
+        return [this, id] {
+            ASSERT_TRUE(Select(id));
+            Click(IDC_TM_AUTO_CANCEL_SELECTED);
+        };
+    };
+    test_support::GateTable table;
+    table.entries = {
+        {"Cancel Selected on a RESERVE row", selectThenClick("R1"), nullptr},
+        {"Cancel Selected on an ALERT row", selectThenClick("4711"), nullptr},
+        {"Cancel Selected on a TRAIL row", selectThenClick("T1"), nullptr},
+        {"Cancel All", [this] { Click(IDC_TM_AUTO_CANCEL_ALL); }, nullptr},
+    };
+    table.arrange = [this] {
+        engine_->ResetWorkingOrders();
+        engine_->ResetReserveOrders();
+        engine_->ResetTriggerOrders();
+        engine_->ClearPriceAlerts();
+        Reserve("R1", "USMSFT", 1000, 100);
+        Trigger("T1", "USAAPL");
+        engine_->AddPriceAlert(Alert("tsla order", "USTSLA", 'T', "4711"));
+        pane_->FillAutoOrderList();
+        test_support::TakeQueuedRequests();
+        asked_.clear();
+    };
+    table.said = [this] {
+        std::string said;
+        for (const std::string& b : asked_) said += b + "|";
+        return said;
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.queued = [] { return test_support::TakeQueuedRequests(); };
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, rows = Rows()] {
+            EXPECT_EQ(Rows(), rows);
+            EXPECT_NE(engine_->GetReserveOrders()->FindEntry("R1"), nullptr);
+            EXPECT_NE(engine_->GetTriggerOrders()->FindEntry("T1"), nullptr);
+            ASSERT_EQ(engine_->PriceAlertCount(), 1);
+            EXPECT_STREQ(engine_->GetPriceAlerts()[0].GetName(), "tsla order");
+        };
+    };
+    table.sendsWhenOpen = test_support::AllSend;
+    test_support::RunGateTable(table);
+}
+
+// The gate let the cancel through but its request could not go (the queue filled in between,
+// or the ticket cannot go on the wire): the reserve and its row stay, and the box says why.
+TEST_F(AutoOrdersTest, AReserveWhoseSliceCancelIsNotSentStaysAndTheTraderIsTold) {
+    Reserve("R1", "USMSFT", 1000, 100);
+    // A separator in the slice's order id: the cancel's frame cannot carry it.
+    ASSERT_TRUE(engine_->GetWorkingOrders()->FindEntry("R1")->UpdateNewest([](COrderTicket& t) { t.SetOrderId("R1,X"); }));
+    pane_->FillAutoOrderList();
+    CollectBoxes();
+    ASSERT_TRUE(Select("R1"));
+    Click(IDC_TM_AUTO_CANCEL_SELECTED);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].rfind("Order not sent: ", 0), 0u) << asked_[0];
+    EXPECT_EQ(Ids(), std::vector<std::string>{"R1"});
+    EXPECT_NE(engine_->GetReserveOrders()->FindEntry("R1"), nullptr);
+    EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("R1")->Count(), 1);
+    EXPECT_EQ(test_support::DrainMainQueue(), std::vector<std::string>{});
+
+    // Cancel All keeps it listed and takes the rest.
+    Trigger("T1", "USAAPL");
+    pane_->FillAutoOrderList();
+    asked_.clear();
+    Click(IDC_TM_AUTO_CANCEL_ALL);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(Ids(), std::vector<std::string>{"R1"});
+    EXPECT_NE(engine_->GetReserveOrders()->FindEntry("R1"), nullptr);
+    EXPECT_EQ(engine_->GetTriggerOrders()->Count(), 0);
 }
 
 }  // namespace

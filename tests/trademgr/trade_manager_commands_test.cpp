@@ -29,7 +29,9 @@
 #include "trademgr/TradeMgrMessages.h"
 #include "trademgr/TradeMgrSheet.h"
 #include "trademgr/TradeMngChildWnd.h"
+#include "trademgr/TradeMngOpenOrder.h"
 #include "platform/base/Clock.h"
+#include "trading/CancelReplace.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
@@ -77,6 +79,7 @@ protected:
         engine_.reset();
         CTradeManager::ForgetClosedNames();
     }
+    std::vector<std::string> said_;
     static CTradeManager* View() {
         CWindowRegistry& reg = GetWindowRegistry(WindowKind::TradeManager);
         pf::CsGuard g(reg.Lock());
@@ -213,8 +216,20 @@ TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNot
         {"exit all", send(WM_EXIT_ALL_POSITIONS), offsetBelowZero},
         {"cancel last", send(WM_CANCEL_LAST_ORDER), nullptr},
         {"cancel all", send(WM_CANCEL_ALL_ORDERS), nullptr},
+        {"cancel-replace", send(WM_CANCEL_REPLACE_FIRST), nullptr},
     };
-    table.arrange = [this] {
+    // The change of the open-orders pane's top order, as the program finds the working orders.
+    SetCancelReplaceHooks({[this] { return engine_->GetWorkingOrders().get(); }, [] { return false; }});
+    auto* openOrders = dynamic_cast<CTradeMngOpenOrder*>(view_->GetParentSplitter()->GetPane(CTradeMngOpenOrder::kRow, 0));
+    ASSERT_NE(openOrders, nullptr);
+    int dialogs = 0;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([this, &dialogs](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind == pf::ModalKind::MessageBox) said_.push_back(r.text);
+        else ++dialogs;
+        return pf::ModalDefaultResult(r);
+    });
+    table.arrange = [this, openOrders, &dialogs] {
         engine_->ResetWorkingOrders();
         engine_->ResetStockCashLongs();
         engine_->ResetStockShorts();
@@ -236,21 +251,40 @@ TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNot
         CAccelOrderOb& tmpl = *g_HotkeyOrderList.front();
         tmpl.SetPlus(1);
         tmpl.SetMinus(0);
+        openOrders->FillOrderList();
         test_support::TakeQueuedOrders();
-        ClearBoxes();
+        said_.clear();
+        dialogs = 0;
     };
     table.said = [this] {
         std::string said;
-        for (const auto& b : Boxes()) said += b.text + "|";
+        for (const std::string& b : said_) said += b + "|";
         return said;
+    };
+    // The change says a full queue in its own words.
+    table.texts = [](const test_support::GateRefusal& r, const test_support::GateEntry& e) {
+        return std::vector<std::string>{e.name == "cancel-replace" && r.reason == OrderGateReason::QueueFull
+                                            ? pf::LoadString(IDS_REPLACE_NOT_QUEUED)
+                                            : OrderGateText(r.reason)};
     };
     table.pump = [this] { loop_.PumpPending(); };
     table.working = [this] { return engine_->GetWorkingOrders().get(); };
-    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
-        return [this] { EXPECT_EQ(view_->Idle().load(), 1); };
+    table.keeps = [this, &dialogs](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, &dialogs] {
+            EXPECT_EQ(view_->Idle().load(), 1);
+            EXPECT_EQ(dialogs, 0) << "the gate answers before the change dialog opens";
+        };
     };
-    table.sendsWhenOpen = test_support::AllSend;
+    // The change dialog, answered here with Cancel, sends nothing: it is shown to open below.
+    table.sendsWhenOpen = [](const test_support::GateEntry& e) { return e.name != "cancel-replace"; };
     test_support::RunGateTable(table);
+
+    test_support::OpenOrderGate();
+    table.arrange();
+    table.entries.back().press();
+    EXPECT_EQ(dialogs, 1) << "with the gate open the key opens the change of the top order";
+    SetCancelReplaceHooks({});
+    responder_.reset();
 }
 
 TEST_F(TradeManagerCommandsTest, AHotkeyOfAnotherPaneReachesTheViewWithItsKeyText) {

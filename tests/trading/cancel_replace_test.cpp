@@ -6,21 +6,28 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "net/SendQueue.h"
 #include "platform/threads/CriticalSection.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/dlg/MessageBox.h"
+#include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
 #include "trading/OrderList.h"
 #include "trading/OrderTicket.h"
+#include "trading/PostOrder.h"
 #include "tests/support/SendQueueDrain.h"
 
 namespace {
@@ -314,6 +321,44 @@ TEST_F(CancelReplaceTest, ARequestTheQueueDoesNotTakeTakesItsVersionBack) {
     EXPECT_TRUE(probe->received.empty());
     ASSERT_EQ(boxes.size(), 1u);
     DrainMainQueue();
+}
+
+// Every order request that leaves writes one "TradeLog.txt" line, the change as well as the
+// order and the cancel; one that does not leave writes none.
+TEST_F(CancelReplaceTest, EveryRequestThatLeavesIsLoggedOnce) {
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("kv_cr_log_" + std::to_string(::getpid()) + ".txt");
+    ASSERT_TRUE(g_TradeLog.Open(log.string(), pf::LogStream::Mode::Truncate));
+    auto lines = [&log] {
+        std::ifstream in(log, std::ios::binary);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    COrderTicket order = Working("ARCA", "LMT");
+    order.SetStatus('S');
+    ASSERT_TRUE(PostOrder(order).Sent());
+    dialog.edit = [](COrderChangeValues& v) { v.price = 26.25; };
+    ASSERT_EQ(Run(Working("ARCA", "LMT")), CancelReplaceResult::Sent);
+    COrderTicket cancel = Working("ARCA", "LMT");
+    cancel.SetStatus('A');
+    ASSERT_TRUE(PostOrder(cancel).Sent());
+    EXPECT_EQ(DrainMainQueue().size(), 3u);
+    // Refused: the server lock; and not taken: a full queue.
+    orders.Remove("T100");
+    g_ServerLock.store(1);
+    EXPECT_EQ(Run(Working("ARCA", "LMT")), CancelReplaceResult::ServerLocked);
+    g_ServerLock.store(0);
+    g_TradeLog.Close();
+
+    const std::vector<std::string> written = lines();
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0].rfind(pf::LoadString(IDS_STATUS_SENT) + " BUY LMT,Qty:500,", 0), 0u) << written[0];
+    EXPECT_EQ(written[1].rfind(pf::LoadString(IDS_STATUS_REPLACE_SENT) + " BUY LMT,Qty:500,", 0), 0u) << written[1];
+    EXPECT_NE(written[1].find(",Price:26.2500000,"), std::string::npos) << written[1];
+    EXPECT_NE(written[1].find(",ID:T100,"), std::string::npos) << written[1];
+    EXPECT_EQ(written[2].rfind(pf::LoadString(IDS_STATUS_CANCEL_SENT) + " BUY LMT,", 0), 0u) << written[2];
+    std::filesystem::remove(log);
 }
 
 TEST(CancelReplaceVersion, KeepsBothPricesTheOrderHadForARefusalToRestore) {

@@ -10,6 +10,7 @@
 #include "tests/support/OrderGateConditions.h"
 #include "net/FieldHelpers.h"
 #include "trading/AlertRecords.h"
+#include "trading/PostOrder.h"
 
 namespace engine_test {
 namespace {
@@ -134,6 +135,50 @@ TEST_F(EngineAlertsTest, CancelTellsTheServerAndEveryWindowThatListsTheAlert) {
     EXPECT_TRUE(engine->CancelPriceAlerts({"exit"}).empty());
     engine->CheckAlerts("USMSFT", 200.0, 0.5, 0.6);
     EXPECT_TRUE(DrainMainQueue().empty());
+}
+
+// A delete that cannot go leaves the alert where it was, armed, and says why; the walk stops
+// there. One that went is tagged with its connection: a lost connection takes it out of the
+// queue instead of sending it ahead of the next log-in, whose list shows the alert again.
+TEST_F(EngineAlertsTest, ADeleteThatCannotGoKeepsTheAlertAndOneLetOutDiesWithItsConnection) {
+    auto exit = PriceAlert("exit", kAlertLastTrade, kAlertIncreasesBy, 99.0);
+    exit.SetAutoOrderFlag('T');
+    exit.SetRefId("4711");
+    engine->AddPriceAlert(PriceAlert("first", kAlertBid, kAlertDecreasesBy, 1.0));
+    engine->AddPriceAlert(exit);
+    engine->AddPriceAlert(PriceAlert("last", kAlertBid, kAlertDecreasesBy, 2.0));
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        SCOPED_TRACE(r.name);
+        test_support::OpenOrderGate();
+        ClearProbes();
+        r.set();
+        PostOutcome why;
+        EXPECT_TRUE(engine->CancelPriceAlerts({"exit", "last"}, &why).empty());
+        EXPECT_EQ(why.gate, r.reason);
+        EXPECT_EQ(NotSentText(why), OrderGateText(r.reason));
+        std::vector<std::string> names;
+        for (const CPriceAlert& a : engine->GetPriceAlerts()) names.emplace_back(a.GetName());
+        EXPECT_EQ(names, (std::vector<std::string>{"first", "exit", "last"}));   // in their places
+        EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
+        EXPECT_TRUE(P(WindowKind::AlertSetupView).got.empty());
+        EXPECT_TRUE(P(WindowKind::TradeManager).got.empty());
+    }
+    test_support::OpenOrderGate();
+    DrainMainQueue();
+    ASSERT_EQ(engine->CancelPriceAlerts({"last"}).size(), 1u);
+    std::vector<COrderTag> taken;
+    {
+        pf::CsGuard g(g_MainSendQueue.Lock());
+        taken = g_MainSendQueue.TakeOrdersBefore(UINT64_MAX);
+    }
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].kind, 'W');
+    EXPECT_STREQ(taken[0].orderId, "last");
+    // Told to the engine as the purge tells it: no working order is touched.
+    const std::string before = test_support::WorkingOrdersShape(engine->GetWorkingOrders().get());
+    engine->OnOrdersNotSent(taken);
+    EXPECT_EQ(test_support::WorkingOrdersShape(engine->GetWorkingOrders().get()), before);
+    DrainMainQueue();
 }
 
 TEST_F(EngineAlertsTest, ShareLossAlertComparesLossPerShareAndWaitsWithoutAPosition) {

@@ -19,7 +19,8 @@
 // goes on that connection or not at all, never on a later one after a new log-in.
 struct COrderTag {
     static constexpr size_t kIdChars = 35;
-    char kind = 0;          // 0 not an order; 'N' a new order, 'A' a cancel, 'R' a cancel-replace
+    char kind = 0;          // 0 not an order; 'N' a new order, 'A' a cancel, 'R' a cancel-replace,
+                            // 'W' an alert's set, change or delete (no working order to mark)
     uint64_t epoch = 0;     // ConnectEpoch(ServerConnection::Main) when it was let out
     char orderId[kIdChars + 1] = {};
 

@@ -95,11 +95,13 @@ bool IsProtectedInboundFrame(char tag, const char* frame, int length) {
     case '3': {
         if (frame[1] == 'h') return true;
         // SOH, type, key, 0x04, one marker character, 0x04, ETX.
-        int seps = 0;
-        for (int i = 2; i < length; ++i) seps += frame[i] == '\x04';
-        const char marker = length >= 5 ? frame[length - 3] : 0;
-        return seps == 2 && frame[length - 1] == kFrameEtx && frame[length - 2] == '\x04' &&
-               frame[length - 4] == '\x04' && (marker == '@' || marker == '*' || marker == '$');
+        if (length < 5 || frame[length - 1] != kFrameEtx || frame[length - 2] != '\x04' || frame[length - 4] != '\x04')
+            return false;
+        const char marker = frame[length - 3];
+        if (marker != '@' && marker != '*' && marker != '$') return false;
+        for (int i = 2; i < length - 4; ++i)
+            if (frame[i] == '\x04') return false;
+        return true;
     }
     default:
         return false;

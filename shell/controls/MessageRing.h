@@ -148,7 +148,7 @@ public:
     PutResult Put(const char* message, int length, MessageClass cls);
     PutResult Put(std::string_view message) { return Put(message.data(), static_cast<int>(message.size())); }
 
-    // Called with every message put (not refused) and the class it was filed with, on the
+    // Called with every message stored (not dropped or refused) and the class it was filed with, on the
     // putting thread and outside the ring's lock; for the checks over every window kind. Null:
     // none.
     using PutObserver = void (*)(const CMessageRing* ring, const char* message, int length, MessageClass filed);

@@ -138,7 +138,7 @@ void CEcnBookView::OnInitialUpdate() {
 
 void CEcnBookView::StartWorker() {
     // Started only now: what arrived before the initial update waits in the ring.
-    m_Worker.Start(m_pRing, [this](const char* message, int length) { ApplyMessage(message, length); }, std::string(m_Traits.windowName) + " book");
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { ApplyMessage(message, length); }, std::string(m_Traits.windowName) + " book", this);
 }
 
 void CEcnBookView::StopWorker() { m_Worker.Stop(); }

@@ -351,7 +351,7 @@ void CFuturesDepth::CreateColumns() {
 }
 
 void CFuturesDepth::StartWorker() {
-    windowWorker.Start(ring, [this](const char* message, int length) { FuturesDepthWorker(message, length); }, "FuturesDepth");
+    windowWorker.Start(ring, [this](const char* message, int length) { FuturesDepthWorker(message, length); }, "FuturesDepth", this);
 }
 
 void CFuturesDepth::StopWorker() { windowWorker.Stop(); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "net/SendQueue.h"
 #include "net/ServerFrame.h"
 #include "platform/net/SocketWait.h"
 
@@ -83,14 +84,23 @@ CInboundRingCounts CInboundRing::Counts() const {
     c.droppedMarketData = DroppedMarketData();
     c.rejected = RejectedFrames();
     c.deferred = DeferredFrames();
+    c.refusedBehind = RefusedBehind();
+    c.overflowPeak = OverflowPeak();
     c.pending = Pending();
     return c;
 }
 
-CInboundRing::CInboundRing(int slots)
+CInboundRing::CInboundRing(int slots, int overflowLimit)
     : slotCount_(slots > 0 ? slots : 1),
       slots_(MakeZeroedSlots<Slot>(static_cast<size_t>(slotCount_))),
+      overflowLimit_(overflowLimit > 0 ? overflowLimit : 1),
       droppedByType_(std::make_unique<std::atomic<uint64_t>[]>(4 * 256)) {}
+
+bool CInboundRing::TakeOverflowFault(char tag) {
+    if (tag < '0' || tag > '3') return false;
+    std::atomic<bool>& f = overflowFault_[tag - '0'];
+    return f.load(std::memory_order_relaxed) && f.exchange(false, std::memory_order_acq_rel);
+}
 
 void CInboundRing::CountDropped(char tag, char type) {
     if (tag < '0' || tag > '3') return;
@@ -120,14 +130,21 @@ RingPut CInboundRing::PutOne(const char* bytes, int length, char tag, bool padde
         return RingPut::Rejected;
     }
     const auto type = static_cast<unsigned char>(length > 1 ? bytes[1] : 0);
-    const bool isProtected = IsProtectedFrame(tag, type);
+    const bool isProtected = IsProtectedInboundFrame(tag, bytes, length);
 
     if (isProtected && (inRing_ == slotCount_ || !overflow_.empty())) {
+        if (static_cast<int>(overflow_.size()) >= overflowLimit_) {
+            ++t.refused;
+            if (tag >= '0' && tag <= '3') overflowFault_[tag - '0'].store(true, std::memory_order_release);
+            return RingPut::RefusedBehind;
+        }
         Waiting& w = overflow_.emplace_back();
         w.length = static_cast<int16_t>(length);
         w.tag = tag;
         std::memcpy(w.bytes, bytes, static_cast<size_t>(length));
         overflowCount_.fetch_add(1, std::memory_order_relaxed);
+        if (static_cast<int>(overflow_.size()) > overflowPeak_.load(std::memory_order_relaxed))
+            overflowPeak_.store(static_cast<int>(overflow_.size()), std::memory_order_relaxed);
         ++t.deferred;
         return RingPut::Deferred;
     }
@@ -160,9 +177,12 @@ void CInboundRing::Publish(const Tally& t) {
     Add(droppedMarketData_, t.dropped);
     Add(rejected_, t.rejected);
     Add(deferred_, t.deferred);
+    Add(refusedBehind_, t.refused);
     const int pending = inRing_ + static_cast<int>(overflow_.size());
     pending_.store(pending, std::memory_order_release);
-    if ((t.dropped || t.rejected) && reportLosses_.load(std::memory_order_relaxed)) NoteFrameLoss();
+    if ((t.dropped || t.rejected || t.refused) && reportLosses_.load(std::memory_order_relaxed)) NoteFrameLoss();
+    // The sender thread treats the faulted connection as lost.
+    if (t.refused) SenderWakeEvent().Set();
     if (t.received && pending > 0) {
         // Pairs with the fence in PrepareToSleep: either the reader sees the frames pending or
         // this sees the reader asleep.

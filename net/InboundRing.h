@@ -4,13 +4,20 @@
 //
 // When the ring is full only market data is lost: an arriving market-data frame pushes out the
 // oldest unread frame if that one is market data, otherwise it is itself dropped. Protected
-// frames (IsProtectedFrame: session, order, execution, cancel, account, alert, basket, bullet)
-// are never dropped: they wait in an overflow list. Once that list is non-empty every later
-// protected frame joins it too, and Take serves the list as soon as no protected frame is left
-// in the ring, so protected frames always come out in the order they arrived.
+// frames (IsProtectedInboundFrame: session, order, execution, cancel, account, alert, basket,
+// bullet, and every answer to a request the program made) are never dropped: they wait in an
+// overflow list. Once that list is non-empty every later protected frame joins it too, and
+// Take serves the list as soon as no protected frame is left in the ring, so protected frames
+// always come out in the order they arrived.
+//
+// The overflow list holds at most its limit; its deepest is kept in the counters. A reader that
+// lets it fill cannot keep up with the connection: a protected frame past the limit is refused
+// (counted), and its connection is marked faulted (TakeOverflowFault), which the sender thread
+// treats as a lost connection, so the server sends the session's state again after the
+// reconnect instead of the ring growing for ever.
 //
 // Every frame put is counted, and so is every frame taken, dropped or rejected: under the lock,
-// received = taken + dropped + rejected + pending. A ring that reports its losses tells the
+// received = taken + dropped + rejected + refused behind + pending. A ring that reports its losses tells the
 // frame-loss log (NoteFrameLoss) without a lock or an allocation.
 //
 // The lock is held for copies only: the socket cuts a whole read into a CFrameBatch first and
@@ -56,6 +63,8 @@ struct CInboundRingCounts {
     uint64_t droppedMarketData = 0;  // lost to a full ring
     uint64_t rejected = 0;           // empty or too long
     uint64_t deferred = 0;           // protected frames that waited in the overflow list
+    uint64_t refusedBehind = 0;      // protected frames refused with the overflow list at its limit
+    int overflowPeak = 0;            // the overflow list at its deepest
     int pending = 0;                 // waiting now (ring and overflow list)
 };
 
@@ -102,13 +111,15 @@ enum class RingPut {
     Deferred,  // protected frame waiting in the overflow list
     Dropped,   // market-data frame lost because the ring was full of protected frames
     Rejected,  // empty or longer than kInboundSlotBytes: malformed, counted
+    RefusedBehind,  // protected, with the overflow list at its limit: the connection is faulted
 };
 
 class CInboundRing {
 public:
     static constexpr int kDefaultSlots = 25000;
+    static constexpr int kDefaultOverflowLimit = 25000;
 
-    explicit CInboundRing(int slots = kDefaultSlots);
+    explicit CInboundRing(int slots = kDefaultSlots, int overflowLimit = kDefaultOverflowLimit);
     CInboundRing(const CInboundRing&) = delete;
     CInboundRing& operator=(const CInboundRing&) = delete;
 
@@ -152,6 +163,12 @@ public:
     uint64_t RejectedFrames() const { return rejected_.load(std::memory_order_relaxed); }
     uint64_t DeferredFrames() const { return deferred_.load(std::memory_order_relaxed); }
     int OverflowWaiting() const { return overflowCount_.load(std::memory_order_relaxed); }
+    int OverflowPeak() const { return overflowPeak_.load(std::memory_order_relaxed); }
+    int OverflowLimit() const { return overflowLimit_; }
+    uint64_t RefusedBehind() const { return refusedBehind_.load(std::memory_order_relaxed); }
+    // Whether a protected frame of connection `tag` ('0' to '3') was refused since the last
+    // call; clears the mark.
+    bool TakeOverflowFault(char tag);
     uint64_t Received() const { return received_.load(std::memory_order_relaxed); }
     uint64_t Taken() const { return taken_.load(std::memory_order_relaxed); }
     // Exact when the caller holds the ring's lock.
@@ -175,7 +192,7 @@ private:
     // Counts of one put or take, published once (the counters are written under the lock only,
     // so a plain add is enough).
     struct Tally {
-        uint64_t received = 0, taken = 0, dropped = 0, rejected = 0, deferred = 0;
+        uint64_t received = 0, taken = 0, dropped = 0, rejected = 0, deferred = 0, refused = 0;
     };
     static void CopyOut(CInboundMessage& out, int16_t length, char tag, const char* bytes);
     void CountDropped(char tag, char type);
@@ -197,6 +214,10 @@ private:
     std::deque<Waiting> overflow_;
     std::atomic<int> pending_{0};
     std::atomic<int> overflowCount_{0};
+    const int overflowLimit_;
+    std::atomic<int> overflowPeak_{0};
+    std::atomic<uint64_t> refusedBehind_{0};
+    std::atomic<bool> overflowFault_[4] = {};
     std::atomic<uint64_t> droppedMarketData_{0};
     std::unique_ptr<std::atomic<uint64_t>[]> droppedByType_;   // 4 tags x 256 types, under the lock
     std::atomic<uint64_t> rejected_{0};

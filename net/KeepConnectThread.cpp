@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/ConnectionRegistry.h"
+#include "net/InboundRing.h"
 #include "net/ServiceHooks.h"
 #include "platform/base/Clock.h"
 #include "platform/net/SocketTypes.h"
@@ -93,7 +94,23 @@ uint32_t CClientKeepConnectThread::NextWaitMs(uint32_t now) {
     return wait;
 }
 
+void CClientKeepConnectThread::TakeRingOverflowFaults() {
+    static const char* const kNames[] = {"Server", "Option Server", "Chart1 Server"};
+    for (int server = kMain; server <= kChart; ++server) {
+        if (!g_InboundRing.TakeOverflowFault(static_cast<char>('1' + server))) continue;
+        ringFaults_.fetch_add(1, std::memory_order_relaxed);
+        WriteConnectionLog(std::string(kNames[server]) + ": the receive ring's overflow list is full (" +
+                           std::to_string(g_InboundRing.OverflowLimit()) +
+                           " frames): its reader is behind; the connection is made again");
+        if (!MaySend(*lanes_[server])) continue;
+        // The connection has delivered: it counts as proven, so the loss is acted on.
+        if (server != kMain) heartbeatOk_[server].store(1);
+        OnConnectionError(server, pf::WSAECONNRESET);
+    }
+}
+
 void CClientKeepConnectThread::RunOnePass() {
+    TakeRingOverflowFaults();
     const uint32_t now = pf::GetTickCount();
     for (auto& lane : lanes_) CheckNewConnection(*lane);
     for (int server = kMain; server <= kChart; ++server) Heartbeat(server, now);

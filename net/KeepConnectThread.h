@@ -72,6 +72,11 @@ public:
 
     // A send or heartbeat to `server` failed with `error` (a socket error number).
     void OnConnectionError(int server, int error);
+    // Connections whose frames the receive ring refused because its reader fell behind
+    // (CInboundRing::TakeOverflowFault) are lost connections: logged, counted and connected
+    // again, so the server sends their state anew. Part of each pass.
+    void TakeRingOverflowFaults();
+    uint64_t RingOverflowFaults() const { return ringFaults_.load(std::memory_order_relaxed); }
 
     bool OptionHeartbeatOk() const { return heartbeatOk_[kOption].load(); }
     bool ChartHeartbeatOk() const { return heartbeatOk_[kChart].load(); }
@@ -126,6 +131,7 @@ private:
     std::atomic<uint64_t> heartbeatsSent_{0};
     std::atomic<uint64_t> misdirected_{0};
     std::atomic<uint64_t> ordersNotSent_{0};
+    std::atomic<uint64_t> ringFaults_{0};
 };
 
 // Starts the sender on a thread of its own (normal priority). The thread co-owns the worker.

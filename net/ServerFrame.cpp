@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/Codepage.h"
+#include "shell/controls/MessageRing.h"
 
 std::optional<CServerRequest> CServerRequest::Make(std::string_view frame, int target) {
     if (frame.size() < 2 || frame.size() > static_cast<size_t>(kMaxRequestLength)) return std::nullopt;
@@ -79,6 +80,29 @@ bool IsProtectedFrame(char tag, unsigned char type) {
         default:
             return false;
         }
+    default:
+        return false;
+    }
+}
+
+bool IsProtectedInboundFrame(char tag, const char* frame, int length) {
+    if (frame == nullptr || length < 2) return false;
+    if (IsProtectedFrame(tag, static_cast<unsigned char>(frame[1]))) return true;
+    switch (tag) {
+    case '1':
+    case '2':
+        return IsRequestAnswer(frame, length);
+    case '3': {
+        if (frame[1] == 'h') return true;
+        // SOH, type, key, 0x04, one marker character, 0x04, ETX.
+        if (length < 5 || frame[length - 1] != kFrameEtx || frame[length - 2] != '\x04' || frame[length - 4] != '\x04')
+            return false;
+        const char marker = frame[length - 3];
+        if (marker != '@' && marker != '*' && marker != '$') return false;
+        for (int i = 2; i < length - 4; ++i)
+            if (frame[i] == '\x04') return false;
+        return true;
+    }
     default:
         return false;
     }

@@ -58,3 +58,8 @@ std::optional<std::string> ComposeFrame(std::string_view head, std::initializer_
 // cancel, account, alert, basket and bullet messages, and the gateway's server addresses.
 // Everything else is market data.
 bool IsProtectedFrame(char tag, unsigned char type);
+// What the receive ring never drops: the kinds above, and every answer to a request the
+// program made: on the main and option servers the answers windows wait for
+// (IsRequestAnswer), on the chart server the VWAP results and the end and refusal markers of a
+// history (its bars, like a prints history's rows, are the flood and stay market data).
+bool IsProtectedInboundFrame(char tag, const char* frame, int length);

@@ -132,7 +132,7 @@ void CMarketView::OnInitialUpdate() {
 }
 
 void CMarketView::StartWorker() {
-    m_Worker.Start(m_pRing, [this](const char* message, int length) { MarketViewWorker(message, length); }, "MarketView");
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { MarketViewWorker(message, length); }, "MarketView", this);
 }
 
 void CMarketView::StopWorker() { m_Worker.Stop(); }

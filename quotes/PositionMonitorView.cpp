@@ -177,7 +177,7 @@ void CPositionMonitorView::OnInitialUpdate() {
 }
 
 void CPositionMonitorView::StartWorker() {
-    m_Worker.Start(m_pRing, [this](const char* message, int length) { PositionMonitorWorker(message, length); }, "Position");
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { PositionMonitorWorker(message, length); }, "Position", this);
 }
 
 void CPositionMonitorView::StopWorker() { m_Worker.Stop(); }

@@ -162,7 +162,7 @@ void CTicker::OnInitialUpdate() {
 }
 
 void CTicker::StartWorker() {
-    m_Worker.Start(m_pRing, [this](const char* message, int length) { m_Feed.Apply(message, length); }, "Ticker");
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { m_Feed.Apply(message, length); }, "Ticker", this);
 }
 
 void CTicker::StopWorker() { m_Worker.Stop(); }

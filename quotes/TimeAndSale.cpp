@@ -166,7 +166,7 @@ void CTimeAndSaleView::OnInitialUpdate() {
 }
 
 void CTimeAndSaleView::StartWorker() {
-    m_Worker.Start(m_pRing, [this](const char* message, int length) { TimeSaleWorker(message, length); }, "TimeAndSale");
+    m_Worker.Start(m_pRing, [this](const char* message, int length) { TimeSaleWorker(message, length); }, "TimeAndSale", this);
 }
 
 void CTimeAndSaleView::StopWorker() { m_Worker.Stop(); }

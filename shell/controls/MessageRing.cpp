@@ -33,6 +33,35 @@ bool IsMarketDataType(unsigned char type) {
 
 }  // namespace
 
+bool IsRequestAnswer(const char* message, int length) {
+    if (message == nullptr || length < 2 || message[0] != kSOH) return false;
+    // The first character of the second comma field (the one after the symbol), or 0.
+    const auto secondField = [&](int from) -> char {
+        for (int i = from; i < length; ++i)
+            if (message[i] == ',') return i + 1 < length ? message[i + 1] : '\0';
+        return '\0';
+    };
+    switch (message[1]) {
+        case 'G': case 'H': case 'J': case 'K': case 'N': case 'O': case 'h':
+            return true;
+        case '8':
+            return length > 2 && message[2] == 6;
+        case '6': {
+            int end = length;
+            if (end > 2 && message[end - 1] == '\x03') --end;
+            if (end > 2 && message[end - 1] == '\x04') return true;
+            const char c = secondField(2);
+            return c == '*' || c == '$';
+        }
+        case 'I': case 'W': {
+            const char c = secondField(2);
+            return c == '@' || c == '*' || c == '$';
+        }
+        default:
+            return false;
+    }
+}
+
 bool IsQuoteType(unsigned char type) { return type == '3' || type == '4' || type == '6'; }
 
 MessageClass ClassifyMessage(const char* message, int length) {
@@ -364,8 +393,15 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length) {
     return Put(message, length, ClassifyMessage(message, length));
 }
 
+namespace {
+std::atomic<CMessageRing::PutObserver> g_putObserver{nullptr};
+}  // namespace
+
+void CMessageRing::SetPutObserver(PutObserver observer) { g_putObserver.store(observer, std::memory_order_release); }
+
 CMessageRing::PutResult CMessageRing::Put(const char* message, int length, MessageClass cls) {
     PutResult result = PutResult::Stored;
+    if (cls == MessageClass::MarketData && IsRequestAnswer(message, length)) cls = MessageClass::Protected;
     // The reader last wrote the queues' line and its strand's state: both are fetched while the
     // lock's own line comes, instead of one after the other behind it.
     PrefetchForWrite(&quotes_);
@@ -395,6 +431,18 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
                 return PutResult::Dropped;
             }
             Queue& victim = quotes_.count > 0 ? quotes_ : rest_;
+            if (&victim == &rest_ && overflowCount_ >= kOverflowLimit &&
+                static_cast<MessageClass>(rest_.head->data[rest_.readOff + 2]) == MessageClass::Protected) {
+                // The oldest may not move on: the reader is behind for good.
+                if (cls == MessageClass::MarketData) {
+                    ++putCount_;
+                    CountDrop(message, length, false);
+                    return PutResult::Dropped;
+                }
+                ++stats_.refusedBehind;
+                CountFrame(FrameStage::WindowLost, 0, message, length);
+                return PutResult::RefusedBehind;
+            }
             int oldLen = 0;
             MessageClass oldCls = MessageClass::MarketData;
             const char* old = PopOldest(victim, oldLen, oldCls);
@@ -414,6 +462,7 @@ CMessageRing::PutResult CMessageRing::Put(const char* message, int length, Messa
         SyncRelaxed();
     }
     WakeReader();
+    if (PutObserver observe = g_putObserver.load(std::memory_order_relaxed)) observe(this, message, length, cls);
     return result;
 }
 
@@ -554,7 +603,7 @@ CMessageRing::PutResult CMessageRing::PutAndPost(pf::HWND hwnd, const char* mess
 CMessageRing::PutResult CMessageRing::PutAndPost(pf::HWND hwnd, const char* message, int length,
                                                  MessageClass cls) {
     const PutResult r = Put(message, length, cls);
-    if (r == PutResult::Refused) return r;
+    if (r == PutResult::Refused || r == PutResult::RefusedBehind) return r;
     // One post per burst: the handler clears the flag before it drains, so a message put after
     // that always finds either the drain still running or a new post on its way.
     if (!postOutstanding_.exchange(true, std::memory_order_acq_rel)) {

@@ -15,7 +15,13 @@
 // messages and the trade engine's internal window messages are never dropped: they move, in
 // order, to an overflow list that Take empties before the ring (a message moves there only
 // when no quote waits, so everything in it is older than anything in the ring, and the order
-// of all messages is kept). A message longer than a slot is refused and counted.
+// of all messages is kept). A message longer than a slot is refused and counted. An answer to
+// a request (IsRequestAnswer) is protected whatever class its put names.
+//
+// The overflow list holds at most kOverflowLimit messages; its deepest is kept in the
+// counters. A reader that lets it fill is behind for good: a protected message that finds it
+// full is refused (RefusedBehind) and counted with the lost frames, and market data that can
+// make no room is dropped.
 //
 // Quotes wait in a queue of their own, the rest in another, each message stamped with its
 // place in the order of puts; Take hands out the older of the two heads. So dropping the
@@ -63,6 +69,16 @@ enum class MessageClass : uint8_t {
 // protected.
 MessageClass ClassifyMessage(const char* message, int length);
 
+// The answers to a request the program made, which come once and are not sent again unasked:
+// snapshot rows and their end markers ('G' ADAP, 'H' NYSE book or option Level II, 'J'
+// Level II or futures depth, 'K' 'N' 'O' the ISLD, ARCA and INCA books, 'O' also the option
+// chain's rows, '8' with sub-kind 6 the European books), the complete Level I record ('6'
+// ending with 0x04) and a Level I refusal ('*' or '$' opening its second field), the end and
+// refusal markers of a prints history ('I', 'W': '@', '*' or '$' opening the second field),
+// and the Axe tables and VWAP results ('h'). A history's rows are not among them: they are the
+// flood that a full ring drops, while the marker the window waits for is kept.
+bool IsRequestAnswer(const char* message, int length);
+
 // Of market data, the kinds a full ring drops first: bid and ask ('3'), Level I field updates
 // ('4') and Level I records ('6'; a window files its requested complete record as protected).
 // The frame tally's "quote" kind is the same set.
@@ -88,6 +104,9 @@ public:
     static constexpr int kCapacityOptionOrderBox = 2000;
     static constexpr int kCapacityStockBox = 3000;   // each of the stock box's two rings
 
+    // Protected messages waiting in the overflow list at most.
+    static constexpr int kOverflowLimit = 10 * kMaxCapacity;
+
     // The unit in which a ring takes and gives back memory (header included).
     static constexpr int kChunkBytes = 8192;
 
@@ -97,6 +116,7 @@ public:
         Dropped,          // a quote put into a full ring that holds no other quote: dropped
         StoredOverflowed, // stored; the oldest unread protected message moved to the overflow list
         Refused,          // longer than a slot (or a negative length): not stored, counted
+        RefusedBehind,    // protected, with the ring full and the overflow list at its limit
     };
 
     struct Stats {
@@ -107,7 +127,8 @@ public:
         uint64_t droppedOtherMarketData = 0;
         uint64_t refusedOversized = 0;
         uint64_t overflowed = 0;       // protected messages that went through the overflow list
-        size_t overflowPeak = 0;
+        size_t overflowPeak = 0;       // the overflow list at its deepest
+        uint64_t refusedBehind = 0;    // protected messages refused with the list at its limit
         uint64_t chunkAllocations = 0; // chunks taken from the heap (reuse is not counted)
         size_t bytesHeld = 0;          // chunks held now, spares included
         size_t bytesPeak = 0;
@@ -124,8 +145,15 @@ public:
 
     // Classified by ClassifyMessage.
     PutResult Put(const char* message, int length);
+    // An answer to a request is filed protected whatever `cls` says.
     PutResult Put(const char* message, int length, MessageClass cls);
     PutResult Put(std::string_view message) { return Put(message.data(), static_cast<int>(message.size())); }
+
+    // Called with every message stored (not dropped or refused) and the class it was filed with, on the
+    // putting thread and outside the ring's lock; for the checks over every window kind. Null:
+    // none.
+    using PutObserver = void (*)(const CMessageRing* ring, const char* message, int length, MessageClass filed);
+    static void SetPutObserver(PutObserver observer);
 
     // Copies the oldest message into `buffer` and a NUL after it; returns its length, or -1
     // when nothing is pending. A buffer smaller than kTakeBufferSize gets the message cut to

@@ -2,14 +2,18 @@
 // CWindowWorker: the ring worker of a data window whose handler works on the window itself
 // (its lists, its captions). Its CRingWorker, a strand of the ring worker pool
 // (RingWorkerPool.h), co-owns the ring and a small gate, never the window: each message is
-// handled under the gate's lock while the gate is open, and Stop closes the gate once the
-// strand has been asked to stop and has ended. A handler that does not end within the time-out
-// is left to finish on its pool thread (one line in the connection log), and after Stop has
-// returned it reaches the window no more: Stop waits for the message in hand, and the closed
-// gate drops everything later. The window may then be destroyed.
+// handled under the gate's lock while the gate is open, and Stop closes the gate. After Stop
+// has returned the handler is never called again.
+//
+// Stop waits at most its time-out, whatever the handler does (the user-interface thread calls
+// it). When the handler still holds a message then, it is left to finish on its pool thread
+// (one line in the connection log) and the window it works on stays alive until it has: the
+// window given to Start is no longer deleted with its frame but on its own thread once the late
+// handler returned. Without such a window the handler must touch only what it co-owns.
 //
 // Threading: Start and Stop on the user-interface thread; the handler runs on one pool thread
-// at a time and must not wait for the user-interface thread (it posts), since Stop waits for it.
+// at a time and must not wait for the user-interface thread (it posts).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +21,10 @@
 #include <string>
 
 #include "shell/controls/MessageRing.h"
+
+namespace pf {
+class View;
+}
 
 class CWindowWorker {
 public:
@@ -29,10 +37,11 @@ public:
     CWindowWorker& operator=(const CWindowWorker&) = delete;
 
     // Starts once (a running worker stays as it is): the thread named `name` hands `ring`'s
-    // messages to `handler`. False when the thread could not be started.
-    bool Start(std::shared_ptr<CMessageRing> ring, Handler handler, std::string name);
-    // Asks the thread to stop, joins it for up to `timeoutMs` and closes the gate. False when
-    // the thread did not end in time (it is detached and logged, never killed).
+    // messages to `handler`, which works on `window` (kept alive past a late Stop when the
+    // framework owns it). False when the thread could not be started.
+    bool Start(std::shared_ptr<CMessageRing> ring, Handler handler, std::string name, pf::View* window = nullptr);
+    // Asks the thread to stop and closes the gate, waiting at most `timeoutMs` in all. False
+    // when a handler was still running then (logged; the thread is never killed).
     bool Stop(uint32_t timeoutMs = CRingWorker::kStopTimeoutMs);
     // Started and not ended.
     bool Running() const { return worker_ != nullptr && !worker_->HasEnded(); }
@@ -41,11 +50,18 @@ public:
 
 private:
     struct Gate {
-        std::mutex lock;
-        Handler handler;   // empty once closed
+        std::mutex lock;       // held while a message is handled
+        Handler handler;       // empty once closed
+        // Set by a Stop that gave up waiting; `release` (under releaseLock) is then run by the
+        // late handler once it has returned.
+        std::mutex releaseLock;
+        bool abandoned = false;
+        std::function<void()> release;
     };
+    static void Handle(Gate& gate, const char* message, int length);
 
     std::shared_ptr<Gate> gate_;
     std::unique_ptr<CRingWorker> worker_;
     std::string name_;
+    pf::View* window_ = nullptr;
 };

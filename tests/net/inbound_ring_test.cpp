@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -133,6 +134,64 @@ TEST(InboundRing, WhichKindsAreProtected) {
     EXPECT_TRUE(IsProtectedFrame('0', '2'));   // server addresses
     EXPECT_FALSE(IsProtectedFrame('2', 'e'));  // option server: all market data
     EXPECT_FALSE(IsProtectedFrame('3', 'B'));
+}
+
+TEST(InboundRing, AnswersToTheProgramsRequestsWaitInAFullRingHistoryRowsAndBarsDoNot) {
+    struct Case {
+        char tag;
+        std::string frame;
+        bool kept;
+    };
+    const Case cases[] = {
+        {'1', "\x01" "6USMSFT,Q,1,2,3,4,5\x04\x03", true},  // complete Level I record
+        {'1', "\x01" "JBUSMSFT,MASH,10.01,300\x03", true},  // Level II snapshot row
+        {'1', "\x01" "KAUSMSFT,@\x03", true},               // ISLD snapshot end
+        {'1', "\x01" "GBUSMSFT,$\x03", true},               // ADAP refused
+        {'1', "\x01" "8\x06" "FRABC,0,1.5,100\x03", true},   // European book snapshot row
+        {'1', "\x01" "IUSMSFT,@\x03", true},                // end of the prints history
+        {'1', "\x01" "hUSMSFT:a,b\x03", true},              // Axe table
+        {'2', "\x01" "OAUSIBM,IBMAX,1,2\x03", true},        // option chain row
+        {'2', "\x01" "HBUSIBMAX,@\x03", true},              // option Level II snapshot end
+        {'2', "\x01" "J\x05" "ESZ6,1,2,3,4\x03", true},      // futures depth snapshot
+        {'2', "\x01" "WESZ6,@\x03", true},                  // end of a futures history
+        {'3', "\x01" "TUSMSFT\x04@\x04\x03", true},          // end of a chart history
+        {'3', "\x01" "hUSMSFT,x,10.5\x03", true},           // VWAP result
+        {'3', "\x01" "TUSMSFT\x04\x41\x42\x43\x44\x04\x45\x46\x04\x10\x04\x11\x04\x12\x04\x13\x04\x14\x03", false},  // a bar
+        {'1', "\x01" "IUSMSFT,Q,abc,10.0,100\x03", false},  // a history's row
+        {'1', "\x01" "3USMSFT,Q,1,2,3,4\x03", false},
+        {'2', "\x01" "8\x01" "ESZ6,\x05,1,2\x03", false},   // futures depth update
+    };
+    for (const Case& c : cases) {
+        CInboundRing r(3);
+        for (int i = 0; i < 3; ++i) Put(r, Md(i));
+        Put(r, c.frame, c.tag);
+        for (int i = 3; i < 6; ++i) Put(r, Md(i));
+        const auto got = Drain(r);
+        EXPECT_EQ(std::count(got.begin(), got.end(), c.frame), c.kept ? 1 : 0) << c.tag << " " << c.frame;
+        EXPECT_EQ(IsProtectedInboundFrame(c.tag, c.frame.data(), static_cast<int>(c.frame.size())), c.kept) << c.frame;
+    }
+}
+
+TEST(InboundRing, TheOverflowListStopsAtItsLimitKeepsItsDeepestAndFaultsTheConnection) {
+    CInboundRing r(2, 3);
+    EXPECT_EQ(r.OverflowLimit(), 3);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Put(r, Exec(i)), RingPut::Stored);
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(Put(r, Exec(i)), RingPut::Deferred);
+    EXPECT_FALSE(r.TakeOverflowFault('1'));
+    // The reader is behind for good: the next protected frame is refused and its connection
+    // marked faulted, once.
+    EXPECT_EQ(Put(r, Exec(5)), RingPut::RefusedBehind);
+    EXPECT_EQ(Put(r, Md(0)), RingPut::Dropped);
+    EXPECT_TRUE(r.TakeOverflowFault('1'));
+    EXPECT_FALSE(r.TakeOverflowFault('1'));
+    EXPECT_FALSE(r.TakeOverflowFault('2'));
+    const CInboundRingCounts c = r.Counts();
+    EXPECT_EQ(c.refusedBehind, 1u);
+    EXPECT_EQ(c.overflowPeak, 3);
+    EXPECT_EQ(c.received, c.taken + c.droppedMarketData + c.rejected + c.refusedBehind + static_cast<uint64_t>(c.pending));
+    EXPECT_EQ(Drain(r), (std::vector<std::string>{Exec(0), Exec(1), Exec(2), Exec(3), Exec(4)}));
+    EXPECT_EQ(Put(r, Exec(6)), RingPut::Stored);
+    EXPECT_EQ(r.OverflowPeak(), 3);
 }
 
 TEST(InboundRing, GlobalRingAcrossThreads) {

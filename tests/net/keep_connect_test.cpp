@@ -250,6 +250,49 @@ TEST_F(KeepConnectTest, OptionAndChartLossIsReportedOnlyAfterAHeartbeatWorked) {
     }
 }
 
+TEST_F(KeepConnectTest, AConnectionWhoseProtectedFramesTheReceiveRingRefusedIsLostAndMadeAgain) {
+    struct Case {
+        char tag;
+        std::string frame;   // protected on its connection
+        std::atomic<int>* flag;
+        int notice;
+        const char* line;
+    };
+    const Case cases[] = {
+        {'1', "\x01" "eX\x03", &g_MainConnected, kNoticeMainLost, "Server Connection Error ...\n"},
+        {'2', "\x01" "OAUSIBM,IBMAX,1\x03", &g_OptionConnected, kNoticeOptionLost, "Option Server Connection Error ...\n"},
+        {'3', "\x01" "hUSIBM,x,1.5\x03", &g_ChartConnected, kNoticeChartLost, "Chart1 Server Connection Error ...\n"},
+    };
+    const int fill = g_InboundRing.Capacity() + g_InboundRing.OverflowLimit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        g_ConnectionLog.Open(logPath_, pf::LogStream::Mode::Truncate);
+        posted.clear();
+        sender = std::make_shared<CClientKeepConnectThread>(CWireScrambler(), channel);
+        g_MainConnected = 1;
+        *c.flag = 1;
+        // The dispatcher is stuck: the ring and its overflow list fill, and one frame more is refused.
+        for (int i = 0; i < fill; ++i)
+            ASSERT_NE(PutInboundFrame(c.frame.data(), static_cast<int>(c.frame.size()), c.tag), RingPut::RefusedBehind);
+        EXPECT_EQ(PutInboundFrame(c.frame.data(), static_cast<int>(c.frame.size()), c.tag), RingPut::RefusedBehind);
+        Pass();
+        EXPECT_EQ(*c.flag, 0);
+        EXPECT_EQ(sender->RingOverflowFaults(), 1u);
+        EXPECT_EQ(posted, (std::vector<Posted>{State(kConnStateReconnect), Notice(c.notice)}));
+        const std::string log = Log();
+        EXPECT_NE(log.find("overflow list is full"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        // Reported once.
+        posted.clear();
+        Pass();
+        EXPECT_TRUE(posted.empty());
+        EXPECT_EQ(ReadInboundRingCounts().overflowPeak, g_InboundRing.OverflowLimit());
+        conntest::DrainRing();
+        g_MainConnected = 0;
+        *c.flag = 0;
+    }
+}
+
 TEST_F(KeepConnectTest, SessionRecordGoesFirstOncePerNewConnection) {
     g_LoggedIn = 1;
     const std::string ticket = Req("L,session,ticket");

@@ -156,6 +156,61 @@ TEST(MessageRing, OverflowSurvivesALongStallOfProtectedMessages) {
     EXPECT_EQ(ring.OverflowCount(), 0);
 }
 
+TEST(MessageRing, AnAnswerToARequestOutlivesAFloodWhateverClassItsPutNames) {
+    struct Case {
+        std::string message;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"\x01" "6USMSFT,Q,1,2,3,4,5\x04\x03", true},   // the complete Level I record
+        {"\x01" "6USMSFT,*\x03", true},                  // a refused Level I request
+        {"\x01" "JBUSMSFT,@\x03", true},                 // end of a Level II snapshot
+        {"\x01" "OAUSIBM,IBMAX,1,2\x03", true},          // an option chain row
+        {"\x01" "8\x06" "FRABC,0,1.5,100\x03", true},    // a European book's snapshot row
+        {"\x01" "IUSMSFT,@\x03", true},                  // end of a prints history
+        {"\x01" "WESZ6,$\x03", true},                    // a futures history refused
+        {"\x01" "hUSMSFT:a,b\x03", true},                // an Axe table or VWAP result
+        {"\x01" "IUSMSFT,Q,abc,10.0,100\x03", false},    // a history's row: the flood itself
+        {"\x01" "8\x05" "FRABC,0,1.5,100\x03", false},   // a European book's update
+        {"\x01" "6USMSFT,Q,1,2\x03", false},             // a Level I update
+    };
+    for (const Case& c : cases) {
+        CMessageRing ring(50);
+        ring.Put(c.message.data(), static_cast<int>(c.message.size()), MessageClass::MarketData);
+        for (int i = 0; i < 200; ++i) {
+            const std::string m = i % 2 ? Quote(i) : Trade(i);
+            ring.Put(m.data(), static_cast<int>(m.size()), MessageClass::MarketData);
+        }
+        const auto got = TakeAll(ring);
+        EXPECT_EQ(std::count(got.begin(), got.end(), c.message), c.kept ? 1 : 0) << c.message;
+        if (c.kept) EXPECT_EQ(got.front(), c.message);
+    }
+}
+
+TEST(MessageRing, TheOverflowListStopsAtItsLimitKeepsItsDeepestAndCountsWhatItRefused) {
+    CMessageRing ring(50);
+    const int held = 49 + CMessageRing::kOverflowLimit;
+    for (int i = 0; i < held; ++i) ASSERT_NE(ring.Put(Order(i)), CMessageRing::PutResult::RefusedBehind) << i;
+    EXPECT_EQ(ring.OverflowCount(), CMessageRing::kOverflowLimit);
+    // The reader is behind for good: nothing more is held, protected or not.
+    EXPECT_EQ(ring.Put(Order(held)), CMessageRing::PutResult::RefusedBehind);
+    EXPECT_EQ(ring.Put(Trade(held)), CMessageRing::PutResult::Dropped);
+    EXPECT_EQ(ring.Pending(), held);
+    CMessageRing::Stats st = ring.GetStats();
+    EXPECT_EQ(st.refusedBehind, 1u);
+    EXPECT_EQ(st.overflowPeak, static_cast<size_t>(CMessageRing::kOverflowLimit));
+    EXPECT_EQ(st.put, st.taken + st.droppedMarketData + static_cast<uint64_t>(ring.Pending()));
+    // Once the reader takes one, the next protected message is held again, in order.
+    std::string m;
+    ASSERT_TRUE(ring.Take(m));
+    EXPECT_EQ(m, Order(0));
+    EXPECT_EQ(ring.Put(Order(held + 1)), CMessageRing::PutResult::StoredOverflowed);
+    const auto got = TakeAll(ring);
+    ASSERT_EQ(got.size(), static_cast<size_t>(held));
+    EXPECT_EQ(got.back(), Order(held + 1));
+    EXPECT_EQ(ring.GetStats().overflowPeak, static_cast<size_t>(CMessageRing::kOverflowLimit));
+}
+
 TEST(MessageRing, ClassifiesByTypeByte) {
     struct Case {
         std::string msg;

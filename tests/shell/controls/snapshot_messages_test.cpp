@@ -26,6 +26,16 @@ TEST(SnapshotMessagesTest, AnswersToAWindowsRequestAreProtectedUpdatesKeepTheWin
         {"\x01" "8BUSMSFT,x\x05,10.5,100\x03", false},  // ADAP level update
         {"\x01" "PUSMSFT,MASH,10.0,1,10.1,1\x03", false},
         {"\x01" "IUSMSFT,Q,abc,10.0,100\x03", false},   // prints history: the flood itself
+        {"\x01" "IUSMSFT,@\x03", true},                 // ... and its end, which the window awaits
+        {"\x01" "IUSMSFT,*\x03", true},
+        {"\x01" "WESZ6,$\x03", true},
+        {"\x01" "WESZ6,Qb,abc,10.0,,100\x03", false},
+        {"\x01" "OAUSIBM,IBMAX,1,2\x03", true},         // option chain rows and their end
+        {"\x01" "8\x06" "FRABC,0,1.5,100\x03", true},   // European book snapshot
+        {"\x01" "8\x05" "FRABC,0,1.5,100\x03", false},  // ... and update
+        {"\x01" "6USMSFT,$\x03", true},                 // Level I refused
+        {"\x01" "hUSMSFT:a,b\x03", true},               // Axe tables, VWAP results
+        {"\x01" "3USMSFT,Q,1,2,3,4\x03", false},
         {"\x01" "2" "1USMSFT,Q,10.0,100,abc\x03", false},
         {"6USMSFT,Q\x04\x03", false},                   // not framed
         {"\x01", false},

@@ -12,6 +12,9 @@
 
 #include "platform/threads/Event.h"
 #include "platform/threads/Thread.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/doc/View.h"
+#include "tests/support/Pump.h"
 
 namespace {
 
@@ -43,45 +46,58 @@ TEST(WindowWorkerTest, HandlesUntilStoppedThenNeverAgain) {
     EXPECT_TRUE(worker.Stop());   // twice is harmless
 }
 
-TEST(WindowWorkerTest, ALateWorkerFinishesItsMessageBeforeStopReturnsAndTouchesNothingAfter) {
+// A window as the framework owns it: deleted with its frame unless it was told to stay.
+struct StandInWindow : pf::View {
+    explicit StandInWindow(std::shared_ptr<std::atomic<bool>> gone) : gone_(std::move(gone)) { m_bAutoDelete = true; }
+    ~StandInWindow() override { gone_->store(true); }
+    std::atomic<int> handled{0};
+    std::shared_ptr<std::atomic<bool>> gone_;
+};
+
+TEST(WindowWorkerTest, AStuckHandlerHoldsStopNoLongerThanItsTimeOutAndItsWindowOutlivesIt) {
+    pf::MessageLoop loop;
     auto ring = std::make_shared<CMessageRing>(50);
-    // What the handler reaches stands for the window: it must not be touched once Stop returned.
-    struct Window {
-        std::atomic<bool> gone{false};
-        std::atomic<int> touchedAfterGone{0};
-        std::atomic<int> handled{0};
-    };
-    auto window = std::make_unique<Window>();
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto touchedAfterGone = std::make_shared<std::atomic<int>>(0);
+    auto* window = new StandInWindow(gone);
     pf::Event entered(pf::Event::ResetMode::Manual), release(pf::Event::ResetMode::Manual);
+    pf::Event stopReturned(pf::Event::ResetMode::Manual);
     LogEvent log;
+    // Releases a handler that Stop would otherwise wait on for good: the test then fails, it
+    // does not hang.
+    std::thread watchdog([&] {
+        if (stopReturned.Wait(20000) != pf::WaitResult::Signalled) release.Set();
+    });
     bool stopped = true;
     {
         CWindowWorker worker;
-        Window* w = window.get();
         ASSERT_TRUE(worker.Start(
             ring,
-            [w, entered, release](const char*, int) mutable {
+            [window, gone, touchedAfterGone, entered, release](const char*, int) mutable {
                 entered.Set();
                 release.Wait();
-                if (w->gone.load()) w->touchedAfterGone.fetch_add(1);
-                w->handled.fetch_add(1);
+                if (gone->load()) touchedAfterGone->fetch_add(1);
+                window->handled.fetch_add(1);
             },
-            "late"));
+            "stuck", window));
         ring->Put(Quote(1));
         ASSERT_EQ(entered.Wait(5000), pf::WaitResult::Signalled);
-        std::thread closer([&] {
-            stopped = worker.Stop(20);
-            window->gone.store(true);   // the window is destroyed right after
-        });
-        // The join gave up (logged); the handler still holds its message until released.
-        ASSERT_EQ(log.line.Wait(5000), pf::WaitResult::Signalled);
+        stopped = worker.Stop(20);
+        const bool releasedByWatchdog = release.Wait(0) == pf::WaitResult::Signalled;
+        stopReturned.Set();
+        EXPECT_FALSE(releasedByWatchdog) << "Stop waited for the handler past its time-out";
+        // The frame goes now, as after OnDestroy; the window it would delete is kept.
+        EXPECT_FALSE(window->m_bAutoDelete);
         ring->Put(Quote(2));
-        release.Set();
-        closer.join();
     }
+    watchdog.join();
     EXPECT_FALSE(stopped);
-    EXPECT_EQ(window->handled.load(), 1);
-    EXPECT_EQ(window->touchedAfterGone.load(), 0);
+    EXPECT_FALSE(gone->load());
+    release.Set();
+    // Once the message in hand is done the window goes, on this thread.
+    EXPECT_TRUE(test_support::PumpUntil(loop, [&] { return gone->load(); }, 10000));
+    EXPECT_EQ(touchedAfterGone->load(), 0);
+    EXPECT_EQ(log.line.Wait(0), pf::WaitResult::Signalled);
 }
 
 }  // namespace

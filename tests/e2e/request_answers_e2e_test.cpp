@@ -1,0 +1,220 @@
+// The answers to the program's own requests are never dropped by a window's ring: every window
+// kind the registry holds is opened in the real client, given a symbol as a user gives one,
+// and handed every kind of answer for it the way the dispatcher hands them (through the
+// subscription tables and the kind's registry). Each answer a window files in a ring must be
+// filed as protected. A kind the table below leaves out fails, and so does a kind whose
+// window files no answer at all where the table says it takes them.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "alerts/AlertKinds.h"
+#include "baskets/BasketKinds.h"
+#include "books/BookKinds.h"
+#include "charts/ChartKinds.h"
+#include "eurobox/EuroBoxKinds.h"
+#include "futures/FuturesKinds.h"
+#include "net/Subscriptions.h"
+#include "options/OptionKinds.h"
+#include "quotes/QuoteKinds.h"
+#include "shell/ConnectStatusView.h"
+#include "shell/controls/FormViewUpdateWnd.h"
+#include "shell/controls/MessageRing.h"
+#include "shell/controls/WindowKinds.h"
+#include "shell/controls/WindowRegistry.h"
+#include "stockbox/StockBoxKind.h"
+#include "tests/e2e/E2eApp.h"
+#include "trademgr/TradeMgrKinds.h"
+
+namespace {
+
+// What the observer saw on the test thread: each message put and the class it was filed with.
+struct Seen {
+    std::string message;
+    MessageClass filed;
+};
+std::mutex g_seenLock;
+std::vector<Seen> g_seen;
+std::thread::id g_recording;
+
+void Observe(const CMessageRing*, const char* message, int length, MessageClass filed) {
+    if (std::this_thread::get_id() != g_recording) return;
+    std::lock_guard g(g_seenLock);
+    g_seen.push_back({std::string(message, static_cast<size_t>(length)), filed});
+}
+
+// How a user gives a window of the kind its symbol; no symbol: the window takes what the
+// program sends it without one (account, orders, clocks) or nothing at all. `answers`: the
+// window files answers to requests in a ring of its own.
+struct KindDrive {
+    WindowKind kind;
+    const char* symbol;
+    int instrumentType;
+    bool answers;
+};
+
+constexpr KindDrive kDrives[] = {
+    {WindowKind::MarketView, "USMSFT", 0, true},
+    {WindowKind::Stocks, "USMSFT", 0, true},
+    {WindowKind::Options, "USMSFT", 0, true},
+    {WindowKind::Forex, nullptr, 0, false},        // order forms: no feed
+    {WindowKind::Futures, "US\\NQZ6", 2, true},
+    {WindowKind::MutualFunds, nullptr, 0, false},
+    {WindowKind::LSE, nullptr, 0, false},
+    {WindowKind::Xetra, "DESAP", 0, true},
+    {WindowKind::HKE, nullptr, 0, false},
+    {WindowKind::TSE, nullptr, 0, false},
+    {WindowKind::ISLD, "USMSFT", 0, true},
+    {WindowKind::TopList, nullptr, 0, false},      // its rows live in the dispatcher's table
+    {WindowKind::Ticker, "USMSFT", 0, true},
+    {WindowKind::Axe, "USMSFT", 0, true},
+    {WindowKind::TradeManager, nullptr, 0, false},
+    {WindowKind::AccountManager, nullptr, 0, false},
+    {WindowKind::TimeOfSale, "USMSFT", 0, true},
+    {WindowKind::Chart, nullptr, 0, false},        // charts are fed by the chart data service
+    {WindowKind::News, nullptr, 0, false},
+    {WindowKind::Alerts, nullptr, 0, false},
+    {WindowKind::ARCA, "USMSFT", 0, true},
+    {WindowKind::Position, "USMSFT", 0, true},
+    {WindowKind::INCA, "USMSFT", 0, true},
+    {WindowKind::AlertSetupView, nullptr, 0, false},
+    {WindowKind::ChartCompareView, nullptr, 0, false},
+    {WindowKind::ChartTickView, "USMSFT", 0, true},
+    {WindowKind::InfoBarView, "USMSFT", 0, true},
+    {WindowKind::Baskets, nullptr, 0, false},
+    {WindowKind::ConnectionStatus, nullptr, 0, false},
+    {WindowKind::NYSE, "USMSFT", 0, true},
+    {WindowKind::ADAP, "USMSFT", 0, true},
+    {WindowKind::Bullet, nullptr, 0, false},
+    {WindowKind::OptionOrderBox, "USMSFTAC", 1, true},
+    {WindowKind::FuturesDome, "USZNZ6", 2, true},
+    {WindowKind::VWAPCalculation, "USMSFT", 0, true},
+    {WindowKind::Euronext, "NLABC", 0, true},
+    {WindowKind::ExchangeRateTable, nullptr, 0, false},
+    {WindowKind::ExchangeRateConverter, nullptr, 0, false},
+    {WindowKind::TradeIdeasAlerts, nullptr, 0, false},
+};
+
+// Every kind of answer for `s`, with the server it comes from (0 main, 1 option).
+struct Answer {
+    std::string frame;
+    int source;
+};
+std::vector<Answer> AnswersFor(const std::string& s) {
+    std::string record;
+    for (int i = 2; i <= 25; ++i) record += "," + std::to_string(i);
+    return {
+        {"\x01" "6" + s + ",Q" + record + "\x04\x03", 0},   // the complete Level I record
+        {"\x01" "6" + s + ",*\x03", 0},                    // ... refused
+        {"\x01" "JB" + s + ",MASH,10.01,300\x03", 0},       // Level II snapshot
+        {"\x01" "JB" + s + ",@\x03", 0},
+        {"\x01" "KB" + s + ",r1,10.5,100\x03", 0},          // ISLD, ARCA, INCA books
+        {"\x01" "KB" + s + ",@\x03", 0},
+        {"\x01" "NB" + s + ",r1,10.5,100\x03", 0},
+        {"\x01" "NB" + s + ",@\x03", 0},
+        {"\x01" "OB" + s + ",r1,10.5,100,xx\x03", 0},
+        {"\x01" "OB" + s + ",@\x03", 0},
+        {"\x01" "HB" + s + ",r1,10.5,100\x03", 0},          // NYSE book
+        {"\x01" "HB" + s + ",@\x03", 0},
+        {"\x01" "GB" + s + ",\x05,10.5,100\x03", 0},        // ADAP
+        {"\x01" "GB" + s + ",@\x03", 0},
+        {"\x01" "8\x06" + s + ",0,1.5,100,1.6,200\x03", 0},  // European books
+        {"\x01" "I" + s + ",@\x03", 0},                    // end of the prints history
+        {"\x01" "h1,," + s + ":a,b,c\x03", 0},             // Axe table
+        {"\x01" "h0" + s + ",x,10.5\x03", 0},              // VWAP result
+        {"\x01" "6" + s + ",Qc" + record + "\x04\x03", 1},  // an option's or contract's record
+        {"\x01" "OA" + s + "," + s + "AC,1,2,3,4,5,6\x03", 1},  // option chain
+        {"\x01" "OA" + s + ",@\x03", 1},
+        {"\x01" "HB" + s + ",MM1,1.5,10\x03", 1},           // option Level II
+        {"\x01" "HB" + s + ",@\x03", 1},
+        {"\x01" "J\x05" + s + ",1,2,3,4\x03", 1},            // futures depth
+        {"\x01" "J@" + s + "\x03", 1},
+        {"\x01" "W" + s + ",@\x03", 1},                    // end of a futures history
+    };
+}
+
+class RequestAnswersE2eTest : public e2e::ClientFixture {
+protected:
+    void RegisterKinds() override {
+        RegisterStockBoxKind();
+        RegisterBookKinds();
+        RegisterQuoteKinds();
+        RegisterTradeMgrKinds();
+        RegisterChartKinds();
+        RegisterFuturesKinds();
+        RegisterOptionKinds();
+        RegisterEuroBoxKinds();
+        RegisterBasketKinds();
+        RegisterAlertKinds();
+        RegisterConnectStatusKind();
+    }
+    void Configure(SimConfig& config) override { config.ratePerSecond = 0; }
+
+    // Hands `a` to every window the dispatcher would give it: the symbol's subscribers and
+    // the kind's registered windows.
+    static void Deliver(const Answer& a, const std::string& symbol, WindowKind kind) {
+        const short length = static_cast<short>(a.frame.size());
+        auto give = [&](CFormViewUpdateWnd* w, int source) {
+            short n = length;
+            w->OnServerMessage(a.frame.data(), &n, source);
+        };
+        CSymbolSubscriptions& table = a.source == 0 ? g_MainSubscriptions : g_OptionSubscriptions;
+        table.ForEachSubscriber(symbol, [&](CFormViewUpdateWnd* w, uint32_t) { give(w, a.source); });
+        GetWindowRegistry(kind).ForEachWindow([&](int, CFormViewUpdateWnd* w) { give(w, a.source); });
+    }
+};
+
+TEST_F(RequestAnswersE2eTest, EveryWindowKindFilesTheAnswersToTheProgramsRequestsAsProtected) {
+    StartSim();
+    ASSERT_TRUE(LogIn());
+    g_recording = std::this_thread::get_id();
+    CMessageRing::SetPutObserver(&Observe);
+
+    std::set<WindowKind> driven;
+    for (const KindDrive& d : kDrives) {
+        const WindowKindInfo& info = GetWindowKindInfo(d.kind);
+        SCOPED_TRACE(info.kindName);
+        EXPECT_TRUE(driven.insert(d.kind).second) << "listed twice";
+        CWindowRegistry& reg = GetWindowRegistry(d.kind);
+        ASSERT_EQ(OpenNewWindow(info.kindName), 1) << "no template";
+        ASSERT_TRUE(PumpUntil([&] { return reg.OpenCount() > 0; }));
+        loop.PumpPending();
+        {
+            std::lock_guard g(g_seenLock);
+            g_seen.clear();
+        }
+        if (d.symbol != nullptr) {
+            std::vector<pf::HWND> windows = reg.CollectHandles();
+            reg.ForEachWindow([&](int, CFormViewUpdateWnd* w) { w->SetSymbol(d.symbol, d.instrumentType); });
+            loop.PumpPending();
+            // A window that takes no typed symbol takes one as a link or a drop gives it.
+            if (!g_MainSubscriptions.Find(d.symbol) && !g_OptionSubscriptions.Find(d.symbol))
+                reg.ForEachWindow([&](int, CFormViewUpdateWnd* w) { w->ReceiveLinkedSymbol(d.symbol, d.instrumentType); });
+            loop.PumpPending();
+            for (const Answer& a : AnswersFor(d.symbol)) Deliver(a, d.symbol, d.kind);
+        }
+        int answers = 0;
+        {
+            std::lock_guard g(g_seenLock);
+            for (const Seen& s : g_seen) {
+                if (!IsRequestAnswer(s.message.data(), static_cast<int>(s.message.size()))) continue;
+                ++answers;
+                EXPECT_EQ(s.filed, MessageClass::Protected) << s.message;
+            }
+        }
+        EXPECT_EQ(answers > 0, d.answers) << answers << " answers filed";
+        pf::GetDocManager()->CloseAllDocuments(true);
+        EXPECT_TRUE(PumpUntil([&] { return reg.OpenCount() == 0; }));
+        loop.PumpPending();
+    }
+    CMessageRing::SetPutObserver(nullptr);
+    for (int k = 0; k < kWindowKindCount; ++k)
+        EXPECT_TRUE(driven.count(static_cast<WindowKind>(k))) << GetWindowKindInfo(static_cast<WindowKind>(k)).kindName
+                                                             << " is not driven: every kind the registry holds is";
+}
+
+}  // namespace

@@ -42,6 +42,7 @@ void CStandInAlertStore::KeepInFile(const std::string& path) {
         path_ = path;
         lists_ = std::move(lists);
         saveFailed_ = false;
+        dirty_ = false;
     }
     PostToViewers();
 }
@@ -54,11 +55,52 @@ void CStandInAlertStore::Save() {
         if (path_.empty()) return;
         text = FormatAlertListsFile(lists_);
     }
+    ++writes_;
     const pf::IoResult r = pf::WriteFileAtomic(path_, text);
     if (!r && !saveFailed_) {
         saveFailed_ = true;
         LogOrNote(path_ + " could not be written (" + r.error + "); the alert symbol lists of this run are not kept.");
     }
+}
+
+void CStandInAlertStore::Changed() {
+    pf::HWND target{};
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        dirty_ = true;
+        if (flushPosted_) return;
+        if (!viewers_.empty()) target = viewers_.front();
+        else if (!notifiers_.empty()) target = notifiers_.front();
+        flushPosted_ = target != pf::HWND{};
+    }
+    if (target == pf::HWND{} || !pf::PostMessage(target, kMsgFlush, 0, 0)) {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            flushPosted_ = false;
+        }
+        Flush();
+    }
+}
+
+void CStandInAlertStore::Flush() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        flushPosted_ = false;
+        if (!dirty_) return;
+        dirty_ = false;
+    }
+    Save();
+    PostToViewers();
+}
+
+bool CStandInAlertStore::HasPendingWrite() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return dirty_;
+}
+
+int CStandInAlertStore::WriteCount() const {
+    std::lock_guard<std::mutex> s(saveLock_);
+    return writes_;
 }
 
 std::vector<CStandInAlertStore::List> CStandInAlertStore::Lists() const {
@@ -87,8 +129,7 @@ void CStandInAlertStore::Commit(int32_t id, const std::string& name) {
         else
             lists_.push_back({id, name, {}});
     }
-    Save();
-    PostToViewers();
+    Changed();
 }
 
 bool CStandInAlertStore::Delete(int32_t id) {
@@ -102,8 +143,7 @@ bool CStandInAlertStore::Delete(int32_t id) {
         }
     }
     if (done) {
-        Save();
-        PostToViewers();
+        Changed();
     }
     return done;
 }
@@ -115,8 +155,7 @@ bool CStandInAlertStore::Clear(int32_t id) {
         if (l == nullptr) return false;
         l->symbols.clear();
     }
-    Save();
-    PostToViewers();
+    Changed();
     return true;
 }
 
@@ -127,8 +166,7 @@ bool CStandInAlertStore::AddSymbol(int32_t id, const std::string& symbol) {
         if (l == nullptr) return false;
         if (std::find(l->symbols.begin(), l->symbols.end(), symbol) == l->symbols.end()) l->symbols.push_back(symbol);
     }
-    Save();
-    PostToViewers();
+    Changed();
     return true;
 }
 
@@ -139,8 +177,7 @@ bool CStandInAlertStore::RemoveSymbol(int32_t id, const std::string& symbol) {
         if (l == nullptr) return false;
         std::erase(l->symbols, symbol);
     }
-    Save();
-    PostToViewers();
+    Changed();
     return true;
 }
 
@@ -150,8 +187,7 @@ void CStandInAlertStore::RemoveAll() {
         lists_.clear();
         changed_ = false;
     }
-    Save();
-    PostToViewers();
+    Changed();
 }
 
 bool CStandInAlertStore::GetChanged() const {
@@ -194,9 +230,13 @@ void CStandInAlertStore::AddViewer(pf::HWND h) {
 }
 
 void CStandInAlertStore::RemoveWindow(pf::HWND h) {
-    std::lock_guard<std::mutex> g(lock_);
-    std::erase(notifiers_, h);
-    std::erase(viewers_, h);
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        std::erase(notifiers_, h);
+        std::erase(viewers_, h);
+    }
+    // The flush may have been posted to this window: nothing pending is lost with it.
+    Flush();
 }
 
 void CStandInAlertStore::PostToViewers() {
@@ -344,6 +384,10 @@ protected:
     }
     pf::LRESULT OnListsChanged(pf::WPARAM, pf::LPARAM) { return Fire(alert_dispid::kEventListsChanged); }
     pf::LRESULT OnListContents(pf::WPARAM, pf::LPARAM) { return Fire(alert_dispid::kEventListContents); }
+    pf::LRESULT OnFlush(pf::WPARAM, pf::LPARAM) {
+        store_->Flush();
+        return 0;
+    }
 
 private:
     pf::LRESULT Fire(int dispId) {
@@ -358,6 +402,7 @@ private:
 PF_BEGIN_MESSAGE_MAP(CStandInNotifierWnd, pf::Wnd)
     ON_MESSAGE(CStandInAlertStore::kMsgListsChanged, OnListsChanged)
     ON_MESSAGE(CStandInAlertStore::kMsgListContents, OnListContents)
+    ON_MESSAGE(CStandInAlertStore::kMsgFlush, OnFlush)
 PF_END_MESSAGE_MAP()
 
 class CStandInNotifier : public CStandInPlainControl {
@@ -418,6 +463,7 @@ PF_BEGIN_MESSAGE_MAP(CStandInAlertWnd, pf::Wnd)
     ON_NOTIFY(pf::NM_CLICK, CStandInAlertWnd::kListId, OnListClick)
     ON_NOTIFY(pf::NM_RCLICK, CStandInAlertWnd::kListId, OnListRightClick)
     ON_MESSAGE(CStandInAlertStore::kMsgRefresh, OnRefresh)
+    ON_MESSAGE(CStandInAlertStore::kMsgFlush, OnFlush)
 PF_END_MESSAGE_MAP()
 
 int CStandInAlertWnd::OnCreate(pf::CREATESTRUCT* cs) {
@@ -454,6 +500,11 @@ void CStandInAlertWnd::OnListRightClick(pf::NMHDR* nm, pf::LRESULT* result) {
     pf::POINT pt = reinterpret_cast<const pf::NMITEMACTIVATE*>(nm)->ptAction;
     list_.ClientToScreen(&pt);
     owner_.ShowMenu(pt);
+}
+
+pf::LRESULT CStandInAlertWnd::OnFlush(pf::WPARAM, pf::LPARAM) {
+    owner_.FlushStore();
+    return 0;
 }
 
 pf::LRESULT CStandInAlertWnd::OnRefresh(pf::WPARAM, pf::LPARAM) {

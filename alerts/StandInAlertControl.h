@@ -35,6 +35,7 @@ public:
     static constexpr pf::UINT kMsgListsChanged = pf::WM_APP + 0x4A1;   // notifier: fire 16
     static constexpr pf::UINT kMsgListContents = pf::WM_APP + 0x4A2;   // notifier: fire 15
     static constexpr pf::UINT kMsgRefresh = pf::WM_APP + 0x4A3;        // alert window: show the lists again
+    static constexpr pf::UINT kMsgFlush = pf::WM_APP + 0x4A4;          // any of its windows: Flush
 
     using List = CAlertSymbolListRecord;
 
@@ -42,6 +43,11 @@ public:
     // file is absent or empty; none, with the file kept aside and a notice, when it is
     // damaged), and every change is written through a temporary file. An empty path: the
     // lists are emptied and kept in memory only.
+    //
+    // A burst of changes (a list of 2,000 symbols filled one call at a time) is written and
+    // shown once: the first change posts kMsgFlush to one of the store's windows and the file
+    // and the viewers catch up when the user-interface thread gets to it. Without a window
+    // every change is written at once; a window that goes writes what is pending.
     void KeepInFile(const std::string& path);
     const std::string& FilePath() const { return path_; }
 
@@ -58,6 +64,13 @@ public:
     // Every list gone (a test's fresh start).
     void RemoveAll();
 
+    // Writes what changed since the last write and refreshes the viewers; nothing when nothing
+    // changed.
+    void Flush();
+    // Whether changes wait for Flush; how many times the file was written.
+    bool HasPendingWrite() const;
+    int WriteCount() const;
+
     bool GetChanged() const;
     void SetChanged(bool changed);
     // The lists are there to be read: changed, and event 16 on every notifier.
@@ -72,6 +85,8 @@ public:
 private:
     // Writes the lists when they are kept in a file; a failed write is logged once.
     void Save();
+    // One change made: written and shown at the next Flush.
+    void Changed();
     void PostToViewers();
     void PostTo(const std::vector<pf::HWND>& targets, pf::UINT message);
     List* FindLocked(int32_t id);
@@ -81,9 +96,12 @@ private:
     bool changed_ = false;
     std::vector<pf::HWND> notifiers_;
     std::vector<pf::HWND> viewers_;
-    std::mutex saveLock_;   // taken before lock_: the last writer writes the newest lists
+    mutable std::mutex saveLock_;   // taken before lock_: the last writer writes the newest lists
     std::string path_;      // set on the user-interface thread before any change
     bool saveFailed_ = false;
+    bool dirty_ = false;          // under lock_
+    bool flushPosted_ = false;    // under lock_
+    int writes_ = 0;              // under saveLock_
 };
 
 // The process's store; from the first stand-in made while the working directory is known, its
@@ -116,6 +134,7 @@ protected:
     // here instead of reaching the main frame, which would show its "ファイル" menu after it.
     void OnContextMenu(pf::Wnd*, pf::POINT) override {}
     pf::LRESULT OnRefresh(pf::WPARAM, pf::LPARAM);
+    pf::LRESULT OnFlush(pf::WPARAM, pf::LPARAM);
 
 private:
     CStandInAlertControl& owner_;
@@ -154,6 +173,7 @@ public:
     void Refill();
     // The window is going: the store stops posting to it.
     void OnWindowDestroyed(pf::HWND h) { store_->RemoveWindow(h); }
+    void FlushStore() { store_->Flush(); }
 
     const std::vector<std::pair<std::string, int32_t>>& MenuEntries() const { return menu_; }
     // The session's user name; whether it holds a token (never the token itself).

@@ -113,7 +113,7 @@ int ComputePVT(ChartBars bars, StudySeries& out) {
 int ComputeDMI(ChartBars bars, StudySeries& plusDI, StudySeries& minusDI, StudySeries& adx, int n,
                int& startPlus, int& startMinus, int& startAdx) {
     const int N = BarCount(bars);
-    if (n < 1 || N < 2 * n) return 0;
+    if (n < 1 || N < 2LL * n) return 0;
     double* po = Extend(plusDI, N);
     double* mo = Extend(minusDI, N);
     double* ao = Extend(adx, N);

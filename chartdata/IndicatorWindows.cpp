@@ -48,7 +48,7 @@ int AverageOscillator(ChartBars bars, StudySeries& out, int shortN, int longN, P
     const int N = BarCount(bars);
     if (!(1 <= shortN && shortN < longN && longN <= N)) return 0;
     double* o = Extend(out, N);
-    const double as = 2.0 / (shortN + 1), al = 2.0 / (longN + 1);
+    const double as = 2.0 / (shortN + 1.0), al = 2.0 / (longN + 1.0);
     double s = 0, l = 0, sum = 0;
     for (int i = 0; i < N; ++i) {
         const double p = price(bars[static_cast<size_t>(i)]);
@@ -208,7 +208,8 @@ int ComputeWilliamsR(ChartBars bars, StudySeries& out, int n, int& start) {
 int ComputeKDJ(ChartBars bars, StudySeries& k, StudySeries& d, int n, int s, int dN, int& startK,
                int& startD) {
     const int N = BarCount(bars);
-    if (n <= 0 || N < 2 * n || s <= 0 || dN <= 0) return 0;
+    // Compared in 64 bits: a period from a chart file may be any int.
+    if (n <= 0 || N < 2LL * n || s <= 0 || dN <= 0) return 0;
     const int W = N - n + 1;  // windows of n bars; window w ends at bar n - 1 + w
     const int M = W - s + 1;  // K values, each over s windows
     if (M < 1 || M < dN) return 0;
@@ -248,8 +249,8 @@ int ComputeStochastic(ChartBars bars, StudySeries& k, StudySeries& d, int a, int
                       int type, int& startK, int& startD) {
     const int N = BarCount(bars);
     if (a <= 0 || b <= 0 || type < 0 || type > 2) return 0;
-    if (type != 2 && N < a + b + 2) return 0;
-    if (type == 2 && (c <= 0 || N < a + b + c - 1)) return 0;
+    if (type != 2 && N < 2LL + a + b) return 0;
+    if (type == 2 && (c <= 0 || N < -1LL + a + b + c)) return 0;
     const int kWidth = type == 0 ? 1 : (type == 1 ? 3 : b);
     const int dWidth = type == 2 ? c : b;
     const int sk = a - 1 + kWidth - 1, sd = sk + dWidth - 1;

@@ -32,7 +32,7 @@ std::vector<double> ExpMovingAverage(std::span<const double> values, int n) {
     const int count = static_cast<int>(values.size());
     if (n <= 0 || count < n) return {};
     std::vector<double> out(static_cast<size_t>(count));
-    const double a = 2.0 / (n + 1);
+    const double a = 2.0 / (n + 1.0);
     double sum = 0;
     for (int i = 0; i < n; ++i) {
         sum += values[i];
@@ -170,7 +170,7 @@ int UpdatePriceEMA(ChartBars bars, StudySeries& out, int n, int append, int pric
         return ComputePriceEMA(bars, out, n, priceType);
     }
     if (n >= N || out.size() <= 1) return 0;
-    const double a = 2.0 / (n + 1);
+    const double a = 2.0 / (n + 1.0);
     const double p = GetBarPrice(bars, priceType, N - 1);
     const double prev = append ? out.back() : out[out.size() - 2];
     return PutLast(out, a * p + (1.0 - a) * prev, append);

@@ -20,6 +20,11 @@
 inline constexpr double kStudyNoValue = std::numeric_limits<double>::lowest();
 inline constexpr bool HasStudyValue(double v) { return v != kStudyNoValue; }
 
+// The largest magnitude of a study's integer parameter (a period, a smoothing, a level) that
+// the dialogs take: far beyond any chart's bars, and small enough that every computation's
+// sums and products of its parameters stay inside an int.
+inline constexpr int kStudyParamMax = 100000;
+
 using ChartBars = std::span<const CChartSingleQuote>;
 using StudySeries = std::vector<double>;
 

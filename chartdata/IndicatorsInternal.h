@@ -115,7 +115,7 @@ inline void SmaCore(const Src& src, int N, int n, double* o) {
 
 template <class Src>
 inline void EmaCore(const Src& src, int N, int n, double* o) {
-    const double a = 2.0 / (n + 1);
+    const double a = 2.0 / (n + 1.0);
     const double b = 1.0 - a;
     double sum = 0;
     for (int i = 0; i < n; ++i) {
@@ -185,7 +185,7 @@ inline void RsiCore(const Src& src, int N, int n, double* o) {
 template <class Src>
 inline void MacdCore(const Src& src, int N, int fast, int signalN, int slow, double* mo, double* so,
                      double* ho) {
-    const double af = 2.0 / (fast + 1), as = 2.0 / (slow + 1), ag = 2.0 / (signalN + 1);
+    const double af = 2.0 / (fast + 1.0), as = 2.0 / (slow + 1.0), ag = 2.0 / (signalN + 1.0);
     double f = src(0), s = f, g = 0;
     mo[0] = so[0] = ho[0] = 0;
     for (int i = 1; i < N; ++i) {

@@ -322,10 +322,11 @@ void CCompareChartData::RecomputeScrollRange() {
         firstBar = scrollMin = scrollMax = 0;
         page = barCount;
     } else {
-        scrollMax = barCount + page / 2;
         scrollMin = 0;
         page = PageForWidth();
-        firstBar = std::max(0, barCount - page);
+        // The last first bar puts the newest bar at the right edge: no page past the data.
+        scrollMax = std::max(0, barCount - page);
+        firstBar = scrollMax;
     }
     scrollLeftEnabled = firstBar != 0 ? 1 : 0;
     scrollRightEnabled = fitToWindow == 0 && firstBar < scrollMax ? 1 : 0;
@@ -335,7 +336,7 @@ void CCompareChartData::ZoomIn() {
     if (fitToWindow != 0) {
         fitToWindow = 0;
         barSpacing = 1;
-        page = 0;   // the maximum becomes the bar count
+        page = 0;
     } else {
         barSpacing = std::min(100, barSpacing + 1);
     }
@@ -390,7 +391,7 @@ void CCompareChartData::PageLeft() {
 }
 
 void CCompareChartData::PageRight() {
-    if (firstBar + page >= scrollMax) return;
+    if (firstBar >= scrollMax) return;
     firstBar = std::min(scrollMax, firstBar + page);
     scrollLeftEnabled = 1;
 }

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "charts/ChartSymbols.h"
+#include "charts/StudyParamText.h"
 #include "chartdata/ChartPara.h"
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/MessageBox.h"
@@ -113,8 +114,10 @@ void CChartParaPageESma::DoDataExchange(pf::DataExchange* pDX) {
         Attach(pDX, EmaRows()[i].sample, m_emaSamples[i]);
         pf::DDX_Check(pDX, static_cast<int>(SmaRows()[i].check), m_sma.lines[i].enabled);
         pf::DDX_Text(pDX, static_cast<int>(SmaRows()[i].edit), m_sma.lines[i].period);
+        DDV_StudyParam(pDX, m_sma.lines[i].period);
         pf::DDX_Check(pDX, static_cast<int>(EmaRows()[i].check), m_ema.lines[i].enabled);
         pf::DDX_Text(pDX, static_cast<int>(EmaRows()[i].edit), m_ema.lines[i].period);
+        DDV_StudyParam(pDX, m_ema.lines[i].period);
     }
 }
 
@@ -304,8 +307,10 @@ void CChartParaPageBBKC::DoDataExchange(pf::DataExchange* pDX) {
     CChartParaPageBase::DoDataExchange(pDX);
     for (int i = 0; i < 7; ++i) Attach(pDX, kBandSamples[i], m_samples[i]);
     pf::DDX_Text(pDX, IDC_CPB_BB_PERIOD, m_bollinger.period);
+    DDV_StudyParam(pDX, m_bollinger.period);
     pf::DDX_Text(pDX, IDC_CPB_BB_WIDTH, m_bollinger.width);
     pf::DDX_Text(pDX, IDC_CPB_KC_PERIOD, m_keltner.period);
+    DDV_StudyParam(pDX, m_keltner.period);
     pf::DDX_Text(pDX, IDC_CPB_KC_WIDTH, m_keltner.width);
 }
 

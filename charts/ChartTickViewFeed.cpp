@@ -25,6 +25,7 @@
 #include "charts/ChartSymbols.h"
 #include "charts/ChartTickView.h"
 #include "charts/ChartTickViewDoc.h"
+#include "charts/ChartWindowShared.h"
 #include "net/ConnectionRegistry.h"
 #include "net/FieldHelpers.h"
 #include "net/MarketData.h"
@@ -619,7 +620,7 @@ void CChartTickView::OnTimer(pf::UINT_PTR id) {
             ResetScroll();
         } else {
             scrollMax = barCount;
-            scrollBar.SetScrollInfo(ScrollMin, scrollMax, PageBars, FirstVisibleBar);
+            SetChartStripRange(scrollBar, ScrollMin, scrollMax, PageBars, FirstVisibleBar);
         }
         CanScrollLeft = 1;
         RedrawChart();

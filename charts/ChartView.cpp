@@ -641,8 +641,8 @@ void CChartView2::LiveTail(int newActiveCount) {
     if (FitMode != 0 || newActiveCount - PageBars == FirstVisibleBar + 1) {
         FitOrScroll();
     } else {
-        scrollMax = newActiveCount + PageBars / 2;
-        scrollBar.SetScrollInfo(ScrollMin, scrollMax, PageBars, FirstVisibleBar);
+        scrollMax = newActiveCount;
+        SetChartStripRange(scrollBar, ScrollMin, scrollMax, PageBars, FirstVisibleBar);
     }
     redrawRequest = 2;
 }
@@ -769,8 +769,11 @@ void CChartView2::UpdateTitle() {
     if (doc == nullptr) return;
     ChartTitleInfo info;
     info.captionBase = captionBase;
-    info.hasCache = SymbolCache != nullptr;
-    if (SymbolCache != nullptr) info.securityName = SymbolCache->Name();
+    // The cache of the symbol before a change names another security until the new symbol's
+    // history arrives, and never when the chart server does not know the new one.
+    const bool ownCache = SymbolCache != nullptr && pf::EqualsNoCase(SymbolCache->Key(), Symbol);
+    info.hasCache = ownCache;
+    if (ownCache) info.securityName = SymbolCache->Name();
     info.symbol = Symbol;
     info.periodCode = PeriodCode;
     info.barMinutes = BarMinutes;

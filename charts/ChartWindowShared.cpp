@@ -93,6 +93,11 @@ void LayoutChartClient(CFormViewUpdateWnd& view, CChartHost& host, CChartScrollS
     host.LayoutPanes();
 }
 
+void SetChartStripRange(CChartScrollStrip& strip, int scrollMin, int bars, int page, int first) {
+    // The platform's strip ends at max - page + 1: the last bar's position is bars - 1.
+    strip.SetScrollInfo(scrollMin, bars - 1, page, first);
+}
+
 void ResetChartScroll(CFormViewUpdateWnd& view, CChartHost& host, CChartScrollStrip& strip, int& scrollMax,
                       const pf::RECT& client, int bars, int maxSpacing, int scrollBarHeight,
                       const std::function<void()>& updateBarMetrics) {
@@ -110,7 +115,7 @@ void ResetChartScroll(CFormViewUpdateWnd& view, CChartHost& host, CChartScrollSt
     } else {
         host.ScrollMin = 0;
         host.PageBars = std::max(0, host.CompressedColumnCount() / std::max(1, host.BarSpacing));
-        scrollMax = bars + host.PageBars / 2;
+        scrollMax = bars;
         host.FirstVisibleBar = std::max(0, bars - host.PageBars);
     }
     host.VisibleBarCount = host.PageBars;
@@ -122,7 +127,7 @@ void ResetChartScroll(CFormViewUpdateWnd& view, CChartHost& host, CChartScrollSt
         view.RecalcChartLayout();
         host.LayoutPanes();
     }
-    strip.SetScrollInfo(host.ScrollMin, scrollMax, host.PageBars, host.FirstVisibleBar);
+    SetChartStripRange(strip, host.ScrollMin, scrollMax, host.PageBars, host.FirstVisibleBar);
     if (view.GetSafeHwnd() != pf::HWND{}) {
         const pf::RECT rect = CChartScrollStrip::StripRect(client);
         view.InvalidateRect(&rect, false);

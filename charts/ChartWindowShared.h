@@ -47,9 +47,14 @@ int ChartBarGap(int spacing);
 void LayoutChartClient(CFormViewUpdateWnd& view, CChartHost& host, CChartScrollStrip& strip, CSymbolEdit& symbolEdit,
                        const pf::RECT& client, int scrollBarHeight, int plotTopInset);
 
+// The strip's range over `bars` bars of pages of `page`: its thumb's last position puts the
+// newest bar at the right edge (bars - page), so no position shows a page past the data.
+void SetChartStripRange(CChartScrollStrip& strip, int scrollMin, int bars, int page, int first);
+
 // The scroll reset of `bars` bars: in fit mode every bar in the width (spacing up to
-// `maxSpacing`) with the strip hidden; otherwise the newest page with half a page of room after
-// the newest bar and the strip shown. `updateBarMetrics` sets gap and page from the spacing.
+// `maxSpacing`) with the strip hidden; otherwise the newest page, the newest bar at the right
+// edge and the thumb at the strip's right end (scrollMax := bars), with the strip shown.
+// `updateBarMetrics` sets gap and page from the spacing.
 void ResetChartScroll(CFormViewUpdateWnd& view, CChartHost& host, CChartScrollStrip& strip, int& scrollMax,
                       const pf::RECT& client, int bars, int maxSpacing, int scrollBarHeight,
                       const std::function<void()>& updateBarMetrics);

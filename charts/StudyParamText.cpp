@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "chartdata/Indicators.h"
 #include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/dlg/MessageBox.h"
 
@@ -41,16 +42,19 @@ bool ReadStudyParam(pf::Wnd* dlg, pf::UINT id, double& value) {
 bool ReadStudyParam(pf::Wnd* dlg, pf::UINT id, int32_t& value) {
     double number = 0;
     if (!ReadStudyParam(dlg, id, number)) return false;
-    if (const std::optional<int32_t> whole = StudyIntFromNumber(number)) {
-        value = *whole;
-        return true;
-    }
+    const std::optional<int32_t> whole = StudyIntFromNumber(number);
     pf::DataExchange dx(dlg, true);
     dx.PrepareEditCtrl(static_cast<int>(id));
-    pf::AfxMessageBox(pf::DataExchangeMessage(pf::AFX_IDP_PARSE_REAL), pf::MB_ICONEXCLAMATION);
     try {
-        dx.Fail();
+        // A number no int holds is as far out of range as any other.
+        DDV_StudyParam(&dx, whole.value_or(std::numeric_limits<int32_t>::max()));
     } catch (const pf::DataExchangeFailure&) {
+        return false;
     }
-    return false;
+    value = *whole;
+    return true;
+}
+
+void DDV_StudyParam(pf::DataExchange* pDX, int32_t value) {
+    pf::DDV_MinMaxInt(pDX, value, -kStudyParamMax, kStudyParamMax);
 }

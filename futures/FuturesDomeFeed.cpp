@@ -176,7 +176,9 @@ double CFuturesDome::ReadPrice(const std::string& text) const {
 }
 
 std::string CFuturesDome::PriceText(const std::string& text) const {
-    return FuturesPriceText(text, fractionMode == 1 ? fractionCode : ' ');
+    if (fractionMode == 1) return FuturesPriceText(text, fractionCode);
+    // Every decimal price of the contract with the decimals its quotes name.
+    return FuturesDecimalText(symbol, ReadPrice(text), text);
 }
 
 void CFuturesDome::TakeNotation(const std::string& descriptor, bool record) {
@@ -201,7 +203,8 @@ void CFuturesDome::ShowVwap() {
     vwapColor = lastPrice > vwap ? kGreen : kRed;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4f", vwap);
-    SetControlText(IDC_FD_VWAP, buf);
+    // A decimal contract's average as its prices; a fraction-priced one's in decimals.
+    SetControlText(IDC_FD_VWAP, fractionMode == 1 ? std::string(buf) : FuturesDecimalText(symbol, vwap, buf));
 }
 
 void CFuturesDome::ShowMargins() {
@@ -413,7 +416,12 @@ void CFuturesDome::ApplyMargins(const CFuturesDomeMessage& m) {
         quote.settlementFlag1 = 1;
         SetControlText(IDC_FD_MAINT, maintenanceText);
     }
-    if (initialSet || maintenanceSet) SetControlText(IDC_FD_SPREAD, Format7(InitialMargin() - MaintenanceMargin()));
+    if (initialSet || maintenanceSet) {
+        // As the product record shows it: shortened to the contract's decimals.
+        std::string spread = Format7(InitialMargin() - MaintenanceMargin());
+        TrimDecimals(spread, DecimalsCount());
+        SetControlText(IDC_FD_SPREAD, spread);
+    }
 }
 
 void CFuturesDome::ApplyOpenOrders() {

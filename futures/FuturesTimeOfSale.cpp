@@ -166,12 +166,17 @@ void CFuturesPrintFeed::ParseTrade(char subKind, const char* body, int length, s
     CFuturesPrintOp op;
     op.kind = CFuturesPrintOp::Kind::AddPrint;
     op.price = PriceOf(f[2]);
-    op.priceText = FuturesPriceText(f[2], m_quote.fractionCode);
+    op.priceText = PrintText(f[2], op.price);
     // A volume that went backwards (a day the reset has not reached yet) gives no trade size.
     op.volumeText = sized && size >= 0 ? CountText(size) : std::string();
     op.timeText = TimeText(f[4]);
     op.exchangeText.assign(f[1], std::min<size_t>(2, std::char_traits<char>::length(f[1])));
     out.push_back(std::move(op));
+}
+
+std::string CFuturesPrintFeed::PrintText(std::string_view text, double price) const {
+    if (m_quote.fraction) return FuturesPriceText(text, m_quote.fractionCode);
+    return FuturesDecimalText(m_symbol, price, text);
 }
 
 void CFuturesPrintFeed::ParseBidAsk(const char* body, int length, std::vector<CFuturesPrintOp>& out) {
@@ -241,8 +246,8 @@ void CFuturesPrintFeed::ParseHistory(const char* body, int length, std::vector<C
     TakeNotation(f[1], false);
     op.kind = CFuturesPrintOp::Kind::AppendHistory;
     op.timeText = TimeText(f[2]);
-    op.priceText = FuturesPriceText(f[3], m_quote.fractionCode);
     op.price = PriceOf(f[3]);
+    op.priceText = PrintText(f[3], op.price);
     op.volumeText = f[5];
     op.exchangeText = f[1];
     out.push_back(std::move(op));

@@ -132,6 +132,8 @@ public:
 
 private:
     double PriceOf(std::string_view text) const;
+    // A print's price as the list shows it: fraction notation, or the contract's decimals.
+    std::string PrintText(std::string_view text, double price) const;
     // The quote's fraction flag and code from the one notation table, after `descriptor`.
     void TakeNotation(std::string_view descriptor, bool record);
     void ParseTrade(char subKind, const char* body, int length, std::vector<CFuturesPrintOp>& out);

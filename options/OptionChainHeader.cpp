@@ -111,8 +111,9 @@ void CStockBoxOptionsView::ApplyBidAsk(const char* message, int length) {
     bidColor = quote.bid > previousBid ? kGreen : kRed;
     previousBid = quote.bid;
     previousAsk = quote.ask;
-    SetControlText(IDC_CHN_BID, At(f, 2));
-    SetControlText(IDC_CHN_ASK, At(f, 4));
+    // The underlying's prices in one notation, as its last and change.
+    if (bid > 0) SetControlText(IDC_CHN_BID, Price4(bid));
+    if (ask > 0) SetControlText(IDC_CHN_ASK, Price4(ask));
     if (Int(At(f, 5)) != 0) quote.askSize = Int(At(f, 5));
     if (Int(At(f, 3)) != 0) quote.bidSize = Int(At(f, 3));
     SetControlText(IDC_CHN_SIZES, Sizes(quote.bidSize, quote.askSize));
@@ -211,13 +212,15 @@ void CStockBoxOptionsView::ApplyLevel1(const char* message, int length) {
         quote.bidSize = Int(At(f, 9));
         quote.askSize = Int(At(f, 10));
         quote.volume = Int(At(f, 11));
-        SetControlText(IDC_CHN_OPEN, At(f, 2));
-        SetControlText(IDC_CHN_HIGH, At(f, 3));
-        SetControlText(IDC_CHN_LOW, At(f, 4));
-        SetControlText(IDC_CHN_CLOSE, At(f, 5));
-        SetControlText(IDC_CHN_LAST, At(f, 6));
-        SetControlText(IDC_CHN_BID, At(f, 7));
-        SetControlText(IDC_CHN_ASK, At(f, 8));
+        // The record's prices in the notation of every later update; an empty field stays empty.
+        const auto shown = [](const std::string& text) { return text.empty() ? std::string() : Price4(Num(text)); };
+        SetControlText(IDC_CHN_OPEN, shown(At(f, 2)));
+        SetControlText(IDC_CHN_HIGH, shown(At(f, 3)));
+        SetControlText(IDC_CHN_LOW, shown(At(f, 4)));
+        SetControlText(IDC_CHN_CLOSE, shown(At(f, 5)));
+        SetControlText(IDC_CHN_LAST, shown(At(f, 6)));
+        SetControlText(IDC_CHN_BID, shown(At(f, 7)));
+        SetControlText(IDC_CHN_ASK, shown(At(f, 8)));
         SetControlText(IDC_CHN_VOLUME, At(f, 11));
         SetControlText(IDC_CHN_EXCHANGE, At(f, 1));
         SetControlText(IDC_CHN_SIZES, At(f, 9) + "x" + At(f, 10));

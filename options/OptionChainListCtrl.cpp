@@ -1,6 +1,7 @@
 #include "options/OptionChainListCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,22 @@ const char* COptionChainRow::ColumnText(int col) const {
         case 12: return Field(kOpenInterest);
         default: return "";
     }
+}
+
+std::string COptionChainRow::DisplayText(int col) const {
+    const char* text = ColumnText(col);
+    switch (col) {
+        case 3: case 4: case 7: case 8: case 9: case 10: case 11: break;
+        default: return text;
+    }
+    if (text[0] == '\0') return {};
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    // Not a number: the server's text as it came.
+    if (end == text || !std::isfinite(v) || std::fabs(v) >= 1e15) return text;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
 }
 
 ChainRowKind ReadOptionChainRow(const char* message, int length, COptionChainRow& row) {
@@ -240,7 +257,7 @@ void COptionChainListCtrl::FillDisplayText(pf::LVITEM& item) const {
     if (!(item.mask & pf::LVIF_TEXT)) return;
     std::lock_guard g(m_rowsLock);
     if (item.iItem < 0 || item.iItem >= static_cast<int>(m_rows.size())) return;
-    item.text.assign(m_rows[static_cast<size_t>(item.iItem)]->ColumnText(item.iSubItem));
+    item.text = m_rows[static_cast<size_t>(item.iItem)]->DisplayText(item.iSubItem);
 }
 
 void COptionChainListCtrl::AddRow(const char* message, int length) {

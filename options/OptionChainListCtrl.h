@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,8 +49,12 @@ struct COptionChainRow {
     // change = last - previous close (0 when last is 0); percent = change / previous close * 100
     // (0 when previous close is 0); "%.4f" and "%.2f".
     void ComputeChange();
-    // The text shown in list column `col` (0..12), "" for another column.
+    // The text kept for list column `col` (0..12), "" for another column.
     const char* ColumnText(int col) const;
+    // The text the list shows in column `col`: the option's quotes (last, change, bid, ask,
+    // open, high, low) in one notation, "%.2f", whatever form the server wrote them in; any
+    // other column (the strike names the contract) as kept.
+    std::string DisplayText(int col) const;
 };
 
 // What reading a chain message gave.

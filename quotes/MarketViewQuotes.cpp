@@ -67,6 +67,22 @@ std::string CMarketViewQuotes::FormatPrice(const CMarketViewRow& row, double val
     return Fixed4(value);
 }
 
+bool CMarketViewQuotes::TakeNotation(CMarketViewRow& row, std::string_view key, std::string_view descriptor,
+                                     bool record) {
+    if (row.m_nKind != CMarketViewRow::kKindFutures) return true;
+    const char code = FuturesReadingCode(key, descriptor, record);
+    if (code == 0) return row.m_nSnapshotState == CMarketViewRow::kSnapshotApplied || row.m_nFractionPrices == 1;
+    if (code != ' ') {
+        row.m_nFractionPrices = 1;
+        row.m_cFractionCode = code;
+    } else if (row.m_nFractionPrices == 1 && IsFractionCode(row.m_cFractionCode)) {
+        // Decimal after all; the decimal codes 'g' to 'i' a record names keep their notation.
+        row.m_nFractionPrices = 0;
+        row.m_cFractionCode = ' ';
+    }
+    return true;
+}
+
 void CMarketViewQuotes::WriteCell(const CMarketViewRow& row, int column, std::string_view text) {
     const int position = positions_[static_cast<size_t>(column)];
     if (position < 0 || row.m_nListRow < 0) return;
@@ -141,6 +157,7 @@ void CMarketViewQuotes::ApplyTrade(std::string_view text, char subKind) {
     CMarketViewRow* found = map_.Lookup(f[0]);
     if (found == nullptr) return;
     CMarketViewRow& row = *found;
+    if (!TakeNotation(row, f[0], f[1], false)) return;
 
     std::string timeText;
     if (f[4].size() >= 3) {
@@ -209,6 +226,7 @@ void CMarketViewQuotes::ApplyBidAsk(std::string_view text) {
     CMarketViewRow* found = map_.Lookup(f[0]);
     if (found == nullptr) return;
     CMarketViewRow& row = *found;
+    if (!TakeNotation(row, f[0], f[1], false)) return;
     const double ask = ParsePrice(row, f[4]);
     if (Differs(ask, row.m_dAsk, kThreshold / 10) && ask != 0.0) {
         WriteCell(row, kMvAsk, FormatPrice(row, ask));
@@ -249,6 +267,7 @@ void CMarketViewQuotes::ApplyFieldUpdate(std::string_view text, char code) {
         }
         return;
     }
+    if (code != 'W' && !TakeNotation(row, f[0], f[1], false)) return;
     // The VWAP is a decimal average whatever the row's notation.
     const double value = code == 'W' ? ToDouble(valueText) : ParsePrice(row, valueText);
     if (value == 0.0) return;
@@ -311,6 +330,7 @@ void CMarketViewQuotes::ApplyLevel1(std::string_view text, bool snapshot, Result
         return;
     }
 
+    const bool readable = TakeNotation(row, f[0], status, snapshot);
     if (snapshot) {
         if (row.m_nSnapshotState == CMarketViewRow::kSnapshotApplied) return;
         row.m_nSnapshotState = CMarketViewRow::kSnapshotApplied;
@@ -352,6 +372,7 @@ void CMarketViewQuotes::ApplyLevel1(std::string_view text, bool snapshot, Result
         {18, &CMarketViewRow::m_dDividendPerShare, kMvDivShr},
     };
     for (const PriceField& p : kPrices) {
+        if (!readable) break;
         const double v = ParsePrice(row, f[p.field]);
         double& stored = row.*p.value;
         if (snapshot || (Differs(v, stored, kThreshold) && v > kThreshold)) {

@@ -13,6 +13,10 @@
 // values are "%.4f" (or fraction notation for the prices of fraction-priced rows), integers
 // "%d". Fields are cut to 63 bytes; messages for keys not in the map are ignored.
 //
+// A futures row reads its contract's notation from the one table (FuturesReadingCode), as
+// every futures window does: a quote that comes before the row's own record is read in the
+// notation the quote or the table names, and its prices are left alone while neither knows.
+//
 // Threading: Apply runs on the window's worker with the document's map lock held; the sink's
 // calls happen under it too and must not wait for the user-interface thread.
 #include <array>
@@ -83,6 +87,9 @@ private:
     void UpdateChangeOpen(CMarketViewRow& row, bool writeAll, double threshold);
     void UpdateApproach(CMarketViewRow& row, bool writeAll);
     void SetArrow(const CMarketViewRow& row);
+    // Brings a futures row's notation up to the table after the message's descriptor (`record`
+    // for a full record); false while the prices of the row cannot be read.
+    static bool TakeNotation(CMarketViewRow& row, std::string_view key, std::string_view descriptor, bool record);
     void WriteCell(const CMarketViewRow& row, int column, std::string_view text);
     bool IsShown(int column) const { return positions_[static_cast<size_t>(column)] >= 0; }
 

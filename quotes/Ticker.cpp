@@ -231,7 +231,7 @@ uint32_t CTicker::StockMask() const { return m_Feed.GetFilter().level2 ? kStockB
 
 void CTicker::AddAndSubscribe(const CTickerSymbol& s) {
     const std::string key = s.GetSymbol();
-    m_List.AddSymbol(key);
+    m_List.AddSymbol(key, s.GetType());
     if (!Subscribable(key)) return;
     switch (s.GetType()) {
         case CTickerSymbol::kStock: {

@@ -1,11 +1,13 @@
 #include "quotes/TickerFeed.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <utility>
 
 #include "net/FieldHelpers.h"
 #include "quotes/TickerListCtrl.h"
+#include "shell/controls/FractionPrice.h"
 
 namespace {
 
@@ -17,6 +19,17 @@ constexpr int kMaxFields = 26;
 using Fields = CommaFieldViews<kMaxFields>;
 
 }  // namespace
+
+std::string CTickerFeed::PriceText(std::string_view symbol, std::string_view descriptor, std::string_view text,
+                                   bool record) const {
+    const bool futures = (descriptor.size() >= 3 && descriptor[2] == 'F') || list_.GetInstrument(symbol) == 2;
+    if (!futures) return std::string(text);
+    const double v = FuturesQuotePrice(symbol, descriptor, text, record);
+    if (v == 0.0) return {};
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.10g", v);
+    return n > 0 && static_cast<size_t>(n) < sizeof buf ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
 
 CTickerFeed::CTickerFeed(CTickerListCtrl& list, RefusedFn refused) : list_(list), refused_(std::move(refused)) {}
 
@@ -71,7 +84,9 @@ void CTickerFeed::ApplyTrade(std::string_view body, char subKind, const prints::
     const std::optional<long long> size =
         list_.TakeTradeSize(symbol, subKind, prints::ReadInteger(x[3]), prints::ReadInteger(x[5]));
     if (!size || !f.PassesTrade(*size)) return;
-    list_.AddTickerRow(symbol, x[2], std::to_string(*size), prints::TradeTimeText(x[4]), x[1], "", 'L');
+    const std::string price = PriceText(symbol, x[1], x[2]);
+    if (price.empty() && !x[2].empty()) return;
+    list_.AddTickerRow(symbol, price, std::to_string(*size), prints::TradeTimeText(x[4]), x[1], "", 'L');
 }
 
 void CTickerFeed::ApplyBidAsk(std::string_view body, const prints::PrintFilter& f) {
@@ -82,13 +97,14 @@ void CTickerFeed::ApplyBidAsk(std::string_view body, const prints::PrintFilter& 
         std::string_view price, size;
     };
     for (const Side& s : {Side{'B', x[2], x[3]}, Side{'A', x[4], x[5]}}) {
-        const double price = prints::ReadPrice(s.price);
+        const std::string text = PriceText(symbol, x[1], s.price);
+        const double price = prints::ReadPrice(text);
         const long long size = prints::ReadInteger(s.size);
         if (price == 0.0 || size == 0) continue;
         if (s.kind == 'B') list_.SetBestBid(symbol, price);
         else list_.SetBestAsk(symbol, price);
         if (f.PassesLevel1Quote(s.kind, price, size))
-            list_.AddTickerRow(symbol, s.price, s.size, "", x[1], "", s.kind);
+            list_.AddTickerRow(symbol, text, s.size, "", x[1], "", s.kind);
     }
 }
 
@@ -102,8 +118,10 @@ void CTickerFeed::ApplyLevel1(std::string_view body, bool complete) {
     }
     const long long volume = prints::ReadInteger(x[11]);
     if (volume > 0 && volume <= INT32_MAX) list_.SetVolume(symbol, static_cast<int>(volume));
-    if (const double bid = prints::ReadPrice(x[7]); bid > 0.000001) list_.SetBestBid(symbol, bid);
-    if (const double ask = prints::ReadPrice(x[8]); ask > 0.000001) list_.SetBestAsk(symbol, ask);
+    const double bid = prints::ReadPrice(PriceText(symbol, x[1], x[7], complete));
+    const double ask = prints::ReadPrice(PriceText(symbol, x[1], x[8], complete));
+    if (bid > 0.000001) list_.SetBestBid(symbol, bid);
+    if (ask > 0.000001) list_.SetBestAsk(symbol, ask);
     if (complete) {
         std::string_view currency = x[25];
         if (!currency.empty() && (currency[0] == 'T' || currency[0] == 'F')) currency.remove_prefix(1);

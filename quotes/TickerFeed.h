@@ -6,7 +6,9 @@
 // refusal callback; the window deals with it on the user-interface thread.
 //
 // Fields are counted from 0 (the symbol key), after the type byte and, for '2', the sub-kind
-// byte; each is read up to kFieldMax bytes.
+// byte; each is read up to kFieldMax bytes. A futures contract's prices (the descriptor's class
+// 'F', or a symbol listed as futures) are read through the one notation table and shown in
+// decimals; while its notation is not known they are not shown.
 //
 // Threading: Apply runs on the worker. The filter is replaced by the user-interface thread
 // (SetFilter) under the feed's lock; Apply works on a copy taken per message.
@@ -40,6 +42,10 @@ private:
     void ApplyBidAsk(std::string_view body, const prints::PrintFilter& f);
     void ApplyLevel1(std::string_view body, bool complete);
     void ApplyParticipant(std::string_view body, const prints::PrintFilter& f);
+    // A price text of `symbol` as the rows read it: a futures contract's in decimals (empty
+    // while its notation is not known), any other as sent.
+    std::string PriceText(std::string_view symbol, std::string_view descriptor, std::string_view text,
+                          bool record = false) const;
 
     CTickerListCtrl& list_;
     RefusedFn refused_;

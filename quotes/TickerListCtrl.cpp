@@ -123,8 +123,13 @@ int CTickerListCtrl::GetPriceStep() const {
 
 // ---------------------------------------------------------------- quote table
 
-void CTickerListCtrl::AddSymbol(std::string_view symbol) {
-    m_table.Add(symbol);
+void CTickerListCtrl::AddSymbol(std::string_view symbol, int instrument) {
+    m_table.Add(symbol, instrument);
+}
+
+int CTickerListCtrl::GetInstrument(std::string_view symbol) const {
+    const auto q = m_table.Get(symbol);
+    return q ? q->instrument : -1;
 }
 
 bool CTickerListCtrl::RemoveSymbol(std::string_view symbol) {

@@ -64,7 +64,11 @@ public:
 
     // The quote table. A getter for a symbol not in the table answers -1 (-1.0 for prices, an
     // empty currency); a setter for one changes nothing and answers false.
-    void AddSymbol(std::string_view symbol);
+    // instrument: 0 stock, 1 option, 2 futures (whose prices are read through the notation
+    // table).
+    void AddSymbol(std::string_view symbol, int instrument = 0);
+    // The instrument a symbol was added with; -1 for one not in the table.
+    int GetInstrument(std::string_view symbol) const;
     bool RemoveSymbol(std::string_view symbol);
     bool HasSymbol(std::string_view symbol) const;
     std::vector<std::string> Symbols() const;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
@@ -85,20 +86,37 @@ std::string DisplaySymbol(std::string_view key) {
     return std::string(key.substr(0, 2)) + ":" + std::string(key.substr(2));
 }
 
-// The rows carry prices as "%.7f"; the list shows cents, or four places for sub-cent prices,
-// and "MKT" for a market order's zero.
-std::string PriceCell(const std::string& text) {
-    if (text.empty()) return {};
+constexpr int kSymbolColumn = 6;
+constexpr int kPriceColumn = 8;
+
+// The price of a row's text; none for no number, a value past a double or a market order's 0.
+std::optional<double> ReadRowPrice(const std::string& text) {
+    if (text.empty()) return std::nullopt;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    // Not a number or past a double: the server's text as it came.
-    if (end == text.c_str() || !std::isfinite(v)) return Cell(text);
-    if (v == 0.0) return "MKT";
-    char buf[64];
+    if (end == text.c_str() || !std::isfinite(v) || v == 0.0) return std::nullopt;
+    return v;
+}
+
+bool IsSubCent(double v) {
     const double cents = v * 100.0;
     // std::round, not a cast: a price far past any integer type must not reach one.
-    const bool whole = std::abs(cents - std::round(cents)) < 1e-6;
-    std::snprintf(buf, sizeof buf, whole ? "%.2f" : "%.4f", v);
+    return std::abs(cents - std::round(cents)) >= 1e-6;
+}
+
+// The rows carry prices as "%.7f"; the list shows cents, or four places for every price of an
+// instrument that has a sub-cent one, and "MKT" for a market order's zero.
+std::string PriceCell(const std::string& text, bool fourPlaces) {
+    if (text.empty()) return {};
+    const std::optional<double> v = ReadRowPrice(text);
+    if (!v) {
+        char* end = nullptr;
+        const double n = std::strtod(text.c_str(), &end);
+        // A market order's zero; not a number or past a double: the server's text as it came.
+        return end != text.c_str() && n == 0.0 ? std::string("MKT") : Cell(text);
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fourPlaces ? "%.4f" : "%.2f", *v);
     return buf;
 }
 
@@ -343,6 +361,7 @@ void CTradeMgrPage4::OnSearch() {
     const auto frame = ComposeQuery(q);
     if (!frame) return;
     m_list.DeleteAllItems();
+    m_fourPlaceSymbols.clear();
     SendFrameToServer(*frame, 1);
     EnableSearch(false);
     m_searchPending = true;
@@ -391,10 +410,21 @@ bool CTradeMgrPage4::OnHistoryMessage(std::string_view message) {
     } else {
         time = Cell(t);
     }
+    // One notation per instrument: its first sub-cent price turns its rows to four places.
+    const std::string shownSymbol = DisplaySymbol(Cell(row->symbol));
+    const std::optional<double> price = ReadRowPrice(row->price);
+    if (price && IsSubCent(*price) && m_fourPlaceSymbols.insert(shownSymbol).second) {
+        for (int i = 0; i < m_list.GetItemCount(); ++i) {
+            if (m_list.GetItemText(i, kSymbolColumn) != shownSymbol) continue;
+            if (ReadRowPrice(m_list.GetItemText(i, kPriceColumn)))
+                m_list.SetItemText(i, kPriceColumn, PriceCell(m_list.GetItemText(i, kPriceColumn), true));
+        }
+    }
+    const bool fourPlaces = m_fourPlaceSymbols.count(shownSymbol) != 0;
     const std::string cells[kColumnCount] = {
         std::string(1, row->status), Cell(row->statusText), Cell(row->sideAndType), Cell(row->quantity),
-        Cell(row->filled),           Cell(row->unfilled),   DisplaySymbol(Cell(row->symbol)), Cell(row->currency),
-        PriceCell(row->price),       Cell(row->condition),  Cell(row->mmid),       Cell(row->route),
+        Cell(row->filled),           Cell(row->unfilled),   shownSymbol,           Cell(row->currency),
+        PriceCell(row->price, fourPlaces), Cell(row->condition), Cell(row->mmid),  Cell(row->route),
         Cell(row->qualifier),        Cell(row->tif),        LiquidityWord(row->liquidity), date,
         time,                        Cell(row->orderId),    Cell(row->serverText),
     };

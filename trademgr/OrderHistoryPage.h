@@ -11,6 +11,7 @@
 // Threading: user-interface thread (the trade manager drains on it).
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -127,6 +128,7 @@ private:
     bool m_searchPending = false;
     pf::UINT m_timeoutMs = kDefaultTimeoutMs;
     long m_dropped = 0;
+    std::set<std::string> m_fourPlaceSymbols;   // shown symbols with a sub-cent price in the list
 
     pf::ComboBox m_fromDayCombo, m_fromMonthCombo, m_fromYearCombo;
     pf::ComboBox m_toDayCombo, m_toMonthCombo, m_toYearCombo;

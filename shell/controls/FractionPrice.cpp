@@ -200,7 +200,31 @@ namespace {
 struct NotationTable {
     std::shared_mutex lock;
     std::map<std::string, char, std::less<>> codes;
+    std::map<std::string, int, std::less<>> decimals;   // '0'..'9' named by a descriptor
 };
+
+// A digit names the decimals; a fraction code takes them back; anything else ('g' in the
+// trades of a contract whose records name its digit) leaves them.
+void NoteDecimals(NotationTable& t, std::string_view symbol, std::string_view descriptor) {
+    if (descriptor.size() < 2 || symbol.empty()) return;
+    if (descriptor[1] >= 'b' && descriptor[1] <= 'f') {
+        std::unique_lock g(t.lock);
+        const auto it = t.decimals.find(symbol);
+        if (it != t.decimals.end()) t.decimals.erase(it);
+        return;
+    }
+    if (descriptor[1] < '0' || descriptor[1] > '9') return;
+    const int digits = descriptor[1] - '0';
+    {
+        std::shared_lock g(t.lock);
+        const auto it = t.decimals.find(symbol);
+        if (it != t.decimals.end() && it->second == digits) return;
+    }
+    std::unique_lock g(t.lock);
+    const auto it = t.decimals.find(symbol);
+    if (it != t.decimals.end()) it->second = digits;
+    else if (t.decimals.size() < kMaxFuturesNotations) t.decimals.emplace(std::string(symbol), digits);
+}
 
 NotationTable& Notations() {
     static NotationTable table;
@@ -220,6 +244,7 @@ char FuturesNotationOfDescriptor(std::string_view descriptor) {
 
 char NoteFuturesNotation(std::string_view symbol, std::string_view descriptor, bool record) {
     NotationTable& t = Notations();
+    NoteDecimals(t, symbol, descriptor);
     char named = FuturesNotationOfDescriptor(descriptor);
     if (named == 0) {
         const char known = FuturesNotation(symbol);
@@ -262,10 +287,26 @@ double FuturesTickSize(std::string_view descriptor, double stated) {
     return t != 0.0 ? t : stated;
 }
 
+int FuturesDecimals(std::string_view symbol) {
+    NotationTable& t = Notations();
+    std::shared_lock g(t.lock);
+    const auto it = t.decimals.find(symbol);
+    return it != t.decimals.end() ? it->second : -1;
+}
+
+std::string FuturesDecimalText(std::string_view symbol, double value, std::string_view text) {
+    const int digits = FuturesDecimals(symbol);
+    if (digits < 0 || !std::isfinite(value)) return std::string(text);
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", digits, value);
+    return n > 0 && static_cast<size_t>(n) < sizeof buf ? std::string(buf, static_cast<size_t>(n)) : std::string(text);
+}
+
 void ForgetFuturesNotations() {
     NotationTable& t = Notations();
     std::unique_lock g(t.lock);
     t.codes.clear();
+    t.decimals.clear();
 }
 
 char FuturesReadingCode(std::string_view symbol, std::string_view descriptor, bool record) {

@@ -89,6 +89,12 @@ double FuturesQuotePrice(std::string_view symbol, std::string_view descriptor, s
 // The price step of a futures contract from its full Level I record: its fraction code's
 // ('a' to 'f' in the descriptor), else the step the record states (field 17).
 double FuturesTickSize(std::string_view descriptor, double stated);
+// The decimals a decimal contract's quotes name (a descriptor's second character '0' to '9',
+// kept per symbol as its notation is); -1 while none named them.
+int FuturesDecimals(std::string_view symbol);
+// A decimal futures price as a window shows it beside the contract's other prices: with the
+// contract's decimals once named, until then `text` as it came.
+std::string FuturesDecimalText(std::string_view symbol, double value, std::string_view text);
 // For tests: forgets every symbol.
 void ForgetFuturesNotations();
 

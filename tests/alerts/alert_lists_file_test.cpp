@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,11 +165,40 @@ TEST_F(AlertListsWindowTest, TheWindowFindsTheListsOfTheLastRun) {
     EXPECT_EQ(tech->At(1)->symbol, "IBM");
     // What the window changes is in the file at once: the position list it rebuilt, a linked symbol.
     w->ReceiveLinkedSymbol("USNVDA", 0);
-    ASSERT_TRUE(PumpUntil([&] { return StandInAlertStore()->Find(3)->symbols == Strings{"NVDA"}; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return StandInAlertStore()->Find(3)->symbols == Strings{"NVDA"} && !StandInAlertStore()->HasPendingWrite();
+    }));
     CStandInAlertStore restarted;
     restarted.KeepInFile(path_);
     EXPECT_EQ(restarted.Lists(), StandInAlertStore()->Lists());
     EXPECT_EQ(restarted.Find(1)->symbols, Strings{"MSFT"});
+}
+
+// A position list rebuilt with 2,000 symbols is one change: the file is written once, with
+// every symbol.
+TEST_F(AlertListsWindowTest, ARebuiltListOfManySymbolsIsWrittenOnce) {
+    ASSERT_TRUE(pf::WriteFileAtomic(path_, std::string(kHeader) +
+                                               "L,1,LONG POSITION\nL,2,SHORT POSITION\nL,3,RECENT TRADE\n"));
+    CActiveXAlerts* w = Open();
+    ASSERT_NE(w, nullptr);
+    const auto& store = StandInAlertStore();
+    ASSERT_TRUE(PumpUntil([&] { return w->GetListsRequested() == 0 && !store->HasPendingWrite(); }));
+    Strings symbols;
+    for (int i = 0; i < 2000; ++i) {
+        symbols.push_back("S" + std::to_string(i));
+        engine_->GetStockCashLongs()->AddTranche({}, "US" + symbols.back());
+    }
+    std::sort(symbols.begin(), symbols.end());
+    const int before = store->WriteCount();
+    Feed(w, "\x01k\x03");
+    ASSERT_TRUE(PumpUntil([&] { return !store->HasPendingWrite(); }));
+    EXPECT_EQ(store->WriteCount(), before + 1);
+    CStandInAlertStore restarted;
+    restarted.KeepInFile(path_);
+    ASSERT_TRUE(restarted.Find(1).has_value());
+    Strings written = restarted.Find(1)->symbols;
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, symbols);
 }
 
 }  // namespace

@@ -439,9 +439,9 @@ TEST_F(ChartDialogsTest, ParamsRefuseTextThatIsNotANumberAndCancelKeepsTheRecord
     EXPECT_EQ(bb.GetIntParam(0), 10);   // nothing written, not even the valid row
 }
 
-// Typed integer parameters go through one checked conversion in both dialogs: a number an
-// integer cannot hold is refused like a text, with the focus back on its edit; the decimal band
-// width takes any finite number.
+// Typed integer parameters go through one checked conversion in both dialogs: a number beyond
+// what the studies compute with is refused with its range, with the focus back on its edit; the
+// decimal band width takes any finite number.
 TEST_F(ChartDialogsTest, BothDialogsRefuseIntegerParametersOutOfRange) {
     struct Case {
         const char* text;
@@ -450,9 +450,11 @@ TEST_F(ChartDialogsTest, BothDialogsRefuseIntegerParametersOutOfRange) {
     };
     const Case cases[] = {
         {"1e10", false, 0},         {"-3e9", false, 0},          {"2147483648", false, 0},
-        {"-2147483649", false, 0},  {"1e308", false, 0},         {"2147483647", true, 2147483647},
-        {"-2147483648", true, -2147483647 - 1}, {" 14.9 ", true, 14}, {"2e1", true, 20},
+        {"-2147483649", false, 0},  {"1e308", false, 0},         {"2147483647", false, 0},
+        {"-2147483648", false, 0},  {"100001", false, 0},        {"-100001", false, 0},
+        {"100000", true, 100000},   {"-100000", true, -100000},  {" 14.9 ", true, 14}, {"2e1", true, 20},
     };
+    const std::vector<std::string> refused{"Please enter an integer between -100000 and 100000."};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         // The indicator parameter dialog: the RSI's middle row.
@@ -470,7 +472,7 @@ TEST_F(ChartDialogsTest, BothDialogsRefuseIntegerParametersOutOfRange) {
             EXPECT_TRUE(messages.empty());
             EXPECT_EQ(rsi.GetIntParam(1), c.value);
         } else {
-            EXPECT_EQ(messages, std::vector<std::string>{"Please enter a number."});
+            EXPECT_EQ(messages, refused);
             EXPECT_TRUE(focused);
             EXPECT_EQ(rsi.GetIntParam(1), 30);
         }
@@ -489,7 +491,7 @@ TEST_F(ChartDialogsTest, BothDialogsRefuseIntegerParametersOutOfRange) {
             return pf::IDOK;
         });
         ASSERT_EQ(v.studies.size(), c.taken ? 2u : 1u);
-        EXPECT_EQ(messages.size(), c.taken ? 0u : 1u);
+        EXPECT_EQ(messages, c.taken ? std::vector<std::string>{} : refused);
         if (c.taken) EXPECT_EQ(v.studies.front().GetIntParam(0), c.value);
         EXPECT_DOUBLE_EQ(v.studies.back().GetDoubleParam(0), std::strtod(c.text, nullptr));
     }

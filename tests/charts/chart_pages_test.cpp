@@ -457,6 +457,38 @@ TEST_F(ChartParaPagesTest, TypedValuesThatAreNotNumbersAreRefused) {
     }
 }
 
+// Every period edit of the Parameter sheet's pages takes what the studies compute with and
+// refuses a period beyond it ("2147483647" would overflow the averages' arithmetic).
+TEST_F(ChartParaPagesTest, EveryPeriodIsRefusedBeyondWhatItsStudyComputes) {
+    struct Edit {
+        int page;   // 0 SMA&EMA, 1 bands
+        uint32_t id;
+    };
+    std::vector<Edit> edits = {{1, IDC_CPB_BB_PERIOD}, {1, IDC_CPB_KC_PERIOD}};
+    for (int i = 0; i < 6; ++i) {
+        edits.push_back({0, CChartParaPageESma::SmaRows()[static_cast<size_t>(i)].edit});
+        edits.push_back({0, CChartParaPageESma::EmaRows()[static_cast<size_t>(i)].edit});
+    }
+    const std::string range = pf::DataExchangeMessage(pf::AFX_IDP_PARSE_INT_RANGE, {"-100000", "100000"});
+    for (const Edit& e : edits) {
+        for (const char* text : {"100001", "-100001", "2147483647", "100000"}) {
+            SCOPED_TRACE(std::to_string(e.id) + " " + text);
+            messages_.clear();
+            PropertySheet sheet("Parameter");
+            CChartParaPageESma averages(table_);
+            CChartParaPageBBKC bands(table_);
+            sheet.AddPage(e.page == 0 ? static_cast<pf::PropertyPage*>(&averages) : &bands);
+            const pf::INT_PTR result = Run(sheet, [&](PropertySheet& s) {
+                Show(s, 0).SetDlgItemText(static_cast<int>(e.id), text);
+                return pf::PSBTN_OK;
+            });
+            const bool taken = std::string(text) == "100000";
+            EXPECT_EQ(result, taken ? pf::IDOK : pf::IDCANCEL);
+            EXPECT_EQ(messages_, taken ? std::vector<std::string>{} : std::vector<std::string>{range});
+        }
+    }
+}
+
 // The Main page prepared as the chart window prepares it.
 struct MainCase {
     int dataKind;

@@ -160,8 +160,8 @@ TEST(ChartTickViewNavTest, ZoomAndFitFigures) {
     }
 }
 
-// 80 bars at spacing 7 on a usable width of 213: a page of 30, half a page of room after the
-// newest bar (maximum 95), the newest page shown (first bar 50); the strip's last position 66.
+// 80 bars at spacing 7 on a usable width of 213: a page of 30, the newest page shown (first
+// bar 50) with the newest bar at the right edge, which is the strip's last position.
 void EightyBars(NavTickView& v) {
     v.BarSpacing = 7;
     v.UpdateBarMetrics();
@@ -170,28 +170,26 @@ void EightyBars(NavTickView& v) {
     v.IsValid = 1;
     v.ResetScroll();
     ASSERT_EQ(v.PageBars, 30);
-    ASSERT_EQ(v.scrollMax, 95);
+    ASSERT_EQ(v.scrollMax, 80);
     ASSERT_EQ(v.FirstVisibleBar, 50);
     ASSERT_EQ(v.scrollBar.GetPos(), 50);
-    ASSERT_EQ(v.scrollBar.MaxPos(), 66);
+    ASSERT_EQ(v.scrollBar.MaxPos(), 50);
 }
 
 TEST(ChartTickViewNavTest, PagingAndArrowKeysStopAtBothEnds) {
     NavTickView v;
     EightyBars(v);
-    // Page Down stops where a page still shows bars; near the end it does not move.
+    // Page Down on the newest page does not move: no page past the data.
     EXPECT_TRUE(Key(v, pf::VK_NEXT));
-    EXPECT_EQ(v.FirstVisibleBar, 66);
-    EXPECT_TRUE(Key(v, pf::VK_NEXT));
-    EXPECT_EQ(v.FirstVisibleBar, 66);
+    EXPECT_EQ(v.FirstVisibleBar, 50);
     EXPECT_EQ(v.CanScrollLeft, 1);
     // One bar right at the end disables itself only.
     EXPECT_TRUE(Key(v, pf::VK_RIGHT));
-    EXPECT_EQ(v.FirstVisibleBar, 66);
+    EXPECT_EQ(v.FirstVisibleBar, 50);
     EXPECT_EQ(v.CanScrollRight, 0);
     EXPECT_EQ(v.CanScrollLeft, 1);
-    // Page Up: 36, 6, then 0 with scroll-left disabled.
-    for (int expected : {36, 6, 0}) {
+    // Page Up: 20, then 0 with scroll-left disabled.
+    for (int expected : {20, 0}) {
         EXPECT_TRUE(Key(v, pf::VK_PRIOR));
         EXPECT_EQ(v.FirstVisibleBar, expected);
         EXPECT_EQ(v.scrollBar.GetPos(), expected);
@@ -217,8 +215,8 @@ TEST(ChartTickViewNavTest, ScrollCodesKeepTheFirstBarWithinTheStrip) {
         pf::UINT code, pos;
         int first, canLeft;
     } cases[] = {
-        {pf::SB_LINELEFT, 0, 49, 1},    {pf::SB_LINERIGHT, 0, 51, 1},   {pf::SB_PAGELEFT, 0, 20, 1},
-        {pf::SB_PAGERIGHT, 0, 66, 1},   {pf::SB_LEFT, 0, 0, 0},          {pf::SB_RIGHT, 0, 66, 1},
+        {pf::SB_LINELEFT, 0, 49, 1},    {pf::SB_LINERIGHT, 0, 50, 1},   {pf::SB_PAGELEFT, 0, 20, 1},
+        {pf::SB_PAGERIGHT, 0, 50, 1},   {pf::SB_LEFT, 0, 0, 0},          {pf::SB_RIGHT, 0, 50, 1},
         {pf::SB_THUMBTRACK, 10, 10, 1}, {pf::SB_THUMBPOSITION, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -135,19 +135,19 @@ TEST_F(ChartViewInputTest, TypedKeysOpenTheSymbolEntryAndPagingStaysInRange) {
     }
 }
 
-// A freshly loaded chart: Page Down goes as far as the strip's thumb, with bars still in the
-// plot, and no further; Page Up comes back by a page.
+// A freshly loaded chart shows its newest bar at the right edge with the strip's thumb at its
+// right end: Page Down moves nothing (no page past the data); Page Up comes back by a page.
 TEST_F(ChartViewInputTest, PageDownOnAFreshChartStopsWhereTheStripEnds) {
     CChartView2* v = OpenLoaded(400);
     ASSERT_NE(v, nullptr);
     ASSERT_GT(v->PageBars, 1);
     ASSERT_EQ(v->FirstVisibleBar, 400 - v->PageBars);
+    EXPECT_EQ(v->scrollBar.GetPos(), v->scrollBar.MaxPos());
     for (int i = 0; i < 2; ++i) {
         v->SetFocus();
         inj_.PressKey(pf::VK_NEXT);
-        EXPECT_EQ(v->FirstVisibleBar, v->scrollBar.MaxPos());
+        EXPECT_EQ(v->FirstVisibleBar, 400 - v->PageBars);
         EXPECT_EQ(v->FirstVisibleBar, v->scrollBar.GetPos());
-        EXPECT_LT(v->FirstVisibleBar, 400);
     }
     const int last = v->FirstVisibleBar;
     v->SetFocus();

@@ -3,6 +3,8 @@
 // window: the geometry is set by hand as the window's layout would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -91,9 +93,9 @@ TEST(ChartViewNavTest, FitModeSpacingAndScrollRange) {
         {1, 1000, 600, 1, 0, 0, 1000, false},
         {1, 3, 600, 100, 0, 0, 3, false},
         {1, 0, 600, 1, 0, 0, 0, false},
-        // Spacing 7: a page of 213 / 7 = 30 bars.
-        {0, 80, 213, 7, 95, 50, 30, true},
-        {0, 20, 213, 7, 35, 0, 30, true},
+        // Spacing 7: a page of 213 / 7 = 30 bars; the newest bar at the right edge.
+        {0, 80, 213, 7, 80, 50, 30, true},
+        {0, 20, 213, 7, 20, 0, 30, true},
     };
     for (const Case& c : cases) {
         NavView v;
@@ -110,8 +112,10 @@ TEST(ChartViewNavTest, FitModeSpacingAndScrollRange) {
         EXPECT_EQ(v.PageBars, c.page);
         EXPECT_EQ(v.VisibleBarCount, c.page);
         EXPECT_EQ(v.scrollBar.IsVisible(), c.stripShown);
-        // The strip takes range, page and position in one call.
-        EXPECT_EQ(v.scrollBar.GetMax(), c.scrollMax);
+        // The strip takes range, page and position in one call; its last position shows the
+        // newest bar at the right edge, no further.
+        EXPECT_EQ(v.scrollBar.GetMax(), std::max(0, c.scrollMax - 1));
+        if (c.stripShown) EXPECT_EQ(v.scrollBar.MaxPos(), std::max(0, c.bars - c.page));
         EXPECT_EQ(v.scrollBar.GetPage(), c.page);
         EXPECT_EQ(v.scrollBar.GetPos(), c.first);
         // Fit mode gives the strip's 20 pixels to the chart.
@@ -158,7 +162,7 @@ TEST(ChartViewNavTest, ZoomAtTheLimitsAndTheFitCommand) {
 
 // ---- scrolling ---------------------------------------------------------------------------------
 
-// 80 bars, page 30: scroll maximum 95, first bar 50, the strip's last position 95 - 30 + 1.
+// 80 bars, page 30: scroll maximum 80, first bar 50, which is the strip's last position.
 void EightyBars(NavView& v) {
     v.BarSpacing = 7;
     v.UpdateBarGap();
@@ -166,15 +170,16 @@ void EightyBars(NavView& v) {
     v.Bars(80);
     v.FitOrScroll();
     ASSERT_EQ(v.FirstVisibleBar, 50);
-    ASSERT_EQ(v.scrollMax, 95);
+    ASSERT_EQ(v.scrollMax, 80);
     ASSERT_EQ(v.PageBars, 30);
+    ASSERT_EQ(v.scrollBar.MaxPos(), 50);
 }
 
 TEST(ChartViewNavTest, ScrollCommandsAtTheEndsOnlyDisableThemselves) {
     NavView v;
     EightyBars(v);
     for (int i = 0; i < 20; ++i) v.OnScrollRight();
-    EXPECT_EQ(v.FirstVisibleBar, 65);  // 65 + 30 reaches the maximum
+    EXPECT_EQ(v.FirstVisibleBar, 50);  // the newest bar is at the right edge already
     EXPECT_EQ(v.canScrollRight, 0);
     EXPECT_EQ(v.canScrollLeft, 1);
     pf::CmdUI right, left, fit;
@@ -184,7 +189,7 @@ TEST(ChartViewNavTest, ScrollCommandsAtTheEndsOnlyDisableThemselves) {
     EXPECT_FALSE(right.enabled);
     EXPECT_TRUE(left.enabled);
     EXPECT_EQ(fit.check, 0);
-    EXPECT_EQ(v.scrollBar.GetPos(), 65);
+    EXPECT_EQ(v.scrollBar.GetPos(), 50);
     for (int i = 0; i < 70; ++i) v.OnScrollLeft();
     EXPECT_EQ(v.FirstVisibleBar, 0);
     EXPECT_EQ(v.canScrollLeft, 0);
@@ -197,9 +202,9 @@ TEST(ChartViewNavTest, ScrollCodesMoveTheFirstBarWithinTheStrip) {
         pf::UINT code, pos;
         int first, canLeft;
     } cases[] = {
-        {pf::SB_LINELEFT, 0, 49, 1},     {pf::SB_LINERIGHT, 0, 51, 1},   {pf::SB_PAGELEFT, 0, 20, 1},
-        {pf::SB_PAGERIGHT, 0, 66, 1},    {pf::SB_LEFT, 0, 0, 0},          {pf::SB_RIGHT, 0, 66, 1},
-        {pf::SB_THUMBTRACK, 10, 10, 1},  {pf::SB_THUMBPOSITION, 90, 66, 1}, {pf::SB_ENDSCROLL, 7, 50, 1},
+        {pf::SB_LINELEFT, 0, 49, 1},     {pf::SB_LINERIGHT, 0, 50, 1},   {pf::SB_PAGELEFT, 0, 20, 1},
+        {pf::SB_PAGERIGHT, 0, 50, 1},    {pf::SB_LEFT, 0, 0, 0},          {pf::SB_RIGHT, 0, 50, 1},
+        {pf::SB_THUMBTRACK, 10, 10, 1},  {pf::SB_THUMBPOSITION, 90, 50, 1}, {pf::SB_ENDSCROLL, 7, 50, 1},
     };
     for (const Case& c : cases) {
         NavView v;

@@ -219,13 +219,14 @@ TEST_F(ChartViewTest, ScrollFollowsTheNewestBarOnlyWhileItIsInView) {
     Live(v, c);
     EXPECT_EQ(v->FirstVisibleBar, first + 1);
 
-    // Scrolled back: only the range grows (count + page / 2).
+    // Scrolled back: only the range grows, to the newest bar at the right edge.
     v->FirstVisibleBar = 10;
     v->scrollBar.SetPos(10);
     src.push_back(MinuteBar(10, 1001, 91.0));
     Live(v, c);
     EXPECT_EQ(v->FirstVisibleBar, 10);
-    EXPECT_EQ(v->scrollMax, 402 + v->PageBars / 2);
+    EXPECT_EQ(v->scrollMax, 402);
+    EXPECT_EQ(v->scrollBar.MaxPos(), 402 - v->PageBars);
 }
 
 TEST_F(ChartViewTest, PointAndFigureColumnsAreTheActiveArray) {
@@ -420,6 +421,31 @@ TEST_F(ChartViewTest, UnknownSymbolOneBoxAndTheBaseCaption) {
     EXPECT_EQ(v->GetChartDoc()->GetTitle(), "Chart1");
     EXPECT_FALSE(v->IsDataLoaded());
     EXPECT_EQ(v->activeBarCount, 0);
+}
+
+// The chart server does not know the new symbol: the title loses the old symbol's name, at
+// once and at every later paint.
+TEST_F(ChartViewTest, UnknownSymbolAfterAKnownOneKeepsNoneOfItsName) {
+    CChartView2* v = Open();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->SetSymbol("USMSFT", 0), 1);
+    CChartSymbolCache msft("USMSFT", 1, ctx_);
+    msft.SetName("SIM USMSFT");
+    FillMinutes(msft, 10, 20);
+    Ready(v, msft);
+    ASSERT_TRUE(v->IsDataLoaded());
+    v->UpdateTitle();
+    ASSERT_NE(v->GetChartDoc()->GetTitle().find("SIM USMSFT(MSFT-"), std::string::npos) << v->GetChartDoc()->GetTitle();
+
+    ASSERT_EQ(v->SetSymbol("USZZTOP", 0), 1);
+    v->UpdateTitle();   // before any answer: the new symbol, no name
+    EXPECT_EQ(v->GetChartDoc()->GetTitle().find("SIM USMSFT"), std::string::npos) << v->GetChartDoc()->GetTitle();
+    EXPECT_NE(v->GetChartDoc()->GetTitle().find("ZZTOP"), std::string::npos) << v->GetChartDoc()->GetTitle();
+    CChartSymbolCache unknown("USZZTOP", 1, ctx_);
+    v->SendMessage(WM_CHART_NO_SUCH_SYMBOL, 5, reinterpret_cast<pf::LPARAM>(&unknown));
+    EXPECT_EQ(CountBoxes("'ZZTOP' シンボルが見つかりません."), 1);
+    v->UpdateTitle();
+    EXPECT_EQ(v->GetChartDoc()->GetTitle().find("SIM USMSFT"), std::string::npos) << v->GetChartDoc()->GetTitle();
 }
 
 TEST_F(ChartViewTest, RefusedSymbolShowsStringThreeSeventeenAndUnsubscribes) {

@@ -316,8 +316,15 @@ TEST(CompareChartScrollTest, ZoomAndScroll) {
     d.RecomputeScrollRange();
     EXPECT_EQ(d.page, 100);
     EXPECT_EQ(d.firstBar, 200);
+    // The newest bar is at the right edge: no page past the data.
+    EXPECT_EQ(d.scrollMax, 200);
+    d.PageRight();
+    EXPECT_EQ(d.firstBar, 200);
     d.PageLeft();
     EXPECT_EQ(d.firstBar, 100);
+    d.PageRight();
+    EXPECT_EQ(d.firstBar, 200);
+    d.PageLeft();
     d.PageLeft();
     d.PageLeft();
     EXPECT_EQ(d.firstBar, 0);
@@ -339,7 +346,7 @@ TEST(CompareChartScrollTest, ZoomAndScroll) {
     d.ZoomIn();
     EXPECT_EQ(d.fitToWindow, 0);
     EXPECT_EQ(d.barSpacing, 1);
-    EXPECT_EQ(d.scrollMax, 300);
+    EXPECT_EQ(d.scrollMax, 0);   // the 300 bars fit on one page of 700
     EXPECT_EQ(d.zoomOutEnabled, 1);
     d.barSpacing = 99;
     d.ZoomIn();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -94,6 +95,37 @@ TEST_F(StudyPaneTest, FullBuildFillsEveryLineOfEachKind) {
         if (c.kind >= 52) {
             EXPECT_TRUE(p->IsComplete(0) && p->IsComplete(3));
             EXPECT_EQ(p->FirstValid[3], host.OverlayDefaults[static_cast<size_t>(c.kind)].GetInt(3));
+        }
+    }
+}
+
+// Every study computes, in full and bar by bar, with each integer parameter at the edges the
+// dialogs take and at the edges of an int (a chart file may hold any): the sanitizer build
+// checks that no sum or product of them overflows and no index leaves the bars.
+TEST_F(StudyPaneTest, EveryStudyComputesWithItsParametersAtTheirLimits) {
+    Fill(120);
+    const int32_t limits[] = {kStudyParamMax, -kStudyParamMax, std::numeric_limits<int32_t>::max(),
+                              std::numeric_limits<int32_t>::min(), 0, 1};
+    for (int kind : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 36, 37, 52, 53}) {
+        for (const int32_t v : limits) {
+            for (int only = -1; only < CStudyPane::kLines; ++only) {   // -1: every parameter at once
+                SCOPED_TRACE(std::to_string(kind) + " param " + std::to_string(only) + " = " + std::to_string(v));
+                auto p = Pane(kind, kind >= 36 ? 2 : 0);
+                auto& defaults = host.OverlayDefaults[static_cast<size_t>(kind)];
+                for (int i = 0; i < CStudyPane::kLines; ++i) {
+                    if (only >= 0 && i != only) continue;
+                    if (kind >= 36) {
+                        defaults.SetInt(i, v);
+                        defaults.SetEnabled(i, 1);
+                    } else {
+                        p->Para.SetIntParam(i, v);
+                    }
+                }
+                p->Recalculate(CStudyPane::kDataReady);
+                AddDay(static_cast<int>(host.PriceBars.size()));
+                p->Recalculate(CStudyPane::kBarUpdate);
+                host.PriceBars.pop_back();
+            }
         }
     }
 }

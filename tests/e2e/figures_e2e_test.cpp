@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "quotes/MarketViewRow.h"
 #include "quotes/PositionMonitorView.h"
 #include "quotes/QuoteKinds.h"
+#include "quotes/Ticker.h"
+#include "quotes/TickerListCtrl.h"
 #include "res/ids/FuturesBox.h"
 #include "res/ids/FuturesDome.h"
 #include "shell/controls/FractionPrice.h"
@@ -180,8 +183,68 @@ TEST_F(FiguresE2eTest, FractionFuturesAreValuedInDecimalsByEveryWindowBeforeAndA
     EXPECT_EQ(bar->FieldText(kIbUnrealized), before);
 }
 
-// One contract in 32nds, one figure: every window that values or shows USZBZ6 reads the same
-// trade and the same inside market the same way, the price shown in the window's own form.
+// What each window kind the program registers does with a futures contract's prices: shown by
+// the probes of the test below, held against the table elsewhere (named), or none at all. Every
+// kind is named, so a kind added without its line fails the check.
+struct FuturesPriceKind {
+    WindowKind kind;
+    const char* elsewhere;   // null: the test below probes it; else where it is held, or why none
+};
+constexpr FuturesPriceKind kFuturesPriceKinds[] = {
+    {WindowKind::MarketView, nullptr},
+    {WindowKind::Stocks, "stock box: stocks on the main server"},
+    {WindowKind::Options, "option chain: options and their underlying stock"},
+    {WindowKind::Forex, "layout-only order form"},
+    {WindowKind::Futures, nullptr},
+    {WindowKind::MutualFunds, "layout-only order form"},
+    {WindowKind::LSE, "European stock book"},
+    {WindowKind::Xetra, "European stock box"},
+    {WindowKind::HKE, "layout-only order form"},
+    {WindowKind::TSE, "layout-only order form"},
+    {WindowKind::ISLD, "stock book of the main server"},
+    {WindowKind::TopList, "stock top lists of the main server"},
+    {WindowKind::Ticker, nullptr},
+    {WindowKind::Axe, "stock axe tables of the main server"},
+    {WindowKind::TradeManager, nullptr},
+    {WindowKind::AccountManager, "values, never shows, them: FractionFuturesAreValuedInDecimalsByEveryWindow..."},
+    {WindowKind::TimeOfSale, "stock prints of the main server"},
+    {WindowKind::Chart, "the chart server's whole-number prices, decoded with the table's divisor (chart tests)"},
+    {WindowKind::News, "no prices"},
+    {WindowKind::Alerts, "alert texts of the main server"},
+    {WindowKind::ARCA, "stock book of the main server"},
+    {WindowKind::Position, nullptr},
+    {WindowKind::INCA, "stock book of the main server"},
+    {WindowKind::AlertSetupView, "price alerts on stocks of the main server"},
+    {WindowKind::ChartCompareView, "the chart server's whole-number prices, decoded with the table's divisor (chart tests)"},
+    {WindowKind::ChartTickView, "the chart server's whole-number prices, decoded with the table's divisor (chart tests)"},
+    {WindowKind::InfoBarView, "values, never shows, them: FractionFuturesAreValuedInDecimalsByEveryWindow..."},
+    {WindowKind::Baskets, "basket lines read through the table (baskets feed tests)"},
+    {WindowKind::ConnectionStatus, "no prices"},
+    {WindowKind::NYSE, "stock book of the main server"},
+    {WindowKind::ADAP, "stock book of the main server"},
+    {WindowKind::Bullet, "stock bullets"},
+    {WindowKind::OptionOrderBox, "options"},
+    {WindowKind::FuturesDome, nullptr},
+    {WindowKind::VWAPCalculation, "stock and option averages of the chart server"},
+    {WindowKind::Euronext, "European stock box"},
+    {WindowKind::ExchangeRateTable, "exchange rates"},
+    {WindowKind::ExchangeRateConverter, "exchange rates"},
+    {WindowKind::TradeIdeasAlerts, "symbol lists"},
+};
+
+TEST(FuturesPriceKinds, EveryRegisteredKindIsNamedOnce) {
+    for (int i = 0; i < kWindowKindCount; ++i) {
+        const auto kind = static_cast<WindowKind>(i);
+        int named = 0;
+        for (const FuturesPriceKind& k : kFuturesPriceKinds) named += k.kind == kind ? 1 : 0;
+        EXPECT_EQ(named, 1) << GetWindowKindInfo(kind).kindName;
+    }
+}
+
+// One contract in 32nds, one figure: every window kind that values or shows USZBZ6 reads the
+// same trade and the same inside market the same way, the price shown in the window's own form.
+// The market view's row and the ticker's symbol come after the server stopped answering, so
+// their own records never arrive: they read the quotes as the others do, from the one table.
 TEST_F(FiguresE2eTest, OneFractionQuotedContractShowsOneFigureInEveryWindow) {
     ForgetFuturesNotations();
     StartSim(SimConfig{});
@@ -191,12 +254,20 @@ TEST_F(FiguresE2eTest, OneFractionQuotedContractShowsOneFigureInEveryWindow) {
     auto* dome = Open<CFuturesDome>(WindowKind::FuturesDome);
     auto* box = Open<CStockBoxFuturesView>(WindowKind::Futures);
     auto* view = Open<CMarketView>(WindowKind::MarketView);
-    ASSERT_TRUE(monitor && tm && dome && box && view);
+    auto* ticker = Open<CTicker>(WindowKind::Ticker);
+    ASSERT_TRUE(monitor && tm && dome && box && view && ticker);
     const std::string key = "USZBZ6";
     dome->PickContract("ZBZ6");
     ASSERT_EQ(box->SetSymbol(key.c_str(), 2), 1);
-    ASSERT_TRUE(PumpUntil([&] { return view->IsInitialised(); }));
+    ASSERT_TRUE(PumpUntil([&] { return view->IsInitialised() && ticker->IsInitialised(); }));
+    const auto shorts = g_TradeEngine->GetFuturesShorts();
+    ASSERT_TRUE(PumpUntil([&] {
+        return dome->productSeen == 1 && box->lastPrice > 0 && shorts->GetTickValue(key) > 0 &&
+               monitor->List().GetBestAsk(key) > 0 && dome->GetDepthPane() != nullptr && dome->GetTimeOfSalePane() != nullptr;
+    }));
+    sim->SetAutoAnswers(false);
     view->AddSymbol(key, CMarketViewRow::kKindFutures);
+    ticker->ReceiveLinkedSymbol(key.c_str(), 2);
     struct MarketRow {
         int item = -1;
         double last = 0, bid = 0, ask = 0;
@@ -211,11 +282,7 @@ TEST_F(FiguresE2eTest, OneFractionQuotedContractShowsOneFigureInEveryWindow) {
         const int item = marketRow().item, position = view->ColumnPosition(column);
         return item < 0 || position < 0 ? std::string() : view->Grid().GetItemText(item, position);
     };
-    const auto shorts = g_TradeEngine->GetFuturesShorts();
-    ASSERT_TRUE(PumpUntil([&] {
-        return dome->productSeen == 1 && box->lastPrice > 0 && marketRow().last > 0 && shorts->GetTickValue(key) > 0 &&
-               monitor->List().GetBestAsk(key) > 0 && dome->GetDepthPane() != nullptr && dome->GetTimeOfSalePane() != nullptr;
-    }));
+    ASSERT_GE(marketRow().item, 0);
 
     // A trade a tick above the ask, and a new inside market, in the server's notation.
     const SimInside zb = sim->Quote(key);
@@ -238,32 +305,49 @@ TEST_F(FiguresE2eTest, OneFractionQuotedContractShowsOneFigureInEveryWindow) {
             if (list.GetItemText(i, 1).find("ZBZ6") != std::string::npos) return std::atof(list.GetItemText(i, 7).c_str());
         return -1;
     };
+    // The ticker's newest trade row of the contract.
+    auto tickerTrade = [&]() -> std::string {
+        for (int i = 0; i < 10; ++i) {
+            const CTickerListCtrl::TickerRow row = ticker->List().GetRow(i);
+            if (std::string(row.symbol) == key && row.price[0] == 'T') return row.price;
+        }
+        return "";
+    };
     // What a window does not hold (a figure or a shown text) is left out of its row.
     struct Window {
+        std::optional<WindowKind> kind;   // none: not a window
         const char* name;
         std::function<double()> last, bestBid, bestAsk;
         std::function<std::string()> text;   // the last price as the window shows it
         std::string expected;
     };
     const Window windows[] = {
-        {"DOM", [&] { return dome->lastPrice; }, [&] { return dome->bidPrice; }, [&] { return dome->askPrice; },
-         [&] { return dome->ControlText(IDC_FD_LAST); }, shown},
-        {"DOM ladder", [&] { return dome->GetDepthPane()->Snapshot().last; },
+        {WindowKind::FuturesDome, "DOM", [&] { return dome->lastPrice; }, [&] { return dome->bidPrice; },
+         [&] { return dome->askPrice; }, [&] { return dome->ControlText(IDC_FD_LAST); }, shown},
+        {WindowKind::FuturesDome, "DOM ladder", [&] { return dome->GetDepthPane()->Snapshot().last; },
          [&] { return dome->GetDepthPane()->Snapshot().bid; }, [&] { return dome->GetDepthPane()->Snapshot().ask; },
          {}, ""},
-        {"DOM time and sales", {}, [&] { return dome->GetTimeOfSalePane()->Feed().Quote().bid; },
+        {WindowKind::FuturesDome, "DOM time and sales", {}, [&] { return dome->GetTimeOfSalePane()->Feed().Quote().bid; },
          [&] { return dome->GetTimeOfSalePane()->Feed().Quote().ask; },
          [&] { return std::string(dome->GetTimeOfSalePane()->PrintList().GetRow(0).price); }, "T" + shown},
-        {"futures box", [&] { return box->lastPrice; }, [&] { return box->bidPrice; }, [&] { return box->askPrice; },
-         [&] { return box->ControlText(IDC_FB_LAST); }, shown},
-        {"market view", [&] { return marketRow().last; }, [&] { return marketRow().bid; },
+        {WindowKind::Futures, "futures box", [&] { return box->lastPrice; }, [&] { return box->bidPrice; },
+         [&] { return box->askPrice; }, [&] { return box->ControlText(IDC_FB_LAST); }, shown},
+        {WindowKind::MarketView, "market view", [&] { return marketRow().last; }, [&] { return marketRow().bid; },
          [&] { return marketRow().ask; }, [&] { return marketCell(kMvLast); }, shown},
-        {"position monitor", [&] { return monitor->List().GetLastPrice(key); },
+        {WindowKind::Ticker, "ticker", {}, [&] { return ticker->List().GetBestBid(key); },
+         [&] { return ticker->List().GetBestAsk(key); }, tickerTrade, std::string("T") + decimal},
+        {WindowKind::Position, "position monitor", [&] { return monitor->List().GetLastPrice(key); },
          [&] { return monitor->List().GetBestBid(key); }, [&] { return monitor->List().GetBestAsk(key); },
          [&] { return std::string(monitor->List().GetRow(0).price); }, std::string("T") + decimal},
-        {"futures lists", [&] { return shorts->GetLastPrice(key); }, {}, {}, {}, ""},
-        {"trade manager", tmLast, {}, {}, {}, ""},
+        {std::nullopt, "futures lists", [&] { return shorts->GetLastPrice(key); }, {}, {}, {}, ""},
+        {WindowKind::TradeManager, "trade manager", tmLast, {}, {}, {}, ""},
     };
+    for (const FuturesPriceKind& k : kFuturesPriceKinds) {
+        if (k.elsewhere != nullptr) continue;
+        bool probed = false;
+        for (const Window& w : windows) probed = probed || w.kind == k.kind;
+        EXPECT_TRUE(probed) << GetWindowKindInfo(k.kind).kindName << " shows futures prices but has no probe";
+    }
     auto near = [](const std::function<double()>& f, double v) { return !f || std::abs(f() - v) < 1e-9; };
     auto agree = [&](const Window& w) {
         return near(w.last, price) && near(w.bestBid, bid) && near(w.bestAsk, ask) && (!w.text || w.text() == w.expected);
@@ -276,6 +360,7 @@ TEST_F(FiguresE2eTest, OneFractionQuotedContractShowsOneFigureInEveryWindow) {
             << (w.text ? w.text() : std::string())
             << "\" for " << price << " " << bid << " " << ask << " \"" << w.expected << "\" (compact " << compact << ")";
     }
+    sim->SetAutoAnswers(true);
 }
 
 }  // namespace

@@ -95,12 +95,13 @@ TEST_F(FuturesDomeFeedTest, DecimalPricesAndTheirCodes) {
     };
     const Case cases[] = {
         {'2', "105.25", "105.5", "-0.25", kRed},
-        {'4', "105.25", "105", "0.2500", kGreen},
+        {'4', "105.2500", "105", "0.2500", kGreen},   // the digit names the decimals of every price
         {'a', "105.25", "105", "0.", kGreen},   // not a fraction code here: no decimals
         {'g', "105.25", "105", "0.", kGreen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        ForgetFuturesNotations();
         CFuturesDome* d = Open();
         ASSERT_NE(d, nullptr);
         d->SetSymbol(kKey.c_str(), 2);
@@ -112,6 +113,37 @@ TEST_F(FuturesDomeFeedTest, DecimalPricesAndTheirCodes) {
         d->GetParentFrame()->SendMessage(pf::WM_CLOSE, 0, 0);
         loop_.PumpPending();
     }
+}
+
+// A decimal contract's Level I keeps one notation, the decimals its record names, whatever
+// form each message wrote its price in: record, trades, quotes, field updates, VWAP and the
+// spread of the account's margins; its time and sales too.
+TEST_F(FuturesDomeFeedTest, ADecimalContractShowsEveryPriceWithItsDecimals) {
+    ForgetFuturesNotations();
+    const std::string es = "USESZ6";
+    CFuturesDome* d = OpenOn(es);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(FeedAndApply(d, {Level1(es, "C2F",
+                                        {{2, "6010"}, {3, "6030.5"}, {4, "6001.25"}, {5, "6020"}, {6, "6027"},
+                                         {15, "11400"}, {16, "12000"}, {17, "0.25"}, {24, "6027"}},
+                                        true)},
+                             1));
+    EXPECT_EQ(Text(d, IDC_FD_LAST), "6027.00");
+    EXPECT_EQ(Text(d, IDC_FD_OPEN), "6010.00");
+    EXPECT_EQ(Text(d, IDC_FD_HIGH), "6030.50");
+    EXPECT_EQ(Text(d, IDC_FD_LOW), "6001.25");
+    EXPECT_EQ(Text(d, IDC_FD_CLOSE), "6020.00");
+    EXPECT_EQ(Text(d, IDC_FD_CHANGE), "7.00");
+    EXPECT_EQ(Text(d, IDC_FD_VWAP), "6027.00");
+    EXPECT_EQ(Text(d, IDC_FD_SPREAD), "600.00");
+    // The simulator's trades name 'g': the digit of the record still holds.
+    ASSERT_TRUE(FeedAndApply(d, {Frame("22" + es + ",CgF,6026.25,3,,0"), FieldUpdate(es, 'E', "6031"),
+                                 Margins(es, "ACC1", "12100", "11500")},
+                             3));
+    EXPECT_EQ(Text(d, IDC_FD_LAST), "6026.25");
+    EXPECT_EQ(Text(d, IDC_FD_HIGH), "6031.00");
+    EXPECT_EQ(Text(d, IDC_FD_SPREAD), "600.00");
+    ForgetFuturesNotations();
 }
 
 TEST_F(FuturesDomeFeedTest, SecondProductRecordChangesNothing) {
@@ -194,8 +226,9 @@ TEST_F(FuturesDomeFeedTest, AccountMargins) {
         // Empty fields: nothing either.
         {"ACC1", "", "", "1500.0000000", "1000.0000000", "500."},
         // Only the maintenance margin: the spread of the stored initial margin and the new one.
-        {"ACC1", "-1", "1200", "1500.0000000", "1200", "300.0000000"},
-        {"ACC1", "2000", "", "2000", "1200", "800.0000000"},
+        // The spread shortened to the contract's decimals, as the product record shows it.
+        {"ACC1", "-1", "1200", "1500.0000000", "1200", "300."},
+        {"ACC1", "2000", "", "2000", "1200", "800."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.account + "," + c.initial + "," + c.maintenance);

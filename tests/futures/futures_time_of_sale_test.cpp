@@ -112,6 +112,22 @@ TEST_F(FuturesPrintFeedTest, QuotesBeforeTheOwnRecordReadInTheContractsNotation)
     EXPECT_DOUBLE_EQ(ops[0].price, 110 + 12.75 / 32);
 }
 
+// A decimal contract's prints keep one notation, the decimals its record names, beside
+// history and trades written shorter ("6026" beside "6026.25").
+TEST_F(FuturesPrintFeedTest, DecimalPrintsShowTheContractsDecimals) {
+    ForgetFuturesNotations();
+    const std::string es = "USESZ6";
+    feed_.Reset(es);
+    feed_.ExpectHistory();
+    const Ops ops = Parse({Level1("C2F", {{6, "6027"}}, true, es), History("Cg", "6026", "2", es),
+                           Trade('2', "6026", "5", "0", es, "CgF"), Trade('2', "6026.25", "5", "0", es, "CgF")});
+    std::vector<std::string> shown;
+    for (const Op& op : ops)
+        if (!op.priceText.empty()) shown.push_back(op.priceText);
+    EXPECT_EQ(shown, (std::vector<std::string>{"6026.00", "6026.00", "6026.25"}));
+    ForgetFuturesNotations();
+}
+
 TEST_F(FuturesPrintFeedTest, VolumesBySubKind) {
     struct Case {
         const char* name;

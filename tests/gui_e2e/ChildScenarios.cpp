@@ -1469,6 +1469,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"chart_view", ChartViewWindow},
         {"chart_view_drop", ChartViewDrop},
         {"chart_view_prepared", ChartViewPrepared},
+        {"chart_view_page_down", ChartViewPageDown},
         {"chart_studies_typed", ChartStudiesTyped},
         {"chart_studies_shots", ChartStudiesShots},
         {"tick_chart_from_chart", TickChartFromAChart},

@@ -159,5 +159,22 @@ TEST_F(ChartViewGuiE2e, PreparedChartLiveThenRestoredByLayout) {
     EXPECT_TRUE(run.Passed()) << Report(run);
 }
 
+// A fresh QQQ chart with the chart server's history: the strip's thumb at its right end with
+// the newest bar at the right edge, and Page Down moves nothing (the step
+// "chart_page_down_returns" is the screenshot of the full plot after Page Up and Page Down).
+TEST_F(ChartViewGuiE2e, PageDownOnAFreshChartKeepsThePlotFull) {
+    SimConfig config = BaseConfig();
+    config.ratePerSecond = 0;   // no live trades: the bars stand still while the keys are counted
+    StartSim(config);
+    WriteIni();
+    ChildOptions o;
+    o.shots = "chart_view_page_down";
+    o.timeoutSec = 150;
+    const ChildRun run = RunChild("chart_view_page_down", [](const std::string& sync) -> std::string {
+        return "fail unexpected sync " + sync;
+    }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
 }  // namespace
 }  // namespace gui_e2e

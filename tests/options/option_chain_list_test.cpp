@@ -165,6 +165,21 @@ TEST_F(ChainListTest, AOneRowChainGetsItsQuotes) {
     EXPECT_STREQ(list_.GetRow(0)->Field(COptionChainRow::kLast), "3.10");
 }
 
+// An option's prices keep one notation in its row, whatever form the chain and the quotes
+// wrote them in: "24.1" and the computed change alike; texts that are no number stay.
+TEST_F(ChainListTest, ARowShowsEveryPriceInOneNotation) {
+    Add(ChainRow(Sym(0), "24.6", "25.1", "35"));
+    Add(F("O0USMSFT,@"));
+    Quote(F("4A" + Sym(0) + ",C O,24.1"));
+    Quote(F("3" + Sym(0) + ",C O,24.05,3,24.2500,4"));
+    loop_.PumpPending();
+    const std::vector<std::pair<int, std::string>> want = {
+        {1, "35"}, {3, "24.10"}, {4, "-0.50"}, {7, "24.05"}, {8, "24.25"},
+        {9, "2.10"},  {10, "2.60"}, {11, "2.05"}, {2, "DEC25"}, {6, "345"}, {12, "777"}};
+    for (const auto& [col, text] : want) EXPECT_EQ(list_.GetItemText(0, col), text) << col;
+    EXPECT_STREQ(list_.GetRow(0)->Field(COptionChainRow::kLast), "24.1");   // kept as sent
+}
+
 // The list the view hides (its check box off) shows no rows, so it asks for no quotes until shown.
 TEST_F(ChainListTest, AHiddenListSubscribesOnlyOnceShown) {
     list_.ShowWindow(SW_HIDE);
@@ -292,10 +307,10 @@ TEST_F(ChainListTest, CellColoursAndTheSwallowedWheel) {
     const std::vector<ListRow> rows = list_.GetRows(0, 2);
     ASSERT_EQ(rows.size(), 2u);
     const COLORREF red = RGB(255, 0, 0), green = RGB(0, 128, 0), black = RGB(0, 0, 0);
-    EXPECT_EQ(rows[0].cells[4].text, "-0.5000");
+    EXPECT_EQ(rows[0].cells[4].text, "-0.50");
     EXPECT_EQ(rows[0].cells[4].textColor, red);
     EXPECT_EQ(rows[0].cells[5].textColor, red);
-    EXPECT_EQ(rows[1].cells[4].text, "0.0000");
+    EXPECT_EQ(rows[1].cells[4].text, "0.00");
     EXPECT_EQ(rows[1].cells[4].textColor, green);
     EXPECT_EQ(rows[1].cells[5].textColor, green);
     for (int c : {0, 1, 3, 8, 12}) EXPECT_EQ(rows[0].cells[static_cast<size_t>(c)].textColor, black) << c;

@@ -903,8 +903,12 @@ TEST_F(OptionChainTest, HeaderStatesFromTheUnderlyingsQuotes) {
                     {{2, "0"}, {3, "0"}, {4, "0"}, {5, "100"}, {6, "101"}, {7, "100.9"}, {8, "101.1"}, {9, "3"},
                      {10, "4"}, {11, "5000"}, {20, "Microsoft"}, {25, "TUSD"}},
                     true));
-    EXPECT_EQ(v->ControlText(IDC_CHN_OPEN), "0");
-    EXPECT_EQ(v->ControlText(IDC_CHN_LOW), "0");
+    // Every price of the underlying in one notation, the record's as the updates'.
+    EXPECT_EQ(v->ControlText(IDC_CHN_OPEN), "0.0000");
+    EXPECT_EQ(v->ControlText(IDC_CHN_LOW), "0.0000");
+    EXPECT_EQ(v->ControlText(IDC_CHN_LAST), "101.0000");
+    EXPECT_EQ(v->ControlText(IDC_CHN_BID), "100.9000");
+    EXPECT_EQ(v->ControlText(IDC_CHN_ASK), "101.1000");
     EXPECT_EQ(v->ControlText(IDC_CHN_SIZES), "3x4");
     EXPECT_EQ(v->ControlText(IDC_CHN_CHANGE), "1.0000");
     EXPECT_EQ(v->changeColor, pf::RGB(0, 128, 0));
@@ -913,9 +917,9 @@ TEST_F(OptionChainTest, HeaderStatesFromTheUnderlyingsQuotes) {
 
     // A later snapshot is ignored; a non-snapshot with zeros leaves the values.
     Apply(v, Level1("USMSFT", "Q  ", {{6, "50"}, {20, "Other"}}, true));
-    EXPECT_EQ(v->ControlText(IDC_CHN_LAST), "101");
+    EXPECT_EQ(v->ControlText(IDC_CHN_LAST), "101.0000");
     Apply(v, Level1("USMSFT", "Q  ", {{5, "0"}, {6, "0"}}, false));
-    EXPECT_EQ(v->ControlText(IDC_CHN_LAST), "101");
+    EXPECT_EQ(v->ControlText(IDC_CHN_LAST), "101.0000");
 
     // Trades: the low of 0 is set, a lower trade replaces it; volume by sub-kind.
     Apply(v, F("21USMSFT,x,99.5,100,x,6000"));
@@ -931,6 +935,7 @@ TEST_F(OptionChainTest, HeaderStatesFromTheUnderlyingsQuotes) {
     // A bid equal to the previous one is red; sizes and the exchange cell.
     Apply(v, F("3USMSFT,QN ,100.9,7,101.2,8"));
     EXPECT_EQ(v->bidColor, pf::RGB(255, 0, 0));
+    EXPECT_EQ(v->ControlText(IDC_CHN_ASK), "101.2000");
     EXPECT_EQ(v->ControlText(IDC_CHN_SIZES), "7x8");
     EXPECT_EQ(v->ControlText(IDC_CHN_EXCHANGE), "QN");
     Apply(v, F("3USMSFT,QN ,101.0,0,101.2,0"));
@@ -944,7 +949,7 @@ TEST_F(OptionChainTest, HeaderStatesFromTheUnderlyingsQuotes) {
 
     // Another symbol's quote is not applied.
     Apply(v, F("3USIBM,QN ,1,1,1,1"));
-    EXPECT_EQ(v->ControlText(IDC_CHN_BID), "101.0");
+    EXPECT_EQ(v->ControlText(IDC_CHN_BID), "101.0000");
 
     // A later symbol replaces the company name rather than appending it.
     v->SetSymbol("USIBM", 0);

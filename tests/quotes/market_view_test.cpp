@@ -32,6 +32,7 @@
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
 #include "shell/ClientApp.h"
+#include "shell/controls/FractionPrice.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
@@ -217,6 +218,8 @@ protected:
             copy.m_dHigh = r->m_dHigh;
             copy.m_dLow = r->m_dLow;
             copy.m_dOpen = r->m_dOpen;
+            copy.m_dBid = r->m_dBid;
+            copy.m_dAsk = r->m_dAsk;
             copy.m_nVolume = r->m_nVolume;
             copy.m_strTime = r->m_strTime;
             copy.m_dChangeClose = r->m_dChangeClose;
@@ -404,6 +407,45 @@ TEST_F(MarketViewTest, FractionPricedFutureParsesAndShowsFractions) {
     EXPECT_EQ(Cell(v, 0, kMvLast), "106 08");
     EXPECT_EQ(Cell(v, 0, kMvPreCls), "105 00");
     EXPECT_EQ(Cell(v, 0, kMvSymbol), "ZB");
+}
+
+// A futures row reads its quotes as every futures window does, before its own record too: in
+// the notation the quote names, or the table learnt from another window's record; while
+// nobody knows it the prices are left alone rather than shown as their raw figures.
+TEST_F(MarketViewTest, FuturesQuotesBeforeTheRowsRecordGoThroughTheNotationTable) {
+    ForgetFuturesNotations();
+    CMarketView* v = Open();
+    ASSERT_NE(v, nullptr);
+    v->AddSymbol("USZBZ6", 2);
+    v->AddSymbol("USZNZ6", 2);
+    v->AddSymbol("USESZ6", 2);
+    auto frame = [](char kind, const std::string& body) { return std::string("\x01") + kind + body + "\x03"; };
+    // Nobody knows ZB yet and the quote names nothing.
+    Feed(v, {BidAsk("USZBZ6", "10508", "5", "10510", "7"), Trade('2', "USZBZ6", "10508", "3")}, '2');
+    EXPECT_EQ(Row(v, "USZBZ6").m_dBid, 0.0);
+    EXPECT_EQ(Cell(v, 0, kMvBid), "");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "");
+    // Another window's record taught the table 32nds.
+    NoteFuturesNotation("USZBZ6", "CcF", true);
+    Feed(v, {BidAsk("USZBZ6", "10508", "5", "10510", "7"), Trade('2', "USZBZ6", "10509", "3")}, '2');
+    EXPECT_DOUBLE_EQ(Row(v, "USZBZ6").m_dBid, 105.25);
+    EXPECT_DOUBLE_EQ(Row(v, "USZBZ6").m_dLast, 105.28125);
+    EXPECT_EQ(Cell(v, 0, kMvBid), "105 08");
+    EXPECT_EQ(Cell(v, 0, kMvAsk), "105 10");
+    EXPECT_EQ(Cell(v, 0, kMvLast), "105 09");
+    // A quote that names its notation itself (quarter 32nds), and a decimal contract.
+    Feed(v, {frame('3', "USZNZ6,OeF,112255,5,112260,7"), frame('2', "2USZNZ6,OeF,112257,3,\x36\x4b\x32"),
+             frame('3', "USESZ6,C2F,6026.75,5,6027,7")}, '2');
+    EXPECT_DOUBLE_EQ(Row(v, "USZNZ6").m_dBid, 112.0 + 25.5 / 32);
+    EXPECT_EQ(Cell(v, 1, kMvBid), "112 255");
+    EXPECT_EQ(Cell(v, 1, kMvLast), "112 257");
+    EXPECT_EQ(Cell(v, 2, kMvBid), "6026.7500");
+    EXPECT_EQ(Cell(v, 2, kMvAsk), "6027.0000");
+    // The row's own record keeps the notation the quotes were read in.
+    Feed(v, {Level1("USZBZ6", {{1, "C F"}, {5, "10500"}, {6, "10512"}, {7, "10511"}, {8, "10513"}}, true)}, '2');
+    EXPECT_DOUBLE_EQ(Row(v, "USZBZ6").m_dLast, 105.375);
+    EXPECT_EQ(Cell(v, 0, kMvLast), "105 12");
+    ForgetFuturesNotations();
 }
 
 // A column shows every value one way, whatever form the message wrote it in: the record's

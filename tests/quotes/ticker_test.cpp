@@ -24,6 +24,7 @@
 #include "quotes/TickerSymbol.h"
 #include "quotes/TickerViewDoc.h"
 #include "res/ResourceIds.h"
+#include "shell/controls/FractionPrice.h"
 #include "tests/support/DataWindowTest.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ArchiveBytes.h"
@@ -271,8 +272,9 @@ protected:
             if (CTicker* v = InSlot(i); v != nullptr && v->GetTickerDoc()->GetFilePath() == path) return v;
         return nullptr;
     }
-    void Feed(CTicker* v, const std::vector<std::string>& frames) {
-        for (const std::string& f : frames) ASSERT_TRUE(dispatcher_.DispatchFrame('1', f));
+    // Frames through the dispatcher (tag '1' main, '2' option server).
+    void Feed(CTicker* v, const std::vector<std::string>& frames, char tag = '1') {
+        for (const std::string& f : frames) ASSERT_TRUE(dispatcher_.DispatchFrame(tag, f));
         ASSERT_TRUE(test_support::WaitUntil(
             [&] { return v->Ring()->Pending() == 0 && v->Applied() == v->Ring()->GetStats().taken; }));
     }
@@ -446,6 +448,37 @@ TEST_F(TickerTest, TradesAndQuotesBecomeRowsThroughTheFilters) {
     EXPECT_STREQ(list.GetRow(0).size, "250");
     EXPECT_STREQ(list.GetRow(0).symbol, "USIBM");
     EXPECT_STREQ(list.GetRow(1).price, "T25.4900");
+}
+
+// A futures contract's prints show in decimals through the one notation table, before the
+// contract's own record too; while nobody knows its notation they make no row.
+TEST_F(TickerTest, FuturesPricesGoThroughTheNotationTable) {
+    ForgetFuturesNotations();
+    DocFields f;
+    f.showBids = 1;
+    f.showAsks = 1;
+    f.symbols = {{"USZBZ6", 2}, {"USZNZ6", 2}, {"USESZ6", 2}};
+    CTicker* v = OpenFile("Ticker3.tic", Document(f));
+    ASSERT_NE(v, nullptr);
+    CTickerListCtrl& list = v->List();
+    auto frame = [](char kind, const std::string& body) { return std::string("\x01") + kind + body + "\x03"; };
+    Feed(v, {Trade('2', "USZBZ6", "10508", "3")}, '2');   // names nothing, known nowhere
+    EXPECT_STREQ(list.GetRow(0).price, "");
+    NoteFuturesNotation("USZBZ6", "CcF", true);   // another window's record
+    Feed(v, {Trade('2', "USZBZ6", "10508", "3"), BidAsk("USZBZ6", "10507", "5", "10510", "7"),
+             frame('2', "2USZNZ6,OeF,112257,4,\x36\x4b\x32"), frame('3', "USESZ6,C2F,6026.75,5,6027,7")},
+         '2');
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"USESZ6", "A6027.0000"}, {"USESZ6", "B6026.7500"}, {"USZNZ6", "T112.8047"},
+        {"USZBZ6", "A105.3125"},  {"USZBZ6", "B105.2188"},  {"USZBZ6", "T105.2500"},
+    };
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_STREQ(list.GetRow(static_cast<int>(i)).symbol, want[i].first.c_str()) << i;
+        EXPECT_STREQ(list.GetRow(static_cast<int>(i)).price, want[i].second.c_str()) << i;
+    }
+    EXPECT_DOUBLE_EQ(list.GetBestBid("USZBZ6"), 105.21875);
+    EXPECT_DOUBLE_EQ(list.GetBestAsk("USZBZ6"), 105.3125);
+    ForgetFuturesNotations();
 }
 
 TEST_F(TickerTest, Level2SwitchesItsRequestsAndParticipantQuotesPassTheMmidFilter) {

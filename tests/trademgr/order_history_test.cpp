@@ -220,6 +220,32 @@ TEST_F(OrderHistoryPageTest, TheRowsBetweenTheMarksAreListedAndAMarkGivesTheButt
     EXPECT_EQ(page_.DroppedMessages(), 4);
 }
 
+// One instrument keeps one notation down the list: its first sub-cent price turns its earlier
+// rows to four places too; another instrument keeps its cents, a market order its "MKT".
+TEST_F(OrderHistoryPageTest, AnInstrumentsPricesKeepOneNotation) {
+    Search();
+    const auto add = [&](const std::string& id, const std::string& symbol, double price) {
+        COrderRow r = HistoryRow('E', id, "09:31:00");
+        r.symbol = symbol;
+        r.price = RowPrice(price);
+        EXPECT_TRUE(page_.OnHistoryMessage(WriteOrderRow(r)));
+    };
+    add("H1", "USMSFT", 25.5);
+    add("H2", "USIBM", 130.25);
+    add("H3", "USMSFT", 0);
+    add("H4", "USMSFT", 25.5012);
+    add("H5", "USMSFT", 26);
+    auto& list = page_.GetList();
+    ASSERT_EQ(list.GetItemCount(), 5);
+    const std::vector<std::string> want = {"25.5000", "130.25", "MKT", "25.5012", "26.0000"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(list.GetItemText(i, 8), want[static_cast<size_t>(i)]) << i;
+    // A new search starts every instrument over.
+    EXPECT_TRUE(page_.OnHistoryMessage(WriteHistoryMark('@')));
+    Search();
+    add("H6", "USMSFT", 25.5);
+    EXPECT_EQ(list.GetItemText(0, 8), "25.50");
+}
+
 TEST_F(OrderHistoryPageTest, TheButtonComesBackOnAReconnectOrAfterATimeOutWithoutAMark) {
     Search();
     Tick();

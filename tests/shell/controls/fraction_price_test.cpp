@@ -238,3 +238,25 @@ TEST(FractionPriceTest, ChartServerPricesReadAsTheFractionCodesDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A decimal contract's decimals: named by a digit, kept through quotes that name 'g' or
+// nothing, taken back by a fraction code; its prices shown with them, or as they came before.
+TEST(FuturesNotationTest, TheDecimalsAContractsQuotesNameAreKeptForItsPrices) {
+    ForgetFuturesNotations();
+    EXPECT_EQ(FuturesDecimals("USESZ6"), -1);
+    EXPECT_EQ(FuturesDecimalText("USESZ6", 6026.0, "6026"), "6026");
+    NoteFuturesNotation("USESZ6", "C2F", true);
+    for (const char* later : {"CgF", "C F", ""}) NoteFuturesNotation("USESZ6", later);
+    EXPECT_EQ(FuturesDecimals("USESZ6"), 2);
+    EXPECT_EQ(FuturesDecimalText("USESZ6", 6026.0, "6026"), "6026.00");
+    EXPECT_EQ(FuturesDecimalText("USESZ6", 6026.25, "6026.25"), "6026.25");
+    NoteFuturesNotation("USESZ6", "C0F");
+    EXPECT_EQ(FuturesDecimalText("USESZ6", 6026.0, "6026.0"), "6026");
+    NoteFuturesNotation("USESZ6", "CcF");
+    EXPECT_EQ(FuturesDecimals("USESZ6"), -1);
+    ForgetFuturesNotations();
+}
+
+}  // namespace

@@ -754,7 +754,7 @@ struct FrameTotals {
     CInboundRingCounts ring;
     uint64_t malformed = 0;
     uint64_t ignored = 0;
-    uint64_t Lost() const { return ring.droppedMarketData + ring.rejected + malformed; }
+    uint64_t Lost() const { return ring.droppedMarketData + ring.rejected + ring.refusedBehind + malformed; }
 };
 
 FrameTotals ReadFrameTotals() {
@@ -773,15 +773,17 @@ FrameTotals ReadFrameTotals() {
 }
 
 std::string FrameTotalsText(const FrameTotals& t) {
-    char text[256];
+    char text[512];
     std::snprintf(text, sizeof text,
                   "received %llu, dispatched %llu, dropped %llu (ring full %llu, too long %llu), waiting %d; "
-                  "malformed %llu, ignored %llu",
+                  "malformed %llu, ignored %llu; kept waiting %llu (deepest %d, refused past the limit %llu)",
                   static_cast<unsigned long long>(t.ring.received), static_cast<unsigned long long>(t.ring.taken),
                   static_cast<unsigned long long>(t.ring.droppedMarketData + t.ring.rejected),
                   static_cast<unsigned long long>(t.ring.droppedMarketData),
                   static_cast<unsigned long long>(t.ring.rejected), t.ring.pending,
-                  static_cast<unsigned long long>(t.malformed), static_cast<unsigned long long>(t.ignored));
+                  static_cast<unsigned long long>(t.malformed), static_cast<unsigned long long>(t.ignored),
+                  static_cast<unsigned long long>(t.ring.deferred), t.ring.overflowPeak,
+                  static_cast<unsigned long long>(t.ring.refusedBehind));
     return text;
 }
 

@@ -126,7 +126,9 @@ TEST_F(FrameLogTest, CountsAtAReconnectAddUp) {
                              std::to_string(c.taken) + ", dropped " +
                              std::to_string(c.droppedMarketData + c.rejected) + " (ring full " +
                              std::to_string(c.droppedMarketData) + ", too long " + std::to_string(c.rejected) +
-                             "), waiting 0; malformed 1, ignored 1";
+                             "), waiting 0; malformed 1, ignored 1; kept waiting " + std::to_string(c.deferred) +
+                             " (deepest " + std::to_string(c.overflowPeak) + ", refused past the limit " +
+                             std::to_string(c.refusedBehind) + ")";
     EXPECT_NE(Log().find(want), std::string::npos) << Log();
 }
 

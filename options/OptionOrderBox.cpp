@@ -228,6 +228,12 @@ void COptionOrderBox::OnInitialUpdate() {
     pf::PostMessage(GetSafeHwnd(), WM_BOX_FEED, 0, 0);
 }
 
+void COptionOrderBox::OnSetFocus(pf::Wnd* oldWnd) {
+    CFormViewUpdateWnd::OnSetFocus(oldWnd);
+    // As a dialog does, so that digits typed at once land in a field.
+    if (m_QuantityEdit.GetSafeHwnd() != pf::HWND{} && m_QuantityEdit.IsWindowEnabled()) m_QuantityEdit.SetFocus();
+}
+
 void COptionOrderBox::OnDestroy() {
     // The worker goes first: nothing may be handed over once the window leaves.
     StopWorker();

@@ -1,6 +1,7 @@
 // Frames: MDI children and their floating variant, activation, cascade and tile, closing,
 // command routing with update handlers, menus, accelerators, titles, placement, context menus.
 #include "DocTestUtil.h"
+#include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/MDIArrange.h"
@@ -204,7 +205,12 @@ TEST_F(DocFrameTest, WhileAModalBoxRunsNoKeyReachesTheFramesBeneathIt) {
         pf::MSG beneath{view->GetSafeHwnd(), pf::WM_KEYDOWN, pf::VK_F5, 0};
         pf::ProcessInputMessage(beneath);
         in.TypeText("x");
-        return r.kind == pf::ModalKind::Dialog ? pf::IDOK : pf::IDYES;
+        switch (r.kind) {
+            case pf::ModalKind::Dialog: return pf::IDOK;
+            case pf::ModalKind::MessageBox: return pf::IDYES;
+            case pf::ModalKind::ContextMenu: return 0;
+            default: return pf::IDCANCEL;
+        }
     });
     struct Case {
         const char* name;
@@ -215,6 +221,15 @@ TEST_F(DocFrameTest, WhileAModalBoxRunsNoKeyReachesTheFramesBeneathIt) {
         {"modal dialog", [&] {
              pf::Dialog dlg(kConfirm, view);
              dlg.DoModal();
+         }},
+        {"file dialog", [] {
+             pf::FileDialog dlg(true);
+             dlg.DoModal();
+         }},
+        {"context menu", [&] {
+             pf::Menu menu;
+             ASSERT_TRUE(menu.LoadMenu(IDR_CTX));
+             pf::TrackPopupMenu(*menu.GetSubMenu(0), pf::TPM_RETURNCMD, pf::POINT{10, 10}, view);
          }},
     };
     for (const Case& c : cases) {

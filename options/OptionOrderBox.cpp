@@ -230,8 +230,10 @@ void COptionOrderBox::OnInitialUpdate() {
 
 void COptionOrderBox::OnSetFocus(pf::Wnd* oldWnd) {
     CFormViewUpdateWnd::OnSetFocus(oldWnd);
-    // As a dialog does, so that digits typed at once land in a field.
-    if (m_QuantityEdit.GetSafeHwnd() != pf::HWND{} && m_QuantityEdit.IsWindowEnabled()) m_QuantityEdit.SetFocus();
+    // As a dialog does, so that digits typed at once replace the field's text.
+    if (m_QuantityEdit.GetSafeHwnd() == pf::HWND{} || !m_QuantityEdit.IsWindowEnabled()) return;
+    m_QuantityEdit.SetFocus();
+    m_QuantityEdit.SetSel(0, -1);
 }
 
 void COptionOrderBox::OnDestroy() {

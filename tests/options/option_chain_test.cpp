@@ -801,11 +801,11 @@ TEST_F(OptionChainTest, DoubleClickOpensABoxOnlyWithinItsLimit) {
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->IsChild(box));
     EXPECT_EQ(main_->GetClient().GetChildFrames().front(), active) << "the box's frame is not the top child";
-    // The focus is on the box's first field, so digits typed at once land there.
+    // The focus is on the box's first field, its text selected, so digits typed at once replace it.
     pf::Wnd* quantity = box->GetDlgItem(IDC_OB_QUANTITY);
     ASSERT_NE(quantity, nullptr);
     EXPECT_EQ(pf::Wnd::GetFocus(), quantity);
-    quantity->SetWindowText("");
+    EXPECT_FALSE(quantity->GetWindowText().empty());
     pf::InputInjector().TypeText("25");
     EXPECT_EQ(quantity->GetWindowText(), "25");
 }

@@ -42,6 +42,7 @@
 #include "tests/gui_e2e/TextFit.h"
 #include "gui/qt/WidgetFactory.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/DateTimeCtrl.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/MessageBox.h"
@@ -1431,6 +1432,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/LoginListsScenarios.inc"
 #include "tests/gui_e2e/OutageScenarios.inc"
 #include "tests/gui_e2e/RestoreScenarios.inc"
+#include "tests/gui_e2e/TypedFieldsScenarios.inc"
 
 }  // namespace
 
@@ -1490,6 +1492,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"hotkey_config", HotkeyConfigDialog},
         {"hotkey_maker", HotkeyMakerDialog},
         {"typed_keys", TypedKeysWithHotkeys},
+        {"typed_fields", TypedFields},
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},
         {"login_lists", LoginListsAcrossAReconnect},

@@ -1371,7 +1371,8 @@ void CChartCompareView::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {
 
 bool CChartCompareView::PreTranslateMessage(pf::MSG* msg) {
     const pf::UINT m = msg->message;
-    if (m_bTyping || (m != pf::WM_KEYDOWN && m != pf::WM_KEYUP))
+    // A key typed into a field lands in that field.
+    if (m_bTyping || (m != pf::WM_KEYDOWN && m != pf::WM_KEYUP) || TakesTypedText(pf::Wnd::FromHandle(msg->hwnd)))
         return CFormViewUpdateWnd::PreTranslateMessage(msg);
     const pf::UINT vk = static_cast<pf::UINT>(msg->wParam);
     const bool letter = vk >= 'A' && vk <= 'Z';

@@ -190,6 +190,8 @@ bool BeginStudyDrag(CChartHost& host, pf::POINT pt, int& cursorShape, int studyC
 ChartKeyStep PreTranslateChartKey(CChartHost& host, CSymbolEdit& symbolEdit, const pf::MSG& msg) {
     const pf::UINT m = msg.message;
     if (host.SymbolEntryShown == 1 || (m != pf::WM_KEYDOWN && m != pf::WM_KEYUP)) return ChartKeyStep::Pass;
+    // A key typed into a field lands in that field.
+    if (TakesTypedText(pf::Wnd::FromHandle(msg.hwnd))) return ChartKeyStep::Pass;
     const pf::UINT vk = static_cast<pf::UINT>(msg.wParam);
     const bool letter = vk >= 'A' && vk <= 'Z';
     const bool digit = vk >= '0' && vk <= '9';

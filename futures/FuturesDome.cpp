@@ -318,18 +318,16 @@ const pf::Brush* CFuturesDome::OnCtlColor(pf::DC* dc, pf::Wnd* wnd, pf::UINT ctl
 // ---------------------------------------------------------------- typed entry
 
 bool CFuturesDome::PreTranslateMessage(pf::MSG* msg) {
-    if (msg != nullptr && msg->message == pf::WM_KEYDOWN && entryActive == 0) {
+    // A symbol is typed where no field takes the key (the picker, the window itself); a key
+    // typed into the quantity lands there.
+    if (msg != nullptr && entryActive == 0 && KeyOpensSymbolEntry(*msg, true)) {
         const auto vk = static_cast<unsigned>(msg->wParam);
-        const bool letter = vk >= 'A' && vk <= 'Z';
-        const bool digit = vk >= '0' && vk <= '9';
-        if (letter || digit) {
-            ShowEntry(true);
-            entryActive = 1;
-            symbolEdit.SetFocus();
-            symbolEdit.SetSel(0, -1);
-            symbolEdit.ReplaceSel(std::string(1, static_cast<char>(vk)));
-            return true;
-        }
+        ShowEntry(true);
+        entryActive = 1;
+        symbolEdit.SetFocus();
+        symbolEdit.SetSel(0, -1);
+        symbolEdit.ReplaceSel(std::string(1, static_cast<char>(vk)));
+        return true;
     }
     if (TrackOrderKeys(msg)) return true;
     return CFormViewUpdateWnd::PreTranslateMessage(msg);

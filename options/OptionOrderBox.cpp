@@ -228,6 +228,14 @@ void COptionOrderBox::OnInitialUpdate() {
     pf::PostMessage(GetSafeHwnd(), WM_BOX_FEED, 0, 0);
 }
 
+void COptionOrderBox::OnSetFocus(pf::Wnd* oldWnd) {
+    CFormViewUpdateWnd::OnSetFocus(oldWnd);
+    // As a dialog does, so that digits typed at once replace the field's text.
+    if (m_QuantityEdit.GetSafeHwnd() == pf::HWND{} || !m_QuantityEdit.IsWindowEnabled()) return;
+    m_QuantityEdit.SetFocus();
+    m_QuantityEdit.SetSel(0, -1);
+}
+
 void COptionOrderBox::OnDestroy() {
     // The worker goes first: nothing may be handed over once the window leaves.
     StopWorker();

@@ -201,6 +201,8 @@ protected:
     void OnInitialUpdate() override;
     void DoDataExchange(pf::DataExchange* dx) override;
     void OnDestroy() override;
+    // The focus given to the box (opened, activated) goes on to its first field, the quantity.
+    void OnSetFocus(pf::Wnd* oldWnd) override;
     void OnSize(pf::UINT type, int cx, int cy) override;
     void OnContextMenu(pf::Wnd* wnd, pf::POINT screenPt) override;
     void OnLButtonDown(pf::UINT flags, pf::POINT pt) override;

@@ -177,6 +177,22 @@ void CQuoteGridCtrl::BeginSymbolEntry() {
     PlaceEntryEdit();
 }
 
+bool CQuoteGridCtrl::BeginTypedEntry(char first) {
+    if (HeaderText(1) != "Symbol" || IsEntryVisible() || !CreateEntryEdit()) return false;
+    const int filled = GetFilledRowCount();
+    if (filled < GetItemCount()) EnsureVisible(filled, false);
+    OnDoubleClick(filled, 1);
+    if (!m_bEntryOpen) return false;
+    if (!IsEntryVisible()) {
+        // The cell could not come into view: the typed key goes nowhere rather than astray.
+        HideEntry();
+        return false;
+    }
+    m_edit.SetWindowText(std::string(1, first));
+    m_edit.SetSel(1, 1);
+    return true;
+}
+
 void CQuoteGridCtrl::PlaceEntryEdit() {
     if (!m_bEditCreated || m_nEntryItem < 0 || m_nEntryItem >= GetItemCount()) return;
     pf::RECT cell;
@@ -414,6 +430,12 @@ void CQuoteGridCtrl::OnKeyDown(pf::UINT ch, pf::UINT repeat, pf::UINT flags) {
         return;
     }
     CColorListCtrl::OnKeyDown(ch, repeat, flags);
+}
+
+void CQuoteGridCtrl::OnChar(pf::UINT ch, pf::UINT repeat, pf::UINT flags) {
+    // Typed into the grid, a symbol begins its entry (a space or a separator begins nothing).
+    if (ch != ' ' && IsSymbolChar(ch) && BeginTypedEntry(static_cast<char>(ch))) return;
+    CColorListCtrl::OnChar(ch, repeat, flags);
 }
 
 void CQuoteGridCtrl::OnLButtonDown(pf::UINT flags, pf::POINT pt) {

@@ -90,6 +90,10 @@ public:
     // After a symbol was accepted: opens the entry on a new empty item at the filled-row count
     // (only while column 1 is "Symbol" and the edit exists).
     void BeginSymbolEntry();
+    // A person typing into the grid: the first character opens the entry on the first empty item
+    // (scrolled into view) holding it, and the keys after it go on there. False where no symbol
+    // can be typed (column 1 is not "Symbol") or an entry is open already.
+    bool BeginTypedEntry(char first);
     // Closes the entry if it is open (what WM_GRID_HIDE_ENTRY does).
     void HideEntry();
     bool IsEntryVisible() const;
@@ -119,6 +123,7 @@ protected:
     bool OnChildNotify(pf::UINT message, pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) override;
     bool OnNotify(pf::WPARAM wParam, pf::LPARAM lParam, pf::LRESULT* result) override;
     void OnKeyDown(pf::UINT ch, pf::UINT repeat, pf::UINT flags) override;
+    void OnChar(pf::UINT ch, pf::UINT repeat, pf::UINT flags) override;
     void OnLButtonDown(pf::UINT flags, pf::POINT pt) override;
     void OnVScroll(pf::UINT code, pf::UINT pos, pf::Wnd* bar) override;
     void OnHScroll(pf::UINT code, pf::UINT pos, pf::Wnd* bar) override;

@@ -57,13 +57,6 @@ void ShowError(pf::Wnd* owner, pf::UINT id) {
 
 // ---------------------------------------------------------------- the request and the reply
 
-std::string VwapTypedSymbolKey(std::string_view text) {
-    text = text.substr(0, CVWAPCalculation::kMaxTypedChars);
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return "US" + std::string(text);
-    return std::string(text.substr(0, colon)) + std::string(text.substr(colon + 1));
-}
-
 int64_t VwapWholeDaysBack(const pf::SYSTEMTIME& start, const pf::LocalDateTime& now) {
     const int64_t from = Seconds(start.wYear, start.wMonth, start.wDay, start.wHour, start.wMinute, start.wSecond);
     const int64_t to = Seconds(now.year, now.month, now.day, now.hour, now.minute, now.second);
@@ -203,18 +196,23 @@ std::string CVWAPCalculation::GetResultText() const { return GetDlgItemText(stat
 // ---------------------------------------------------------------- commands
 
 void CVWAPCalculation::OnCalculate() {
-    const std::string key = VwapTypedSymbolKey(m_SymbolEdit.GetWindowText());
-    std::string windowKey;
+    // A symbol typed without Enter is taken as Enter takes it; with none, the calculator asks for
+    // one in its own words.
+    const ::SymbolEntry typed = ParseSymbolEntry(m_SymbolEdit.GetWindowText());
+    if (!typed.display.empty() && !typed.valid) {
+        ShowError(this, IDS_SYMBOL_BAD_CHARS);
+        return;
+    }
+    if (typed.display.empty() || !m_SymbolEdit.CommitTypedText()) {
+        ShowError(this, IDS_SA_ENTER_SYMBOL);
+        return;
+    }
+    std::string key;
     int32_t type = 0;
     {
         std::lock_guard g(m_SymbolLock);
-        windowKey = m_strSymbolKey;
+        key = m_strSymbolKey;
         type = m_nInstrumentType;
-    }
-    // Changed without Enter, or never entered.
-    if (windowKey.empty() || key != windowKey) {
-        ShowError(this, IDS_SYMBOL_NOT_ENTERED);
-        return;
     }
     const int kindDigit = type == 0 ? 1 : type == 2 ? 2 : 0;
     if (kindDigit == 0) return;   // options have no VWAP here

@@ -27,10 +27,6 @@ namespace pf { class DateTimeCtrl; }
 
 // ---- the pieces of the request and the reply ----
 
-// The key of a symbol edit's text (at most 60 characters of it): "US" in front without a ':',
-// otherwise the parts before and after the ':' joined. Not upper-cased: the comparison with
-// the window's key is exact.
-std::string VwapTypedSymbolKey(std::string_view text);
 // Whole days (seconds / 86,400, truncated) from `start` back to `now`; negative for a start in
 // the future.
 int64_t VwapWholeDaysBack(const pf::SYSTEMTIME& start, const pf::LocalDateTime& now);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/base/Clock.h"
 #include "platform/ui/MessageLoop.h"
@@ -179,7 +180,35 @@ bool TranslateMessage(const MSG& keyDown, MSG* charMsg) {
     return true;
 }
 
+namespace {
+
+// The modal windows running on this thread, innermost last (a null handle: a box of no model window).
+std::vector<HWND>& ModalKeyStack() {
+    thread_local std::vector<HWND> stack;
+    return stack;
+}
+
+}  // namespace
+
+ModalKeyScope::ModalKeyScope(const Wnd* modal) {
+    ModalKeyStack().push_back(modal != nullptr ? modal->GetSafeHwnd() : HWND());
+}
+
+ModalKeyScope::~ModalKeyScope() { ModalKeyStack().pop_back(); }
+
+bool KeyReachesWindow(const Wnd* target) {
+    const std::vector<HWND>& stack = ModalKeyStack();
+    if (stack.empty()) return true;
+    const Wnd* modal = stack.back() ? Wnd::FromHandle(stack.back()) : nullptr;
+    if (modal == nullptr || target == nullptr) return false;
+    int depth = 0;
+    for (const Wnd* w = target; w != nullptr && depth < 64; w = w->IsTopLevel() ? w->GetOwner() : w->GetParent(), ++depth)
+        if (w == modal) return true;
+    return false;
+}
+
 bool ProcessInputMessage(MSG& msg) {
+    if (IsKeyMessage(msg.message) && !KeyReachesWindow(Wnd::FromHandle(msg.hwnd))) return true;
     WinApp* app = GetApp();
     const bool swallowed = app != nullptr ? app->PreTranslateMessage(&msg) : WalkPreTranslateTree(&msg);
     if (swallowed) return true;

@@ -87,4 +87,20 @@ private:
 // The window that keyboard input goes to now (focus, else active); null when none.
 Wnd* GetKeyboardTarget();
 
+// While a modal box runs the keyboard is its own: a key aimed at a window outside the innermost
+// modal window (a frame beneath it; a key typed ahead or repeated before the box came up) is
+// dropped before any window sees it, and no frame beneath translates an accelerator. A box that
+// is no window of the model (a message box, a common dialog, a context menu: the presenter's or
+// the responder's) leaves no model window a key. Scopes nest; user-interface thread only.
+class ModalKeyScope {
+public:
+    explicit ModalKeyScope(const Wnd* modal);   // null: a box that is no window of the model
+    ~ModalKeyScope();
+    ModalKeyScope(const ModalKeyScope&) = delete;
+    ModalKeyScope& operator=(const ModalKeyScope&) = delete;
+};
+// Whether a key aimed at `target` may reach it now: no modal box runs, or `target` is inside the
+// innermost one (its child, or a window it owns).
+bool KeyReachesWindow(const Wnd* target);
+
 }  // namespace pf

@@ -4,6 +4,10 @@
 #include <cctype>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "platform/ui/controls/DateTimeCtrl.h"
+#include "platform/ui/controls/RichEditCtrl.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/KeyNames.h"
 
@@ -18,6 +22,26 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 void SetSymbolEditHotkeys(const ISymbolEditHotkeys* hotkeys) { g_hotkeys.store(hotkeys); }
 
 bool IsSymbolChar(uint32_t ch) { return ch >= 0x20 && ch < 0x7F && ch != ','; }
+
+bool TakesTypedText(const pf::Wnd* w) {
+    if (w == nullptr || !w->IsWindowEnabled()) return false;
+    if (dynamic_cast<const pf::Edit*>(w) != nullptr || dynamic_cast<const pf::RichEditCtrl*>(w) != nullptr)
+        return (w->GetStyle() & pf::ES_READONLY) == 0;
+    if (dynamic_cast<const pf::ComboBox*>(w) != nullptr) {
+        const pf::DWORD kind = w->GetStyle() & 0x3;
+        return kind == pf::CBS_SIMPLE || kind == pf::CBS_DROPDOWN;
+    }
+    return dynamic_cast<const pf::DateTimeCtrl*>(w) != nullptr;
+}
+
+bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits) {
+    if (msg.message != pf::WM_KEYDOWN) return false;
+    const auto vk = static_cast<unsigned>(msg.wParam);
+    const bool letter = vk >= 'A' && vk <= 'Z';
+    const bool digit = vk >= '0' && vk <= '9';
+    if (!letter && !(digits && digit)) return false;
+    return !TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
+}
 
 SymbolEntry ParseSymbolEntry(std::string_view text) {
     SymbolEntry e;
@@ -79,6 +103,14 @@ void CSymbolEdit::OnEnter() {
     }
     m_nLastType = m_nParsedType;
     ShowAllSelected(e.display);
+}
+
+bool CSymbolEdit::CommitTypedText() {
+    const SymbolEntry e = ParseSymbolEntry(GetWindowText());
+    if (!e.valid) return false;
+    // The field shows the last key without its type's mark: that text keeps the key as it is.
+    if (e.key != m_strLastKey) OnEnter();
+    return m_strLastKey == e.key;
 }
 
 void CSymbolEdit::OnKeyUp(pf::UINT ch, pf::UINT repeat, pf::UINT flags) {

@@ -48,6 +48,14 @@ std::string SymbolKeyToDisplay(std::string_view key);
 // Whether the character may stand in a symbol (printable ASCII, no comma).
 bool IsSymbolChar(uint32_t ch);
 
+// Whether `w` is a field the user types text into (an edit or rich edit that is not read-only,
+// an editable combo box, a date or time field), enabled.
+bool TakesTypedText(const pf::Wnd* w);
+// Whether a key message opens a window's typed symbol entry: the key-down of a letter key (with
+// `digits`, of a digit key too) aimed at a window that takes no typed text. A key typed into a
+// field lands in that field.
+bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits);
+
 class CSymbolEdit : public pf::Edit {
 public:
     static constexpr int kMaxChars = 16;
@@ -64,6 +72,10 @@ public:
     const std::string& GetKeyText() const { return m_strKeyText; }
 
     bool PreTranslateMessage(pf::MSG* msg) override;
+    // For a window's button that acts on the typed symbol: a typed key that differs from the last
+    // one goes to the window's SetSymbol as Enter sends it (the last key's own text, shown without
+    // its type's mark, changes nothing). True when the last key is now the typed one.
+    bool CommitTypedText();
 
 protected:
     int OnCreate(pf::CREATESTRUCT* cs) override;

@@ -113,6 +113,42 @@ TEST_F(FuturesDomeWindowTest, TypedKeyOpensTheEntryAndEnterSubscribes) {
     EXPECT_EQ(dome->GetDomeDoc()->symbol, "USESZ6");
 }
 
+TEST_F(FuturesDomeWindowTest, AKeyTypedIntoTheQuantityLandsThereAndOnlyTheOtherPlacesOpenTheEntry) {
+    CFuturesDome* dome = Open();
+    ASSERT_NE(dome, nullptr);
+    pf::Wnd* quantity = dome->GetDlgItem(IDC_FD_QUANTITY);
+    pf::Wnd* picker = dome->GetDlgItem(IDC_FD_PICKER);
+    pf::Wnd* edit = dome->GetDlgItem(IDC_FD_SYMBOL);
+    ASSERT_NE(quantity, nullptr);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(edit, nullptr);
+    pf::InputInjector in;
+    // Fresh, then again once a contract is picked: the trader empties the field and types 5.
+    for (const bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "after a pick" : "fresh");
+        if (picked) dome->PickContract("ESZ6");
+        quantity->SetFocus();
+        in.PressKey(pf::VK_END);
+        for (int i = 0; i < 6; ++i) in.PressKey(pf::VK_BACK);
+        in.PressKey('5');
+        EXPECT_EQ(quantity->GetWindowText(), "5");
+        EXPECT_FALSE(dome->IsEntryActive());
+        EXPECT_FALSE(Visible(edit));
+        EXPECT_EQ(pf::Wnd::GetFocus(), quantity);
+    }
+    // Where no field takes the key, a letter or a digit still begins a symbol.
+    const std::pair<const char*, pf::Wnd*> places[] = {{"picker", picker}, {"window", dome}};
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name);
+        dome->SetSymbol("USESZ6", 2);
+        ASSERT_FALSE(dome->IsEntryActive());
+        place->SetFocus();
+        in.PressKey('N');
+        EXPECT_TRUE(dome->IsEntryActive());
+        EXPECT_EQ(edit->GetWindowText(), "N");
+    }
+}
+
 TEST_F(FuturesDomeWindowTest, PickerTextByPrefix) {
     CFuturesDome* dome = Open();
     ASSERT_NE(dome, nullptr);

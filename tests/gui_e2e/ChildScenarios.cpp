@@ -43,6 +43,7 @@
 #include "tests/gui_e2e/TextFit.h"
 #include "gui/qt/WidgetFactory.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/DateTimeCtrl.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/dlg/MessageBox.h"
@@ -1439,6 +1440,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/CancelOutageScenarios.inc"
 #include "tests/gui_e2e/RestoreScenarios.inc"
 #include "tests/gui_e2e/ServerBoxScenarios.inc"
+#include "tests/gui_e2e/TypedFieldsScenarios.inc"
 
 }  // namespace
 
@@ -1500,6 +1502,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"hotkey_config", HotkeyConfigDialog},
         {"hotkey_maker", HotkeyMakerDialog},
         {"typed_keys", TypedKeysWithHotkeys},
+        {"typed_fields", TypedFields},
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},
         {"login_lists", LoginListsAcrossAReconnect},

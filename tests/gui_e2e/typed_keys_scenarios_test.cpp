@@ -2,8 +2,10 @@
 // child's script in TypedKeysScenarios.inc): with F6, F7 and F8 bound to buying, cancelling the
 // last order and cancelling all orders, lower-case text with u, v and w typed into the stock
 // box's quantity and symbol edits and the hotkey maker's name edit sends nothing and opens
-// nothing; a real F6 then buys after its confirmation. Screenshots of every step:
-// <build>/artifacts/gui/typed_keys.
+// nothing; F6 pressed twice then opens one confirmation, keys pressed while it is up reach no
+// window beneath it, and its Yes buys once. Keys typed into the fields of the futures DOM, the
+// market view's grid and an option box just opened from the chain land there. Screenshots of every
+// step: <build>/artifacts/gui/typed_keys and typed_fields.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +91,33 @@ TEST_F(TypedKeysGuiE2e, LowerCaseTextWithUVWSendsNothingAndARealF6Buys) {
             if (s.request.symbol == "USMSFT" && !s.tokenId.empty())
                 return s.request.side == 'B' && s.request.quantity == 100 ? "go" : "fail the order is not a buy of 100";
         return "fail the server holds no order of USMSFT";
+    }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
+// "5" typed into the DOM's quantity lands there and opens no symbol entry; "msft" and Enter typed
+// into the market view's grid add a live MSFT row; an option box a double click in the chain
+// opens (under a window manager) takes digits typed at once and after a Tab.
+TEST_F(TypedKeysGuiE2e, KeysTypedIntoTheDomTheGridAndAFreshOptionBoxLandInTheirFields) {
+    StartWindowManager();
+    SimConfig c = BaseConfig();
+    AddFuturesRoutes(c);
+    AddOptionRoutes(c);
+    StartSim(c);
+    WriteIni();
+    ChildOptions o;
+    o.shots = "typed_fields";
+    const ChildRun run = RunChild("typed_fields", [this](const std::string& sync) -> std::string {
+        if (sync.rfind("option_rows_subscribed", 0) != 0) return "fail unexpected sync " + sync;
+        // The chain's rows on screen asked the option server for their Level I.
+        std::stringstream list(SyncValue(sync, "symbols"));
+        std::string key;
+        while (std::getline(list, key, ',')) {
+            const std::string frame = "\x01" "A,3,0," + key + "\x03";
+            if (!sim->WaitForRequest(ServerConnection::Option, [&](const SimRequest& r) { return r.frame == frame; }, 10s))
+                return "fail the option server got no Level I request of " + key;
+        }
+        return "go";
     }, o);
     EXPECT_TRUE(run.Passed()) << Report(run);
 }

@@ -18,8 +18,9 @@ using namespace std::chrono_literals;
 class VwapGuiE2e : public GuiE2eTest {};
 
 // MSFT entered, the start moved back by the keys, "計算": the chart server gets one range
-// request from that date and the window shows the VWAP it answers; IBM typed without Enter is
-// refused with message 322 and asks nothing. The step "vwap_result" is the screenshot.
+// request from that date and the window shows the VWAP it answers; 09:30:00 typed into the start
+// time and IBM typed without Enter, "計算" asks for IBM from that time; an empty entry asks
+// nothing. The step "vwap_result" is the screenshot.
 TEST_F(VwapGuiE2e, VwapFromTheMenuShowsTheChartServersValue) {
     StartSim(BaseConfig());
     WriteIni();
@@ -46,15 +47,18 @@ TEST_F(VwapGuiE2e, VwapFromTheMenuShowsTheChartServersValue) {
                 return "fail the result " + std::to_string(value) + " is far from MSFT's " + std::to_string(inside.bid);
             return "go";
         }
-        if (sync.rfind("refused", 0) == 0) {
-            for (const SimRequest& r : sim->Requests())
-                if (r.frame.find("USIBM") != std::string::npos) return "fail the refused click sent " + r.frame.substr(1);
+        if (sync.rfind("retyped", 0) == 0) {
+            const std::string head = "\x01H1USIBM," + SyncValue(sync, "start") + ",093000,";
+            if (!sim->WaitForRequest(ServerConnection::Chart, [&](const SimRequest& r) { return r.frame.rfind(head, 0) == 0; }, 10s))
+                return "fail the chart server got no request starting " + head.substr(1);
             return "go";
         }
+        if (sync.rfind("refused", 0) == 0)
+            return sim->RequestCount(ServerConnection::Chart, 'H') == 2 ? "go" : "fail the empty entry asked the server";
         return "fail unexpected sync " + sync;
     }, o);
     EXPECT_TRUE(run.Passed()) << Report(run);
-    EXPECT_EQ(sim->RequestCount(ServerConnection::Chart, 'H'), 1u);
+    EXPECT_EQ(sim->RequestCount(ServerConnection::Chart, 'H'), 2u);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/archive/Archive.h"
 #include "platform/base/Clock.h"
 #include "platform/gdi/DisplayList.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/dlg/MessageBox.h"
@@ -879,8 +880,13 @@ TEST_F(OptionChainTest, DoubleClickOpensABoxOnlyWithinItsLimit) {
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->IsChild(box));
     EXPECT_EQ(main_->GetClient().GetChildFrames().front(), active) << "the box's frame is not the top child";
-    pf::Wnd* focus = pf::Wnd::GetFocus();
-    EXPECT_TRUE(focus != nullptr && active->IsChild(focus)) << "the focus is not in the box's frame";
+    // The focus is on the box's first field, its text selected, so digits typed at once replace it.
+    pf::Wnd* quantity = box->GetDlgItem(IDC_OB_QUANTITY);
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_EQ(pf::Wnd::GetFocus(), quantity);
+    EXPECT_FALSE(quantity->GetWindowText().empty());
+    pf::InputInjector().TypeText("25");
+    EXPECT_EQ(quantity->GetWindowText(), "25");
 }
 
 TEST_F(OptionChainTest, ChainWindowsBeyondTheLimitTakeNoSlotAndFreeNone) {

@@ -192,6 +192,41 @@ TEST_F(QuoteGridTest, DoubleClickOpensTheEntryOnTheFirstEmptyItemAndEnterHandsTh
     EXPECT_FALSE(grid_.IsEntryVisible());
 }
 
+TEST_F(QuoteGridTest, TypingIntoTheGridEntersTheSymbolOnTheFirstEmptyItemInView) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back({"S" + std::to_string(i)});
+    Fill(rows);
+    grid_.SetFocus();
+    // A space begins nothing; the first letter opens the entry, scrolled into view, and the rest
+    // of the typing follows it there.
+    in_.TypeText(" ");
+    EXPECT_EQ(grid_.GetEntryEdit(), nullptr);
+    in_.TypeText("msft");
+    ASSERT_NE(grid_.GetEntryEdit(), nullptr);
+    EXPECT_TRUE(grid_.IsEntryVisible());
+    EXPECT_EQ(grid_.GetEntryItem(), 40);
+    EXPECT_EQ(pf::Wnd::GetFocus(), grid_.GetEntryEdit());
+    EXPECT_EQ(grid_.GetEntryEdit()->GetWindowText(), "msft");
+    in_.PressKey(pf::VK_RETURN);
+    Pump();
+    EXPECT_EQ(grid_.GetItemText(40, 1), "MSFT");
+    const auto entered = owner_.Of(WM_GRID_SYMBOL_ENTERED);
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0].w, 40u);
+    EXPECT_EQ(pf::Wnd::GetFocus(), &grid_);
+
+    // Without the Symbol column nothing is typed into the grid.
+    grid_.SetColumn(1, [] {
+        pf::LVCOLUMN c;
+        c.mask = pf::LVCF_TEXT;
+        c.text = "Name";
+        return c;
+    }());
+    in_.TypeText("ibm");
+    EXPECT_FALSE(grid_.IsEntryVisible());
+    EXPECT_EQ(grid_.GetItemText(41, 1), "");
+}
+
 TEST_F(QuoteGridTest, DoubleClickBelowEveryItemInsertsTheEntryItem) {
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 50; ++i) rows.push_back({"S" + std::to_string(i)});

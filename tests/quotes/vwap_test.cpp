@@ -3,6 +3,7 @@
 // from the chart server through the dispatcher.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,25 +178,50 @@ TEST_F(VwapTest, AStartUpToSevenWholeDaysBackPassesAndEightDaysIsRefused) {
     }
 }
 
-TEST_F(VwapTest, ASymbolNotEnteredShows322AndAnOptionSendsNothing) {
+TEST_F(VwapTest, CalculateTakesASymbolTypedWithoutEnterAndAsksForOneWhenThereIsNone) {
     CVWAPCalculation* v = Open();
     ASSERT_NE(v, nullptr);
-    // Never entered; then changed without Enter (the comparison is exact, case included); then
-    // a separator set into the field by the program.
-    Click(v, IDC_VWAP_CALCULATE);
-    Type(v, "MSFT");
-    Type(v, "IBM", false);
-    Click(v, IDC_VWAP_CALCULATE);
-    v->SymbolEntry().SetWindowText("msft");
-    Click(v, IDC_VWAP_CALCULATE);
-    v->SymbolEntry().SetWindowText("MS,FT");
-    Click(v, IDC_VWAP_CALCULATE);
-    ASSERT_EQ(Boxes().size(), 4u);
-    for (const auto& box : Boxes()) {
-        EXPECT_EQ(box.text, kMessage322);
-        EXPECT_NE(box.flags & pf::MB_ICONERROR, 0u);
+    const std::string kEnterSymbol = pf::LoadString(IDS_SA_ENTER_SYMBOL);
+    const std::string kBadChars = pf::LoadString(IDS_SYMBOL_BAD_CHARS);
+    struct Case {
+        const char* name;
+        std::function<void()> type;
+        std::string sent;      // the request's key and kind, or empty
+        std::string message;   // the box shown, or empty
+        std::string key;       // the window's key afterwards
+    };
+    const Case cases[] = {
+        {"nothing typed", [] {}, "", kEnterSymbol, ""},
+        {"typed without Enter", [&] { Type(v, "MSFT"); Type(v, "ibm", false); }, "H1USIBM", "", "USIBM"},
+        {"set by the program", [&] { v->SymbolEntry().SetWindowText("msft"); }, "H1USMSFT", "", "USMSFT"},
+        {"a separator in it", [&] { v->SymbolEntry().SetWindowText("MS,FT"); }, "", kBadChars, "USMSFT"},
+        {"no symbol after the market", [&] { v->SymbolEntry().SetWindowText("fr:"); }, "", kEnterSymbol, "USMSFT"},
+        {"a futures symbol", [&] { Type(v, "\\esz6", false); }, "H2USESZ6", "", "USESZ6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearBoxes();
+        c.type();
+        Click(v, IDC_VWAP_CALCULATE);
+        const Frames sent = DrainChartQueue();
+        if (c.sent.empty()) {
+            EXPECT_TRUE(sent.empty());
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].substr(0, 1 + c.sent.size() + 1), "\x01" + c.sent + ",");
+        }
+        if (c.message.empty()) {
+            EXPECT_TRUE(Boxes().empty());
+        } else {
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0].text, c.message);
+            EXPECT_NE(Boxes()[0].text, kMessage322);
+            EXPECT_NE(Boxes()[0].flags & pf::MB_ICONERROR, 0u);
+        }
+        EXPECT_EQ(v->GetSymbolKey(), c.key);
     }
-    EXPECT_TRUE(DrainChartQueue().empty());
+    Type(v, "MSFT");
+    ClearBoxes();
     // Keys that cannot stand in the request are not taken.
     for (const char* key : {"US", "USA,B", "US\x01X", "US\x03X"}) EXPECT_EQ(v->SetSymbol(key, 0), 0) << key;
     EXPECT_EQ(v->GetSymbolKey(), "USMSFT");

@@ -601,23 +601,23 @@ TEST_F(HotkeyBoxTest, HeldModifierCountsForEachKeyPressedWhileItIsDown) {
 
 // Bindings and templates from their files, as the program loads them at start, and a key
 // pressed in the box the way the presenter delivers it: the order leaves from the box.
-class HotkeyKeyPathTest : public HotkeyBoxTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(HotkeyKeyPathTest, BoundKeyFromTheFilesSendsItsOrderFromTheBox) {
-    if (GetParam()) {
-        // Floating frames: the box's frame is a window of its own.
-        ClearWindowKindFactories();
-        RegisterStockBoxKind();
-        RegisterWindowKindTemplates(true);
-        box_ = OpenBox();
-        ASSERT_NE(box_, nullptr);
-        ASSERT_EQ(box_->SetSymbol("USMSFT", 0), 1);
-        box_->m_SymbolEdit.SetWindowText("MSFT");
-        std::snprintf(box_->m_Settings.route, sizeof box_->m_Settings.route, "ARCA");
-        Quote("10.0000", "9.9000", "10.0000");
-        DrainMain();
-    }
-    {
+class HotkeyKeyPathTest : public HotkeyBoxTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // F5 buys and Ctrl+F6 sells 200 at the ask, bound in the files the program loads at start;
+    // with the parameter the box's frame floats.
+    void LoadBindingsFromFiles() {
+        if (GetParam()) {
+            ClearWindowKindFactories();
+            RegisterStockBoxKind();
+            RegisterWindowKindTemplates(true);
+            box_ = OpenBox();
+            ASSERT_NE(box_, nullptr);
+            ASSERT_EQ(box_->SetSymbol("USMSFT", 0), 1);
+            box_->m_SymbolEdit.SetWindowText("MSFT");
+            std::snprintf(box_->m_Settings.route, sizeof box_->m_Settings.route, "ARCA");
+            Quote("10.0000", "9.9000", "10.0000");
+            DrainMain();
+        }
         CAcceleratorManager writer;
         for (const HotkeyCommand& c : g_HotkeyCommands) writer.RegisterCommand(c.id, c.name);
         writer.FindCommand(ID_HK_STOCK_BUY)->AddKey(CAccelsOb(pf::FVIRTKEY, pf::VK_F5, false));
@@ -639,12 +639,16 @@ TEST_P(HotkeyKeyPathTest, BoundKeyFromTheFilesSendsItsOrderFromTheBox) {
             templates.push_back(std::move(t));
         }
         ASSERT_TRUE(SaveHotkeyOrderTemplates((dir_ / "KeyBoardPara.txt").string(), templates));
+        StartHotkeys(main_.get());
+        ASSERT_TRUE(LoadHotkeyOrders("KeyBoardPara.txt"));
+        ASSERT_TRUE(LoadKeyBindings("KeyBoard.txt"));
+        ASSERT_EQ(g_HotkeyOrderList.size(), 2u);
     }
-    StartHotkeys(main_.get());
-    ASSERT_TRUE(LoadHotkeyOrders("KeyBoardPara.txt"));
-    ASSERT_TRUE(LoadKeyBindings("KeyBoard.txt"));
-    ASSERT_EQ(g_HotkeyOrderList.size(), 2u);
+};
 
+TEST_P(HotkeyKeyPathTest, BoundKeyFromTheFilesSendsItsOrderFromTheBox) {
+    LoadBindingsFromFiles();
+    if (HasFatalFailure()) return;
     box_->m_SymbolEdit.SetFocus();
     ASSERT_EQ(pf::Wnd::GetFocus(), &box_->m_SymbolEdit);
     pf::InputInjector keys;
@@ -661,6 +665,39 @@ TEST_P(HotkeyKeyPathTest, BoundKeyFromTheFilesSendsItsOrderFromTheBox) {
     // A key bound to nothing sends nothing.
     keys.PressKey(pf::VK_F7);
     EXPECT_TRUE(DrainMain().empty());
+    ReleaseHotkeys();
+}
+
+// The order's confirmation is up and the trader presses the hotkeys again (or they were typed
+// ahead and arrive now): nothing reaches the box beneath, so no second confirmation opens and
+// only the confirmed order leaves.
+TEST_P(HotkeyKeyPathTest, KeysPressedWhileTheConfirmationIsUpReachNoWindowBeneathIt) {
+    LoadBindingsFromFiles();
+    if (HasFatalFailure()) return;
+    g_ConfirmOrders.store(1);
+    pf::InputInjector keys;
+    int confirmations = 0;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([&](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (++confirmations == 1) {
+            keys.PressKey(pf::VK_F5);
+            keys.PressKey(pf::VK_F6, pf::MOD_CONTROL);
+            keys.TypeText("7");
+        }
+        return r.kind == pf::ModalKind::MessageBox ? pf::IDYES : pf::IDCANCEL;
+    });
+    box_->m_QuantityEdit.SetFocus();
+    const std::string quantity = box_->m_QuantityEdit.GetWindowText();
+    keys.PressKey(pf::VK_F5);
+    EXPECT_EQ(confirmations, 1);
+    const auto sent = DrainMain();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(FrameFields(sent[0])[6], "B");
+    EXPECT_EQ(box_->m_QuantityEdit.GetWindowText(), quantity);
+    // Answered, the box's keys work again.
+    keys.PressKey(pf::VK_F6, pf::MOD_CONTROL);
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_EQ(DrainMain().size(), 1u);
     ReleaseHotkeys();
 }
 

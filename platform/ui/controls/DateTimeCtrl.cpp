@@ -256,12 +256,80 @@ void DateTimeCtrl::SetFocusedFieldByUser(char letter) {
         const int at = static_cast<int>(it - fields.begin());
         if (field_ == at) return;
         field_ = at;
+        typedValue_ = typedCount_ = 0;
     }
     Changed();
 }
 
+void DateTimeCtrl::TypeDigit(int digit) {
+    const std::vector<char> fields = Fields();
+    if (fields.empty()) return;
+    SYSTEMTIME st;
+    GetTime(st);
+    int field, value, count;
+    {
+        std::lock_guard g(mu_);
+        field = std::clamp(field_, 0, static_cast<int>(fields.size()) - 1);
+        value = typedValue_ * 10 + digit;
+        count = typedCount_ + 1;
+    }
+    const char letter = fields[static_cast<size_t>(field)];
+    int lo = 0, hi = 59, width = 2;
+    switch (letter) {
+        case 'y': lo = 1601, hi = 9999, width = 4; break;
+        case 'M': lo = 1, hi = 12; break;
+        case 'd': lo = 1, hi = DaysInMonth(st.wYear, st.wMonth); break;
+        case 'H': hi = 23; break;
+        default: break;
+    }
+    // A digit that cannot follow the ones before it starts the field afresh ("1" then "3" in a
+    // month is March).
+    if (width == 2 && value > hi) value = digit, count = 1;
+    const bool full = count >= width || value * 10 > hi;
+    const bool valid = value >= lo && value <= hi && (width == 2 || full);
+    {
+        std::lock_guard g(mu_);
+        typedValue_ = full ? 0 : value;
+        typedCount_ = full ? 0 : count;
+        if (full && field_ + 1 < static_cast<int>(fields.size())) ++field_;
+    }
+    if (valid) {
+        const auto v = static_cast<uint16_t>(value);
+        switch (letter) {
+            case 'y': st.wYear = v; break;
+            case 'M': st.wMonth = v; break;
+            case 'd': st.wDay = v; break;
+            case 'H': st.wHour = v; break;
+            case 'm': st.wMinute = v; break;
+            case 's': st.wSecond = v; break;
+            default: break;
+        }
+        st.wDay = static_cast<uint16_t>(std::min<int>(st.wDay, DaysInMonth(st.wYear, st.wMonth)));
+        st.wDayOfWeek = static_cast<uint16_t>(DayOfWeek(st.wYear, st.wMonth, st.wDay));
+        SetTimeByUser(&st);
+    }
+    Changed();
+}
+
+void DateTimeCtrl::OnChar(UINT ch, UINT repeat, UINT flags) {
+    if (ch >= '0' && ch <= '9') return TypeDigit(static_cast<int>(ch - '0'));
+    Control::OnChar(ch, repeat, flags);
+}
+
+void DateTimeCtrl::OnSetFocus(Wnd* oldWnd) {
+    {
+        std::lock_guard g(mu_);
+        typedValue_ = typedCount_ = 0;
+    }
+    Control::OnSetFocus(oldWnd);
+}
+
 void DateTimeCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
     const int n = static_cast<int>(Fields().size());
+    if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN) {
+        std::lock_guard g(mu_);
+        typedValue_ = typedCount_ = 0;
+    }
     switch (vk) {
         case VK_LEFT:
         case VK_RIGHT: {

@@ -3,8 +3,10 @@
 // DTS_LONGDATEFORMAT "yyyy年M月d日", DTS_TIMEFORMAT "H:mm:ss"; SetFormat gives another
 // pattern (yyyy yy MM M dd d ddd HH H hh h mm m ss s tt, text in single quotes). With
 // DTS_SHOWNONE the value may be "none" (its check box cleared). The user edits one field at
-// a time: Left/Right choose the field, Up/Down step it (wrapping within its range), Space
-// toggles the check box; each change sends DTN_DATETIMECHANGE to the parent. SetTimeByUser is
+// a time: Left/Right choose the field, Up/Down step it (wrapping within its range), typed digits
+// replace it (the caret goes on to the next field once the field is full: four digits of a year,
+// two of the others, or one that no further digit could follow), Space toggles the check box;
+// each change sends DTN_DATETIMECHANGE to the parent. SetTimeByUser is
 // the presenter's report of an edit made in its own widget. Any thread may set and read.
 #include <string>
 #include <vector>
@@ -48,6 +50,8 @@ public:
 
 protected:
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
+    void OnChar(UINT ch, UINT repeat, UINT flags) override;
+    void OnSetFocus(Wnd* oldWnd) override;
     void OnLButtonDown(UINT flags, POINT pt) override;
     UINT OnGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void Paint(DC& dc) override;
@@ -56,6 +60,7 @@ private:
     // The fields of the pattern, in order: 'y', 'M', 'd', 'H', 'm', 's' (hours 'h'/'t' as 'H').
     std::vector<char> Fields() const;
     void StepField(int delta);
+    void TypeDigit(int digit);
     SYSTEMTIME Clamped(SYSTEMTIME st) const;
 
     SYSTEMTIME st_;
@@ -64,6 +69,9 @@ private:
     bool hasMin_ = false, hasMax_ = false;
     SYSTEMTIME min_, max_;
     int field_ = 0;
+    // The digits typed into the focused field since it took the caret (value and count).
+    int typedValue_ = 0;
+    int typedCount_ = 0;
     bool dropped_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/dlg/DlgInternal.h"
@@ -239,6 +240,7 @@ INT_PTR Dialog::DoModalHere() {
         req.caption = GetWindowText();
         req.owner = Wnd::FromHandle(ownerH);
         req.dialog = this;
+        const ModalKeyScope keys(this);
         if (auto r = detail::CurrentResponder()) {
             const INT_PTR answer = (*r)(req);
             if (FromHandle(h) && !ended_) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/dlg/MessageBox.h"
@@ -225,6 +226,7 @@ ModalHost* CurrentHost() {
 }  // namespace detail
 
 INT_PTR DispatchModalRequest(ModalRequest& request) {
+    const ModalKeyScope keys(nullptr);
     if (auto r = detail::CurrentResponder()) {
         const INT_PTR answer = (*r)(request);
         return answer == kModalRunLoop ? ModalDefaultResult(request) : answer;

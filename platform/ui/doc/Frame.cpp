@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/base/Profile.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/doc/ControlBar.h"
@@ -293,6 +294,8 @@ UINT FrameWnd::TranslateAccelerator(const MSG& msg, UINT tableId) const {
 }
 
 bool FrameWnd::PreTranslateMessage(MSG* msg) {
+    // A frame beneath a modal box runs no command of its keys.
+    if (!KeyReachesWindow(this)) return Wnd::PreTranslateMessage(msg);
     UINT cmd = TranslateAccelerator(*msg, accelId_);
     if (cmd == 0 && IsTopLevel()) {
         // A floating frame also takes the main frame's keys (the walk stops at a top-level

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/doc/Document.h"
 #include "platform/ui/doc/MDIArrange.h"
 #include "platform/ui/doc/View.h"
@@ -424,7 +425,8 @@ bool MDIChildWnd::PreTranslateMessage(MSG* msg) {
         MDIActivate();
         if (!FromHandle(self)) return true;
     }
-    // The child's own accelerators; the walk goes on to the main frame's.
+    // The child's own accelerators (none beneath a modal box); the walk goes on to the main frame's.
+    if (!KeyReachesWindow(this)) return Wnd::PreTranslateMessage(msg);
     if (const UINT cmd = TranslateAccelerator(*msg, accelId_); cmd != 0) {
         SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(cmd), CMDSRC_ACCELERATOR), 0);
         return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <typeinfo>
 
@@ -186,6 +187,61 @@ TEST_F(SmallControlsTest, DateTimeFormatsFieldsAndShowNone) {
     time.SetRange(&lo, &hi);
     time.GetTime(got);
     EXPECT_EQ(got.wHour, 9);
+}
+
+TEST_F(SmallControlsTest, DigitsTypedIntoADateOrTimeFieldReplaceItAndMoveOnWhenItIsFull) {
+    SYSTEMTIME st;
+    st.wYear = 2024;
+    st.wMonth = 1;
+    st.wDay = 31;
+    st.wHour = 9;
+    st.wMinute = 5;
+    st.wSecond = 0;
+    struct Case {
+        DWORD style;
+        const char* typed;    // after focusing the field's first part
+        const char* shown;
+        int field;            // the focused part afterwards
+    };
+    const Case cases[] = {
+        {DTS_SHORTDATEFORMAT, "20260310", "2026/03/10", 2},
+        {DTS_SHORTDATEFORMAT, "2025", "2025/01/31", 1},      // a year takes four digits
+        {DTS_SHORTDATEFORMAT, "202", "2024/01/31", 0},       // three are not a year yet
+        {DTS_SHORTDATEFORMAT, "20251" "3", "2025/03/31", 2}, // a month of 13 is March
+        {DTS_SHORTDATEFORMAT, "2025" "2" "3", "2025/02/03", 2},   // February holds no 30s: the 3rd
+        {DTS_SHORTDATEFORMAT, "0999", "2024/01/31", 1},      // before any date the field holds
+        {DTS_TIMEFORMAT, "143007", "14:30:07", 2},
+        {DTS_TIMEFORMAT, "93", "9:03:00", 1},                // 9 cannot take a second digit
+        {DTS_TIMEFORMAT, "7", "7:05:00", 1},
+        {DTS_TIMEFORMAT, "1", "1:05:00", 0},                 // 1 may still become 10 to 19
+    };
+    UINT id = 840;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.style == DTS_TIMEFORMAT ? " (time)" : " (date)"));
+        DateTimeCtrl dt;
+        ASSERT_TRUE(Make(dt, parent_, MakeRect(0, 60, 150, 22), id++, c.style));
+        dt.SetTime(st);
+        dt.SetFocus();
+        parent_.notes.clear();
+        in_.TypeText(c.typed);
+        EXPECT_EQ(dt.GetDisplayText(), c.shown);
+        EXPECT_EQ(dt.GetFocusedField(), c.field);
+        SYSTEMTIME got;
+        ASSERT_EQ(dt.GetTime(got), GDT_VALID);
+        EXPECT_EQ(got.wDayOfWeek, DayOfWeek(got.wYear, got.wMonth, got.wDay));
+        EXPECT_EQ(parent_.Count(WM_NOTIFY, DTN_DATETIMECHANGE) > 0, std::string(c.shown) != "2024/01/31");
+        dt.DestroyWindow();
+    }
+    // An arrow key or another field ends the typing: "1" then Right then "2" is no 12.
+    DateTimeCtrl time;
+    ASSERT_TRUE(Make(time, parent_, MakeRect(0, 60, 150, 22), id++, DTS_TIMEFORMAT));
+    time.SetTime(st);
+    time.SetFocus();
+    in_.TypeText("1");
+    in_.PressKey(VK_RIGHT);
+    in_.PressKey(VK_LEFT);
+    in_.TypeText("2");
+    EXPECT_EQ(time.GetDisplayText(), "2:05:00");
 }
 
 class Chart : public CustomWnd {

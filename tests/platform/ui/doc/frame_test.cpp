@@ -1,6 +1,8 @@
 // Frames: MDI children and their floating variant, activation, cascade and tile, closing,
 // command routing with update handlers, menus, accelerators, titles, placement, context menus.
 #include "DocTestUtil.h"
+#include "platform/ui/dlg/CommonDialogs.h"
+#include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/MDIArrange.h"
 
@@ -170,6 +172,79 @@ TEST_F(DocFrameTest, CommandsRouteViewDocumentFrameMainApp) {
     RouteLog().clear();
     main_->SendMessage(pf::WM_COMMAND, ID_SHARED, 0);
     EXPECT_EQ(RouteLog(), (std::vector<std::string>{"main", "app"}));
+}
+
+TEST_F(DocFrameTest, WhileAModalBoxRunsNoKeyReachesTheFramesBeneathIt) {
+    AddTemplate(IDR_TEST, [] { return new pf::FrameWnd; });   // a floating frame: a top-level of its own
+    pf::Document* doc = app_->GetDocManager()->OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    pf::View* view = doc->GetFirstView();
+    constexpr pf::UINT kConfirm = 9301, kEdit = 1001;
+    pf::DialogTemplate t;
+    t.id = kConfirm;
+    t.caption = "Confirm";
+    t.style = pf::WS_POPUP | pf::WS_CAPTION;
+    t.rect = {0, 0, 120, 40};
+    t.controls = {{kEdit, pf::ControlKind::Edit, "", {5, 5, 60, 12}, pf::WS_TABSTOP, 0, {}}};
+    pf::RegisterDialog(t);
+
+    pf::InputInjector in;
+    std::string typedInDialog;
+    int asked = 0;
+    // While each box is up: F5 (the main frame's accelerator), once from where the focus is and
+    // once aimed straight at the view beneath, and a letter.
+    Respond([&](pf::ModalRequest& r) -> pf::INT_PTR {
+        ++asked;
+        if (r.kind == pf::ModalKind::Dialog) {
+            pf::Wnd* edit = r.dialog->GetDlgItem(kEdit);
+            edit->SetFocus();
+            in.TypeText("12");   // the dialog's own field still takes its keys
+            typedInDialog = edit->GetWindowText();
+        }
+        in.PressKey(pf::VK_F5);
+        pf::MSG beneath{view->GetSafeHwnd(), pf::WM_KEYDOWN, pf::VK_F5, 0};
+        pf::ProcessInputMessage(beneath);
+        in.TypeText("x");
+        switch (r.kind) {
+            case pf::ModalKind::Dialog: return pf::IDOK;
+            case pf::ModalKind::MessageBox: return pf::IDYES;
+            case pf::ModalKind::ContextMenu: return 0;
+            default: return pf::IDCANCEL;
+        }
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"message box", [] { pf::AfxMessageBox("Buy 100?", pf::MB_YESNO); }},
+        {"modal dialog", [&] {
+             pf::Dialog dlg(kConfirm, view);
+             dlg.DoModal();
+         }},
+        {"file dialog", [] {
+             pf::FileDialog dlg(true);
+             dlg.DoModal();
+         }},
+        {"context menu", [&] {
+             pf::Menu menu;
+             ASSERT_TRUE(menu.LoadMenu(IDR_CTX));
+             pf::TrackPopupMenu(*menu.GetSubMenu(0), pf::TPM_RETURNCMD, pf::POINT{10, 10}, view);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked = 0;
+        view->SetFocus();
+        c.open();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(main_->mainOnly, 0);
+    }
+    EXPECT_EQ(typedInDialog, "12");
+    // The box gone, the frame's key works again.
+    view->SetFocus();
+    in.PressKey(pf::VK_F5);
+    EXPECT_EQ(main_->mainOnly, 1);
 }
 
 TEST_F(DocFrameTest, FloatingChildFrameBelongsToTheApplication) {

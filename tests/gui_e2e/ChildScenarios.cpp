@@ -28,10 +28,14 @@
 #include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cctype>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -123,6 +127,7 @@
 #include "shell/LinkRegistry.h"
 #include "platform/ui/controls/Button.h"
 #include "trading/AlertRecords.h"
+#include "sim/OptionSeries.h"
 
 namespace gui_e2e {
 namespace {
@@ -1431,6 +1436,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/LoginListsScenarios.inc"
 #include "tests/gui_e2e/OutageScenarios.inc"
 #include "tests/gui_e2e/RestoreScenarios.inc"
+#include "tests/gui_e2e/TextsScenarios.inc"
 
 }  // namespace
 
@@ -1497,6 +1503,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"restore_save", RestoreSave},
         {"restore_check", RestoreCheck},
         {"adap_drops", AdapDrops},
+        {"texts_every_kind", TextsEveryKind},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

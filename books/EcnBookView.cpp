@@ -159,7 +159,7 @@ void CEcnBookView::OnDestroy() {
 // A quarter of the window each, within what the list leaves beside its vertical scroll bar: at
 // the right edge the shares column would go under it ("30" for 300).
 void CEcnBookView::SizeColumns(CColorListCtrl& list, int clientWidth) {
-    const int room = std::max(0, list.GetClientRect().Width() - kScrollBarRoom);
+    const int room = RoomBesideScrollBar(list);
     const int quarter = std::min(clientWidth / 4, room / 2);
     list.SetColumnWidth(0, 0);
     list.SetColumnWidth(1, quarter);

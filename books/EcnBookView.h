@@ -45,6 +45,12 @@ class CEcnBookView : public CFormViewUpdateWnd {
 public:
     // What the vertical scroll bar a list shows on screen takes of its width.
     static constexpr int kScrollBarRoom = 18;
+    // The room beside a list's vertical scroll bar: all of it for a list that has none (the book
+    // lists' form gives them none; a strip kept for one showed the list's black background).
+    static int RoomBesideScrollBar(const pf::Wnd& list) {
+        const int w = list.GetClientRect().Width();
+        return (list.GetStyle() & pf::LVS_NOSCROLL) != 0 ? w : std::max(0, w - kScrollBarRoom);
+    }
 
     struct Traits {
         const char* windowName;        // "ARCA": registry names, link records, drag payload, file names

@@ -55,7 +55,7 @@ void CREDI::SetupList(CColorListCtrl& list) {
 }
 
 void CREDI::SizeColumns(CColorListCtrl& list, int clientWidth) {
-    const int sixth = std::min(clientWidth / 6, std::max(0, list.GetClientRect().Width() - kScrollBarRoom) / 3);
+    const int sixth = std::min(clientWidth / 6, RoomBesideScrollBar(list) / 3);
     list.SetColumnWidth(0, 0);
     for (int c = 1; c <= 3; ++c) list.SetColumnWidth(c, sixth);
 }

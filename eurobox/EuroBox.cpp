@@ -1,8 +1,10 @@
 // The European order box window: lifetime, controls and layout, symbol entry and links,
 // subscriptions, document commands and drags. The feed is in EuroBoxFeed.cpp.
 #include "eurobox/EuroBox.h"
+#include "shell/controls/TextRow.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 
 #include "eurobox/EuroBoxDoc.h"
@@ -342,22 +344,24 @@ void CEuroBox::RecalcLayout(int cx, int cy) {
                                     IDC_EB_VOLUME_LABEL, IDC_EB_VOLUME, IDC_EB_VWAP_LABEL, IDC_EB_VWAP};
     int y = 30;
     if (!quoteHidden) {
+        // A label is never narrower than its text (a share of a narrow box wraps "出来高:"); the
+        // value after it gives up the difference.
         const int d = (cx - 90) / 20, e = 4 * (cx - 90) / 20;
-        int x = 90;
+        std::vector<TextRowItem> row1;
         for (size_t i = 0; i < std::size(kRow1); ++i) {
-            const int w = i % 2 == 0 ? d : e;
-            place(kRow1[i], x, 4, w, 21);
+            row1.push_back({GetDlgItem(kRow1[i]), i % 2 == 0 ? d : e, i % 2 == 0, 0});
             show(kRow1[i], true);
-            x += w;
         }
+        PlaceTextRow(row1, 90, 4, 21, cx);
         const int h = (cx - 24) / 20, l = 2 * (cx - 24) / 20, o = 3 * (cx - 24) / 20;
         const int widths[] = {h, l, l, l, h, o, h, l, h, o, h, o};
-        x = 0;
+        static constexpr bool kLabels[] = {true, false, false, false, true, false, true, false, true, false, true, false};
+        std::vector<TextRowItem> row2;
         for (size_t i = 0; i < std::size(kRow2); ++i) {
-            place(kRow2[i], x, 30, widths[i], 20);
+            row2.push_back({GetDlgItem(kRow2[i]), widths[i], kLabels[i], 0});
             show(kRow2[i], true);
-            x += widths[i];
         }
+        PlaceTextRow(row2, 0, 30, 20, cx);
         y = 55;
     } else {
         for (int id : kRow1) show(id, false);

@@ -15,7 +15,9 @@
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
 #include "ordertools/OpenOrdersDlg.h"
+#include "platform/gdi/TextMetrics.h"
 #include "platform/ui/controls/ImageList.h"
+#include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/doc/Splitter.h"
 #include "platform/ui/doc/View.h"
@@ -887,6 +889,7 @@ void CFuturesDepth::LayoutControls(int cx, int cy) {
             b->MoveWindow(xs[i % 3], ys[i / 3], ws[i % 3], 20);
         }
     }
+    if (ladder.GetColumnCount() >= CLadderListCtrl::kRealColumns) SetColumnWidths(columnWidths);
     Invalidate(true);
 }
 
@@ -900,11 +903,48 @@ void CFuturesDepth::ApplyFonts(const pf::LogFont& font) {
     if (ladder.GetSafeHwnd() != pf::HWND{}) ladder.SetFont(paneFont);
 }
 
+std::array<int32_t, 8> FitLadderColumns(std::array<int32_t, 8> widths, const std::array<int32_t, 8>& least, int priceColumn,
+                                        int priceNeed, int room) {
+    for (int32_t& w : widths) w &= 0xFFFF;
+    auto& price = widths[static_cast<size_t>(priceColumn)];
+    if (price > 0) price = std::max(price, priceNeed);
+    int total = 0, spare = 0;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        total += widths[c];
+        if (static_cast<int>(c) != priceColumn) spare += std::max(0, widths[c] - std::min(widths[c], least[c]));
+    }
+    int excess = std::min(total - room, spare);
+    for (size_t c = 0; c < widths.size() && excess > 0 && spare > 0; ++c) {
+        if (static_cast<int>(c) == priceColumn) continue;
+        const int above = std::max(0, widths[c] - std::min(widths[c], least[c]));
+        const int give = std::min(above, (excess * above + spare - 1) / spare);
+        widths[c] -= give;
+        excess -= give;
+        spare -= above;
+    }
+    return widths;
+}
+
 void CFuturesDepth::SetColumnWidths(const std::array<int32_t, 8>& widths) {
     columnWidths = widths;
     if (ladder.GetSafeHwnd() == pf::HWND{} || ladder.GetColumnCount() < CLadderListCtrl::kRealColumns) return;
+    // The price column takes the widest contract's price (five figures and decimals) in the bold
+    // last-price font; past the ladder's room beside its scroll bar the other columns give,
+    // down to their captions.
+    constexpr int kScrollBar = 20, kPriceColumn = 4;
+    const int pad = 2 * pf::ListCtrl::kCellPadding;
+    std::array<int32_t, 8> least{};
+    for (int c = 1; c <= 8; ++c) {
+        pf::LVCOLUMN col;
+        col.mask = pf::LVCF_TEXT;
+        ladder.GetColumn(c, &col);
+        least[static_cast<size_t>(c - 1)] = pf::TextExtent(ladder.cellFont, col.text).cx + pad;
+    }
+    const int priceNeed = pf::TextExtent(ladder.lastPriceFont, "000000.000").cx + pad;
+    const std::array<int32_t, 8> shown =
+        FitLadderColumns(widths, least, kPriceColumn, priceNeed, ladder.GetClientRect().Width() - kScrollBar);
     ladder.SetColumnWidth(0, 0);
-    for (int c = 1; c <= 8; ++c) ladder.SetColumnWidth(c, widths[static_cast<size_t>(c - 1)] & 0xFFFF);
+    for (int c = 1; c <= 8; ++c) ladder.SetColumnWidth(c, shown[static_cast<size_t>(c - 1)]);
 }
 
 std::array<int32_t, 8> CFuturesDepth::GetColumnWidths() const {

@@ -92,6 +92,12 @@ struct CLadderParseState {
 std::optional<CLadderUpdate> ParseLadderMessage(const char* message, int length, CLadderParseState& state,
                                                 std::string_view account);
 
+// The ladder's eight column widths as shown: `widths` as stored, the price column at least
+// `priceNeed` (unless hidden at 0), and past `room` the other columns give the excess in
+// proportion to what they have above their `least` (their captions'), never below it.
+std::array<int32_t, 8> FitLadderColumns(std::array<int32_t, 8> widths, const std::array<int32_t, 8>& least, int priceColumn,
+                                        int priceNeed, int room);
+
 class CFuturesDepth : public CFormViewUpdateWnd {
     PF_DECLARE_MESSAGE_MAP()
 public:

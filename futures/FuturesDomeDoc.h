@@ -48,9 +48,9 @@ struct FuturesDomeDocData {
     // Pane sizes, written by each pane on every size change after its initial update.
     int32_t domPaneWidth = 808;
     int32_t domPaneHeight = 100;
-    int32_t depthPaneWidth = 546;
+    int32_t depthPaneWidth = 526;
     int32_t depthPaneHeight = 407;
-    int32_t timeOfSalePaneWidth = 255;
+    int32_t timeOfSalePaneWidth = 275;
     int32_t timeOfSalePaneHeight = 407;
     // Price, Volume, Time, Mmid, Exchange.
     std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{64, 48, 60, 50, 58};

@@ -20,7 +20,9 @@ PaneFactories& Factories() {
 }  // namespace
 
 FuturesDomePaneSizes FuturesDomeInitialPaneSizes(bool floating, int w, int h) {
-    if (!floating) return {pf::SIZE{808, 507}, pf::SIZE{507, 546}, pf::SIZE{507, 255}};
+    // The ladder fits its columns to its pane; the time-and-sales pane keeps its four shown
+    // columns beside its scroll bar ("Exchange" went under it at 255).
+    if (!floating) return {pf::SIZE{808, 507}, pf::SIZE{507, 526}, pf::SIZE{507, 275}};
     return {pf::SIZE{w, h / 5}, pf::SIZE{3 * w / 5, 4 * h / 5}, pf::SIZE{2 * w / 5, 4 * h / 5}};
 }
 

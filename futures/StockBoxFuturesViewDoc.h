@@ -60,7 +60,8 @@ struct StockBoxFuturesDocData {
     int32_t timeOfSalePaneWidth = 100;
     int32_t timeOfSalePaneHeight = 120;
     // Price, Volume, Time, Mmid, Exchange.
-    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{64, 48, 60, 50, 58};
+    // The price column holds a five-figure price at its decimals with its trade mark ("T21011.75").
+    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{72, 48, 60, 50, 58};
     std::array<int32_t, kColumnOrderEntries> columnOrder{};   // 0, 1, ..., 49
     int32_t showExchange = 1;
     int32_t showMmid = 0;

@@ -267,7 +267,7 @@ void COptionOrderBox::SetupMontageColumns(int clientWidth) {
     for (size_t k = 0; k < 2; ++k) {
         CMontageListCtrl* list = lists[k].first;
         if (list->GetSafeHwnd() == pf::HWND{}) continue;
-        static constexpr std::array<int32_t, 4> kDefaultWidths{36, 48, 52, 68};
+        static constexpr std::array<int32_t, 4> kDefaultWidths{40, 60, 60, 75};
         const std::array<int32_t, 4>& w = lists[k].second != nullptr ? *lists[k].second : kDefaultWidths;
         while (list->DeleteColumn(0)) {
         }
@@ -308,20 +308,22 @@ void COptionOrderBox::LayoutControls(int cx, int cy) {
     // Row 1.
     if (m_SymbolEdit.GetSafeHwnd() != pf::HWND{}) m_SymbolEdit.MoveWindow(5, 5, 75, 20, false);
     // Rows 1 and 2: each label at least as wide as its text, the value after it giving way.
-    auto item = [this](uint32_t id, int share, bool label = false) {
-        return TextRowItem{GetDlgItem(static_cast<int>(id)), share, label, 0};
+    // A label after a value starts a few pixels into its share: a value that fills its own
+    // share never runs into it ("24.5000Op:").
+    auto item = [this](uint32_t id, int share, bool label = false, int inset = 5) {
+        return TextRowItem{GetDlgItem(static_cast<int>(id)), share, label, label ? inset : 0};
     };
-    const TextRowItem row1[] = {item(IDC_OB_HIGH_LABEL, B, true),  item(IDC_OB_HIGH, C),
+    const TextRowItem row1[] = {item(IDC_OB_HIGH_LABEL, B, true, 0),  item(IDC_OB_HIGH, C),
                                 item(IDC_OB_LOW_LABEL, B, true),   item(IDC_OB_LOW, C),
                                 item(IDC_OB_CLOSE_LABEL, B, true), item(IDC_OB_CLOSE, C),
                                 item(IDC_OB_OPEN_LABEL, B, true),  item(IDC_OB_OPEN, C)};
-    PlaceTextRow(row1, 90, 5, 20);
-    const TextRowItem row2[] = {item(IDC_OB_LAST_LABEL, B, true),     item(IDC_OB_LAST, C),
+    PlaceTextRow(row1, 90, 5, 20, cx);
+    const TextRowItem row2[] = {item(IDC_OB_LAST_LABEL, B, true, 0),     item(IDC_OB_LAST, C),
                                 item(IDC_OB_CHANGE_LABEL, B, true),   item(IDC_OB_CHANGE, C),
                                 item(IDC_OB_SIZE_LABEL, B, true),     item(IDC_OB_SIZE, C + 20),
                                 item(IDC_OB_EXCHANGE_LABEL, B, true), item(IDC_OB_EXCHANGE, C),
                                 item(IDC_OB_VOLUME_LABEL, B, true),   item(IDC_OB_VOLUME, C)};
-    PlaceTextRow(row2, 10, 30, 20);
+    PlaceTextRow(row2, 10, 30, 20, cx);
     // Row 3.
     place(IDC_OB_QUANTITY, 0, 55, G, 20);
     place(IDC_OB_QUANTITY_UP, G, 55, 15, 10);

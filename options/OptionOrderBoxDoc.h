@@ -52,8 +52,8 @@ struct OptionOrderBoxDocData {
     int32_t m_AlwaysOnTop = 0;
     std::array<int32_t, kColumnOrderEntries> m_BidColumnOrder{};
     std::array<int32_t, kColumnOrderEntries> m_AskColumnOrder{};
-    std::array<int32_t, kWidthColumns> m_BidColumnWidths{36, 48, 52, 68};   // the four fit beside a default box's scroll bar
-    std::array<int32_t, kWidthColumns> m_AskColumnWidths{36, 48, 52, 68};
+    std::array<int32_t, kWidthColumns> m_BidColumnWidths{40, 60, 60, 75};
+    std::array<int32_t, kWidthColumns> m_AskColumnWidths{40, 60, 60, 75};
     int32_t m_Quantity = 1;
     int32_t m_SpareInt = 1;
     double m_SpareDouble = 0.01;

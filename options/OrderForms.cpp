@@ -1,4 +1,5 @@
 #include "options/OrderForms.h"
+#include "shell/controls/TextRow.h"
 
 #include <algorithm>
 #include <utility>
@@ -228,7 +229,33 @@ void COrderFormView::OnDestroy() {
 
 // ---- Hong Kong and Tokyo ----------------------------------------------------------------------
 
-std::vector<OrderFormControl> CExchangeFormView::Layout(int w, int h) const { return ExchangeLayout(w, h); }
+std::vector<OrderFormControl> CExchangeFormView::Layout(int w, int h) const {
+    std::vector<OrderFormControl> out = ExchangeLayout(w, h);
+    // A label of the two quote rows is never narrower than its text (its share of a narrow form
+    // wraps "出来高:"): the value after it gives up the difference.
+    auto* self = const_cast<CExchangeFormView*>(this);
+    for (const int top : {5, 30}) {
+        int x = 90, owed = 0, i = 0;
+        for (OrderFormControl& c : out) {
+            if (c.rect.top != top || c.id == 1043) continue;
+            int width = c.rect.right - c.rect.left - owed;
+            owed = width < 0 ? -width : 0;
+            width = std::max(0, width);
+            if (i++ % 2 == 0)
+                if (const pf::Wnd* label = self->GetDlgItem(c.id); label != nullptr && label->GetSafeHwnd() != pf::HWND{}) {
+                    const int need = TextWidthOf(*label);
+                    if (need > width) {
+                        owed += need - width;
+                        width = need;
+                    }
+                }
+            c.rect.left = x;
+            c.rect.right = x + width;
+            x += width;
+        }
+    }
+    return out;
+}
 
 // Texts and kinds come from the form template; only the places are given here.
 std::vector<OrderFormControl> CExchangeFormView::ExchangeLayout(int w, int h) {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr pf::StringEntry kStrings[] = {
     {IDR_ACCOUNT_MANAGER_MENU,
-     "\nAccountManager\nAccoun\nAccoun Files (*.acc)\n.acc\nAccountManager.Document\nAccoun Document"},
+     "\nAccountManager\nAccountManager\nAccountManager Files (*.acc)\n.acc\nAccountManager.Document\nAccountManager Document"},
     {IDS_ACCOUNT_MGR_SHEET, "口座管理"},
 };
 

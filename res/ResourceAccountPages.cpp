@@ -25,9 +25,9 @@ constexpr int kValueW = 70;
 constexpr int kLeftX = 7;
 constexpr int kRightX = 203;
 constexpr int kNestedW = 392;
-constexpr int kNestedH = 178;
+constexpr int kNestedH = 200;   // the account information's thirteen rows, each value box a line high
 constexpr int kOuterW = 420;
-constexpr int kOuterH = 240;
+constexpr int kOuterH = 262;
 
 constexpr pf::StringEntry kStrings[] = {
     {IDS_ACCOUNT_DETAIL_SHEET, "口座明細"},
@@ -97,10 +97,12 @@ pf::DialogTemplate AccountInformationPage() {
                         {"最終出金日", IDC_AP_LAST_WITHDRAWAL}, {"トランスファー保留", IDC_AP_TRANSFER},
                         {"ACAT", IDC_AP_ACAT}, {"DTC保留", IDC_AP_DTC}};
   int row = 0;
-  for (const Item& i : items) {   // one wide column: addresses and e-mails are long
-    const int y = 4 + row++ * 13;
-    d.controls.push_back({pf::IDC_STATIC, ControlKind::Static, i.label, {kLeftX, y + 2, 110, 8}, 0, 0, {}});
-    d.controls.push_back({i.id, ControlKind::Static, "", {kLeftX + 114, y, 270, 12}, kSsSunken, 0, {}});
+  // One wide column (addresses and e-mails are long); a value's framed box holds a line of the
+  // screen font whole, descenders included ("gui@example.com" lost its bottom in 12 units).
+  for (const Item& i : items) {
+    const int y = 4 + row++ * 15;
+    d.controls.push_back({pf::IDC_STATIC, ControlKind::Static, i.label, {kLeftX, y + 3, 110, 8}, 0, 0, {}});
+    d.controls.push_back({i.id, ControlKind::Static, "", {kLeftX + 114, y, 270, 14}, kSsSunken, 0, {}});
   }
   return d;
 }

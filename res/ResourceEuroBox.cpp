@@ -24,7 +24,7 @@ constexpr uint32_t kReport = 0x0001;        // LVS_REPORT
 constexpr uint32_t kSingleSel = 0x0004;     // LVS_SINGLESEL
 
 constexpr pf::StringEntry kStrings[] = {
-    {IDR_EURONEXT_FRAME, "\nEuronext\nEurone\nEurone Files (*.eur)\n.eur\nEuronext.Document\nEurone Document"},
+    {IDR_EURONEXT_FRAME, "\nEuronext\nEuronext\nEuronext Files (*.eur)\n.eur\nEuronext.Document\nEuronext Document"},
     {IDR_XETRA_FRAME, "\nXetra\nXetra\nXetra Files (*.xet)\n.xet\nXetra.Document\nXetra Document"},
 };
 

@@ -13,7 +13,7 @@ namespace {
 using pf::ControlKind;
 
 constexpr pf::StringEntry kStrings[] = {
-    {IDR_INFO_BAR_MENU, "\nInfoBarView\nInfoBa\nInfoBa Files (*.inf)\n.inf\nInfoBarView.Document\nInfoBa Document"},
+    {IDR_INFO_BAR_MENU, "\nInfoBarView\nInfoBarView\nInfoBarView Files (*.inf)\n.inf\nInfoBarView.Document\nInfoBarView Document"},
 };
 
 // Labels on the left, bordered read-only values on the right; the view places every control

@@ -42,7 +42,8 @@ pf::DialogTemplate OptionOrderBoxForm() {
   d.style = 0x40000000;   // WS_CHILD
   d.fontFace = "MS Sans Serif";
   d.pointSize = 8;
-  d.rect = {0, 0, 300, 200};
+  // Wide enough for both montages' four columns beside their scroll bars.
+  d.rect = {0, 0, 360, 200};
   d.controls = {
       Label(IDC_OB_HIGH_LABEL, "高:", 45, 2),
       Value(IDC_OB_HIGH, 57, 2),
@@ -90,7 +91,7 @@ pf::DialogTemplate OptionOrderBoxForm() {
 
 constexpr pf::StringEntry kStrings[] = {
     {IDS_OPTION_ORDER_BOX_DOC,
-     "\nOptionOrderBox\nOption\nOption Files (*.opt)\n.opt\nOptionOrderBox.Document\nOption Document"},
+     "\nOptionOrderBox\nOptionOrderBox\nOptionOrderBox Files (*.opt)\n.opt\nOptionOrderBox.Document\nOptionOrderBox Document"},
 };
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr pf::StringEntry kStrings[] = {
     {IDR_FORM_FOREX, "\nForex\nForex\nForex Files (*.for)\n.for\nForex.Document\nForex Document"},
     {IDR_FORM_HKE, "\nHKE\nHKE\nHKE Files (*.hke)\n.hke\nHKE.Document\nHKE Document"},
     {IDR_FORM_LSE, "\nLSE\nLSE\nLSE Files (*.lse)\n.lse\nLSE.Document\nLSE Document"},
-    {IDR_FORM_MUTUAL_FUNDS, "\nMutualFunds\nMufu\nMufu Files (*.mut)\n.mut\nMutualFunds.Document\nStockB Document"},
+    {IDR_FORM_MUTUAL_FUNDS, "\nMutualFunds\nMutualFunds\nMutualFunds Files (*.mut)\n.mut\nMutualFunds.Document\nMutualFunds Document"},
     {IDR_FORM_TSE, "\nTSE\nTSE\nTSE Files (*.tse)\n.tse\nTSE.Document\nTSE Document"},
 };
 

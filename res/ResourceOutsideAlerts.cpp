@@ -18,7 +18,7 @@ constexpr uint32_t kBorder = 0x00800000;    // WS_BORDER
 
 constexpr pf::StringEntry kStrings[] = {
     {IDR_ACTIVEX_ALERTS,
-     "\nTradeIdeasAlerts\nTradeIdeas\nTradeIdeas Files (*.tra)\n.tra\nTradeIdeasAlerts.Document\nTradeIdeas Document"},
+     "\nTradeIdeasAlerts\nTradeIdeasAlerts\nTradeIdeasAlerts Files (*.tra)\n.tra\nTradeIdeasAlerts.Document\nTradeIdeasAlerts Document"},
 };
 
 // The three controls are made by class id (the class name of each custom control).

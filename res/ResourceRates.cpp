@@ -27,9 +27,9 @@ constexpr pf::ImageEntry kBitmaps[] = {{IDB_CURRENCY_FLAGS, "bitmaps/currency_fl
 
 constexpr pf::StringEntry kStrings[] = {
     {IDR_EXCHANGE_RATE_TABLE,
-     "\nExchangeRateTable\nExchan\nExchan Files (*.exc)\n.exc\nExchangeRateTable.Document\nExchan Document"},
+     "\nExchangeRateTable\nExchangeRateTable\nExchangeRateTable Files (*.exc)\n.exc\nExchangeRateTable.Document\nExchangeRateTable Document"},
     {IDR_EXCHANGE_RATE_CONVERTER,
-     "\nExchangeRateConverter\nExchan\nExchan Files (*.exc)\n.exc\nExchangeRateConverter.Document\nExchan Document"},
+     "\nExchangeRateConverter\nExchangeRateConverter\nExchangeRateConverter Files (*.exc)\n.exc\nExchangeRateConverter.Document\nExchangeRateConverter Document"},
     {IDR_NEWS, "\nNews\nNews\nNews Files (*.new)\n.new\nNews.Document\nNews Document"},
 };
 

@@ -12,7 +12,7 @@ using pf::ControlKind;
 
 constexpr pf::StringEntry kStrings[] = {
     {IDR_TIME_AND_SALE_MENU,
-     "\nTimeOfSale\nTimeOf\nTimeOf Files (*.tim)\n.tim\nTimeOfSale.Document\nTimeOf Document"},
+     "\nTimeOfSale\nTimeOfSale\nTimeOfSale Files (*.tim)\n.tim\nTimeOfSale.Document\nTimeOfSale Document"},
 };
 
 // The list fills the form below the symbol entry, which the view makes itself.

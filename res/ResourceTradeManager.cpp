@@ -38,7 +38,7 @@ void RegisterTradeManager() {
   pf::RegisterDialog(TradeManagerForm());
   static const pf::StringEntry kStrings[] = {
       {IDR_TRADE_MANAGER_MENU,
-       "\nTradeManager\nTradeM\nTradeM Files (*.tra)\n.tra\nTradeManager.Document\nTradeM Document"},
+       "\nTradeManager\nTradeManager\nTradeManager Files (*.tra)\n.tra\nTradeManager.Document\nTradeManager Document"},
   };
   pf::RegisterStrings(kStrings);
   pf::RegisterMenu(DataWindowMenu(IDR_TRADE_MANAGER_MENU, {pf::MenuPopup("トレードマネージャー", ViewCommands())}));

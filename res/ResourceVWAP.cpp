@@ -13,7 +13,7 @@ using pf::ControlKind;
 
 constexpr pf::StringEntry kStrings[] = {
     {IDR_VWAP_CALCULATION,
-     "\nVWAPCalculation\nVWAPCa\nVWAPCa Files (*.vwa)\n.vwa\nVWAPCalculation.Document\nVWAPCa Document"},
+     "\nVWAPCalculation\nVWAPCalculation\nVWAPCalculation Files (*.vwa)\n.vwa\nVWAPCalculation.Document\nVWAPCalculation Document"},
     {IDS_VWAP_SEVEN_DAYS, "VWAP計算は過去7日間しかカバーされていません "},
 };
 

@@ -41,7 +41,7 @@ void CStockBox::LayoutBands(int cx, int cy, int orderUnitMargin) {
     auto placeMarketRow = [&](const auto& row, int x, int top) {
         std::vector<TextRowItem> items;
         for (const auto& [id, share] : row) items.push_back({item(id), share, IsMarketLabel(id), 0});
-        PlaceTextRow(items, x, top, 20);
+        PlaceTextRow(items, x, top, 20, cx);
     };
     int y = 30;
     if (s.hideMarketData == 0) {

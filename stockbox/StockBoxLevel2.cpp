@@ -200,6 +200,18 @@ void CStockBoxFeed::SetupMontageColumns(int clientWidth, int /*clientHeight*/) {
         }
     }
 #endif
+    // A price column never cuts a price: one narrower than the default's room for a three-digit
+    // price at four decimals (an older layout's width) is widened to it, and the MMID column,
+    // then the volume column, give the room down to their captions', so the list keeps its width.
+    for (int* w : {widths, widths + 4}) {
+        constexpr int kPriceWidth = 72, kMmidMin = 40, kVolumeMin = 36;
+        const int need = kPriceWidth - w[2];
+        if (need <= 0 || w[2] <= 0) continue;   // a hidden column stays hidden
+        w[2] = kPriceWidth;
+        const int fromMmid = std::min(need, std::max(0, w[1] - kMmidMin));
+        w[1] -= fromMmid;
+        w[3] -= std::min(need - fromMmid, std::max(0, w[3] - kVolumeMin));
+    }
     auto setup = [&](CMontageListCtrl* list, const char* priceTitle, const int* w, std::vector<int>& order) {
         if (!list) return;
         while (list->DeleteColumn(0)) {

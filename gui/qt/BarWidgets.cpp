@@ -14,6 +14,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/doc/ControlBar.h"
+#include "platform/ui/doc/DocIds.h"
 #include "platform/ui/doc/Frame.h"
 
 namespace kvqt {
@@ -39,6 +40,21 @@ QString TipOf(pf::UINT id) {
 }
 
 }  // namespace
+
+// The frame's status bar shows the prompt of the button under the pointer (fly-by help), and
+// its idle text again once the pointer leaves the bar.
+void ToolBarView::ShowPrompt(pf::UINT id) {
+    auto* bar = dynamic_cast<pf::ControlBar*>(Window());
+    pf::FrameWnd* frame = bar != nullptr ? bar->GetDockingFrame() : nullptr;
+    if (frame == nullptr) return;
+    if (id != pf::AFX_IDS_IDLEMESSAGE && pf::LoadString(id).empty()) id = pf::AFX_IDS_IDLEMESSAGE;
+    frame->SendMessage(pf::WM_SETMESSAGESTRING, id, 0);
+}
+
+void ToolBarView::leaveEvent(QEvent* e) {
+    ShowPrompt(pf::AFX_IDS_IDLEMESSAGE);
+    QToolBar::leaveEvent(e);
+}
 
 // ------------------------------------------------------------------ placement
 
@@ -196,6 +212,7 @@ void ToolBarView::Rebuild(const std::vector<Shape>& shape) {
         if (const QImage img = ToQImage(tb->GetImage(s.image)); !img.isNull()) a->setIcon(QIcon(QPixmap::fromImage(img)));
         a->setData(s.id);
         a->setToolTip(TipOf(s.id));
+        connect(a, &QAction::hovered, this, [this, id = s.id] { ShowPrompt(id); });
         a->setCheckable((s.style & pf::TBBS_CHECKBOX) != 0);
         const int index = static_cast<int>(i);
         connect(a, &QAction::triggered, this, [this, index] { Clicked(index); });

@@ -62,6 +62,12 @@ private:
     };
     void Rebuild(const std::vector<Shape>& shape);
     void Clicked(int index);
+    void ShowPrompt(pf::UINT id);
+
+protected:
+    void leaveEvent(QEvent* e) override;
+
+private:
 
     pf::HWND hwnd_;
     Presenter& presenter_;

@@ -13,14 +13,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QApplication>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSlider>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -306,11 +311,68 @@ protected:
     }
 };
 
+// A group box as its template was laid out: the frame's top edge runs through the middle of
+// the caption, so the first row placed under the caption clears it. The toolkit's styles draw
+// that edge below the whole caption line, across the controls of the first row.
+class GroupBoxStyle : public QProxyStyle {
+public:
+    static constexpr int kCaptionInset = 8;
+
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
+                         const QWidget* w) const override {
+        const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+        if (cc != CC_GroupBox || g == nullptr) return QProxyStyle::subControlRect(cc, opt, sc, w);
+        const QRect r = opt->rect;
+        const QFontMetrics& fm = opt->fontMetrics;
+        switch (sc) {
+            case SC_GroupBoxFrame: return r.adjusted(0, g->text.isEmpty() ? 0 : fm.height() / 2, 0, 0);
+            case SC_GroupBoxLabel: {
+                if (g->text.isEmpty()) return {};
+                const int width = std::min(fm.horizontalAdvance(g->text) + 4, r.width() - 2 * kCaptionInset);
+                return QRect(r.left() + kCaptionInset, r.top(), std::max(width, 0), fm.height());
+            }
+            case SC_GroupBoxContents: return r.adjusted(3, g->text.isEmpty() ? 3 : fm.height(), -3, -3);
+            default: return QProxyStyle::subControlRect(cc, opt, sc, w);
+        }
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                            const QWidget* w) const override {
+        const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+        if (cc != CC_GroupBox || g == nullptr) return QProxyStyle::drawComplexControl(cc, opt, p, w);
+        const QRect frame = subControlRect(cc, opt, SC_GroupBoxFrame, w).adjusted(0, 0, -1, -1);
+        const QRect label = subControlRect(cc, opt, SC_GroupBoxLabel, w);
+        p->save();
+        QRegion region(opt->rect);
+        if (!label.isEmpty()) region -= QRegion(label);
+        p->setClipRegion(region);
+        // Etched: a shadow line with a light line inside it.
+        p->setPen(opt->palette.color(QPalette::Mid));
+        p->drawRect(frame.adjusted(0, 0, -1, -1));
+        p->setPen(opt->palette.color(QPalette::Light));
+        p->drawRect(frame.adjusted(1, 1, 0, 0));
+        p->restore();
+        if (!label.isEmpty())
+            drawItemText(p, label.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                         opt->palette, (opt->state & State_Enabled) != 0, g->text, QPalette::WindowText);
+    }
+};
+
+QStyle* GroupBoxStyleInstance() {
+    static QPointer<GroupBoxStyle> style;
+    if (style.isNull()) {
+        style = new GroupBoxStyle();
+        style->setParent(qApp);
+    }
+    return style.data();
+}
+
 class GroupBoxView : public QGroupBox, public ControlView {
 public:
     GroupBoxView(pf::Button* b, QWidget* parent) : QGroupBox(parent), ControlView(b, this) {
         // Its controls are its siblings: the frame never takes their clicks.
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setStyle(GroupBoxStyleInstance());
     }
 
 protected:

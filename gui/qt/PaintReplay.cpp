@@ -1,9 +1,13 @@
 #include "gui/qt/PaintReplay.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -174,6 +178,10 @@ size_t SkipUnpaintedFill(const pf::DisplayList& list, QSize size) {
 }
 
 void ReplayDisplayList(QPainter& p, const pf::DisplayList& list, size_t from) {
+    // Texts a widget shows cut (past its edge or its clip even condensed) are listed on it, so
+    // that what is cut on screen can be read off the widget.
+    auto* widget = dynamic_cast<QWidget*>(p.device());
+    QStringList cut;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     for (size_t i = from; i < list.commands.size(); ++i) {
@@ -244,11 +252,21 @@ void ReplayDisplayList(QPainter& p, const pf::DisplayList& list, size_t from) {
                     const QRect box = ToQRect(c.box);
                     if (c.bkMode == pf::OPAQUE) p.fillRect(box, ToQColor(c.bkColor));
                     const QString text = QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size()));
-                    p.setFont(FitToBox(ToQFont(c.font), text, box.width(), p.device()));
+                    const QFont font = FitToBox(ToQFont(c.font), text, box.width(), p.device());
+                    p.setFont(font);
                     p.setPen(ToQColor(c.color));
                     int align = Qt::AlignVCenter | Qt::AlignLeft;
                     if (c.anchor == 6) align = Qt::AlignVCenter | Qt::AlignHCenter;
                     else if (c.anchor == 2) align = Qt::AlignVCenter | Qt::AlignRight;
+                    if (widget != nullptr && !text.trimmed().isEmpty()) {
+                        const int width = QFontMetrics(font, p.device()).horizontalAdvance(text);
+                        const int x = c.anchor == 2 ? box.right() + 1 - width
+                                      : c.anchor == 6 ? box.left() + (box.width() - width) / 2
+                                                      : box.left();
+                        QRect room = p.transform().inverted().mapRect(QRect(QPoint(0, 0), widget->size()));
+                        if (p.hasClipping()) room &= p.clipBoundingRect().toAlignedRect();
+                        if (x < room.left() || x + width - 1 > room.right()) cut << text;
+                    }
                     // What the narrowest font still cannot fit leaves the box on the side away
                     // from its anchor.
                     QRect r = box;
@@ -306,6 +324,8 @@ void ReplayDisplayList(QPainter& p, const pf::DisplayList& list, size_t from) {
             cmd);
     }
     p.restore();
+    if (widget != nullptr && widget->property(kCutTextsProperty).toStringList() != cut)
+        widget->setProperty(kCutTextsProperty, cut);
 }
 
 QImage RenderDisplayList(const pf::DisplayList& list, QSize size, QColor background) {

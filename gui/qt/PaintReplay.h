@@ -22,6 +22,9 @@ QFont ToQFont(const pf::Font& font);
 // `from`: the first command to draw (a window's picture starts with the recorder's black
 // "never painted" fill, which the painted widget skips: see SkipUnpaintedFill).
 void ReplayDisplayList(QPainter& painter, const pf::DisplayList& list, size_t from = 0);
+// The dynamic property (a QStringList) of a widget a list was replayed on: the texts it drew cut
+// by its edge or its clip, even condensed; empty when every text showed whole.
+inline constexpr const char* kCutTextsProperty = "kvCutTexts";
 // 1 when the list starts with the recorder's full-surface black fill of `size`, else 0.
 size_t SkipUnpaintedFill(const pf::DisplayList& list, QSize size);
 // The list drawn into a new image of `size` filled with `background` (tests, screenshots).

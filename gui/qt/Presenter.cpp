@@ -3,8 +3,11 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTableView>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -38,6 +41,20 @@ constexpr uintptr_t kKeyDown = 1;
 constexpr uintptr_t kKeyExtended = 2;
 }  // namespace
 
+bool InstallToolkitTranslations() {
+    static QTranslator* installed = nullptr;
+    if (installed != nullptr) return true;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    installed = t;
+    return true;
+}
+
 Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), loop_(loop) {
     prevObserver_ = pf::GetWndObserver();
     pf::SetWndObserver(this);
@@ -63,6 +80,8 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
         const QRect a = screen->availableGeometry();
         pf::SetScreenWorkArea(pf::RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
     }
+    // The interface is Japanese: so are the toolkit's own texts (standard buttons, file dialogs).
+    InstallToolkitTranslations();
     modal_ = std::make_unique<ModalHostQt>(*this);
     pf::SetModalHost(modal_.get());
     pf::BindModalUiThread();

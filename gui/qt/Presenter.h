@@ -35,6 +35,9 @@ class InputRouter;
 class EventLoopBridge;
 class ModalHostQt;
 
+// Loads the toolkit's Japanese texts once (false when they are not installed).
+bool InstallToolkitTranslations();
+
 class Presenter : public QObject, public pf::WndObserver, public pf::FrameObserver, public InputSink {
     Q_OBJECT
 public:

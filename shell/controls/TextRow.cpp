@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/TextMetrics.h"
 
@@ -12,8 +13,10 @@ int TextWidthOf(const pf::Wnd& wnd) {
     return text.empty() ? 0 : pf::TextExtent(wnd.GetFont(), text).cx + 2;
 }
 
-int PlaceTextRow(std::span<const TextRowItem> items, int x, int top, int height) {
-    int owed = 0;
+int PlaceTextRow(std::span<const TextRowItem> items, int x, int top, int height, int right) {
+    std::vector<int> widths;
+    widths.reserve(items.size());
+    int owed = 0, end = x, values = 0;
     for (const TextRowItem& item : items) {
         int width = item.share - owed;
         owed = width < 0 ? -width : 0;   // a debt larger than this share goes on to the next
@@ -26,8 +29,29 @@ int PlaceTextRow(std::span<const TextRowItem> items, int x, int top, int height)
                 width = need;
             }
         }
-        if (placed) item.wnd->MoveWindow(x + item.inset, top, std::max(0, width - item.inset), height, true);
-        x += width;
+        if (placed && !item.fitText) values += width;
+        widths.push_back(width);
+        end += width;
+    }
+    // A row that would pass the window's edge takes the excess from its values, each in
+    // proportion to its width, so that nothing stands past the edge.
+    if (end > right && values > 0) {
+        int excess = std::min(end - right, values);
+        for (std::size_t i = 0; i < items.size() && excess > 0; ++i) {
+            const bool placed = items[i].wnd != nullptr && items[i].wnd->GetSafeHwnd() != pf::HWND{};
+            if (!placed || items[i].fitText) continue;
+            if (values <= 0) break;
+            const int cut = std::min(widths[i], (excess * widths[i] + values - 1) / values);
+            widths[i] -= cut;
+            excess -= cut;
+            values -= widths[i] + cut;
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TextRowItem& item = items[i];
+        if (item.wnd != nullptr && item.wnd->GetSafeHwnd() != pf::HWND{})
+            item.wnd->MoveWindow(x + item.inset, top, std::max(0, widths[i] - item.inset), height, true);
+        x += widths[i];
     }
     return x;
 }

@@ -4,6 +4,7 @@
 // up the difference, and the pairs keep their places. The data windows lay their Level I rows
 // out with it, whatever font the user chose and however narrow the window is.
 // User-interface thread only.
+#include <climits>
 #include <span>
 
 #include "platform/ui/Wnd.h"
@@ -18,5 +19,6 @@ struct TextRowItem {
 // The width a window's text takes in its own font (its window text, "&&" as one "&").
 int TextWidthOf(const pf::Wnd& wnd);
 
-// Places the items from `x` on the line `top`, `height` high; the x after the last item.
-int PlaceTextRow(std::span<const TextRowItem> items, int x, int top, int height);
+// Places the items from `x` on the line `top`, `height` high; the x after the last item. A row
+// that would end past `right` (the window's edge) takes the difference from its values.
+int PlaceTextRow(std::span<const TextRowItem> items, int x, int top, int height, int right = INT_MAX);

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ protected:
         app_->m_pMainWnd = main_.get();
         responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
             if (r.kind == pf::ModalKind::FileOpen) {
+                filter_ = r.file->filter;
                 r.file->fileName = chosen_;
                 r.file->paths = {chosen_};
                 return pf::IDOK;
@@ -107,6 +109,7 @@ protected:
     std::unique_ptr<pf::MDIFrameWnd> main_;
     std::unique_ptr<pf::ScopedModalResponder> responder_;
     std::string chosen_;
+    std::string filter_;   // what the last open dialog offered
     std::vector<std::string> messages_;
 };
 
@@ -151,6 +154,30 @@ TEST_F(FileOpenRoutingTest, EveryKindsFileOpensItsOwnWindowFromTheOpenDialogAndT
         CloseAll();
     }
     EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// The dialog's file-type list names every kind whole and offers each extension once; kinds that
+// share an extension share its entry.
+TEST_F(FileOpenRoutingTest, TheOpenDialogsTypeListNamesEveryKindWholeAndEachExtensionOnce) {
+    chosen_.clear();
+    main_->SendMessage(pf::WM_COMMAND, pf::ID_FILE_OPEN, 0);
+    loop_.PumpPending();
+    const auto entries = pf::ParseFileFilter(filter_);
+    ASSERT_FALSE(entries.empty()) << filter_;
+    std::vector<std::string> patterns;
+    for (const auto& [name, pattern] : entries) {
+        EXPECT_TRUE(std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) << pattern << " twice";
+        patterns.push_back(pattern);
+        EXPECT_NE(name.find("(" + pattern + ")"), std::string::npos) << name;
+    }
+    for (const auto& t : pf::GetDocManager()->GetTemplates()) {
+        const std::string ext = t->GetExtension();
+        if (ext.empty()) continue;
+        const std::string kind = t->GetKindName();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.second == "*" + ext; });
+        ASSERT_NE(entry, entries.end()) << kind;
+        EXPECT_NE((" " + entry->first + " ").find(" " + kind + " "), std::string::npos) << kind << ": " << entry->first;
+    }
 }
 
 }  // namespace

@@ -103,10 +103,11 @@ TEST_F(IncaTest, OpensAsINCAnWithItsFileAndSubscribesTheINCABook) {
     EXPECT_EQ(test_support::DrainMainQueue(), Rows_t{F("A,5,1,USMSFT")});
     EXPECT_EQ(v->BidList().GetItemCount(), 50);
     EXPECT_EQ(v->BidList().GetColumnCount(), 10);
-    // Price, shares and the routed mark share the width: a sixth of the window each, within what
-    // the list leaves beside its vertical scroll bar.
+    // Price, shares and the routed mark share the width: a sixth of the window each, within the
+    // list (its form gives it no scroll bar, so none is kept room for).
     const pf::RECT rc = v->GetClientRect();
-    const int room = v->AskList().GetClientRect().Width() - CEcnBookView::kScrollBarRoom;
+    const int room = v->AskList().GetClientRect().Width();
+    EXPECT_EQ(CEcnBookView::RoomBesideScrollBar(v->AskList()), room);
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(v->AskList().GetColumnWidth(c), std::min((rc.right - rc.left) / 6, room / 3)) << c;
     int total = 0;
     for (int c = 1; c <= 3; ++c) total += v->AskList().GetColumnWidth(c);

@@ -53,7 +53,7 @@ struct Fields {
     FontBytes timeOfSaleFont, bookFont, level1Font;
     int32_t linkId = -1, alwaysOnTop = 0;
     std::array<int32_t, 5> shown{1, 0, 1, 1, 1};   // Exchange, Mmid, Price, Time, Volume
-    std::array<int32_t, 5> widths{64, 48, 60, 50, 58};   // Price, Volume, Time, Mmid, Exchange
+    std::array<int32_t, 5> widths{72, 48, 60, 50, 58};   // Price, Volume, Time, Mmid, Exchange
     std::array<int32_t, 50> order{};
     std::array<int32_t, 8> sizes{300, 170, 140, 120, 140, 120, 100, 120};
     int32_t printFilter = 1, defaultQuantity = 1, quantityStep = 1;

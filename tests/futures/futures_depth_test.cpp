@@ -235,7 +235,10 @@ TEST_F(FuturesDepthTest, OpensWithItsColumnsAndFindsTheMainView) {
     EXPECT_EQ(l.columnCount, 9);
     EXPECT_EQ(l.GetItemCount(), 100);
     EXPECT_EQ(l.GetColumnWidth(0), 0);
-    for (int c = 1; c <= 8; ++c) EXPECT_EQ(l.GetColumnWidth(c), 40) << c;
+    // The price column (5) takes a five-figure price at its decimals; the others as made.
+    for (int c = 1; c <= 8; ++c)
+        if (c != 5) EXPECT_EQ(l.GetColumnWidth(c), 40) << c;
+    EXPECT_GE(l.GetColumnWidth(5), 60);
     EXPECT_EQ(GetMainPaneView(pane_), frame_->outer.GetPane(0, 0));
     EXPECT_EQ(GetMainPaneView(frame_->outer.GetPane(0, 0)), nullptr);
     EXPECT_EQ(pane_->RowCount(), 0);   // no prices before a product record
@@ -552,7 +555,8 @@ TEST_F(FuturesDepthInDomeTest, TakesTheDocumentsSettingsAndFollowsTheDomesSymbol
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(pane->GetDome(), dome);
     EXPECT_EQ(pane->GetDomeDoc(), doc);
-    EXPECT_EQ(pane->GetColumnWidths(), doc->ladderColumnWidth);
+    // The document's widths are the stored ones; on screen the columns fit the pane.
+    EXPECT_EQ(pane->StoredColumnWidths(), doc->ladderColumnWidth);
     EXPECT_EQ(pane->paneLogFont, doc->ladderFont);
     EXPECT_EQ(pane->orderEntryEnabled, doc->ladderOrderEntry);
     EXPECT_EQ(pane->workingOrders, dome->workingOrders.get());
@@ -600,6 +604,31 @@ TEST_F(FuturesDepthInDomeTest, TakesTheDocumentsSettingsAndFollowsTheDomesSymbol
     dome->GetParentFrame()->SendMessage(pf::WM_CLOSE, 0, 0);
     loop_.PumpPending();
     EXPECT_EQ(g_OptionSubscriptions.SymbolCount(), 0);
+}
+
+// The ladder's columns as shown: the price column at least a price's room, and past the room
+// beside the scroll bar the other columns give in proportion, down to their captions.
+TEST(FitLadderColumns, ThePriceColumnKeepsAPriceAndTheOthersGiveDownToTheirCaptions) {
+    using W = std::array<int32_t, 8>;
+    const W least{70, 40, 60, 40, 40, 70, 40, 70};
+    struct Case {
+        W stored;
+        int room;
+        W shown;
+    };
+    const Case cases[] = {
+        {{80, 60, 60, 60, 60, 80, 60, 80}, 1000, {80, 60, 60, 60, 72, 80, 60, 80}},   // fits: only the price widens
+        {{80, 60, 60, 60, 72, 80, 60, 80}, 532, {77, 55, 60, 56, 72, 78, 56, 78}},    // 20 px past: the others give
+        {{80, 60, 60, 60, 72, 80, 60, 80}, 300, {70, 40, 60, 40, 72, 70, 40, 70}},    // no more than their captions
+        {{30, 60, 60, 60, 0, 80, 60, 80}, 200, {30, 40, 60, 40, 0, 70, 40, 70}},      // narrower kept, hidden price stays
+    };
+    for (const Case& c : cases) {
+        const W shown = FitLadderColumns(c.stored, least, 4, 72, c.room);
+        int total = 0;
+        for (int32_t w : shown) total += w;
+        EXPECT_EQ(shown, c.shown) << "room " << c.room;
+        if (c.room == 532) EXPECT_EQ(total, c.room);
+    }
 }
 
 }  // namespace

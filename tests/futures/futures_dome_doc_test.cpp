@@ -59,7 +59,7 @@ struct Fields {
     std::array<int32_t, 5> shown{1, 0, 1, 1, 1};   // Exchange, Mmid, Price, Time, Volume
     std::array<int32_t, 5> tsWidths{64, 48, 60, 50, 58};
     std::array<int32_t, 50> order{};
-    std::array<int32_t, 6> panes{808, 100, 546, 407, 255, 407};
+    std::array<int32_t, 6> panes{808, 100, 526, 407, 275, 407};
     int32_t printFilter = 1;
     std::array<int32_t, 8> ladderWidths{80, 60, 60, 60, 60, 80, 60, 80};
     std::array<int32_t, 5> quantities{1, 1, 0, 1, 1};
@@ -331,7 +331,7 @@ TEST(FuturesDomeFrame, InitialPaneSizes) {
         FuturesDomePaneSizes want;
     };
     const Case cases[] = {
-        {false, 1000, 500, {{808, 507}, {507, 546}, {507, 255}}},   // the MDI frame ignores the client
+        {false, 1000, 500, {{808, 507}, {507, 526}, {507, 275}}},   // the MDI frame ignores the client
         {true, 1000, 500, {{1000, 100}, {600, 400}, {400, 400}}},
         {true, 1001, 503, {{1001, 100}, {600, 402}, {400, 402}}},   // integer divisions
     };

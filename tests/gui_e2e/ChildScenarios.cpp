@@ -29,10 +29,14 @@
 #include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cctype>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -129,6 +133,7 @@
 #include "shell/LinkRegistry.h"
 #include "platform/ui/controls/Button.h"
 #include "trading/AlertRecords.h"
+#include "sim/OptionSeries.h"
 
 namespace gui_e2e {
 namespace {
@@ -1441,6 +1446,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/RestoreScenarios.inc"
 #include "tests/gui_e2e/ServerBoxScenarios.inc"
 #include "tests/gui_e2e/TypedFieldsScenarios.inc"
+#include "tests/gui_e2e/TextsScenarios.inc"
 
 }  // namespace
 
@@ -1512,6 +1518,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"restore_check", RestoreCheck},
         {"adap_drops", AdapDrops},
         {"server_box_feed", ServerBoxWhileTheFeedRuns},
+        {"texts_every_kind", TextsEveryKind},
     };
     const auto it = kScenarios.find(name);
     return it != kScenarios.end() ? it->second : nullptr;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyleOptionFrame>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/qt/PaintReplay.h"
 #include "platform/ui/controls/ListCtrl.h"
 
 namespace gui_e2e {
@@ -34,26 +36,95 @@ void Add(std::vector<std::string>& out, const QWidget* w, const char* what, cons
                   " px for " + std::to_string(need));
 }
 
-void CheckLabel(std::vector<std::string>& out, const QLabel* l) {
+// The part of `w` (in its own coordinates) that its ancestors up to `root` leave on screen: a
+// child placed past its window's edge is cut there.
+QRect VisibleIn(const QWidget* w, const QWidget* root) {
+    QRect r = w->rect();
+    QPoint offset(0, 0);   // w's origin in the current ancestor's coordinates
+    for (const QWidget* p = w; p != root && p->parentWidget() != nullptr; p = p->parentWidget()) {
+        offset += p->pos();
+        r &= p->parentWidget()->rect().translated(-offset);
+        if (p->isWindow()) break;
+    }
+    return r;
+}
+
+// Where a line of `text` is drawn in `box` with `align` (the pixels of its glyphs).
+QRect InkOf(const QFontMetrics& fm, const QString& text, const QRect& box, Qt::Alignment align) {
+    const int width = fm.horizontalAdvance(text);
+    int x = box.left();
+    if (align & Qt::AlignRight) x = box.right() + 1 - width;
+    else if (align & Qt::AlignHCenter) x = box.left() + (box.width() - width) / 2;
+    int top = box.top() + (box.height() - fm.height()) / 2;
+    if (align & Qt::AlignTop) top = box.top();
+    else if (align & Qt::AlignBottom) top = box.bottom() + 1 - fm.height();
+    const QRect tight = fm.tightBoundingRect(text);
+    return QRect(x, top + fm.ascent() + tight.top(), width, tight.height());
+}
+
+// A line of text whose glyphs leave `shown` (the control's room, less what the window's edge
+// cuts) on any side.
+void CheckInk(std::vector<std::string>& out, const QWidget* w, const char* what, const QString& text, const QRect& ink,
+              const QRect& shown) {
+    if (ink.left() < shown.left() || ink.right() > shown.right())
+        Add(out, w, (std::string(what) + " (width)").c_str(), text, std::max(0, std::min(ink.right(), shown.right()) -
+                                                                             std::max(ink.left(), shown.left()) + 1),
+            ink.width());
+    else if (ink.top() < shown.top() || ink.bottom() > shown.bottom())
+        Add(out, w, (std::string(what) + " (height)").c_str(), text, std::max(0, shown.height()), ink.height());
+}
+
+// A line of text on screen: where its glyphs stand in the frame's coordinates.
+struct Ink {
+    const QWidget* w;
+    QString text;
+    QRect at;
+};
+
+// Two texts of one line that touch run together ("24.5000Op:").
+void CheckRunTogether(std::vector<std::string>& out, const std::vector<Ink>& inks) {
+    for (const Ink& a : inks)
+        for (const Ink& b : inks) {
+            if (&a == &b || a.at.left() >= b.at.left()) continue;
+            const bool sameLine = a.at.top() <= b.at.bottom() && b.at.top() <= a.at.bottom();
+            const int gap = b.at.left() - a.at.right() - 1;
+            if (sameLine && gap < 2)
+                out.push_back(Where(a.w) + ": \"" + a.text.toStdString() + "\" runs into \"" + b.text.toStdString() + "\" (" +
+                              Where(b.w) + ", " + std::to_string(gap) + " px apart)");
+        }
+}
+
+void CheckLabel(std::vector<std::string>& out, const QLabel* l, const QWidget* root, std::vector<Ink>& inks) {
     const QString text = l->text();
     if (text.trimmed().isEmpty() || l->textFormat() == Qt::RichText) return;
     const QFontMetrics fm(l->font());
     const QRect room = l->contentsRect();
-    if (!l->wordWrap()) {
-        const int need = fm.horizontalAdvance(text);
-        if (need > room.width()) Add(out, l, "label", text, room.width(), need);
+    const QRect shown = room & VisibleIn(l, root);
+    const int need = fm.horizontalAdvance(text);
+    // A text that fits on one line never wraps.
+    if (!text.contains(QLatin1Char('\n')) && (!l->wordWrap() || need <= room.width())) {
+        if (need > room.width()) {
+            Add(out, l, "label", text, room.width(), need);
+            return;
+        }
+        const int margin = l->margin();
+        const QRect ink = InkOf(fm, text, room.adjusted(margin, margin, -margin, -margin), l->alignment());
+        CheckInk(out, l, "label", text, ink, shown);
+        inks.push_back({l, text, ink.translated(l->mapTo(root, QPoint(0, 0)))});
         return;
     }
-    // A text that fits on one line never wraps; a longer one must fit in the lines the height holds.
-    if (fm.horizontalAdvance(text) <= room.width()) return;
+    if (!l->wordWrap()) return;
+    // A longer one must fit in the lines the height holds, inside the window.
     const QRect wrapped = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
     if (wrapped.height() > room.height() + fm.leading() + 1)
         Add(out, l, "wrapped label (height)", text, room.height(), wrapped.height());
+    else if (shown.width() < room.width() && wrapped.width() > shown.width())
+        Add(out, l, "wrapped label (window's edge)", text, shown.width(), wrapped.width());
 }
 
 // A read-only edit shows a value the window wrote (a margin, a position): it must show whole.
 // What the user types may scroll in its edit, so editable ones are left out.
-void CheckReadOnlyEdit(std::vector<std::string>& out, const QLineEdit* e) {
+void CheckReadOnlyEdit(std::vector<std::string>& out, const QLineEdit* e, const QWidget* root) {
     const QString text = e->text();
     if (!e->isReadOnly() || text.trimmed().isEmpty()) return;
     QStyleOptionFrame opt;
@@ -64,15 +135,76 @@ void CheckReadOnlyEdit(std::vector<std::string>& out, const QLineEdit* e) {
     const QMargins m = e->textMargins();
     // The 2 px the edit keeps either side of its text.
     const int room = r.width() - m.left() - m.right() - 2 * 2;
-    const int need = QFontMetrics(e->font()).horizontalAdvance(text);
-    if (need > room) Add(out, e, "read-only edit", text, room, need);
+    const QFontMetrics fm(e->font());
+    const int need = fm.horizontalAdvance(text);
+    if (need > room) {
+        Add(out, e, "read-only edit", text, room, need);
+        return;
+    }
+    // The edit centres its line in its contents and draws nothing outside them.
+    const QRect box = r.adjusted(m.left() + 2, m.top(), -m.right() - 2, -m.bottom());
+    CheckInk(out, e, "read-only edit", text, InkOf(fm, text, box, e->alignment() & ~Qt::AlignVertical_Mask),
+             box.adjusted(-2, 0, 2, 0) & VisibleIn(e, root));
 }
 
-void CheckTable(std::vector<std::string>& out, const QTableView* t) {
+// A check box's or radio button's caption, beside its indicator, whole inside the window.
+void CheckButtonText(std::vector<std::string>& out, const QAbstractButton* b, const QWidget* root) {
+    if (b->text().trimmed().isEmpty()) return;
+    if (b->sizeHint().width() > b->width()) {
+        Add(out, b, "check or radio button", b->text(), b->width(), b->sizeHint().width());
+        return;
+    }
+    const QRect shown = VisibleIn(b, root);
+    const int need = b->sizeHint().width();
+    if (shown.width() < need && shown.width() < b->width())
+        Add(out, b, "check or radio button (window's edge)", b->text(), shown.width(), need);
+    const QFontMetrics fm(b->font());
+    if (shown.height() < fm.ascent() + fm.descent() - 2)
+        Add(out, b, "check or radio button (height)", b->text(), shown.height(), fm.ascent() + fm.descent());
+}
+
+// The last pixel row, from the box's top, of the top edge of the frame a group box draws, read
+// off its picture to the right of its caption; -1 when it draws none there.
+int FrameTopEdgeBottom(const QGroupBox* box) {
+    if (box->width() < 12 || box->height() < 4) return -1;
+    QImage img(box->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    const_cast<QGroupBox*>(box)->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int x = box->width() - 6;
+    int y = 0;
+    while (x >= 0 && y < box->height() && qAlpha(img.pixel(x, y)) == 0) ++y;
+    if (x < 0 || y >= box->height()) return -1;
+    // The edge ends where the box's inside (what it shows below the edge) begins.
+    const QRgb inside = img.pixel(x, (y + box->height()) / 2);
+    while (y + 1 < box->height() && img.pixel(x, y + 1) != inside) ++y;
+    return y;
+}
+
+// Controls a titled group box holds (its siblings inside its rectangle) stand below the top edge
+// of its frame: the edge never runs across the first row.
+void CheckGroupFrame(std::vector<std::string>& out, const QGroupBox* g) {
+    if (g->title().trimmed().isEmpty() || g->parentWidget() == nullptr) return;
+    const int edge = FrameTopEdgeBottom(g);
+    if (edge < 0) return;
+    const QRect box = g->geometry();
+    for (const QObject* o : g->parentWidget()->children()) {
+        const auto* c = qobject_cast<const QWidget*>(o);
+        if (c == nullptr || c == g || !c->isVisible() || qobject_cast<const QGroupBox*>(c) != nullptr) continue;
+        const QRect r = c->geometry();
+        const bool inside = r.left() >= box.left() && r.right() <= box.right() && r.top() >= box.top() && r.top() <= box.bottom();
+        if (inside && r.top() <= box.top() + edge)
+            out.push_back(Where(c) + ": under the top edge of the frame of group \"" + g->title().toStdString() + "\" (" +
+                          std::to_string(r.top() - box.top()) + " px below the box's top, the edge ends at " +
+                          std::to_string(edge) + ")");
+    }
+}
+
+void CheckTable(std::vector<std::string>& out, const QTableView* t, const QWidget* root) {
     const QAbstractItemModel* m = t->model();
     const QHeaderView* h = t->horizontalHeader();
     if (m == nullptr) return;
-    const int viewWidth = t->viewport()->width();
+    // The rows' edge, or the window's where it cuts the list.
+    const int viewWidth = std::min(t->viewport()->width(), VisibleIn(t->viewport(), root).right() + 1);
     const int headerMargin = t->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
     const QFontMetrics headerFm(h->font());
     const QFontMetrics cellFm(t->font());
@@ -125,25 +257,29 @@ void CheckTable(std::vector<std::string>& out, const QTableView* t) {
 std::vector<std::string> CutTexts(const QWidget* root) {
     std::vector<std::string> out;
     if (root == nullptr) return out;
+    std::vector<Ink> inks;
     QList<const QWidget*> all{root};
     for (const QWidget* w : root->findChildren<const QWidget*>()) all.push_back(w);
     for (const QWidget* w : all) {
         if (!w->isVisible() || w->width() <= 0) continue;
+        // Texts the presenter drew from the window's own picture, cut by its edge or its clip.
+        for (const QString& text : w->property(kvqt::kCutTextsProperty).toStringList())
+            Add(out, w, "painted text", text, 0, QFontMetrics(w->font()).horizontalAdvance(text));
         if (const auto* l = qobject_cast<const QLabel*>(w)) {
-            CheckLabel(out, l);
+            CheckLabel(out, l, root, inks);
         } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
-            const auto* b = static_cast<const QAbstractButton*>(w);
-            if (!b->text().trimmed().isEmpty() && b->sizeHint().width() > b->width())
-                Add(out, b, "check or radio button", b->text(), b->width(), b->sizeHint().width());
+            CheckButtonText(out, static_cast<const QAbstractButton*>(w), root);
         } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
             const int need = QFontMetrics(g->font()).horizontalAdvance(g->title()) + 16;
             if (!g->title().trimmed().isEmpty() && need > g->width()) Add(out, g, "group caption", g->title(), g->width(), need);
+            CheckGroupFrame(out, g);
         } else if (const auto* t = qobject_cast<const QTableView*>(w)) {
-            CheckTable(out, t);
+            CheckTable(out, t, root);
         } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
-            CheckReadOnlyEdit(out, e);
+            CheckReadOnlyEdit(out, e, root);
         }
     }
+    CheckRunTogether(out, inks);
     return out;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The on-screen check that no text of a window is cut: labels, check boxes, radio buttons and
-// group captions narrower than their text, read-only edits narrower than the value the window
-// wrote into them, list headers narrower than their titles, and list cells (the rows on
-// screen) narrower than their values or hidden in part under the rows' right edge (a scroll
-// bar). Push buttons are left out: the presenter fits their captions.
+// group captions narrower than their text or cut in height, read-only edits narrower or lower
+// than the value the window wrote into them, list headers narrower than their titles, list cells
+// (the rows on screen) narrower than their values or hidden in part under the rows' right edge (a
+// scroll bar), texts cut by the window's own edge, texts the presenter painted cut, two texts of
+// a line run together, and controls under the top edge of their group box's frame. Push buttons
+// are left out: the presenter fits their captions.
 // Qt thread only.
 #include <string>
 #include <vector>

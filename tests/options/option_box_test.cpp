@@ -33,7 +33,7 @@ std::vector<uint8_t> DefaultFile(const std::string& symbol) {
     for (int i = 0; i < 5; ++i) b.str("");
     b.i32(0);
     for (int i = 0; i < 50; ++i) b.i32(i).i32(i);
-    for (int side = 0; side < 2; ++side) b.i32(36).i32(48).i32(52).i32(68);
+    for (int side = 0; side < 2; ++side) b.i32(40).i32(60).i32(60).i32(75);
     b.i32(1).i32(1).f64(0.01);
     for (const uint32_t c : {0x80FFFFu, 0x00FF80u, 0xFFFF80u, 0x0000FFu, 0xC0C0C0u, 0xFF80FFu, 0x0080FFu})
         b.i32(static_cast<int32_t>(c));
@@ -216,7 +216,7 @@ TEST_F(OptionBoxWindowTest, LayoutPlacesTheRowsByTheClientWidth) {
     const Case cases[] = {
         {IDC_OB_HIGH_LABEL, {90, 5, 128, 25}},    {IDC_OB_HIGH, {128, 5, 205, 25}},
         {IDC_OB_OPEN, {473, 5, 550, 25}},         {IDC_OB_SIZE, {278, 30, 375, 50}},
-        {IDC_OB_EXCHANGE_LABEL, {375, 30, 413, 50}},
+        {IDC_OB_EXCHANGE_LABEL, {380, 30, 413, 50}},   // 5 pixels from the value before it
         {IDC_OB_QUANTITY_DOWN, {95, 65, 110, 75}}, {IDC_OB_PRICE, {110, 55, 205, 75}},
         {IDC_OB_EXCHANGE_LIST, {600, 55, 695, 75}}, {IDC_OB_CANCEL, {200, 77, 300, 102}},
         {IDC_OB_MESSAGE, {0, 104, 700, 122}},     {IDC_OB_ASK, {350, 122, 700, 142}},
@@ -237,8 +237,9 @@ TEST_F(OptionBoxWindowTest, MontagesGetTheirColumnsAndTheDocumentsWidths) {
     for (CMontageListCtrl* list : {&box->BidList(), &box->AskList()}) {
         ASSERT_EQ(list->GetHeaderCtrl()->GetItemCount(), 8);
         EXPECT_EQ(list->GetColumnWidth(0), 0);
-        EXPECT_EQ(list->GetColumnWidth(1), 36);
-        EXPECT_EQ(list->GetColumnWidth(4), 68);
+        EXPECT_EQ(list->GetColumnWidth(1), 40);
+        EXPECT_EQ(list->GetColumnWidth(3), 60);   // a two-digit option price, "24.1000", whole
+        EXPECT_EQ(list->GetColumnWidth(4), 75);
         EXPECT_EQ(list->GetLevelColor(0), 0x80FFFFu);
     }
 }

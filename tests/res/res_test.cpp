@@ -44,6 +44,26 @@ TEST_F(ResTables, FrameworkStrings) {
   EXPECT_EQ(pf::FormatString(IDS_RES_DEMO_PRICE, 1234.5), "価格: 1234.50 円");
 }
 
+// Every button of the main and order-box tool bars has its status prompt and its tip: the
+// string of its command, "prompt\ntip", both non-empty.
+TEST_F(ResTables, EveryToolBarButtonHasAPromptAndATip) {
+  const uint32_t buttons[] = {ID_MF_OPEN_MARKET_VIEW, ID_MF_OPEN_TIME_SALES, ID_MF_OPEN_POSITION_MONITOR,
+                              ID_MF_OPEN_CHART, ID_MF_OPEN_NEWS, ID_MF_OPEN_AXE, ID_MF_OPEN_TICKER,
+                              ID_MF_OPEN_TOP_LIST, ID_MF_OPEN_INFO_BAR, ID_MF_HOTKEY_CONFIG, ID_MF_OPEN_TRADE_IDEAS,
+                              ID_MF_OPEN_INET, ID_MF_OPEN_ARCA, ID_MF_OPEN_NYSE, ID_MF_OPEN_ADAP, ID_MF_OPEN_BASKETS,
+                              ID_MF_OPEN_TRADE_MANAGER, ID_MF_OPEN_ACCOUNT_MANAGER, ID_MF_SYMBOL_LOOKUP,
+                              ID_MF_OPEN_STOCKS, ID_MF_OPEN_OPTION_CHAIN, ID_MF_OPEN_OPTIONS, ID_MF_OPEN_FUTURES,
+                              ID_MF_OPEN_FUTURES_DOME, ID_MF_OPEN_FOREX, ID_MF_OPEN_LSE, ID_MF_OPEN_XETRA,
+                              ID_MF_OPEN_TSE, ID_MF_OPEN_EURONEXT};
+  for (uint32_t id : buttons) {
+    const std::string s = pf::LoadString(id);
+    const size_t nl = s.find('\n');
+    ASSERT_NE(nl, std::string::npos) << id << ": \"" << s << "\"";
+    EXPECT_GT(nl, 0u) << id;
+    EXPECT_LT(nl + 1, s.size()) << id;
+  }
+}
+
 TEST_F(ResTables, DemoDialogHasEveryControlKind) {
   const pf::DialogTemplate* d = pf::FindDialogTemplate(IDD_RES_DEMO);
   ASSERT_NE(d, nullptr);

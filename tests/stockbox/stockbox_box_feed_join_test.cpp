@@ -52,12 +52,47 @@ TEST_F(BoxFeedJoinTest, MontageColumnsTakeTheDocumentsWidthsAndAValidStoredOrder
                                         box->m_BidList.GetColumnWidth(3), box->m_BidList.GetColumnWidth(4)};
     const std::vector<int> askWidths = {box->m_AskList.GetColumnWidth(1), box->m_AskList.GetColumnWidth(2),
                                         box->m_AskList.GetColumnWidth(3), box->m_AskList.GetColumnWidth(4)};
-    EXPECT_EQ(bidWidths, (std::vector<int>{25, 61, 62, 63}));
-    EXPECT_EQ(askWidths, (std::vector<int>{26, 64, 65, 66}));
+    // The price columns, narrower than a price needs, are widened by what MMID gives.
+    EXPECT_EQ(bidWidths, (std::vector<int>{25, 51, 72, 63}));
+    EXPECT_EQ(askWidths, (std::vector<int>{26, 57, 72, 66}));
     EXPECT_EQ(box->m_BidList.GetColumnWidth(0), 0);
     EXPECT_EQ(box->m_BidList.GetColumnWidth(5), 0);
     EXPECT_EQ(box->m_BidList.GetColumnOrderArray(), (std::vector<int>{0, 2, 1, 3, 4, 5, 6, 7}));
     EXPECT_EQ(box->m_AskList.GetColumnOrderArray(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// A price column never cuts a price: a stored width below a price's room is raised to it, the
+// MMID column and then the volume column giving the room down to their captions'; a wide one,
+// or a column hidden on purpose, stays as stored.
+TEST_F(BoxFeedJoinTest, APriceColumnKeepsRoomForAPriceAndTheOtherColumnsGive) {
+    struct Case {
+        int stored[4];   // "=", MMID, price, VOL
+        int shown[4];
+    };
+    const Case cases[] = {
+        {{20, 60, 60, 60}, {20, 48, 72, 60}},   // an older layout's widths
+        {{20, 44, 50, 60}, {20, 40, 72, 42}},   // MMID at its least: the volume column gives the rest
+        {{20, 40, 30, 40}, {20, 40, 72, 36}},   // nothing left to give: the list grows
+        {{20, 60, 90, 60}, {20, 60, 90, 60}},
+        {{20, 60, 0, 60}, {20, 60, 0, 60}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string path = WriteDoc("Price" + std::to_string(n++) + ".sto", [&](CStockBoxDoc& d) {
+            for (int i = 0; i < 4; ++i) {
+                d.SetLevel2ColumnWidth(i, c.stored[i]);
+                d.SetLevel2ColumnWidth(4 + i, c.stored[i]);
+            }
+        });
+        CStockBox* box = OpenFile(path);
+        ASSERT_NE(box, nullptr);
+        for (pf::ListCtrl* list : {static_cast<pf::ListCtrl*>(&box->m_BidList), static_cast<pf::ListCtrl*>(&box->m_AskList)}) {
+            const std::vector<int> widths = {list->GetColumnWidth(1), list->GetColumnWidth(2), list->GetColumnWidth(3),
+                                             list->GetColumnWidth(4)};
+            EXPECT_EQ(widths, std::vector<int>(std::begin(c.shown), std::end(c.shown)));
+        }
+    }
 }
 
 TEST_F(BoxFeedJoinTest, HooksRefillTheRoutesAndApplyTheShortStatusOnTheBoxThread) {

@@ -324,12 +324,21 @@ Document* DocManager::OnFileNew(DocTemplate* tmpl) {
 }
 
 Document* DocManager::OnFileOpen() {
-    std::string filter;
+    // One entry per extension: kinds that share one are named together in its entry.
+    std::vector<std::pair<std::string, std::string>> entries;   // extension, shown name
     for (auto& t : templates_) {
         std::string name;
         const std::string ext = t->GetExtension();
-        if (t->GetDocString(name, filterName) && !name.empty() && !ext.empty()) filter += name + "|*" + ext + "|";
+        if (!t->GetDocString(name, filterName) || name.empty() || ext.empty()) continue;
+        const std::string pattern = " (*" + ext + ")";
+        if (name.size() > pattern.size() && name.compare(name.size() - pattern.size(), pattern.size(), pattern) == 0)
+            name.resize(name.size() - pattern.size());
+        auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == ext; });
+        if (same == entries.end()) entries.emplace_back(ext, name);
+        else same->second += " / " + name;
     }
+    std::string filter;
+    for (const auto& [ext, name] : entries) filter += name + " (*" + ext + ")|*" + ext + "|";
     if (!filter.empty()) filter += "|";
     FileDialog dlg(true, {}, {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter);
     if (dlg.DoModal() != IDOK || dlg.GetPathName().empty()) return nullptr;

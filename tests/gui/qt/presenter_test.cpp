@@ -311,17 +311,23 @@ TEST_F(PresenterFixture, MenusShowCheckAndGreyStateFromUpdateHandlers) {
 
 TEST_F(PresenterFixture, MessageBoxIsAnsweredThroughTheQtHost) {
     int seenButtons = 0;
+    QStringList texts;
     QTimer::singleShot(50, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), QString::fromUtf8("注文を取り消しますか?"));
         seenButtons = static_cast<int>(box->buttons().size());
+        for (QAbstractButton* b : box->buttons()) texts << b->text();
         for (QAbstractButton* b : box->buttons())
             if (b->property("kvId").toInt() == pf::IDNO) b->click();
     });
     const int answer = pf::MessageBox(nullptr, "注文を取り消しますか?", "Kestrelvane", pf::MB_YESNO | pf::MB_ICONQUESTION);
     EXPECT_EQ(answer, pf::IDNO);
     EXPECT_EQ(seenButtons, 2);
+    // The toolkit's own texts are Japanese like the rest of the interface.
+    const QString all = texts.join(QLatin1Char(' '));
+    EXPECT_TRUE(all.contains(QString::fromUtf8("はい")) && all.contains(QString::fromUtf8("いいえ"))) << all.toStdString();
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Files of type:"), QStringLiteral("Files of type:"));
 }
 
 TEST_F(PresenterFixture, PaintedWindowShowsItsPictureAndTakesClicks) {

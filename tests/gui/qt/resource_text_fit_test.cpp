@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
 #include <QStyle>
 #include <algorithm>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "controls_fixture.h"
 #include "gui/qt/ControlsCommon.h"
 #include "platform/gdi/Objects.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/Resource.h"
 #include "res/DialogBuilder.h"
 #include "res/ResourceIds.h"
@@ -128,6 +131,70 @@ TEST(ResourceTextFit, EveryTemplateControlIsWideEnoughForItsText) {
     }
     EXPECT_GT(checked, 500) << "the tables were not read";
     EXPECT_EQ(failures, 0) << "texts cut at the template's size:\n" << cut.str();
+}
+
+// The last pixel row, from the box's top, of the top edge of the frame a group box draws,
+// read off its picture to the right of its caption; -1 when it draws none there.
+int FrameTopEdgeBottom(QWidget& box) {
+    QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    box.render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int x = box.width() - 6;
+    int y = 0;
+    while (x >= 0 && y < box.height() && qAlpha(img.pixel(x, y)) == 0) ++y;
+    if (x < 0 || y >= box.height()) return -1;
+    // The edge ends where the box's inside (what it shows below the edge) begins.
+    const QRgb inside = img.pixel(x, (y + box.height()) / 2);
+    while (y + 1 < box.height() && img.pixel(x, y + 1) != inside) ++y;
+    return y;
+}
+
+class ResourceGroupFrames : public qtctl::ControlsQtTest {};
+
+// A control of a group's first row stands below the top edge of the frame the presenter draws
+// for the group box: the edge never runs across it.
+TEST_F(ResourceGroupFrames, NoControlStandsUnderTheTopEdgeOfItsGroupsFrame) {
+    res::RegisterAll();
+    const QFont font = kvqt::QtFontFor(pf::StockFont(pf::DEFAULT_GUI_FONT));
+    std::ostringstream covered;
+    int boxes = 0, failures = 0;
+    for (uint32_t id : pf::DialogTemplateIds()) {
+        if (PlacedByItsWindow(id)) continue;
+        const pf::DialogTemplate* t = pf::FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr);
+        const pf::DialogBaseUnits base = pf::GetDialogBaseUnits(*t);
+        for (const pf::ControlTemplate& g : t->controls) {
+            if (g.kind != ControlKind::GroupBox || Shown(g.text).trimmed().isEmpty()) continue;
+            const pf::RECT box = pf::MapDialogRect(g.rect, base);
+            pf::Button button;
+            ASSERT_TRUE(button.Create(&parent_, pf::MakeRect(0, 0, box.Width(), box.Height()), 1,
+                                      pf::WS_CHILD | pf::WS_VISIBLE | pf::BS_GROUPBOX, g.text.c_str()));
+            std::unique_ptr<QWidget> view(kvqt::MakeControlWidget(&button, host_.get()));
+            ASSERT_NE(view, nullptr);
+            kvqt::ControlView::PollAll();
+            view->setFont(font);
+            view->setGeometry(0, 0, box.Width(), box.Height());
+            ASSERT_FALSE(static_cast<QGroupBox*>(view.get())->title().isEmpty());
+            const int edge = FrameTopEdgeBottom(*view);
+            view.reset();
+            button.DestroyWindow();
+            ASSERT_GE(edge, 0) << "dialog " << id << " group \"" << g.text << "\" draws no frame";
+            ++boxes;
+            for (const pf::ControlTemplate& c : t->controls) {
+                if (&c == &g || c.kind == ControlKind::GroupBox) continue;
+                const pf::RECT r = pf::MapDialogRect(c.rect, base);
+                const bool inside = r.left >= box.left && r.right <= box.right && r.top >= box.top && r.top < box.bottom;
+                if (!inside || r.top > box.top + edge) continue;
+                ++failures;
+                covered << "  dialog " << id << " \"" << t->caption << "\" group \"" << g.text << "\": control " << c.id
+                        << " " << pf::ControlKindName(c.kind) << " \"" << c.text << "\" at " << c.rect.y - g.rect.y
+                        << " dlu under the box's top, " << r.top - box.top << " px; the frame's edge ends at " << edge
+                        << " px\n";
+            }
+        }
+    }
+    EXPECT_GT(boxes, 50) << "the tables were not read";
+    EXPECT_EQ(failures, 0) << "controls under a group frame's top edge:\n" << covered.str();
 }
 
 }  // namespace

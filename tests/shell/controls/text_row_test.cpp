@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,33 @@ TEST_F(TextRowTest, CaptionsWiderThanTheirColumnsPushTheDebtAlongAndGapsStay) {
     EXPECT_EQ(At(c).right, 230 + std::max(0, debt - 30 - (100 - TextWidthOf(*c))));
     // "&&" shows one "&".
     EXPECT_EQ(TextWidthOf(*Child("P&&L")), pf::TextExtent(a->GetFont(), "P&L").cx + 2);
+}
+
+// A row whose shares and widened labels pass the window's edge takes the excess from its values,
+// in proportion, and ends at the edge; the labels keep their texts whole.
+TEST_F(TextRowTest, ARowPastTheWindowsEdgeTakesTheExcessFromItsValues) {
+    pf::Wnd* last = Child("直近");
+    pf::Wnd* lastValue = Child("36.7900");
+    pf::Wnd* volume = Child("出来高:");
+    pf::Wnd* volumeValue = Child("328733");
+    pf::Wnd* name = Child("SIM USMSFT");
+    const TextRowItem row[] = {{last, 10, true}, {lastValue, 120}, {volume, 10, true}, {volumeValue, 120}, {name, 120}};
+    const int free = PlaceTextRow(row, 5, 30, 20);
+    ASSERT_GT(free, 300);
+    const int end = PlaceTextRow(row, 5, 30, 20, 300);
+    EXPECT_EQ(end, 300);
+    EXPECT_EQ(At(name).right, 300);
+    EXPECT_EQ(At(last).Width(), TextWidthOf(*last));
+    EXPECT_EQ(At(volume).Width(), TextWidthOf(*volume));
+    EXPECT_EQ(At(lastValue).left, At(last).right);
+    EXPECT_EQ(At(volume).left, At(lastValue).right);
+    // Every value gave part of the excess; the last one no more than its share.
+    const int values = At(lastValue).Width() + At(volumeValue).Width() + At(name).Width();
+    EXPECT_EQ(values, 300 - 5 - At(last).Width() - At(volume).Width());
+    EXPECT_LT(At(lastValue).Width(), 120 - std::max(0, TextWidthOf(*last) - 10));
+    EXPECT_LT(At(name).Width(), 120);
+    // A row that fits is placed as before.
+    EXPECT_EQ(PlaceTextRow(row, 5, 30, 20, free), free);
 }
 
 }  // namespace

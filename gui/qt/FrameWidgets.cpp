@@ -152,10 +152,11 @@ void FrameWindow::PlaceClient(const QRect& rect) {
 }
 
 bool FrameWindow::event(QEvent* e) {
-    if (e->type() != QEvent::UpdateRequest || !UiTrace::On()) return QMainWindow::event(e);
+    if (e->type() != QEvent::UpdateRequest) return QMainWindow::event(e);
     const int64_t start = UiTrace::Now();
     const bool done = QMainWindow::event(e);
-    UiTrace::Span("repaint", start);
+    if (UiTrace::On()) UiTrace::Span("repaint", start);
+    presenter_.RepaintDone(this, UiTrace::Now() - start);
     return done;
 }
 

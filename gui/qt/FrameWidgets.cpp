@@ -54,7 +54,7 @@ void FillQMenu(QMenu* qm, const pf::Menu& menu, const std::function<void(unsigne
 // ------------------------------------------------------------------ FrameWindow
 
 FrameWindow::FrameWindow(pf::FrameWnd* frame, Presenter& presenter)
-    : hwnd_(frame->GetSafeHwnd()), presenter_(presenter) {
+    : hwnd_(frame->GetSafeHwnd()), presenter_(presenter), repaintsTo_(&presenter) {
     client_ = new PaintedWidget(frame, this, presenter);
     setCentralWidget(client_);
     setWindowTitle(QString::fromStdString(frame->GetWindowText()));
@@ -156,7 +156,7 @@ bool FrameWindow::event(QEvent* e) {
     const int64_t start = UiTrace::Now();
     const bool done = QMainWindow::event(e);
     if (UiTrace::On()) UiTrace::Span("repaint", start);
-    presenter_.RepaintDone(this, UiTrace::Now() - start);
+    if (repaintsTo_) repaintsTo_->RepaintDone(this, UiTrace::Now() - start);
     return done;
 }
 

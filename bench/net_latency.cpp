@@ -10,6 +10,8 @@
 // Two senders: "socket", where the benchmark writes each frame into the server's end of the
 // connection itself and takes the time just before (socket to worker); "sim", where the time
 // is taken before the simulated server is asked to send, so its own wake-up and write count too.
+// The "socket" sender runs with TCP_NODELAY on its end and again without it (Nagle on), where a
+// client's delayed acknowledgement would hold each small write back.
 // Sample counts are short by default (the test command's smoke run); KV_BENCH_FULL=1 takes the
 // full counts for figures.
 // link: net sim shell_controls platform_ui platform_net platform_threads platform_base

@@ -116,6 +116,8 @@ public:
         cv_.notify_all();
         if (thread_.joinable()) thread_.join();
         if (QAbstractItemView* t = tape_.data()) t->viewport()->removeEventFilter(this);
+        if (keyEveryMs_ > 0) qApp->removeEventFilter(this);
+        presenter_.SetAfterRepaint({});
         std::fclose(log_);
     }
 
@@ -125,13 +127,19 @@ public:
         Write("%s\n", kinds.c_str());
         if (const char* n = Env("KV_PROBE_WINDOWS")) planned_ = std::clamp(std::atoi(n), 0, kPlanSize);
         if (const char* ms = Env("KV_PROBE_KEYS")) keyEveryMs_ = std::clamp(std::atoi(ms), 0, 60000);
-        if (keyEveryMs_ > 0) WriteKeyFiles();
+        if (keyEveryMs_ > 0) {
+            WriteKeyFiles();
+            qApp->installEventFilter(this);
+        }
+        // A row is on screen once the repaint that painted it has flushed the window's pixels.
+        presenter_.SetAfterRepaint([this](QWidget*) { StampPaintedRows(); });
         thread_ = std::thread([this] { Run(); });
         QTimer::singleShot(200, this, [this] { OpenNext(); });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && tape_ && watched == tape_->viewport()) OnTapePaint();
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) OnKeyPress(static_cast<QKeyEvent*>(event));
         return false;
     }
 
@@ -246,12 +254,17 @@ private:
                 tape_->viewport()->installEventFilter(this);
             }
         }
-        Write("ready %lld %d\n", MonotonicNs(), opened_);
-        {
-            std::lock_guard<std::mutex> g(mu_);
-            ready_ = true;
+        // The window the keys from the X server go to: the main frame, given the keyboard.
+        if (QWidget* top = presenter_.FindWidget(app_.m_pMainWnd); top != nullptr && top->window() != nullptr) {
+            top->window()->activateWindow();
+            Write("xwindow %lld %llu\n", MonotonicNs(), static_cast<unsigned long long>(top->window()->winId()));
         }
-        cv_.notify_all();
+        Write("ready %lld %d\n", MonotonicNs(), opened_);
+        if (keyEveryMs_ > 0) {
+            auto* watch = new QTimer(this);
+            connect(watch, &QTimer::timeout, this, [this] { WatchKeyBox(); });
+            watch->start(keyEveryMs_);
+        }
     }
 
     // The children in a grid of ten columns, so none covers another.
@@ -274,16 +287,15 @@ private:
         if (CStockBox* box = KeyBox(); box != nullptr && pf::Wnd::GetFocus() != &box->m_SymbolEdit) box->m_SymbolEdit.SetFocus();
     }
 
-    // A key as the keyboard gives it: pressed and released in the focused widget.
-    void PressKey(bool buy) {
+    // Between the keys: what the box said after the last one (the order it sent, or why it sent
+    // none), a box that holds the keyboard, and the box's symbol entry kept focused.
+    void WatchKeyBox() {
         CStockBox* box = KeyBox();
         if (box == nullptr) return;
-        // What the box said after the last key: the order it sent, or why it sent none.
         if (std::string status = box->m_StatusEdit.GetWindowText(); status != lastStatus_) {
             Write("status %lld %s\n", MonotonicNs(), status.c_str());
             lastStatus_ = std::move(status);
         }
-        // A box that holds the keyboard takes the keys: say so once.
         if (QWidget* modal = QApplication::activeModalWidget(); modal != lastModal_) {
             lastModal_ = modal;
             if (modal != nullptr) {
@@ -293,14 +305,14 @@ private:
             }
         }
         FocusKeyBox();
-        QWidget* w = presenter_.FindWidget(&box->m_SymbolEdit);
-        if (w == nullptr) return;
-        const int key = buy ? Qt::Key_F6 : Qt::Key_F7;
-        Write("press %lld %c\n", MonotonicNs(), buy ? 'B' : 'S');
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
+    }
+
+    // A key from the X server reaches the program: Qt hands it to a widget (once per key; the
+    // server's time tells a key from its propagation to the parents).
+    void OnKeyPress(const QKeyEvent* e) {
+        if ((e->key() != Qt::Key_F6 && e->key() != Qt::Key_F7) || e->isAutoRepeat() || e->timestamp() == lastKeyTime_) return;
+        lastKeyTime_ = e->timestamp();
+        Write("press %lld %c\n", MonotonicNs(), e->key() == Qt::Key_F6 ? 'B' : 'S');
     }
 
     // ---- the tape's rows (user-interface thread) ----
@@ -326,7 +338,7 @@ private:
     }
 
     // Live rows come in on top: the rows above where the last paint's top rows now stand are
-    // new (all of them when those rows are gone).
+    // new (all of them when those rows are gone). They are stamped when the repaint flushed them.
     void OnTapePaint() {
         const long long now = MonotonicNs();
         std::vector<TapeRow> rows = TapeRows();
@@ -346,9 +358,25 @@ private:
             const QByteArray price = r.price.mid(1).trimmed().toUtf8();
             QByteArray volume = r.volume.toUtf8();
             volume.replace(',', "");
-            Write("row %lld %s %s\n", now, price.isEmpty() ? "-" : price.constData(), volume.isEmpty() ? "-" : volume.constData());
+            painted_.push_back({now, price.isEmpty() ? "-" : price.toStdString(), volume.isEmpty() ? "-" : volume.toStdString()});
         }
         tapeRows_ = std::move(rows);
+        // A paint outside the frame's repaint (a widget's own repaint) is flushed with it: the
+        // next turn of the loop stamps it if no repaint did.
+        if (!painted_.empty() && !stampPosted_) {
+            stampPosted_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                stampPosted_ = false;
+                StampPaintedRows();
+            }, Qt::QueuedConnection);
+        }
+    }
+
+    void StampPaintedRows() {
+        if (painted_.empty()) return;
+        const long long now = MonotonicNs();
+        for (const PaintedRow& r : painted_) Write("row %lld %s %s %lld\n", now, r.price.c_str(), r.volume.c_str(), r.paintedNs);
+        painted_.clear();
     }
 
     // ---- the probe's thread ----
@@ -384,33 +412,17 @@ private:
               static_cast<unsigned long long>(DroppedIn<CFuturesDome>(WindowKind::FuturesDome)));
     }
 
+    // Tallies once a second until stopped.
     void Run() {
         using Clock = std::chrono::steady_clock;
         auto nextTally = Clock::now();
-        auto nextKey = Clock::time_point::max();
-        uint64_t seq = 0;
         std::unique_lock<std::mutex> lock(mu_);
         while (!stop_) {
-            if (ready_ && keyEveryMs_ > 0 && nextKey == Clock::time_point::max())
-                nextKey = Clock::now() + std::chrono::milliseconds(keyEveryMs_);
-            cv_.wait_until(lock, std::min(nextTally, nextKey), [&] {
-                return stop_ || Clock::now() >= std::min(nextTally, nextKey) ||
-                       (ready_ && keyEveryMs_ > 0 && nextKey == Clock::time_point::max());
-            });
+            cv_.wait_until(lock, nextTally, [&] { return stop_ || Clock::now() >= nextTally; });
             if (stop_) break;
-            const auto now = Clock::now();
             lock.unlock();
-            if (now >= nextTally) {
-                WriteTally();
-                nextTally += std::chrono::seconds(1);
-            }
-            if (now >= nextKey) {
-                const bool buy = seq % 2 == 0;
-                Write("key %lld %llu %c\n", MonotonicNs(), static_cast<unsigned long long>(seq), buy ? 'B' : 'S');
-                ++seq;
-                QMetaObject::invokeMethod(this, [this, buy] { PressKey(buy); }, Qt::QueuedConnection);
-                nextKey += std::chrono::milliseconds(keyEveryMs_);
-            }
+            WriteTally();
+            nextTally += std::chrono::seconds(1);
             lock.lock();
         }
         lock.unlock();
@@ -431,11 +443,17 @@ private:
     CTimeAndSaleView* tapeWindow_ = nullptr;
     QPointer<QAbstractItemView> tape_;
     std::vector<TapeRow> tapeRows_;
+    struct PaintedRow {
+        long long paintedNs;
+        std::string price, volume;
+    };
+    std::vector<PaintedRow> painted_;   // painted, not yet flushed
+    bool stampPosted_ = false;
+    ulong lastKeyTime_ = 0;
 
     std::mutex mu_;
     std::condition_variable cv_;
     bool stop_ = false;
-    bool ready_ = false;
     std::thread thread_;
 };
 

@@ -1,25 +1,27 @@
 #pragma once
-// The load probe: what a measuring script (scripts/busy_minute.sh) needs from inside the running
+// The load probe: what a measuring script (scripts/busy_minute.py) needs from inside the running
 // program, off unless KV_PROBE_LOG names a file. It writes to that file, one line per event,
-// times on the machine's monotonic clock in nanoseconds (the simulator's stamps read the same
-// clock):
+// times on the machine's monotonic clock in nanoseconds (the simulator's stamps and the
+// script's keys read the same clock):
 //
 //   kinds <name>...                            once: the order of the kinds in a tally line
 //   tally <ns> <received...> <dispatched...> <window-lost...> <ring received taken dropped
 //         rejected pending>                    every second: the frame counts by kind
 //   window <ns> <kind> <symbol>                each window the probe opened
+//   xwindow <ns> <id>                          the main frame's X window, given the keyboard
 //   ready <ns> <windows>                       the windows are open and the keys may start
-//   key <ns> <seq> B|S                         a key is on its way to the stock box
-//   row <ns> <price> <volume>                  a trade row of the first time-and-sales window,
-//                                              the moment its table paints it the first time
+//   press <ns> B|S                             a key from the X server reached a widget
+//   row <ns> <price> <volume> <painted ns>     a trade row of the first time-and-sales window:
+//                                              when the repaint that first painted it flushed
+//                                              the frame's pixels (and when it was painted)
 //
 // KV_PROBE_WINDOWS=<n> opens the first n (at most 50) of a fixed set of live windows once the
 // log-in is done: a stock box, a time-and-sales window, a market view of 200 symbols, the four
 // books, the trade manager, the ticker, the futures DOM, charts and tick charts, then more of
-// each. KV_PROBE_KEYS=<ms> then sends every ms a hotkey to the first stock box, from a thread
-// of the probe's own through the user-interface thread's queue as a key from the keyboard
-// would wait: F6 buys 100 at the ask + 0.25 and F7 sells 100 at the bid - 0.25 (the probe writes the two
-// bindings and their templates to the working folder's hotkey files before the start).
+// each. KV_PROBE_KEYS=<ms> readies the first stock box for keys that the script sends through
+// the X server: F6 buys 100 at the ask + 0.25 and F7 sells 100 at the bid - 0.25 (the probe
+// writes the two bindings and their templates to the working folder's hotkey files before the
+// start); every ms it writes what the box said and keeps its symbol entry focused.
 //
 // Threading: Start and Stop on the user-interface thread; the probe's thread only posts to it.
 #include <memory>

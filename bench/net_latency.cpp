@@ -10,6 +10,8 @@
 // Two senders: "socket", where the benchmark writes each frame into the server's end of the
 // connection itself and takes the time just before (socket to worker); "sim", where the time
 // is taken before the simulated server is asked to send, so its own wake-up and write count too.
+// The "socket" sender runs with TCP_NODELAY on its end and again without it (Nagle on), where a
+// client's delayed acknowledgement would hold each small write back.
 // Sample counts are short by default (the test command's smoke run); KV_BENCH_FULL=1 takes the
 // full counts for figures.
 // link: net sim shell_controls platform_ui platform_net platform_threads platform_base
@@ -187,7 +189,10 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
                     " -> reactor thread cut -> receive ring -> dispatcher pass -> window ring -> CRingWorker");
 }
 
-// range(0): microseconds between frames.
+// range(0): microseconds between frames; range(1): 1 when the server's end sets TCP_NODELAY, 0
+// when it leaves Nagle's algorithm on, as a server may: then a small write waits for the
+// client's acknowledgement of the one before, and a client that delays its acknowledgements
+// holds the stream back.
 void BM_SocketToWindowWorker(benchmark::State& state) {
     pf::BlockingSocket listener;
     if (!listener.Listen(0)) {
@@ -200,16 +205,18 @@ void BM_SocketToWindowWorker(benchmark::State& state) {
         state.SkipWithError("the client did not connect");
         return;
     }
-    peer.SetNoDelay();
+    if (state.range(1) != 0) peer.SetNoDelay();
     const auto table = CWireScrambler().ServerTable(ServerConnection::Main, WireDirection::Receive);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Measure(state, client, [&](std::string frame) {
         CWireScrambler::Apply(table, frame.data(), frame.size());
         peer.Send(frame);
-    }, "server socket write");
+    }, state.range(1) != 0 ? "server socket write (TCP_NODELAY)" : "server socket write (Nagle on)");
 }
-BENCHMARK(BM_SocketToWindowWorker)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SocketToWindowWorker)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketToWindowWorker)->Args({5000, 1})->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketToWindowWorker)->Args({100, 1})->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketToWindowWorker)->Args({5000, 0})->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketToWindowWorker)->Args({100, 0})->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SimSocketToWindowWorker(benchmark::State& state) {
     SimConfig cfg;

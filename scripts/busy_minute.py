@@ -6,16 +6,20 @@ the four books, a market view of 200 symbols, time and sales, the ticker, the fu
 and tick charts, the trade manager; the program's load probe opens them, app/LoadProbe.h), then
 drives kvsim's feed at each of the given rates (market data frames a second over all
 subscriptions) for a phase each, while a hotkey buys or sells 100 shares in the first stock box
-every few hundred milliseconds (marketable limits, so fills follow). For each phase it reports:
+every few hundred milliseconds (marketable limits, so fills follow): the key is pressed and
+released through the X server (the XTest extension, as a keyboard's key comes; libXtst), into
+the program's main window. For each phase it reports:
 
+  - the feed rate asked and the rate kvsim sent (what the program received a second; what
+    kvsim dropped for a slow reader, over the whole run, is in "lost");
   - CPU of each of the program's threads and of kvsim, as a share of one core;
   - resident memory (highest and at the end);
   - frames by kind: received from the sockets, handed on by the dispatcher, lost in the
     receive ring (received - dispatched) and lost in the windows' rings;
-  - keypress to order: from the key's leaving the probe's thread to the order's arrival in
-    kvsim (p50, p99, max);
-  - trade to screen: from kvsim queueing a trade of MSFT to the first paint of its row in the
-    time-and-sales window (p50, p99, max);
+  - keypress to order: from the key's being sent to the X server to the order's arrival in
+    kvsim (p50, p99, max), and of it the wait until Qt handed the key to a widget;
+  - trade to screen: from kvsim queueing a trade of MSFT to the flush of the pixels of the
+    repaint that first painted its row in the time-and-sales window (p50, p99, max);
 
 and the goals at the first rate: nothing but quotes lost, keypress to order p99 under
 20 ms, trade to screen p99 under 100 ms, the user-interface thread under 60% of a core,
@@ -24,10 +28,15 @@ resident memory under 300 MB. Times are on the machine's monotonic clock in both
   scripts/busy_minute.py [build-dir]      (default build/release; KV_BUILD_DIR also works)
 
 Options: --rates 44000,100000  --seconds 60  --settle 45 (seconds from start to the first
-phase)  --windows 50  --key-ms 250  --display :58  --keep DIR (keep the logs there)
---check (exit 1 when a protected frame was lost or a measurement has no samples; the test
-command's smoke uses it). Without Xvfb or the built programs it says so and exits 0.
+phase)  --windows 50  --key-ms 250  --display :N (default: a free display Xvfb picks)
+--keep DIR (keep the logs there)  --check (exit 1 when a protected frame was lost, a
+measurement has no samples, or the measurement cannot run; the test command's smoke uses it).
+Without Xvfb, libXtst or the built programs, or with the display given taken, it says so and
+exits 0 (1 with --check).
 """
+import ctypes
+import ctypes.util
+import threading
 import argparse
 import os
 import re
@@ -102,6 +111,102 @@ def rss_kb(pid):
     return 0
 
 
+class XKeys:
+    """Keys through the X server: the XTest extension of libXtst, on a connection of our own."""
+
+    XK = {"F6": 0xFFC3, "F7": 0xFFC4}
+
+    def __init__(self, display):
+        self.x11 = self.xtst = None
+        self.dpy = None
+        x11 = ctypes.util.find_library("X11")
+        xtst = ctypes.util.find_library("Xtst")
+        if not x11 or not xtst:
+            raise OSError("libX11 or libXtst is not installed")
+        self.x11 = ctypes.CDLL(x11)
+        self.xtst = ctypes.CDLL(xtst)
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XFlush", "XCloseDisplay", "XSync"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p] + ([ctypes.c_int] if name == "XSync" else [])
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+        self.xtst.XTestQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 4
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise OSError("cannot open display " + display)
+        n = [ctypes.c_int() for _ in range(4)]
+        if not self.xtst.XTestQueryExtension(self.dpy, *[ctypes.byref(x) for x in n]):
+            raise OSError("the X server has no XTest extension")
+        self.codes = {k: self.x11.XKeysymToKeycode(self.dpy, v) for k, v in self.XK.items()}
+
+    def focus(self):
+        w, r = ctypes.c_ulong(), ctypes.c_int()
+        self.x11.XGetInputFocus(self.dpy, ctypes.byref(w), ctypes.byref(r))
+        return w.value
+
+    def set_focus(self, window):
+        self.x11.XSetInputFocus(self.dpy, window, 2, 0)  # RevertToParent, CurrentTime
+        self.x11.XSync(self.dpy, 0)
+
+    def press(self, name):
+        code = self.codes[name]
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x11.XFlush(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+
+class KeySender(threading.Thread):
+    """Once the probe says the windows are ready, F6 (buy) and F7 (sell) in turn every period,
+    each timed just before it goes to the X server; the main window keeps the keyboard."""
+
+    def __init__(self, keys, probe_log, period_ms):
+        super().__init__(daemon=True)
+        self.x, self.probe_log, self.period = keys, probe_log, period_ms / 1000.0
+        self.sent = []          # (ns, B|S)
+        self.refocused = 0      # times the keyboard had gone elsewhere
+        self.stop = threading.Event()
+
+    def ready_window(self):
+        window = ready = None
+        if os.path.exists(self.probe_log):
+            with open(self.probe_log, errors="replace") as f:
+                for line in f:
+                    w = line.split()
+                    if w[:1] == ["xwindow"] and len(w) == 3:
+                        window = int(w[2])
+                    elif w[:1] == ["ready"]:
+                        ready = True
+        return window if ready else None
+
+    def run(self):
+        window = None
+        while window is None and not self.stop.wait(0.2):
+            window = self.ready_window()
+        if window is None:
+            return
+        self.x.set_focus(window)
+        nxt = time.monotonic() + self.period
+        seq = 0
+        while not self.stop.wait(max(0.0, nxt - time.monotonic())):
+            if self.x.focus() != window:
+                self.refocused += 1
+                self.x.set_focus(window)
+            buy = seq % 2 == 0
+            self.sent.append((now_ns(), "B" if buy else "S"))
+            self.x.press("F6" if buy else "F7")
+            seq += 1
+            nxt += self.period
+
+
 def read_probe(path):
     kinds, tallies, keys, rows, ready = [], [], [], [], None
     read_probe.rings = []
@@ -119,8 +224,8 @@ def read_probe(path):
                 tallies.append((int(w[1]), [int(x) for x in w[2:]]))
             elif w[0] == "key" and len(w) == 4:
                 keys.append((int(w[1]), w[3]))
-            elif w[0] == "row" and len(w) == 4:
-                rows.append((int(w[1]), w[2], w[3]))
+            elif w[0] == "row" and len(w) == 5:
+                rows.append((int(w[1]), w[2], w[3], int(w[4])))
             elif w[0] == "press" and len(w) == 3:
                 read_probe.presses.append((int(w[1]), w[2]))
             elif w[0] == "rings" and len(w) % 2 == 0:
@@ -194,7 +299,7 @@ def screen_latencies(trades, rows, t0, t1):
     out = []
     ti = 0
     lookahead = 400
-    for t, price_text, volume_text in rows:
+    for t, price_text, volume_text, _painted in rows:
         try:
             price = float(price_text)
             volume = int(volume_text)
@@ -232,7 +337,7 @@ def main():
     ap.add_argument("--windows", type=int, default=50)
     ap.add_argument("--key-ms", type=int, default=250)
     ap.add_argument("--base-rate", type=int, default=1000)
-    ap.add_argument("--display", default=":58")
+    ap.add_argument("--display", default="auto")
     ap.add_argument("--keep")
     ap.add_argument("--check", action="store_true")
     a = ap.parse_args()
@@ -242,23 +347,29 @@ def main():
     rates = [int(r) for r in a.rates.split(",") if r]
 
     def skip(why):
-        print("busy-minute measurement skipped: " + why)
-        sys.exit(0)
+        print("busy-minute measurement cannot run: " + why)
+        sys.exit(1 if a.check else 0)
 
     if shutil.which("Xvfb") is None:
         skip("Xvfb is not installed")
+    if not ctypes.util.find_library("Xtst") or not ctypes.util.find_library("X11"):
+        skip("libXtst or libX11 is not installed (the keys go through the X server)")
     for p in (program, sim):
         if not os.access(p, os.X_OK):
             skip(p + " is not built")
-    xsock = "/tmp/.X11-unix/X" + a.display.lstrip(":")
-    if os.path.exists(xsock):
+    if a.display != "auto" and os.path.exists("/tmp/.X11-unix/X" + a.display.lstrip(":")):
         skip("display %s is in use" % a.display)
 
     work = a.keep or tempfile.mkdtemp(prefix="kv-busy-")
     os.makedirs(work, exist_ok=True)
     procs = []
 
+    a.stoppers = []
+
     def cleanup():
+        # The keys' connection goes before its X server does (Xlib ends a program whose server went).
+        for stop in a.stoppers:
+            stop()
         for p in reversed(procs):
             if p.poll() is None:
                 p.terminate()
@@ -271,22 +382,55 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
 
     try:
-        return run(a, work, procs, program, sim, rates)
+        rc = run(a, work, procs, program, sim, rates)
     finally:
         cleanup()
+    if rc == 2:
+        skip("the X server could not be started or reached")
+    return rc
+
+
+def start_xvfb(a, work, procs):
+    """The display Xvfb serves, or None. "auto": a free one, which Xvfb picks and writes to a pipe."""
+    log = open(os.path.join(work, "xvfb.log"), "w")
+    args = ["-screen", "0", "1920x1200x24", "-nolisten", "tcp"]
+    if a.display != "auto":
+        xsock = "/tmp/.X11-unix/X" + a.display.lstrip(":")
+        x = subprocess.Popen(["Xvfb", a.display] + args, stdout=log, stderr=subprocess.STDOUT)
+        procs.append(x)
+        for _ in range(100):
+            if os.path.exists(xsock):
+                return a.display
+            if x.poll() is not None:
+                break
+            time.sleep(0.1)
+        return None
+    r, w = os.pipe()
+    x = subprocess.Popen(["Xvfb", "-displayfd", str(w)] + args, stdout=log, stderr=subprocess.STDOUT, pass_fds=(w,))
+    procs.append(x)
+    os.close(w)
+    text = b""
+    deadline = time.time() + 15
+    while time.time() < deadline and not text.endswith(b"\n"):
+        chunk = os.read(r, 32)
+        if not chunk:
+            break
+        text += chunk
+    os.close(r)
+    return ":" + text.decode().strip() if text.strip().isdigit() else None
 
 
 def run(a, work, procs, program, sim, rates):
-    xsock = "/tmp/.X11-unix/X" + a.display.lstrip(":")
-    procs.append(subprocess.Popen(["Xvfb", a.display, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                                  stdout=open(os.path.join(work, "xvfb.log"), "w"), stderr=subprocess.STDOUT))
-    for _ in range(100):
-        if os.path.exists(xsock):
-            break
-        time.sleep(0.1)
-    else:
-        print("Xvfb did not start")
-        return 1
+    display = start_xvfb(a, work, procs)
+    if display is None:
+        print(open(os.path.join(work, "xvfb.log"), errors="replace").read()[-2000:])
+        return 2
+    try:
+        xkeys = XKeys(display)
+    except OSError as e:
+        print("keys through the X server: %s" % e)
+        return 2
+    a.stoppers.append(xkeys.close)
 
     scenario = os.path.join(work, "phases.txt")
     with open(scenario, "w") as f:
@@ -321,13 +465,16 @@ def run(a, work, procs, program, sim, rates):
         if os.path.exists(src):
             shutil.copy(src, work)
     probe_log = os.path.join(work, "probe.log")
-    env = dict(os.environ, DISPLAY=a.display, KV_DEMO_USER="demo", KV_DEMO_ACCOUNT="DEMO0001", KV_PROBE_LOG=probe_log,
+    env = dict(os.environ, DISPLAY=display, KV_DEMO_USER="demo", KV_DEMO_ACCOUNT="DEMO0001", KV_PROBE_LOG=probe_log,
                KV_PROBE_WINDOWS=str(a.windows), KV_PROBE_KEYS=str(a.key_ms))
     client = subprocess.Popen([program], cwd=work, env=env, stdout=open(os.path.join(work, "program.log"), "w"),
                               stderr=subprocess.STDOUT)
     procs.append(client)
     pid = client.pid
     started = now_ns()
+    sender = KeySender(xkeys, probe_log, a.key_ms)
+    a.stoppers.insert(0, lambda: (sender.stop.set(), sender.join(5)))
+    sender.start()
 
     # Phase marks: kvsim's log says each rate as it takes it.
     marks = []       # (ns, rate)
@@ -358,6 +505,8 @@ def run(a, work, procs, program, sim, rates):
         return 1
     # Let the rings drain, then the last tally shows what was lost for good.
     time.sleep(3)
+    sender.stop.set()
+    sender.join(5)
     rss.append((now_ns(), rss_kb(pid)))
     marks.append((now_ns(), -1))
     kv.send_signal(signal.SIGTERM)
@@ -371,17 +520,29 @@ def run(a, work, procs, program, sim, rates):
     except subprocess.TimeoutExpired:
         client.kill()
 
-    return report(a, work, rates, marks, samples, rss, probe_log, stamps, started)
+    return report(a, work, rates, marks, samples, rss, probe_log, stamps, started, sender)
 
 
-def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
+def report(a, work, rates, marks, samples, rss, probe_log, stamps, started, sender):
     hz = os.sysconf("SC_CLK_TCK")
-    kinds, tallies, keys, rows, ready = read_probe(probe_log)
+    kinds, tallies, _probe_keys, rows, ready = read_probe(probe_log)
+    keys = sender.sent
     orders, trades, connections = read_stamps(stamps)
     nk = len(kinds)
     failures = []
-    print("Kestrelvane PRO under a busy feed: %d windows, a key every %d ms, logs in %s"
+    print("Kestrelvane PRO under a busy feed: %d windows, a key through the X server every %d ms, logs in %s"
           % (a.windows, a.key_ms, work if a.keep else "(removed)"))
+    print("Machine: %d cores, load average %s at the end" % (os.cpu_count() or 0, " ".join("%.1f" % x for x in os.getloadavg())))
+    if sender.refocused:
+        print("note: the main window had lost the keyboard %d times and was given it back" % sender.refocused)
+    # What kvsim could not send the program's main connection (its outbound buffer full: a slow
+    # reader), over the whole run; kvsim says it only as it ends.
+    sim_dropped = sim_sent = None
+    for c in connections:
+        m = re.match(r"connection \d+ main sent (\d+) dropped (\d+)", c)
+        if m:
+            sim_sent = (sim_sent or 0) + int(m.group(1))
+            sim_dropped = (sim_dropped or 0) + int(m.group(2))
     if ready is None:
         failures.append("the probe never said its windows were ready")
     elif ready > marks[0][0]:
@@ -392,7 +553,12 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
         t0, t1 = marks[i][0], marks[i + 1][0]
         secs = (t1 - t0) / 1e9
         (_, s0, p0, k0), (_, s1, p1, k1) = samples[i], samples[i + 1]
-        print("\n== %d market frames a second asked, %.1f s" % (rate, secs))
+        a0, a1 = tally_at(tallies, t0), tally_at(tallies, t1)
+        sent_rate = None
+        if a0 and a1 and nk:
+            sent_rate = sum(y - x for x, y in zip(a0[1][0:nk], a1[1][0:nk])) / (((a1[0] - a0[0]) / 1e9) or 1)
+        print("\n== %d market frames a second asked, %s sent by kvsim, %.1f s"
+              % (rate, "-" if sent_rate is None else "%.0f" % sent_rate, secs))
         print("CPU, share of one core:")
         threads = []
         for tid, (ticks, comm) in s1.items():
@@ -412,7 +578,6 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
         print("  %7.2f%%  kvsim" % (100.0 * (k1 - k0) / hz / secs))
         phase_rss = [kb for t, kb in rss if t0 <= t <= t1] or [0]
         print("Resident memory: highest %.1f MB, at the end %.1f MB" % (max(phase_rss) / 1024, phase_rss[-1] / 1024))
-        a0, a1 = tally_at(tallies, t0), tally_at(tallies, t1)
         lost_protected = trades_lost = books_lost = ring_dropped = 0
         if a0 and a1 and nk:
             d = [y - x for x, y in zip(a0[1], a1[1])]
@@ -439,20 +604,25 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
                   % (ring[2], ring[3], a1[1][3 * nk + 4]))
             ring_dropped = ring[2] + ring[3]
         kl, klost = key_latencies(keys, orders, t0, t1)
-        print("Keypress to order in kvsim: %d keys, %d without an order; p50 %s, p99 %s, max %s"
+        print("Keypress (X server) to order in kvsim: %d keys, %d without an order; p50 %s, p99 %s, max %s"
               % (len(kl) + klost, klost, fmt_ms(percentile(kl, 50)), fmt_ms(percentile(kl, 99)), fmt_ms(max(kl) if kl else None)))
-        # Of that, the wait in the user-interface thread's queue before the key is handled.
+        # Of that, the wait until the user-interface thread took the key from the X server.
         waits, _ = key_latencies(keys, read_probe.presses, t0, t1)
         if waits:
-            print("  of which the key waited for the user-interface thread: p50 %s, p99 %s, max %s"
+            print("  of which until Qt handed the key to a widget: p50 %s, p99 %s, max %s"
                   % (fmt_ms(percentile(waits, 50)), fmt_ms(percentile(waits, 99)), fmt_ms(max(waits))))
         sl, traded = screen_latencies(trades, rows, t0, t1)
-        print("Trade to screen (%s): %d trades, %d rows matched; p50 %s, p99 %s, max %s"
+        flushes = [t - painted for t, _p, _v, painted in rows if t0 <= painted < t1]
+        print("Trade to screen (%s, row flushed): %d trades, %d rows matched; p50 %s, p99 %s, max %s"
               % (STAMP_SYMBOL[2:], traded, len(sl), fmt_ms(percentile(sl, 50)), fmt_ms(percentile(sl, 99)),
                  fmt_ms(max(sl) if sl else None)))
+        if flushes:
+            print("  of which from the row's paint to the flush: p50 %s, p99 %s"
+                  % (fmt_ms(percentile(flushes, 50)), fmt_ms(percentile(flushes, 99))))
         if i == 0:
             first = {"ui": ui, "rss": max(phase_rss) / 1024, "key": percentile(kl, 99), "screen": percentile(sl, 99),
-                     "lost": lost_protected, "trades_lost": trades_lost, "books_lost": books_lost, "ring": ring_dropped}
+                     "lost": lost_protected, "trades_lost": trades_lost, "books_lost": books_lost, "ring": ring_dropped,
+                     "sent": sent_rate}
         keys_matched += len(kl)
         rows_matched += len(sl)
 
@@ -476,6 +646,11 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
         failures.append("the probe wrote no tally")
     for c in connections:
         print("kvsim " + c)
+    if sim_dropped is None:
+        print("kvsim did not say what it sent (it ended before its report)")
+    elif sim_dropped:
+        print("kvsim dropped %d market frames (quotes and trades alike) of the main connection for a slow reader"
+              % sim_dropped)
 
     if first:
         def goal(name, ok, text):
@@ -483,9 +658,12 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started):
         print("\nGoals at %d a second%s:" % (rates[0], " (they hold for the release build at full rates; --check looks only at the"
                                              " report and the protected frames)" if a.check else ""))
         goal("lost", first["lost"] == 0 and first["trades_lost"] == 0 and first["books_lost"] == 0 and first["ring"] == 0
-             and not any("frames lost" in f for f in failures),
-             "nothing but quotes lost (windows lost %d trades and %d book messages; the receive ring %d frames)"
-             % (first["trades_lost"], first["books_lost"], first["ring"]))
+             and not sim_dropped and not any("frames lost" in f for f in failures),
+             "nothing but quotes lost (windows lost %d trades and %d book messages; the receive ring %d frames;"
+             " kvsim dropped %s for a slow reader over the whole run)"
+             % (first["trades_lost"], first["books_lost"], first["ring"], "-" if sim_dropped is None else sim_dropped))
+        if first["sent"] is not None and first["sent"] < rates[0] * 0.9:
+            print("  note: kvsim sent %.0f a second of the %d asked" % (first["sent"], rates[0]))
         goal("key", first["key"] is not None and first["key"] < GOALS["key_p99_ms"] * 1e6,
              "keypress to order p99 under 20 ms (%s)" % fmt_ms(first["key"]))
         goal("screen", first["screen"] is not None and first["screen"] < GOALS["screen_p99_ms"] * 1e6,

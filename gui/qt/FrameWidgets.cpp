@@ -54,7 +54,7 @@ void FillQMenu(QMenu* qm, const pf::Menu& menu, const std::function<void(unsigne
 // ------------------------------------------------------------------ FrameWindow
 
 FrameWindow::FrameWindow(pf::FrameWnd* frame, Presenter& presenter)
-    : hwnd_(frame->GetSafeHwnd()), presenter_(presenter) {
+    : hwnd_(frame->GetSafeHwnd()), presenter_(presenter), repaintsTo_(&presenter) {
     client_ = new PaintedWidget(frame, this, presenter);
     setCentralWidget(client_);
     setWindowTitle(QString::fromStdString(frame->GetWindowText()));
@@ -152,10 +152,11 @@ void FrameWindow::PlaceClient(const QRect& rect) {
 }
 
 bool FrameWindow::event(QEvent* e) {
-    if (e->type() != QEvent::UpdateRequest || !UiTrace::On()) return QMainWindow::event(e);
+    if (e->type() != QEvent::UpdateRequest) return QMainWindow::event(e);
     const int64_t start = UiTrace::Now();
     const bool done = QMainWindow::event(e);
-    UiTrace::Span("repaint", start);
+    if (UiTrace::On()) UiTrace::Span("repaint", start);
+    if (repaintsTo_) repaintsTo_->RepaintDone(this, UiTrace::Now() - start);
     return done;
 }
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <vector>
 
 #include "gui/qt/WidgetFactory.h"
@@ -63,6 +64,8 @@ private:
     pf::FrameWnd* Frame() const;
     pf::HWND hwnd_;
     Presenter& presenter_;
+    // The presenter hears of each repaint while it lives (a frame's widget may outlive it).
+    QPointer<Presenter> repaintsTo_;
     PaintedWidget* client_;
     const pf::Menu* shownMenu_ = nullptr;
 public:

@@ -456,6 +456,7 @@ void Presenter::FlushSlice(qint64 budgetNs) {
     if (flushing_) return;
     flushing_ = true;
     flushTimer_.stop();
+    betweenSlices_ = false;
     QElapsedTimer clock;
     clock.start();
     const int64_t start = UiTrace::On() ? UiTrace::Now() : 0;
@@ -476,19 +477,31 @@ void Presenter::FlushSlice(qint64 budgetNs) {
         roundInvalid_.insert(roundInvalid_.end(), invalid_.begin(), invalid_.end());
         invalid_.clear();
     }
-    const auto outOfTime = [&] { return budgetNs > 0 && clock.nsecsElapsed() >= budgetNs; };
+    // A slice's work is its windows' changes and the repaint of those windows that follows.
+    size_t sliceWindows = 0;
+    const auto outOfTime = [&] {
+        return budgetNs > 0 &&
+               clock.nsecsElapsed() + static_cast<qint64>(sliceWindows) * paintNsPerWindow_ >= budgetNs;
+    };
     // In the order gathered; a window destroyed meanwhile is nulled in place.
     while (nextInvalid_ < roundInvalid_.size() && !outOfTime()) {
         pf::Wnd* wnd = roundInvalid_[nextInvalid_++];
         ++done;
-        if (auto* view = wnd ? dynamic_cast<WndView*>(FindWidget(wnd)) : nullptr) view->WindowInvalidated();
+        if (auto* view = wnd ? dynamic_cast<WndView*>(FindWidget(wnd)) : nullptr) {
+            view->WindowInvalidated();
+            ++sliceWindows;
+        }
     }
+    windowsSinceRepaint_ += sliceWindows;
     if (nextInvalid_ < roundInvalid_.size()) {
-        // Input that came meanwhile goes first: the rest follows the events queued now.
         midRound_ = true;
+        slicedRound_ = true;
+        // This slice's windows go on screen now; the next slice follows that repaint and the
+        // input that came meanwhile (posted below the repaint's priority, it runs after it).
+        ReleaseHeldRepaints(true);
         if (!continuing_) {
             continuing_ = true;
-            QCoreApplication::postEvent(this, new QEvent(ContinueEvent()));
+            QCoreApplication::postEvent(this, new QEvent(ContinueEvent()), Qt::LowEventPriority - 1);
         }
     } else {
         roundInvalid_.clear();
@@ -508,6 +521,9 @@ bool Presenter::HoldRepaint(QWidget* window) {
             heldRepaints_.emplace_back(window);
         return true;
     };
+    // Between a round's slices (and right after its last) the windows the slice changed go on
+    // screen: that is the round's refresh, in parts.
+    if (betweenSlices_) return false;
     if (midRound_) return hold();
     // Repaints of one window come no closer than a refresh apart: under a busy feed the changes
     // of several rounds and of the widgets' own updates go on screen in one paint and one flush.
@@ -526,9 +542,22 @@ bool Presenter::HoldRepaint(QWidget* window) {
     return false;
 }
 
-void Presenter::ReleaseHeldRepaints() {
+void Presenter::ReleaseHeldRepaints(bool slice) {
+    // The repaints queued now come before the round's next slice (posted below them).
+    if (slice) betweenSlices_ = true;
     for (auto& w : std::exchange(heldRepaints_, {}))
         if (w) QCoreApplication::postEvent(w.data(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+void Presenter::RepaintDone(QWidget* window, int64_t ns) {
+    // The cost of a window, smoothed over the last repaints that had windows of a round in them.
+    if (windowsSinceRepaint_ > 0) {
+        const int64_t each = ns / static_cast<int64_t>(windowsSinceRepaint_);
+        paintNsPerWindow_ = std::clamp<int64_t>((paintNsPerWindow_ * 7 + each) / 8, 20'000, kSliceNs / 2);
+        windowsSinceRepaint_ = 0;
+    }
+    betweenSlices_ = false;
+    if (afterRepaint_) afterRepaint_(window);
 }
 
 void Presenter::FollowModelFocus() {
@@ -548,7 +577,8 @@ void Presenter::FollowModelFocus() {
 }
 
 void Presenter::FinishRound(bool whole) {
-    ReleaseHeldRepaints();
+    // A round that went on in slices has had its refresh: its last slice's windows follow at once.
+    ReleaseHeldRepaints(std::exchange(slicedRound_, false));
     for (auto& [wnd, w] : widgets_)
         if (auto* fw = qobject_cast<FrameWindow*>(w.data())) fw->RebuildMenuBarIfReplaced();
     if (!pumpedSinceIdle_) return;

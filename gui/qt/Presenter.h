@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ public:
     // True when the window's repaint waits: for the end of a round of changes going on screen
     // in slices, or for the next refresh of the display when it repainted within this one.
     bool HoldRepaint(QWidget* window);
+    // A top-level window's repaint (its paint and the flush of its pixels) took `ns`: the
+    // rounds' slices count what painting their windows costs, and a measuring probe hears of it.
+    void RepaintDone(QWidget* window, int64_t ns);
+    void SetAfterRepaint(std::function<void(QWidget*)> hook) { afterRepaint_ = std::move(hook); }
     // The interval between rounds after a second in which the thread was `busyShare` busy.
     static int NextPace(int paceMs, int frameMs, double busyShare);
 
@@ -165,12 +170,21 @@ private:
     static constexpr int kMaxPaceFrames = 2;
     void Pace();
     static int64_t ThreadCpuNs();
-    // A frame's changes go on screen in slices of about this much work, with the event loop's
-    // input between them, so a key never waits behind a whole frame of changes.
+    // A frame's changes go on screen in slices of about this much work, each slice's windows
+    // painted before the next slice begins, with the event loop's input between them: a key
+    // never waits behind a whole frame of changes nor behind the repaint of all of them.
     static constexpr qint64 kSliceNs = 4'000'000;
     bool midRound_ = false;    // a round's slices are under way
     bool continuing_ = false;  // its next slice is posted
     std::vector<QPointer<QWidget>> heldRepaints_;
+    // What painting one changed window costs, from the last repaints; a slice counts it.
+    int64_t paintNsPerWindow_ = 200'000;
+    size_t windowsSinceRepaint_ = 0;
+    // A slice has ended: the repaints queued until the next one (or until the frame window's
+    // repaint) go on screen at once, not paced.
+    bool betweenSlices_ = false;
+    bool slicedRound_ = false;
+    std::function<void(QWidget*)> afterRepaint_;
     // A window repaints at most once a refresh: each one's last repaint, on `repaintClock_`.
     struct Repainted {
         QPointer<QWidget> window;
@@ -179,7 +193,8 @@ private:
     std::vector<Repainted> repainted_;
     QElapsedTimer repaintClock_;
     QTimer repaintTimer_;   // armed only while a repaint waits for the next refresh
-    void ReleaseHeldRepaints();
+    // `slice`: between or at the end of a round's slices, where they go on at once.
+    void ReleaseHeldRepaints(bool slice = false);
     uint64_t flushes_ = 0;
     bool flushing_ = false;
     bool focusMoved_ = false;   // the model moved its focus in the changes being applied

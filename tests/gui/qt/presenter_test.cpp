@@ -21,8 +21,10 @@
 #include <QUrl>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -901,4 +903,58 @@ TEST_F(PresenterFixture, AWindowRepaintedWithinARefreshRepaintsAgainAtTheNextOne
     EXPECT_TRUE(SpinUntil([&] { return count.repaints >= 1; })) << "the held repaint never came";
     top->removeEventFilter(&count);
     frame.DestroyWindow();
+}
+
+// A round of more changed windows than one slice takes goes on screen slice by slice: each
+// slice's windows are repainted before the next slice runs, so a key that comes meanwhile waits
+// for one slice and its repaint, not for the repaint of every changed window.
+TEST_F(PresenterFixture, ARoundOfManySlicesRepaintsBetweenItsSlices) {
+    pf::Wnd top;
+    ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 640, 480}, nullptr, 0));
+    // More than a slice holds even at the cheapest repaint a window is counted at.
+    constexpr int kChildren = 300;
+    std::vector<std::unique_ptr<pf::Static>> children;
+    for (int i = 0; i < kChildren; ++i) {
+        children.push_back(std::make_unique<pf::Static>());
+        ASSERT_TRUE(children.back()->Create(&top, pf::MakeRect(i % 20 * 30, i / 20 * 30, 28, 14), 100 + i,
+                                            pf::WS_CHILD | pf::WS_VISIBLE, std::to_string(i).c_str()));
+    }
+    presenter->Flush();
+    QWidget* qtop = presenter->FindWidget(&top);
+    ASSERT_NE(qtop, nullptr);
+    SpinUntil([] { return false; }, 200);   // the first repaints are over
+
+    // The slices run so far, at each repaint that gets past the presenter.
+    struct Count : QObject {
+        kvqt::Presenter* presenter = nullptr;
+        std::vector<uint64_t> atSlice;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::UpdateRequest) atSlice.push_back(presenter->FlushCount());
+            return false;
+        }
+    } count;
+    count.presenter = presenter.get();
+    qtop->installEventFilter(&count);
+
+    const uint64_t before = presenter->FlushCount();
+    for (auto& c : children) {
+        c->SetWindowText(("x" + c->GetWindowText()).c_str());
+        c->Invalidate();
+    }
+    // The round is over when its slices stop and a repaint came after the last of them.
+    uint64_t last = before;
+    ASSERT_TRUE(SpinUntil([&] {
+        const uint64_t now = presenter->FlushCount();
+        const bool settled = now == last && now > before + 1 && !count.atSlice.empty() && count.atSlice.back() == now;
+        last = now;
+        return settled;
+    }, 10000)) << "the round never ended in a repaint";
+    const uint64_t end = presenter->FlushCount();
+    ASSERT_GT(end, before + 1) << "the round took one slice: nothing to see";
+    EXPECT_TRUE(std::any_of(count.atSlice.begin(), count.atSlice.end(), [&](uint64_t s) { return s > before && s < end; }))
+        << "no repaint between the round's " << end - before << " slices";
+    for (auto& c : children) EXPECT_EQ(c->GetWindowText()[0], 'x');
+    qtop->removeEventFilter(&count);
+    children.clear();
+    top.DestroyWindow();
 }

@@ -420,6 +420,13 @@ SIZE MDIChildWnd::GetUsefulSize() const {
     if (auto* form = dynamic_cast<FormView*>(view)) content = FormContentSize(*form);
     if (content.cx <= 0 || content.cy <= 0) content = view->GetTotalSize();
     if (content.cx <= 0 || content.cy <= 0) return kSmallWindow;
+    // A pane of a splitter: its neighbours' share changes with every resize, so the edges are
+    // measured to the splitter, never to the pane (the size would grow each time it is placed).
+    const Wnd* holder = view->GetParent();
+    if (holder != nullptr && holder != this) {
+        const RECT around = holder->GetRectInParent();
+        return SIZE{frame.Width() - around.Width() + content.cx, frame.Height() - around.Height() + content.cy};
+    }
     const RECT client = view->GetClientRect();
     return SIZE{frame.Width() - client.Width() + content.cx, frame.Height() - client.Height() + content.cy};
 }

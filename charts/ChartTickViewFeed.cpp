@@ -43,6 +43,23 @@
 
 namespace {
 
+bool SamePrint(const CChartSingleQuote& a, const CChartSingleQuote& b) {
+    return a.GetHour() == b.GetHour() && a.GetMinute() == b.GetMinute() && a.GetSecond() == b.GetSecond() &&
+           a.GetClose() == b.GetClose();
+}
+
+// How many of the first `early` trades are the newest rows of `rows` (newest first) again, in
+// the same order: the longest run of them that the answer ends with.
+size_t HistoryOverlap(const std::vector<CChartSingleQuote>& rows, const std::vector<CChartSingleQuote>& early) {
+    for (size_t k = std::min(rows.size(), early.size()); k > 0; --k) {
+        bool same = true;
+        // The answer's last k rows, oldest first, are rows[k-1] .. rows[0].
+        for (size_t i = 0; i < k && same; ++i) same = SamePrint(rows[k - 1 - i], early[i]);
+        if (same) return k;
+    }
+    return 0;
+}
+
 constexpr int kWmChartBarUpdate = 1227;
 
 ServerConnection ConnectionOfTarget(int target) {
@@ -493,6 +510,9 @@ void CChartTickView::FinishHistory() {
         history_->finished = true;
         rows.swap(pendingRows);
         early.swap(pendingTrades);
+        // Trades that came while the answer was on its way and that it already holds are the
+        // answer's newest rows again: the first early trades, the same as its last rows.
+        early.erase(early.begin(), early.begin() + static_cast<std::ptrdiff_t>(HistoryOverlap(rows, early)));
     }
     {
         std::scoped_lock g(dataLock);

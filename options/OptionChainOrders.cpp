@@ -3,6 +3,7 @@
 // cancels the window's last order and the "CANCEL LAST ORDER" hotkey the newest open order.
 // The trade engine's 'o' and 'm' lines report the order's fate in the status line.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
@@ -218,8 +220,20 @@ void CStockBoxOptionsView::OnPriceDown() {
 }
 
 void CStockBoxOptionsView::OnQuantityChanged() {
-    quantity = std::atoi(ControlText(IDC_CHN_QUANTITY).c_str());
-    if (CStockBoxOptionsViewDoc* doc = GetChainDoc()) doc->quantity = quantity;
+    const std::string text = ControlText(IDC_CHN_QUANTITY);
+    quantity = std::atoi(text.c_str());
+    // The document keeps the last quantity that was one: a field being typed over keeps it.
+    if (const auto v = pf::ParseIntegerText(text, 0, INT32_MAX))
+        if (CStockBoxOptionsViewDoc* doc = GetChainDoc()) doc->quantity = static_cast<int32_t>(*v);
+}
+
+void CStockBoxOptionsView::TakeTypedFields(std::vector<std::string>& notTaken) {
+    CStockBoxOptionsViewDoc* doc = GetChainDoc();
+    if (doc == nullptr) return;
+    if (const auto v = pf::ParseIntegerText(ControlText(IDC_CHN_QUANTITY), 0, INT32_MAX))
+        doc->quantity = static_cast<int32_t>(*v);
+    else
+        notTaken.push_back(pf::LoadString(IDS_LAYOUT_FIELD_SHARES));
 }
 
 void CStockBoxOptionsView::OnPriceChanged() { price = std::atof(ControlText(IDC_CHN_PRICE).c_str()); }

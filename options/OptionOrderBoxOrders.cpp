@@ -24,6 +24,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "res/ids/OptionForms.h"
@@ -187,8 +188,20 @@ void COptionOrderBox::OnPriceDown() {
 }
 
 void COptionOrderBox::OnQuantityChanged() {
-    m_Quantity = ParseQuantity(ControlText(static_cast<int>(IDC_OB_QUANTITY)));
-    if (COptionOrderBoxDoc* doc = GetBoxDoc()) doc->m_Quantity = m_Quantity;
+    const std::string text = ControlText(static_cast<int>(IDC_OB_QUANTITY));
+    m_Quantity = ParseQuantity(text);
+    // The document keeps the last quantity that was one: a field being typed over keeps it.
+    if (const auto v = pf::ParseIntegerText(text, 0, INT_MAX))
+        if (COptionOrderBoxDoc* doc = GetBoxDoc()) doc->m_Quantity = static_cast<int32_t>(*v);
+}
+
+void COptionOrderBox::TakeTypedFields(std::vector<std::string>& notTaken) {
+    COptionOrderBoxDoc* doc = GetBoxDoc();
+    if (doc == nullptr) return;
+    if (const auto v = pf::ParseIntegerText(ControlText(static_cast<int>(IDC_OB_QUANTITY)), 0, INT_MAX))
+        doc->m_Quantity = static_cast<int32_t>(*v);
+    else
+        notTaken.push_back(pf::LoadString(IDS_LAYOUT_FIELD_SHARES));
 }
 
 void COptionOrderBox::OnPriceChanged() { m_Price = ParsePrice(ControlText(static_cast<int>(IDC_OB_PRICE))); }

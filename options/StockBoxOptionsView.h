@@ -71,6 +71,8 @@ public:
     int32_t SetSymbol(const char* symbolKey, int32_t instrumentType) override;
     void OnServerMessage(const char* message, short* length, int32_t source) override;
     void ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) override;
+    // The typed quantity into the document when it converts (a layout is saved).
+    void TakeTypedFields(std::vector<std::string>& notTaken) override;
 
     // ---- symbol and chain ----
     void LoadSymbol(const std::string& key);

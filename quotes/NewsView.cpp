@@ -7,6 +7,7 @@
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/doc/Frame.h"
 #include "res/ResourceIds.h"
+#include "res/ids/NewsFeed.h"
 #include "shell/controls/DataWindowDoc.h"
 #include "shell/controls/WindowRegistry.h"
 
@@ -47,6 +48,8 @@ void CNewsView::OnInitialUpdate() {
         list->InsertColumn(2, "Head Line", pf::LVCFMT_LEFT);
     }
     ClearHeadlines();
+    // No server feeds the list: the window says so where a story would show.
+    if (pf::Wnd* story = Story()) story->SetWindowText(pf::LoadString(IDS_NEWS_NO_FEED));
 }
 
 void CNewsView::ClearHeadlines() {

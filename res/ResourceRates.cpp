@@ -3,6 +3,7 @@
 #include "platform/ui/WndTypes.h"
 #include "platform/ui/doc/DocIds.h"
 #include "res/ResourceIds.h"
+#include "res/ids/NewsFeed.h"
 #include "res/Resources.h"
 
 namespace res {
@@ -31,6 +32,7 @@ constexpr pf::StringEntry kStrings[] = {
     {IDR_EXCHANGE_RATE_CONVERTER,
      "\nExchangeRateConverter\nExchangeRateConverter\nExchangeRateConverter Files (*.exc)\n.exc\nExchangeRateConverter.Document\nExchangeRateConverter Document"},
     {IDR_NEWS, "\nNews\nNews\nNews Files (*.new)\n.new\nNews.Document\nNews Document"},
+    {IDS_NEWS_NO_FEED, "ニュースサーバーに接続していないため、見出しは届きません。"},
 };
 
 pf::DialogTemplate Form(uint32_t id, pf::DlgRect rect) {

@@ -1,5 +1,7 @@
 // Resource table: Session — the main frame's menu and title, the log-in dialog and the messages
 // of the log-in, the session replies and the connection state machine.
+#include <algorithm>
+
 #include "platform/ui/Resource.h"
 #include "platform/ui/WndTypes.h"
 #include "platform/ui/doc/DocIds.h"
@@ -105,8 +107,18 @@ pf::MenuTemplate DataWindowMenu(uint32_t id, std::vector<pf::MenuItemTemplate> o
     file.push_back(pf::MenuItem(pf::ID_FILE_CLOSE, "閉じる"));
     file.push_back(pf::MenuItem(ID_MF_APP_EXIT, "終了"));
     pf::MenuTemplate menu{id, {pf::MenuPopup("ファイル(&F)", std::move(file))}};
-    for (auto& popup : ownPopups) menu.items.push_back(std::move(popup));
-    for (auto& popup : SharedMenuPopups()) {
+    std::vector<pf::MenuItemTemplate> shared = SharedMenuPopups();
+    for (auto& popup : ownPopups) {
+        // A pop-up of a shared pop-up's name joins it: the bar never shows one name twice.
+        auto same = std::find_if(shared.begin(), shared.end(), [&](const pf::MenuItemTemplate& s) { return s.text == popup.text; });
+        if (same == shared.end()) {
+            menu.items.push_back(std::move(popup));
+            continue;
+        }
+        same->items.push_back(pf::MenuSeparator());
+        for (auto& item : popup.items) same->items.push_back(std::move(item));
+    }
+    for (auto& popup : shared) {
         if (popup.text == "ウィンドウ") {
             popup.items.push_back(pf::MenuSeparator());
             popup.items.push_back(pf::MenuItem(options.closeAllId, "全ての窓を閉じる"));

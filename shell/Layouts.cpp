@@ -12,6 +12,7 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/Document.h"
+#include "platform/ui/doc/MDIArrange.h"
 #include "platform/ui/doc/View.h"
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
@@ -424,6 +425,8 @@ int CPersistMDIFrame::RestoreLayout() {
 int CPersistMDIFrame::OpenDefaultLayout() {
     // These windows open where the framework puts them, not at a layout's places.
     const int restored = g_LayoutRestored.exchange(1);
+    std::vector<pf::HWND> before;
+    for (pf::MDIChildWnd* c : GetClient().GetChildFrames()) before.push_back(c->GetSafeHwnd());
     int opened = 0;
     for (const DefaultLayoutRow& row : DefaultLayoutRows()) {
         if (ReadSettingInt(g_GeneralIniPath, row.section, row.key, row.defaultValue) == 0) continue;
@@ -431,7 +434,11 @@ int CPersistMDIFrame::OpenDefaultLayout() {
         opened += OpenWindowOfKind(GetWindowKindInfo(row.kind).kindName);
     }
     g_LayoutRestored.store(restored);
-    SendMessage(WM_TILE_LAYOUT_WINDOWS, 0, 0);
+    // Only the windows it opened are placed: the ones already open keep their places and sizes.
+    std::vector<pf::HWND> fresh;
+    for (pf::MDIChildWnd* c : GetClient().GetChildFrames())
+        if (std::find(before.begin(), before.end(), c->GetSafeHwnd()) == before.end()) fresh.push_back(c->GetSafeHwnd());
+    SendMessage(WM_TILE_LAYOUT_WINDOWS, 1, reinterpret_cast<pf::LPARAM>(&fresh));
     return opened;
 }
 
@@ -491,7 +498,28 @@ void CPersistMDIFrame::OnSaveLayoutAs() {
 
 void CPersistMDIFrame::OnOpenDefaultLayout() { OpenDefaultLayout(); }
 
-pf::LRESULT CPersistMDIFrame::OnTileRequest(pf::WPARAM, pf::LPARAM) {
-    MDIArrangeUsable();
+pf::LRESULT CPersistMDIFrame::OnTileRequest(pf::WPARAM onlyThese, pf::LPARAM list) {
+    // wParam 1: lParam points at the handles of the windows to place (sent, never posted);
+    // the other windows stay where they are.
+    const auto* only = onlyThese == 1 ? reinterpret_cast<const std::vector<pf::HWND>*>(list) : nullptr;
+    if (only == nullptr) {
+        MDIArrangeUsable();
+        return 0;
+    }
+    std::vector<pf::MDIChildWnd*> windows;
+    for (pf::MDIChildWnd* c : GetClient().GetChildFrames())
+        if (c->IsWindowVisible() && !c->IsIconic() && std::find(only->begin(), only->end(), c->GetSafeHwnd()) != only->end())
+            windows.push_back(c);
+    // The bottom-most first, so that in a cascade the front window stays in front.
+    std::reverse(windows.begin(), windows.end());
+    std::vector<pf::SIZE> useful;
+    for (pf::MDIChildWnd* c : windows) {
+        if (c->IsZoomed()) c->ShowWindow(pf::SW_RESTORE);
+        useful.push_back(c->GetUsefulSize());
+    }
+    constexpr int kCascadeStep = 24;
+    const std::vector<pf::RECT> places =
+        pf::ArrangeWindows(GetClient().GetClientRect(), useful, pf::GetMDIChildDecoration(), kCascadeStep);
+    for (size_t i = 0; i < windows.size() && i < places.size(); ++i) windows[i]->MoveWindow(places[i]);
     return 0;
 }

@@ -667,7 +667,7 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
         break;
     }
     case FeedKind::AdapBook: {
-        const Levels& l = LevelsOf(s, kind);
+        Levels& l = LevelsOf(s, kind);
         for (char side : {'B', 'A'}) {
             for (int level = 0; level < kLevels; ++level) {
                 CBookLevelMsg m;
@@ -676,7 +676,10 @@ std::vector<std::string> CMarketFeed::Snapshot(FeedKind kind, const std::string&
                 m.symbol = symbol;
                 m.level = level;
                 m.price = side == 'B' ? l.bid[level] : l.ask[level];
-                m.size = Size(s, 1, 10);
+                // Every window that asks sees the book as it stands: the sizes last sent.
+                int64_t& size = side == 'B' ? l.bidSize[level] : l.askSize[level];
+                if (size == 0) size = Size(s, 1, 10);
+                m.size = size;
                 Add(out, ComposeBookLevel(m));
             }
         }
@@ -1032,6 +1035,7 @@ std::string CMarketFeed::Update(FeedKind kind, const std::string& symbol, uint64
         price = m.side == 'B' ? Bid(s, m.level) : Ask(s, m.level);
         m.price = price;
         m.size = Size(s, 1, 10);
+        (m.side == 'B' ? l.bidSize[m.level] : l.askSize[m.level]) = *m.size;
         f = ComposeBookLevel(m);
         break;
     }

@@ -173,6 +173,9 @@ private:
     struct Levels {  // ADAP book and futures depth: rows 0..4 as last sent
         double bid[kLevels] = {};
         double ask[kLevels] = {};
+        // ADAP: each row's size as last sent (0 before one was); a later snapshot repeats it.
+        int64_t bidSize[kLevels] = {};
+        int64_t askSize[kLevels] = {};
     };
     // Every quote a subscription was sent stays on the right side of the walk's price: bids at
     // or below it, asks at or above it. The walk never passes a standing quote, and a new quote

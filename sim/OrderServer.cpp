@@ -286,6 +286,8 @@ void COrderServer::Execute(Order& o, int shares, double price, char liquidity, s
     if (shares <= 0 || o.s.state != 'W') return;
     o.s.filled += shares;
     o.s.lastFillPrice = price;
+    // The day's fills are in the positions every later log-in lists.
+    ApplyFillToPositions(cfg_.accounts[o.s.account].positions, o.s.request, shares, price);
     const int unfilled = o.s.request.quantity - o.s.filled;
     if (unfilled == 0) o.s.state = 'E';
     CExecutionMsg e;
@@ -550,4 +552,94 @@ void AddAlertWithOrder(SimAccountBook& book) {
     // send order, qualifier.
     book.alerts.push_back({'s', {"AAPL exit", "USAAPL", "F", "T", "T", "0", "0", "9999.0000", "9999.0000", "D", "100",
                                  "ARCA", "LMT", "D", "S", "F", "T", "ANY"}});
+}
+
+namespace {
+
+using RowTest = bool (*)(const SimPosition&, const COrderRequest&);
+
+// Takes up to `shares` from the rows `matches` picks, oldest first; what no row held.
+int Close(std::vector<SimPosition>& rows, const COrderRequest& r, int shares, RowTest matches) {
+    for (auto it = rows.begin(); it != rows.end() && shares > 0;) {
+        if (it->symbol != r.symbol || !matches(*it, r)) {
+            ++it;
+            continue;
+        }
+        const int taken = std::min(shares, it->quantity);
+        it->quantity -= taken;
+        shares -= taken;
+        it = it->quantity <= 0 ? rows.erase(it) : it + 1;
+    }
+    return shares;
+}
+
+void Hold(std::vector<SimPosition>& rows, SimPosition add) {
+    for (SimPosition& p : rows)
+        if (p.symbol == add.symbol && p.instrument == add.instrument && p.tradeType == add.tradeType &&
+            p.longShort == add.longShort && p.locked == add.locked && p.underlying == add.underlying) {
+            const double held = static_cast<double>(p.quantity) + add.quantity;
+            p.price = (p.price * p.quantity + add.price * add.quantity) / held;
+            p.quantity += add.quantity;
+            return;
+        }
+    rows.push_back(std::move(add));
+}
+
+bool IsStockShort(const SimPosition& p, const COrderRequest&) { return p.instrument == 'S' && p.tradeType == 'S'; }
+bool IsStockLongOwnType(const SimPosition& p, const COrderRequest& r) {
+    return p.instrument == 'S' && p.tradeType != 'S' && p.tradeType == r.tradeType;
+}
+bool IsStockLong(const SimPosition& p, const COrderRequest&) { return p.instrument == 'S' && p.tradeType != 'S'; }
+bool IsOptionShort(const SimPosition& p, const COrderRequest&) { return p.instrument == 'O' && p.longShort == 'F'; }
+bool IsOptionLongOwnType(const SimPosition& p, const COrderRequest& r) {
+    return p.instrument == 'O' && p.longShort == 'T' && p.tradeType == r.tradeType;
+}
+bool IsOptionLong(const SimPosition& p, const COrderRequest&) { return p.instrument == 'O' && p.longShort == 'T'; }
+bool IsFuturesShort(const SimPosition& p, const COrderRequest&) { return p.instrument == 'F' && p.longShort == 'F'; }
+bool IsFuturesLong(const SimPosition& p, const COrderRequest&) { return p.instrument == 'F' && p.longShort == 'T'; }
+
+}  // namespace
+
+void ApplyFillToPositions(std::vector<SimPosition>& rows, const COrderRequest& r, int shares, double price) {
+    if (shares <= 0 || r.symbol.empty()) return;
+    const bool buy = r.side == 'B';
+    SimPosition add;
+    add.symbol = r.symbol;
+    add.price = price;
+    if (r.kind == 'S' || r.kind == 'B') {
+        add.instrument = 'S';
+        if (buy) {
+            add.quantity = Close(rows, r, shares, IsStockShort);
+            add.tradeType = r.tradeType == 'M' ? 'M' : 'C';
+        } else if (r.tradeType == 'S') {
+            add.quantity = shares;
+            add.tradeType = 'S';
+            add.locked = r.kind == 'B';
+        } else {
+            add.quantity = Close(rows, r, Close(rows, r, shares, IsStockLongOwnType), IsStockLong);
+            add.tradeType = 'S';
+        }
+        if (add.tradeType == 'S') add.longShort = 'F';
+    } else if (r.kind == 'O') {
+        const bool closing = r.openClose == "CL";
+        add.instrument = 'O';
+        add.underlying = r.underlying;
+        add.openClose = "OP";
+        add.tradeType = r.tradeType;
+        if (buy && closing) {
+            Close(rows, r, shares, IsOptionShort);
+        } else if (!buy && closing) {
+            Close(rows, r, Close(rows, r, shares, IsOptionLongOwnType), IsOptionLong);
+        } else {
+            add.quantity = shares;
+            add.longShort = buy ? 'T' : 'F';
+        }
+    } else if (r.kind == 'F') {
+        add.instrument = 'F';
+        add.openClose = "OP";
+        add.tradeType = r.tradeType;
+        add.quantity = Close(rows, r, shares, buy ? IsFuturesShort : IsFuturesLong);
+        add.longShort = buy ? 'T' : 'F';
+    }
+    if (add.quantity > 0) Hold(rows, std::move(add));
 }

@@ -229,3 +229,10 @@ void AddAlertWithOrder(SimAccountBook& book);
 // An option (the front month's at-the-money MSFT call, OptionSeries.h), two futures (ZB in 32nds held short, ES in decimals held long) and a stock of
 // another market and currency, each a position the trade manager values from its Level I.
 void AddMultiAssetPositions(SimAccountBook& book);
+
+// What a fill of `shares` at `price` does to an account's position rows, as the server reports
+// them at the next log-in: a buy covers shorts first (stock shorts, option shorts on a closing
+// code, futures shorts) and holds the rest long; a sell closes longs (its own trade type's
+// first) and holds the rest short. Closed rows are removed; an added row takes the weighted
+// average price of the shares it holds.
+void ApplyFillToPositions(std::vector<SimPosition>& positions, const COrderRequest& order, int shares, double price);

@@ -188,6 +188,7 @@ int OpenWindowOfKind(std::string_view kindName) { return OpenNewWindow(kindName)
 int OpenWindowFile(std::string_view kindName, const std::string& path) {
     pf::DocTemplate* t = FindWindowKindTemplate(kindName);
     if (t == nullptr) return 0;
+    // A layout's window opens even when its document is refused: from its defaults.
     t->OpenDocumentFile(path, true);
     return 1;
 }

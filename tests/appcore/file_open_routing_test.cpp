@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/appcore/AllKindsFixture.h"
 #include "appcore/Subsystems.h"
 #include "platform/archive/Archive.h"
 #include "platform/base/File.h"
@@ -29,89 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class FileOpenRoutingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        res::RegisterAll();
-        pf::BindModalUiThread();
-        char tmpl[] = "/tmp/kv_open_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        oldDir_ = fs::current_path();
-        fs::create_directories(dir_ / "data");
-        fs::current_path(dir_);
-        ReadStartSettings(dir_.string());
-        g_UpdateCheckEnabled.store(0);
-        subsystems_.Install();
-        app_ = std::make_unique<pf::DocWinApp>("OpenRouting");
-        ResetWindowRegistries((dir_ / "GeneralFile.ini").string());
-        RegisterWindowKindTemplates(false);
-        pf::GetDocManager()->LoadStdProfileSettings(4);
-        main_ = std::make_unique<pf::MDIFrameWnd>();
-        ASSERT_TRUE(main_->LoadFrame(IDR_MAINFRAME, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr,
-                                     pf::RECT{0, 0, 1200, 900}));
-        app_->m_pMainWnd = main_.get();
-        responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
-            if (r.kind == pf::ModalKind::FileOpen) {
-                filter_ = r.file->filter;
-                r.file->fileName = chosen_;
-                r.file->paths = {chosen_};
-                return pf::IDOK;
-            }
-            if (r.kind == pf::ModalKind::MessageBox) {
-                messages_.push_back(r.templateId != 0 ? pf::LoadString(r.templateId) : r.text);
-                return pf::IDOK;
-            }
-            return pf::IDCANCEL;
-        });
-    }
-    void TearDown() override {
-        CloseAll();
-        if (main_ && main_->IsWindow()) main_->DestroyWindow();
-        if (app_) app_->m_pMainWnd = nullptr;
-        main_.reset();
-        responder_.reset();
-        ClearWindowKindFactories();
-        subsystems_.Uninstall();
-        app_.reset();
-        fs::current_path(oldDir_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    void CloseAll() {
-        if (pf::GetDocManager() != nullptr) pf::GetDocManager()->CloseAllDocuments(true);
-        loop_.PumpPending();
-    }
-
-    // The kind names of the templates holding an open document.
-    static std::vector<std::string> OpenKinds() {
-        std::vector<std::string> kinds;
-        for (const auto& t : pf::GetDocManager()->GetTemplates())
-            for (size_t i = 0; i < t->GetDocuments().size(); ++i) kinds.push_back(t->GetKindName());
-        return kinds;
-    }
-
-    // A new document of the template, stored as its window stores it.
-    static std::vector<uint8_t> FreshFile(pf::DocTemplate& t) {
-        pf::Document* doc = t.CreateNewDocument();
-        pf::Archive ar = pf::Archive::ForStoring();
-        doc->Serialize(ar);
-        t.RemoveDocument(doc);
-        return ar.Bytes();
-    }
-
-    CAppSubsystems subsystems_;
-    pf::MessageLoop loop_;
-    fs::path dir_, oldDir_;
-    std::unique_ptr<pf::DocWinApp> app_;
-    std::unique_ptr<pf::MDIFrameWnd> main_;
-    std::unique_ptr<pf::ScopedModalResponder> responder_;
-    std::string chosen_;
-    std::string filter_;   // what the last open dialog offered
-    std::vector<std::string> messages_;
-};
+using FileOpenRoutingTest = all_kinds::AllKindsTest;
 
 TEST_F(FileOpenRoutingTest, EveryKindsFileOpensItsOwnWindowFromTheOpenDialogAndTheRecentList) {
     struct Row {
@@ -178,6 +97,47 @@ TEST_F(FileOpenRoutingTest, TheOpenDialogsTypeListNamesEveryKindWholeAndEachExte
         ASSERT_NE(entry, entries.end()) << kind;
         EXPECT_NE((" " + entry->first + " ").find(" " + kind + " "), std::string::npos) << kind << ": " << entry->first;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A file its kind refuses (empty, or bytes of no document), opened through "ファイル > 開く"
+// twice in a row: each time the trader is told and no window opens, no window is left behind
+// and no slot of any kind is taken.
+TEST_F(FileOpenRoutingTest, ARefusedFileOfEveryKindOpensNothingHoweverOftenItIsTried) {
+    int tried = 0;
+    for (const auto& t : pf::GetDocManager()->GetTemplates()) {
+        const std::string ext = t->GetExtension();
+        if (ext.empty()) continue;
+        const std::string kind = t->GetKindName();
+        for (const std::string& bytes : {std::string(), std::string("\xFF\xFF\x01\x00junk", 8)}) {
+            const fs::path path = dir_ / "data" / (kind + "9" + ext);
+            ASSERT_TRUE(pf::WriteFileAtomic(path.string(), std::vector<uint8_t>(bytes.begin(), bytes.end()))) << kind;
+            // What the kind takes as its document is no refusal (a VWAP document is empty).
+            pf::Document* probe = t->CreateNewDocument();
+            const bool takes = probe->OnOpenDocument(path.string()) && probe->TookOpenedFile();
+            t->RemoveDocument(probe);
+            messages_.clear();
+            if (takes) continue;
+            ++tried;
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                SCOPED_TRACE(path.string() + " (" + std::to_string(bytes.size()) + " bytes), attempt " + std::to_string(attempt));
+                messages_.clear();
+                chosen_ = path.string();
+                main_->SendMessage(pf::WM_COMMAND, pf::ID_FILE_OPEN, 0);
+                loop_.PumpPending();
+                EXPECT_TRUE(OpenKinds().empty());
+                EXPECT_TRUE(pf::FrameWnd::GetDocumentFrames().empty());
+                EXPECT_FALSE(messages_.empty()) << "the trader is not told";
+                for (int k = 0; k < kWindowKindCount; ++k)
+                    EXPECT_EQ(GetWindowRegistry(static_cast<WindowKind>(k)).OpenCount(), 0) << GetWindowKindInfo(static_cast<WindowKind>(k)).kindName;
+                CloseAll();
+            }
+        }
+    }
+    EXPECT_GE(tried, 20);
 }
 
 }  // namespace

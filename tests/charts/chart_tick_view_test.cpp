@@ -100,6 +100,26 @@ TEST_F(ChartTickViewTest, HistoryRowsThenEarlyTradesInArrivalOrderAndTheEndLoads
     EXPECT_EQ(v->dirty, 1);
 }
 
+// Trades that came while the answer was on its way and that the answer already holds (its
+// newest rows again, in order) are the same prints: each is taken once; the trades after them,
+// and trades that only look like older rows, are taken.
+TEST_F(ChartTickViewTest, EarlyTradesTheHistoryAlreadyHoldsAreNotTakenTwice) {
+    CChartTickView* v = Open("USMSFT");
+    FeedAndDrain(v, {Level1("USMSFT", "xxx"), Row("USMSFT", "10.01", 100, 9, 30, 1), Trade("USMSFT", "10.00", 100, 9, 30, 0),
+                     Row("USMSFT", "10.00", 100, 9, 30, 0), Trade("USMSFT", "10.01", 100, 9, 30, 1),
+                     Row("USMSFT", "10.02", 100, 9, 29, 0), Trade("USMSFT", "10.02", 100, 9, 30, 1), End("USMSFT")});
+    ASSERT_TRUE(v->IsDataLoaded());
+    EXPECT_EQ(Closes(v->ticks), (std::vector<double>{10.02, 10.00, 10.01, 10.02}));
+    FeedAndDrain(v, {Trade("USMSFT", "10.01", 100, 9, 30, 1)});
+    EXPECT_EQ(Closes(v->ticks), (std::vector<double>{10.02, 10.00, 10.01, 10.02, 10.01}));
+
+    // No early trade of the answer's newest rows: every one is taken.
+    CChartTickView* w = Open("USIBM");
+    FeedAndDrain(w, {Level1("USIBM", "xxx"), Row("USIBM", "10.01", 100, 9, 30, 1), Trade("USIBM", "10.00", 100, 9, 30, 0),
+                     Row("USIBM", "10.00", 100, 9, 30, 0), End("USIBM")});
+    EXPECT_EQ(Closes(w->ticks), (std::vector<double>{10.00, 10.01, 10.00}));
+}
+
 TEST_F(ChartTickViewTest, AHistoryWithoutRowsLoadsAndLiveTradesThenDraw) {
     CChartTickView* v = Open("USMSFT");
     FeedAndDrain(v, {Level1("USMSFT", "xxx"), End("USMSFT")});

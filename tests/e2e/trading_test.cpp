@@ -203,6 +203,38 @@ TEST_F(TradingE2eTest, OrderIsConfirmedFilledInPartsAndClosesTheLong) {
     EXPECT_NE(log.find("Volume:50,Unfill:0"), std::string::npos) << log;
 }
 
+// The day's fills outlive the client: after a buy that adds to a long and one that covers part of
+// a short, the program quits and logs in again, and the positions the server lists hold the
+// fills, not the day's opening positions.
+TEST_F(TradingE2eTest, PositionsAfterARestartHoldTheDaysFills) {
+    SimConfig config = BookConfig();
+    config.orders.defaultBehaviour.action = SimOrderAction::Fill;
+    StartSim(config);
+    ASSERT_TRUE(LogIn());
+    COrderTicket buy = StockOrder("USMSFT", 'B', 'C', 600, 17.0);
+    ASSERT_TRUE(Post(buy));
+    COrderTicket cover = StockOrder("USIBM", 'B', 'C', 20, 130.0);
+    ASSERT_TRUE(Post(cover));
+    const auto held = [] {
+        return std::make_pair(g_TradeEngine->GetStockCashLongs()->GetQuantity("USMSFT"),
+                              g_TradeEngine->GetStockShorts()->GetQuantity("USIBM"));
+    };
+    ASSERT_TRUE(PumpUntil([&] { return held() == std::make_pair(700, 30); }))
+        << held().first << " " << held().second;
+    const double average = g_TradeEngine->GetStockCashLongs()->GetAveragePrice("USMSFT");
+
+    CloseFrame();
+    ASSERT_EQ(g_TradeEngine, nullptr);
+    // The program starts again: nothing of the first session is left but the server's.
+    e2e::ResetWire();
+    g_WireSettings.gateways = {{"127.0.0.1", sim->Port(ServerConnection::Gateway)}};
+    ASSERT_TRUE(LogIn());
+    EXPECT_TRUE(PumpUntil([&] { return g_TradeEngine != nullptr && g_OrderSnapshotStarted.load() != 0 && held() == std::make_pair(700, 30); }))
+        << held().first << " " << held().second;
+    EXPECT_NEAR(g_TradeEngine->GetStockCashLongs()->GetAveragePrice("USMSFT"), average, 1e-4);
+    EXPECT_FALSE(g_TradeEngine->GetStockCashLongs()->Contains("USIBM"));
+}
+
 TEST_F(TradingE2eTest, HeldOrderIsCancelled) {
     SimConfig config = BookConfig();
     config.orders.defaultBehaviour.action = SimOrderAction::Hold;

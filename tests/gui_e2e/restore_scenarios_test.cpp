@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/gui_e2e/Harness.h"
@@ -11,20 +12,26 @@
 namespace gui_e2e {
 namespace {
 
-// A layout holding one window of every data kind on live symbols (the stock box, the four books,
-// the market view, time and sales, the ticker, the futures box and DOM, the chart and the tick
-// chart) is saved, the program quits and starts again: every restored window shows what a fresh
-// one on its symbol shows, though the prints history floods them as they open.
+// A layout holding one window of every kind a layout holds on live symbols (the kinds the
+// scenario leaves out are named, with why; any other kind fails it) is saved, the program quits
+// and starts again: every restored window shows what a fresh one on its symbol shows, though the
+// prints history floods them as they open; opened again through "レイアウトを開く..." after
+// another layout, they show it once more.
 TEST_F(GuiE2eTest, RestoredDataWindowsShowWhatFreshOnesShow) {
     SimConfig c = BaseConfig();
     AddFuturesRoutes(c);
+    // Positions for the position monitor and the info bar to show.
+    c.orders.accounts["SIM00001"].positions = {{"USMSFT", "", 25.00, 300, 'C', 'T', "", 'S', false},
+                                               {"USIBM", "", 120.00, 50, 'M', 'T', "", 'S', false}};
     c.ratePerSecond = 4;
     c.printsHistoryRows = 0;   // the day's prints, thousands, as kvsim answers
     StartSim(c);
     WriteIni();
+    // Room for a fresh position monitor beside the restored one.
+    std::ofstream(dir + "/GeneralFile.ini") << "[FTP]\nEnable=0\n[PageNum]\nPosition=2\n";
     const auto noSync = [](const std::string& sync) { return "fail unexpected sync " + sync; };
     ChildOptions o;
-    o.timeoutSec = 300;
+    o.timeoutSec = 420;
     o.shots = "restore_save";
     const ChildRun saved = RunChild("restore_save", noSync, o);
     ASSERT_TRUE(saved.Passed()) << Report(saved);

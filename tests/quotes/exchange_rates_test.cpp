@@ -21,7 +21,9 @@
 #include "quotes/ExchangeRateTableDoc.h"
 #include "quotes/NewsView.h"
 #include "quotes/QuoteKinds.h"
+#include "platform/ui/Resource.h"
 #include "res/ResourceIds.h"
+#include "res/ids/NewsFeed.h"
 #include "shell/ReferenceData.h"
 #include "tests/support/DataWindowTest.h"
 #include "trading/ExchangeRates.h"
@@ -335,6 +337,8 @@ TEST_F(ExchangeRateWindowTest, NewsOpensEmptyAndTakesAFontForItsLifeOnly) {
     ASSERT_NE(v, nullptr);
     ASSERT_NE(v->Headlines(), nullptr);
     EXPECT_EQ(v->Headlines()->GetItemCount(), 0);
+    // Empty, and the window says why.
+    EXPECT_EQ(v->Story()->GetWindowText(), pf::LoadString(IDS_NEWS_NO_FEED));
     ASSERT_EQ(v->Headlines()->GetColumnCount(), 3);
     pf::LVCOLUMN col;
     col.mask = pf::LVCF_TEXT;

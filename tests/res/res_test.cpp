@@ -91,7 +91,7 @@ TEST_F(ResTables, DemoDialogHasEveryControlKind) {
 
 // Whatever window is active, its menu bar still opens every other window and quits: each
 // window kind's frame menu (a menu with a document string) carries "ファイル" first and the main
-// menu's pop-ups after its own.
+// menu's pop-ups after its own, each name once.
 TEST_F(ResTables, EveryWindowKindsMenuCarriesTheMainPopups) {
   // "ファイル(&F)" reads "ファイル".
   auto readable = [](const std::string& text) {
@@ -119,6 +119,8 @@ TEST_F(ResTables, EveryWindowKindsMenuCarriesTheMainPopups) {
     EXPECT_EQ(bar.front(), "ファイル");
     for (const std::string& popup : shared)
       EXPECT_NE(std::find(bar.begin(), bar.end(), popup), bar.end()) << "no \"" << popup << "\"";
+    // A window's own pop-up of a shared name joins it: the bar shows each name once.
+    for (const std::string& popup : bar) EXPECT_EQ(std::count(bar.begin(), bar.end(), popup), 1) << "\"" << popup << "\" twice";
   }
   EXPECT_GT(kinds, 10);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -463,6 +464,27 @@ TEST_F(LayoutsTest, DefaultLayoutOpensTheFlaggedKindsWithinLimitsAndTiles) {
         outers.push_back(outer);
     }
     ASSERT_EQ(outers.size(), 3u);
+}
+
+// Opened again, the default layout places only the windows it opens: those already open keep
+// their places and sizes (none is shrunk), and the new ones are at no less than their useful size.
+TEST_F(LayoutsTest, DefaultLayoutOpenedAgainLeavesTheOpenWindowsAsTheyAre) {
+    Write(g_GeneralIniPath, "[DefaultLayout]\nMarketView=0\nStocks=1\nChart=1\n");
+    ASSERT_EQ(frame_->OpenDefaultLayout(), 2);
+    std::vector<pf::FrameWnd*> first = Frames();
+    ASSERT_EQ(first.size(), 2u);
+    first[0]->MoveWindow(pf::RECT{10, 30, 700, 500});
+    std::vector<pf::RECT> kept;
+    for (pf::FrameWnd* f : first) kept.push_back(f->GetRectInParent());
+    ASSERT_EQ(frame_->OpenDefaultLayout(), 2);
+    ASSERT_EQ(Frames().size(), 4u);
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i]->GetRectInParent(), kept[i]) << i;
+    for (pf::FrameWnd* f : Frames()) {
+        if (std::find(first.begin(), first.end(), f) != first.end()) continue;
+        const pf::SIZE useful = dynamic_cast<pf::MDIChildWnd*>(f)->GetUsefulSize();
+        EXPECT_GE(f->GetRectInParent().Width(), useful.cx);
+        EXPECT_GE(f->GetRectInParent().Height(), useful.cy);
+    }
 }
 
 // ---- commands and dialogs -------------------------------------------------------------------

@@ -718,3 +718,24 @@ TEST(MarketFeed, StockPrintsMixOddLotsRoundLotsAndBlocksOnAndOffANickel) {
     }
     EXPECT_TRUE(small);
 }
+
+// Two windows asking for the ADAP book at different moments see the book as it stands: a later
+// snapshot repeats every row's price and size as last sent, updates included.
+TEST(MarketFeed, AnAdapSnapshotRepeatsTheRowsAsLastSent) {
+    CMarketFeed feed(7);
+    const auto first = feed.Subscribed(FeedKind::AdapBook, "MSFT", SymbolStatus::Known);
+    EXPECT_EQ(feed.Subscribed(FeedKind::AdapBook, "MSFT", SymbolStatus::Known), first);
+    std::string update;
+    for (uint64_t step = 0; step < 3; ++step) update = feed.Update(FeedKind::AdapBook, "MSFT", step);
+    const auto later = feed.Subscribed(FeedKind::AdapBook, "MSFT", SymbolStatus::Known);
+    ASSERT_EQ(later.size(), first.size());
+    EXPECT_NE(later, first);   // three rows changed
+    // The last update's row, price and size, is in the snapshot as sent.
+    // "\x01" '8' side "MSFT," '0' level ",price,size": the snapshot's row is "\x01" 'G' side
+    // "MSFT," level ",price,size".
+    const size_t comma = update.find(',');
+    ASSERT_TRUE(comma != std::string::npos && update.size() > comma + 2 && update[comma + 1] == '0') << update;
+    const std::string row = std::string("\x01G") + update[2] + update.substr(3, comma - 2) + update.substr(comma + 2);
+    EXPECT_NE(std::find(later.begin(), later.end(), row), later.end()) << update;
+    EXPECT_EQ(feed.Subscribed(FeedKind::AdapBook, "MSFT", SymbolStatus::Known), later);
+}

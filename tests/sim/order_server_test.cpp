@@ -4,10 +4,13 @@
 // demand and the scenario words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "SimTestClient.h"
 #include "sim/OrderProtocol.h"
+#include "sim/OrderServer.h"
 #include "sim/SimProtocol.h"
 #include "sim/SimServer.h"
 
@@ -428,11 +431,89 @@ TEST_F(OrderServerTest, TheDaysOrdersOfThisRunComeBackInTheListAfterAReconnect) 
     Drain(main, 200ms);
     main.Close();
     const auto lists = LogIn(main);
-    ASSERT_EQ(lists.size(), 6u);
-    EXPECT_EQ(lists[3].substr(0, 12), F("t,TL,L,S,USIBM").substr(0, 12));  // cancelled, nothing open
-    EXPECT_NE(lists[3].find(",100,0,"), std::string::npos) << lists[3];
-    EXPECT_EQ(lists[4].substr(0, 17), F("t,TL,E,S,USMSFT,B").substr(0, 17));
-    EXPECT_NE(lists[4].find(",700001,R700001,"), std::string::npos) << lists[4];
+    ASSERT_EQ(lists.size(), 8u);
+    // The day's fills are in the positions: the 30 of the listed order and the 100 bought.
+    EXPECT_EQ(lists[1].rfind("\x01t,PD,USIBM,,", 0), 0u) << lists[1];
+    EXPECT_NE(lists[1].find(",30,C,T,,S,F"), std::string::npos) << lists[1];
+    EXPECT_EQ(lists[2], F("t,PD,USMSFT,," + Price(server_->Quote("USMSFT").ask) + ",100,C,T,,S,F"));
+    EXPECT_EQ(lists[5].substr(0, 12), F("t,TL,L,S,USIBM").substr(0, 12));  // cancelled, nothing open
+    EXPECT_NE(lists[5].find(",100,0,"), std::string::npos) << lists[5];
+    EXPECT_EQ(lists[6].substr(0, 17), F("t,TL,E,S,USMSFT,B").substr(0, 17));
+    EXPECT_NE(lists[6].find(",700001,R700001,"), std::string::npos) << lists[6];
+}
+
+// What each kind of fill does to the position rows the next log-in lists, from the rows a day
+// began with: buys cover shorts before they hold long, sells close their own trade type's longs
+// first and hold the rest short, options open or close by their code, futures net out.
+TEST(SimPositionsTest, FillsOpenAddCloseAndTurnTheRowsAsTheServerReportsThem) {
+    const std::vector<SimPosition> start = {
+        {"USMSFT", "", 10.0, 100, 'C', 'T', "", 'S', false},
+        {"USMSFT", "", 12.0, 50, 'M', 'T', "", 'S', false},
+        {"USIBM", "", 20.0, 40, 'S', 'F', "", 'S', false},
+        {"USCALL", "USMSFT", 1.5, 5, 'C', 'T', "OP", 'O', false},
+        {"USESZ6", "", 6000.0, 2, 'M', 'T', "OP", 'F', false},
+    };
+    auto req = [](char kind, const char* symbol, char side, char tradeType, const char* openClose = "") {
+        COrderRequest r;
+        r.kind = kind;
+        r.symbol = symbol;
+        r.side = side;
+        r.tradeType = tradeType;
+        r.openClose = openClose;
+        r.underlying = kind == 'O' ? "USMSFT" : "";
+        return r;
+    };
+    auto text = [](const std::vector<SimPosition>& rows) {
+        std::string s;
+        for (const SimPosition& p : rows) s += *ComposePositionRow(p) + "\n";
+        return s;
+    };
+    struct Case {
+        const char* name;
+        COrderRequest order;
+        int shares;
+        double price;
+        std::vector<SimPosition> want;   // the rows of `start` that change, replaced; the rest as they were
+    };
+    auto with = [&](std::vector<std::pair<size_t, std::optional<SimPosition>>> changes, std::vector<SimPosition> added = {}) {
+        std::vector<SimPosition> rows;
+        for (size_t i = 0; i < start.size(); ++i) {
+            auto c = std::find_if(changes.begin(), changes.end(), [&](const auto& ch) { return ch.first == i; });
+            if (c == changes.end()) rows.push_back(start[i]);
+            else if (c->second) rows.push_back(*c->second);
+        }
+        rows.insert(rows.end(), added.begin(), added.end());
+        return rows;
+    };
+    const Case cases[] = {
+        {"cash buy adds to the cash long at the average", req('S', "USMSFT", 'B', 'C'), 600, 17.0,
+         with({{0, SimPosition{"USMSFT", "", 16.0, 700, 'C', 'T', "", 'S', false}}})},
+        {"buy covers the short first, the rest long", req('S', "USIBM", 'B', 'C'), 50, 22.0,
+         with({{2, std::nullopt}}, {{"USIBM", "", 22.0, 10, 'C', 'T', "", 'S', false}})},
+        {"partial cover leaves the short", req('S', "USIBM", 'B', 'M'), 10, 22.0,
+         with({{2, SimPosition{"USIBM", "", 20.0, 30, 'S', 'F', "", 'S', false}}})},
+        {"margin sell closes the margin long first", req('S', "USMSFT", 'S', 'M'), 70, 15.0,
+         with({{0, SimPosition{"USMSFT", "", 10.0, 80, 'C', 'T', "", 'S', false}}, {1, std::nullopt}})},
+        {"a sell past the longs holds the rest short", req('S', "USMSFT", 'S', 'C'), 200, 15.0,
+         with({{0, std::nullopt}, {1, std::nullopt}}, {{"USMSFT", "", 15.0, 50, 'S', 'F', "", 'S', false}})},
+        {"short sale adds a short row", req('S', "USAAPL", 'S', 'S'), 30, 5.0,
+         with({}, {{"USAAPL", "", 5.0, 30, 'S', 'F', "", 'S', false}})},
+        {"bullet short sale is locked", req('B', "USAAPL", 'S', 'S'), 30, 5.0,
+         with({}, {{"USAAPL", "", 5.0, 30, 'S', 'F', "", 'S', true}})},
+        {"option buy to open adds to the long", req('O', "USCALL", 'B', 'C', "OP"), 5, 2.5,
+         with({{3, SimPosition{"USCALL", "USMSFT", 2.0, 10, 'C', 'T', "OP", 'O', false}}})},
+        {"option sell to close takes the long", req('O', "USCALL", 'S', 'C', "CL"), 5, 2.5, with({{3, std::nullopt}})},
+        {"option sell to open holds short", req('O', "USCALL", 'S', 'M', "OP"), 2, 2.5,
+         with({}, {{"USCALL", "USMSFT", 2.5, 2, 'M', 'F', "OP", 'O', false}})},
+        {"futures sell past the long turns short", req('F', "USESZ6", 'S', 'M'), 3, 6010.0,
+         with({{4, std::nullopt}}, {{"USESZ6", "", 6010.0, 1, 'M', 'F', "OP", 'F', false}})},
+        {"nothing for no shares", req('S', "USMSFT", 'B', 'C'), 0, 17.0, start},
+    };
+    for (const Case& c : cases) {
+        std::vector<SimPosition> rows = start;
+        ApplyFillToPositions(rows, c.order, c.shares, c.price);
+        EXPECT_EQ(text(rows), text(c.want)) << c.name;
+    }
 }
 
 // Resting orders stay in the book across the client's reconnects and are listed open at each

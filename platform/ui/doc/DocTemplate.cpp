@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "platform/base/Profile.h"
 #include "platform/ui/dlg/CommonDialogs.h"
@@ -14,6 +15,11 @@
 namespace pf {
 
 namespace {
+
+// Set while the document manager opens a file the user chose ("ファイル > 開く", the recent
+// files): a document that refuses it keeps no window. A layout's documents open through the
+// template itself, and a refused one still opens its window from the defaults.
+thread_local bool t_openingUserFile = false;
 
 bool SamePath(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -134,6 +140,8 @@ DocTemplate::Confidence DocTemplate::MatchDocType(const std::string& path, Docum
 }
 
 Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible) {
+    // A file the user opens (not a layout's document) that its document refuses opens nothing.
+    const bool defaultsWhenRefused = !std::exchange(t_openingUserFile, false);
     Document* doc = CreateNewDocument();
     if (doc == nullptr) return nullptr;
     // While the frame is made the document must not close itself for want of views.
@@ -152,7 +160,8 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
     } else {
         ok = doc->OnOpenDocument(path);
         if (ok && doc->TookOpenedFile()) doc->SetPathName(path);
-        else if (ok) SetDefaultTitle(doc);
+        else if (ok && defaultsWhenRefused) SetDefaultTitle(doc);
+        else ok = false;   // refused: no window, however often it is tried
     }
     if (!ok) {
         // The frame goes, and with its last view the document.
@@ -311,7 +320,9 @@ Document* DocManager::OpenDocumentFile(const std::string& path) {
         }
     }
     if (best == nullptr) return nullptr;
+    t_openingUserFile = true;
     Document* doc = best->OpenDocumentFile(path, true);
+    t_openingUserFile = false;
     return doc;
 }
 

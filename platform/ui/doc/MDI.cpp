@@ -1,8 +1,12 @@
 #include "platform/ui/doc/MDI.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "platform/ui/Input.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/dlg/PropertySheet.h"
 #include "platform/ui/doc/Document.h"
 #include "platform/ui/doc/MDIArrange.h"
 #include "platform/ui/doc/View.h"
@@ -255,6 +259,23 @@ Menu* MDIFrameWnd::GetWindowMenuPopup() {
 void MDIFrameWnd::UpdateWindowMenu() {
     Menu* popup = GetWindowMenuPopup();
     if (popup == nullptr) return;
+    const std::vector<FrameWnd*> frames = GetDocumentFrames();
+    MDIChildWnd* active = MDIGetActive();
+    // The entries the windows ask for now, each with its check.
+    std::vector<std::pair<std::string, bool>> want;
+    for (FrameWnd* f : frames) {
+        if (want.size() > 0xFE) break;
+        want.emplace_back("&" + std::to_string(want.size() + 1) + " " + MenuLiteral(f->GetWindowText()), f == active);
+    }
+    std::vector<std::pair<std::string, bool>> have;
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+        const UINT id = popup->GetMenuItemID(i);
+        if (id >= AFX_IDM_FIRST_MDICHILD && id <= AFX_IDM_FIRST_MDICHILD + 0xFE)
+            have.emplace_back(popup->GetMenuString(static_cast<uint32_t>(i), MF_BYPOSITION),
+                              (popup->GetMenuState(static_cast<uint32_t>(i), MF_BYPOSITION) & MF_CHECKED) != 0);
+    }
+    // Unchanged: the menu stays as it is (a menu being opened is not rebuilt under the user).
+    if (have == want) return;
     // Take the old entries (and the separator in front of them) out.
     for (int i = popup->GetMenuItemCount() - 1; i >= 0; --i) {
         const UINT id = popup->GetMenuItemID(i);
@@ -267,16 +288,10 @@ void MDIFrameWnd::UpdateWindowMenu() {
             }
         }
     }
-    const std::vector<FrameWnd*> frames = GetDocumentFrames();
-    if (!frames.empty()) popup->AppendMenu(MF_SEPARATOR);
-    MDIChildWnd* active = MDIGetActive();
+    if (!want.empty()) popup->AppendMenu(MF_SEPARATOR);
     UINT n = 0;
-    for (FrameWnd* f : frames) {
-        if (n > 0xFE) break;
-        const uint32_t flags = MF_STRING | (f == active ? MF_CHECKED : MF_UNCHECKED);
-        popup->AppendMenu(flags, AFX_IDM_FIRST_MDICHILD + n, "&" + std::to_string(n + 1) + " " + MenuLiteral(f->GetWindowText()));
-        ++n;
-    }
+    for (const auto& [text, checked] : want)
+        popup->AppendMenu(MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), AFX_IDM_FIRST_MDICHILD + n++, text);
     NotifyMenuChanged();
 }
 
@@ -349,17 +364,72 @@ bool MDIChildWnd::LoadFrame(UINT resourceId, DWORD style, Wnd* parent, CreateCon
     return FrameWnd::LoadFrame(resourceId, style | WS_CHILD, &mdi->GetClient(), context, r);
 }
 
+namespace {
+
+// What a form's template places: the extent of its controls (and of the largest page of a
+// property sheet it holds), with the margin they keep from the top left edge on the far sides
+// too, in pixels; {0, 0} when it places nothing.
+SIZE FormContentSize(const FormView& form) {
+    const DialogTemplate* t = FindDialogTemplate(form.GetTemplateId());
+    if (t == nullptr) return SIZE{0, 0};
+    const DialogBaseUnits base = GetDialogBaseUnits(*t);
+    int left = INT32_MAX, top = INT32_MAX, right = 0, bottom = 0;
+    for (const ControlTemplate& item : t->controls) {
+        const RECT r = MapDialogRect(item.rect, base);
+        if (r.Width() <= 0 || r.Height() <= 0) continue;
+        left = std::min(left, std::max(0, static_cast<int>(r.left)));
+        top = std::min(top, std::max(0, static_cast<int>(r.top)));
+        right = std::max(right, static_cast<int>(r.right));
+        bottom = std::max(bottom, static_cast<int>(r.bottom));
+    }
+    // A property sheet the form holds (its template places nothing) shows its largest page.
+    for (Wnd* child : form.GetChildren()) {
+        auto* sheet = dynamic_cast<PropertySheet*>(child);
+        if (sheet == nullptr) continue;
+        SIZE page{0, 0};
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+            PropertyPage* p = sheet->GetPage(i);
+            const DialogTemplate* pt = p == nullptr ? nullptr : p->GetTemplate() != nullptr ? p->GetTemplate() : FindDialogTemplate(p->GetTemplateId());
+            if (pt == nullptr) continue;
+            const RECT r = MapDialogRect(DlgRect{0, 0, pt->rect.cx, pt->rect.cy}, GetDialogBaseUnits(*pt));
+            page.cx = std::max(page.cx, static_cast<int>(r.Width()));
+            page.cy = std::max(page.cy, static_cast<int>(r.Height()));
+        }
+        const RECT at = sheet->GetPageRect();
+        const RECT placed = child->GetRectInParent();
+        left = std::min(left, std::max(0, static_cast<int>(placed.left)));
+        top = std::min(top, std::max(0, static_cast<int>(placed.top)));
+        right = std::max(right, static_cast<int>(placed.left + page.cx + 2 * at.left));
+        bottom = std::max(bottom, static_cast<int>(placed.top + page.cy + at.top + at.left));
+    }
+    if (right <= 0 || bottom <= 0) return SIZE{0, 0};
+    return SIZE{right + left, bottom + top};
+}
+
+}  // namespace
+
 SIZE MDIChildWnd::GetUsefulSize() const {
-    // About what a quote window needs to show a few rows and columns.
+    // A view that tells nothing of its content: about what a quote window needs for a few rows.
     constexpr SIZE kSmallWindow{240, 160};
     const RECT frame = GetRectInParent();
-    auto* view = dynamic_cast<ScrollView*>(GetActiveView());
-    if (view == nullptr) view = dynamic_cast<ScrollView*>(GetDlgItem(AFX_IDW_PANE_FIRST));
-    const SIZE total = view != nullptr ? view->GetTotalSize() : SIZE{};
-    if (total.cx <= 0 || total.cy <= 0) return kSmallWindow;
+    View* active = GetActiveView();
+    if (active == nullptr) active = dynamic_cast<View*>(GetDlgItem(AFX_IDW_PANE_FIRST));
+    auto* view = dynamic_cast<ScrollView*>(active);
+    if (view == nullptr) return kSmallWindow;
+    // A form needs room for what its template places, whatever scroll size it keeps.
+    SIZE content{0, 0};
+    if (auto* form = dynamic_cast<FormView*>(view)) content = FormContentSize(*form);
+    if (content.cx <= 0 || content.cy <= 0) content = view->GetTotalSize();
+    if (content.cx <= 0 || content.cy <= 0) return kSmallWindow;
+    // A pane of a splitter: its neighbours' share changes with every resize, so the edges are
+    // measured to the splitter, never to the pane (the size would grow each time it is placed).
+    const Wnd* holder = view->GetParent();
+    if (holder != nullptr && holder != this) {
+        const RECT around = holder->GetRectInParent();
+        return SIZE{frame.Width() - around.Width() + content.cx, frame.Height() - around.Height() + content.cy};
+    }
     const RECT client = view->GetClientRect();
-    return SIZE{std::max(kSmallWindow.cx, frame.Width() - client.Width() + total.cx),
-                std::max(kSmallWindow.cy, frame.Height() - client.Height() + total.cy)};
+    return SIZE{frame.Width() - client.Width() + content.cx, frame.Height() - client.Height() + content.cy};
 }
 
 void MDIChildWnd::MDIActivate() {
@@ -393,7 +463,11 @@ void MDIChildWnd::OnUpdateFrameTitle(bool addToTitle) {
     if ((GetStyle() & FWS_ADDTOTITLE) != 0) {
         Document* doc = GetActiveDocument();
         const std::string text = addToTitle && doc != nullptr && !doc->GetTitle().empty() ? doc->GetTitle() : m_strTitle;
-        if (GetWindowText() != text) SetWindowText(text);
+        if (GetWindowText() != text) {
+            SetWindowText(text);
+            // The window menu names each window by its title: the new one shows there at once.
+            if (mdiFrame_ != nullptr && !dying_) mdiFrame_->UpdateWindowMenu();
+        }
     }
     if (mdiFrame_ != nullptr && IsMDIActive()) mdiFrame_->OnUpdateFrameTitle(true);
 }

@@ -152,7 +152,13 @@ TEST_F(ArrangeFrameTest, AFileTheDocumentDidNotTakeNamesNothingAndIsNotRecent) {
     const std::string kept = TempPath("kept.tst");
     ASSERT_TRUE(good.OnSaveDocument(kept));
 
-    pf::Document* refused = app_->OpenDocumentFile(empty);
+    // Opened by the user, a refused file opens nothing, however often it is tried.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(app_->OpenDocumentFile(empty), nullptr);
+        EXPECT_TRUE(pf::FrameWnd::GetDocumentFrames().empty());
+    }
+    // Through the template (a layout's document), its window opens from the defaults.
+    pf::Document* refused = app_->GetDocManager()->GetTemplates().front()->OpenDocumentFile(empty);
     ASSERT_NE(refused, nullptr) << "the window opens from its defaults";
     EXPECT_EQ(refused->GetPathName(), "");
     EXPECT_NE(refused->GetTitle(), "empty.tst");

@@ -58,6 +58,10 @@ TEST_F(DocFrameTest, ChildrenOpenActivateAndCloseAll) {
     EXPECT_EQ(wm->GetMenuString(pf::AFX_IDM_FIRST_MDICHILD + 2, pf::MF_BYCOMMAND), "&3 Test3");
     EXPECT_TRUE(main_->InvokeMenuCommand(pf::AFX_IDM_FIRST_MDICHILD + 2));
     EXPECT_EQ(main_->MDIGetActive(), FrameOf(docs[2]));
+    // A window's new title is in the menu at once, without the menu being opened.
+    docs[1]->SetTitle("ESZ6 Futures");
+    wm = main_->GetWindowMenuPopup();
+    EXPECT_EQ(wm->GetMenuString(pf::AFX_IDM_FIRST_MDICHILD + 1, pf::MF_BYCOMMAND), "&2 ESZ6 Futures");
 
     // Closing the active child activates another one.
     FrameOf(docs[2])->SendMessage(pf::WM_CLOSE);

@@ -1,0 +1,150 @@
+// Checks over every window kind the program registers, each window opened through its real
+// template: how large a layout must leave it, and what a layout save takes of its typed fields.
+// A kind that cannot be opened here fails the table instead of being left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/archive/Archive.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/dlg/PropertySheet.h"
+#include "platform/ui/doc/View.h"
+#include "res/ids/OptionBox.h"
+#include "res/ids/OptionChain.h"
+#include "res/ids/StockBox.h"
+#include "shell/controls/FormViewUpdateWnd.h"
+#include "tests/appcore/AllKindsFixture.h"
+
+namespace {
+
+using WindowKindsClassTest = all_kinds::AllKindsTest;
+
+// The kinds that have a template (every kind a window can be opened of).
+std::vector<WindowKind> TemplatedKinds() {
+    std::vector<WindowKind> kinds;
+    for (int k = 0; k < kWindowKindCount; ++k)
+        if (FindWindowKindTemplate(GetWindowKindInfo(static_cast<WindowKind>(k)).kindName) != nullptr)
+            kinds.push_back(static_cast<WindowKind>(k));
+    return kinds;
+}
+
+// A window of `kind` as the menu opens it: its frame, or null.
+pf::MDIChildWnd* OpenFrame(WindowKind kind) {
+    const std::vector<pf::FrameWnd*> before = pf::FrameWnd::GetDocumentFrames();
+    if (OpenNewWindow(GetWindowKindInfo(kind).kindName) != 1) return nullptr;
+    for (pf::FrameWnd* f : pf::FrameWnd::GetDocumentFrames())
+        if (std::find(before.begin(), before.end(), f) == before.end()) return dynamic_cast<pf::MDIChildWnd*>(f);
+    return nullptr;
+}
+
+std::vector<uint8_t> Stored(pf::Document* doc) {
+    pf::Archive ar = pf::Archive::ForStoring();
+    doc->Serialize(ar);
+    return ar.Bytes();
+}
+
+// The far corner of what a form's template places, in pixels, read from the template itself;
+// for a form whose template places nothing, the size of the largest page of the property sheet
+// it holds.
+pf::SIZE TemplateExtent(const pf::FormView& form) {
+    const pf::DialogTemplate* t = pf::FindDialogTemplate(form.GetTemplateId());
+    pf::SIZE s{0, 0};
+    if (t == nullptr) return s;
+    for (const pf::ControlTemplate& c : t->controls) {
+        const pf::RECT r = pf::MapDialogRect(c.rect, pf::GetDialogBaseUnits(*t));
+        s.cx = std::max<int>(s.cx, r.right);
+        s.cy = std::max<int>(s.cy, r.bottom);
+    }
+    for (pf::Wnd* child : form.GetChildren())
+        if (auto* sheet = dynamic_cast<pf::PropertySheet*>(child))
+            for (int i = 0; i < sheet->GetPageCount(); ++i)
+                if (const pf::DialogTemplate* p = pf::FindDialogTemplate(sheet->GetPage(i)->GetTemplateId())) {
+                    const pf::RECT r = pf::MapDialogRect(pf::DlgRect{0, 0, p->rect.cx, p->rect.cy}, pf::GetDialogBaseUnits(*p));
+                    s.cx = std::max<int>(s.cx, r.Width());
+                    s.cy = std::max<int>(s.cy, r.Height());
+                }
+    return s;
+}
+
+// No window is placed below what its form shows: the useful size that layouts and the default
+// layout keep holds the whole of its template's controls with the frame's edges, for every
+// kind (none falls back to a size of no form).
+TEST_F(WindowKindsClassTest, EveryKindsUsefulSizeHoldsWhatItsFormPlaces) {
+    const std::vector<WindowKind> kinds = TemplatedKinds();
+    ASSERT_GE(kinds.size(), 30u);
+    for (WindowKind kind : kinds) {
+        SCOPED_TRACE(GetWindowKindInfo(kind).kindName);
+        pf::MDIChildWnd* frame = OpenFrame(kind);
+        ASSERT_NE(frame, nullptr) << "no window opened";
+        loop_.PumpPending();
+        auto* form = dynamic_cast<pf::FormView*>(frame->GetActiveView());
+        ASSERT_NE(form, nullptr);
+        const pf::SIZE extent = TemplateExtent(*form);
+        const pf::SIZE useful = frame->GetUsefulSize();
+        EXPECT_GT(extent.cx, 0);
+        EXPECT_GE(useful.cx, extent.cx);
+        EXPECT_GE(useful.cy, extent.cy);
+        CloseAll();
+    }
+}
+
+// A layout save takes what was typed into a window's fields only where it converts: every
+// field of every kind typed over with text that is no number leaves the window's document as
+// it was (the last good value stays), and the kinds whose documents keep a typed quantity take
+// a good one and name a bad one among the fields not taken.
+TEST_F(WindowKindsClassTest, ALayoutSaveKeepsTheLastGoodValueOfEveryTypedField) {
+    const std::vector<WindowKind> kinds = TemplatedKinds();
+    for (WindowKind kind : kinds) {
+        SCOPED_TRACE(GetWindowKindInfo(kind).kindName);
+        pf::MDIChildWnd* frame = OpenFrame(kind);
+        ASSERT_NE(frame, nullptr) << "no window opened";
+        loop_.PumpPending();
+        auto* window = dynamic_cast<CFormViewUpdateWnd*>(frame->GetActiveView());
+        pf::Document* doc = frame->GetActiveDocument();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(doc, nullptr);
+        const std::vector<uint8_t> before = Stored(doc);
+        int typed = 0;
+        for (const auto& control : window->GetControls())
+            if (auto* edit = dynamic_cast<pf::Edit*>(control.get()); edit != nullptr && edit->IsWindow()) {
+                edit->SetWindowText("12x");
+                ++typed;
+            }
+        loop_.PumpPending();
+        std::vector<std::string> notTaken;
+        window->TakeTypedFields(notTaken);
+        EXPECT_EQ(Stored(doc), before) << typed << " fields typed over";
+        CloseAll();
+    }
+
+    // The typed quantity a document keeps: good text is taken, bad text named.
+    const std::map<WindowKind, uint32_t> quantities = {
+        {WindowKind::Stocks, IDC_SB_QUANTITY}, {WindowKind::Options, IDC_CHN_QUANTITY}, {WindowKind::OptionOrderBox, IDC_OB_QUANTITY}};
+    for (const auto& [kind, id] : quantities) {
+        SCOPED_TRACE(GetWindowKindInfo(kind).kindName);
+        pf::MDIChildWnd* frame = OpenFrame(kind);
+        ASSERT_NE(frame, nullptr);
+        loop_.PumpPending();
+        auto* window = dynamic_cast<CFormViewUpdateWnd*>(frame->GetActiveView());
+        pf::Document* doc = frame->GetActiveDocument();
+        const std::vector<uint8_t> start = Stored(doc);
+        window->SetDlgItemText(id, "37");
+        std::vector<std::string> notTaken;
+        window->TakeTypedFields(notTaken);
+        EXPECT_TRUE(notTaken.empty());
+        const std::vector<uint8_t> good = Stored(doc);
+        EXPECT_NE(good, start) << "37 not taken";
+        window->SetDlgItemText(id, "3 7");
+        window->TakeTypedFields(notTaken);
+        EXPECT_EQ(Stored(doc), good);
+        EXPECT_NE(std::find(notTaken.begin(), notTaken.end(), pf::LoadString(IDS_LAYOUT_FIELD_SHARES)), notTaken.end());
+        CloseAll();
+    }
+}
+
+}  // namespace

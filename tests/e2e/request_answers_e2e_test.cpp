@@ -103,7 +103,8 @@ constexpr KindDrive kDrives[] = {
     {WindowKind::Position, "USMSFT", 0, true},
     {WindowKind::INCA, "USMSFT", 0, true},
     {WindowKind::AlertSetupView, nullptr, 0, false},
-    {WindowKind::ChartCompareView, "USMSFT", 0, false, true},
+    // A symbol of its own: the chart window's no-data markers stay in the service's cache.
+    {WindowKind::ChartCompareView, "USIBM", 0, false, true},
     {WindowKind::ChartTickView, "USMSFT", 0, true},
     {WindowKind::InfoBarView, "USMSFT", 0, true},
     {WindowKind::Baskets, nullptr, 0, false},

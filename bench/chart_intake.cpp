@@ -87,7 +87,7 @@ void BM_ReplyIntake(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         Feed(*s, frames[i]);
-        i = (i + 1) % 390;  // bars only; a full ring overwrites its oldest
+        i = (i + 1) % 390;  // bars only; a full ring drops its oldest
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -103,7 +103,7 @@ int ClassCode(ChartClass cls) {
 
 // ---- the dispatcher's entry --------------------------------------------------------------------
 
-void CChartDataService::OnServerReply(const char* msg, short* len, int /*source*/, char type) {
+void CChartDataService::OnServerReply(const char* msg, short* len, int source, char type) {
     // The worker sleeps until told: once the reply is in its ring (or moved the queue on).
     struct WakeOnReturn {
         CChartDataService& s;
@@ -133,7 +133,7 @@ void CChartDataService::OnServerReply(const char* msg, short* len, int /*source*
         }
         if (const auto cache = Lookup(*key)) {
             const size_t etx = frame.find('\x03');
-            cache->PutMessage(frame.substr(1, etx), 100);
+            cache->PutMessage(frame.substr(1, etx), 100, source == 2 ? '2' : '1', frame);
         } else {
             wakeOnReturn.armed = false;  // a quote no chart wants
         }
@@ -198,7 +198,7 @@ void CChartDataService::OnChartReply(std::string_view frame, char type) {
         if (!cache) return;
     }
     text[1] = ClassLetter(cls);
-    cache->PutMessage(std::string_view(text).substr(1), ClassCode(cls));
+    cache->PutMessage(std::string_view(text).substr(1), ClassCode(cls), '3', frame);
 }
 
 void CChartDataService::OnLevel1Reply(std::string_view frame, char type) {

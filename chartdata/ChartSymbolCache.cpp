@@ -1,5 +1,6 @@
 #include "chartdata/ChartSymbolCache.h"
 
+#include "net/ServerFrame.h"
 #include "shell/controls/FractionPrice.h"
 
 #include <algorithm>
@@ -33,27 +34,70 @@ void SetDateLabel(CChartSingleQuote& bar) {
 
 // ---- ring --------------------------------------------------------------------------------------
 
-CChartRing::CChartRing(int slots)
-    : slots_(std::make_unique_for_overwrite<Slot[]>(static_cast<size_t>(slots))), capacity_(slots) {}
+namespace {
+std::atomic<CChartRing::PutObserver> g_chartRingObserver{nullptr};
+}  // namespace
 
-void CChartRing::Put(std::string_view text) {
-    Slot& s = slots_[static_cast<size_t>(write_)];
+void CChartRing::SetPutObserver(PutObserver observer) { g_chartRingObserver.store(observer, std::memory_order_release); }
+CChartRing::PutObserver CChartRing::GetPutObserver() { return g_chartRingObserver.load(std::memory_order_relaxed); }
+
+CChartRing::CChartRing(int slots, int overflowSlots)
+    : slots_(std::make_unique_for_overwrite<Slot[]>(static_cast<size_t>(std::max(slots, 1)))),
+      capacity_(std::max(slots, 1)),
+      overflow_(std::make_unique_for_overwrite<Slot[]>(static_cast<size_t>(std::max(overflowSlots, 1)))),
+      overflowCapacity_(std::max(overflowSlots, 1)) {}
+
+void CChartRing::Write(Slot& s, std::string_view text, bool isProtected) {
     const size_t n = std::min(text.size(), kTextMax);
     if (n) std::memcpy(s.text, text.data(), n);
-    s.length = static_cast<int16_t>(n);
+    s.length = static_cast<uint8_t>(n);
+    s.isProtected = isProtected;
+}
+
+CChartRing::PutResult CChartRing::Put(std::string_view text, bool isProtected) {
+    PutResult result = PutResult::Stored;
+    if (pending_ == capacity_) {
+        Slot& oldest = slots_[static_cast<size_t>(read_)];
+        if (!oldest.isProtected) {
+            ++stats_.droppedMarketData;
+            result = PutResult::StoredDroppedOldest;
+        } else if (overflowCount_ < overflowCapacity_) {
+            const int at = (overflowRead_ + overflowCount_) % overflowCapacity_;
+            overflow_[static_cast<size_t>(at)] = oldest;
+            ++overflowCount_;
+            ++stats_.overflowed;
+            stats_.overflowPeak = std::max(stats_.overflowPeak, overflowCount_);
+            result = PutResult::StoredOverflowed;
+        } else if (!isProtected) {
+            ++stats_.droppedMarketData;
+            return PutResult::Dropped;
+        } else {
+            ++stats_.refusedBehind;
+            return PutResult::RefusedBehind;
+        }
+        read_ = (read_ + 1) % capacity_;
+        --pending_;
+    }
+    Write(slots_[static_cast<size_t>(write_)], text, isProtected);
     write_ = (write_ + 1) % capacity_;
-    if (write_ == read_)
-        read_ = (read_ + 1) % capacity_;  // the oldest message is lost
-    else
-        ++pending_;
+    ++pending_;
+    return result;
 }
 
 bool CChartRing::Pop(std::string& out) {
-    if (pending_ <= 0) return false;
-    const Slot& s = slots_[static_cast<size_t>(read_)];
-    out.assign(s.text, static_cast<size_t>(std::clamp<int>(s.length, 0, static_cast<int>(kTextMax))));
-    read_ = (read_ + 1) % capacity_;
-    --pending_;
+    const Slot* s;
+    if (overflowCount_ > 0) {
+        s = &overflow_[static_cast<size_t>(overflowRead_)];
+        overflowRead_ = (overflowRead_ + 1) % overflowCapacity_;
+        --overflowCount_;
+    } else if (pending_ > 0) {
+        s = &slots_[static_cast<size_t>(read_)];
+        read_ = (read_ + 1) % capacity_;
+        --pending_;
+    } else {
+        return false;
+    }
+    out.assign(s->text, std::min<size_t>(s->length, kTextMax));
     return true;
 }
 
@@ -156,13 +200,28 @@ void CChartSymbolCache::ForEachSubscriber(List list, const std::function<void(pf
 
 // ---- rings -------------------------------------------------------------------------------------
 
-void CChartSymbolCache::PutMessage(std::string_view text, int period) {
+CChartRing::PutResult CChartSymbolCache::PutMessage(std::string_view text, int period, char tag,
+                                                   std::string_view frame) {
     const ChartClass cls = PeriodClass(period);
-    if (cls == kChartClassNone) return;
+    if (cls == kChartClassNone) return CChartRing::PutResult::Dropped;
+    const bool isProtected = IsProtectedInboundFrame(tag, frame.data(), static_cast<int>(frame.size()));
+    CChartRing::PutResult r;
+    const CChartRing* ring;
+    {
+        std::lock_guard<std::mutex> g(ringLock_);
+        if (!rings_[cls]) return CChartRing::PutResult::Dropped;
+        ring = rings_[cls].get();
+        r = rings_[cls]->Put(text, isProtected);
+        events_[cls].store(true, std::memory_order_release);
+    }
+    if (r != CChartRing::PutResult::Dropped && r != CChartRing::PutResult::RefusedBehind)
+        if (CChartRing::PutObserver observe = CChartRing::GetPutObserver()) observe(ring, text, isProtected);
+    return r;
+}
+
+CChartRing::Stats CChartSymbolCache::RingStats(ChartClass cls) const {
     std::lock_guard<std::mutex> g(ringLock_);
-    if (!rings_[cls]) return;
-    rings_[cls]->Put(text);
-    events_[cls].store(true, std::memory_order_release);
+    return rings_[cls] ? rings_[cls]->GetStats() : CChartRing::Stats{};
 }
 
 bool CChartSymbolCache::PopMessage(ChartClass cls, std::string& out) {

@@ -38,32 +38,77 @@ struct CChartCacheContext {
     }
 };
 
-// A fixed block of message slots; a full ring overwrites its oldest message.
+// A fixed block of message slots for one class of a cache, filled by the dispatcher and emptied
+// by the worker; it allocates nothing after its construction.
+//
+// When full only market data is lost: a put finds the oldest unread message and drops it if it
+// is market data (counted). A protected message there (an answer to the program's request: the
+// end or no-data marker of a history) moves to the overflow list instead, which Pop empties
+// before the slots; it holds only messages older than any in the slots, so every message kept
+// comes out in the order it was put (a history's marker after the rows before it).
+//
+// The overflow list holds at most kOverflowSlots; its deepest is kept in the counters. A reader
+// that lets it fill is behind for good: a protected message that would need a place there is
+// refused (RefusedBehind, counted as a fault), and market data that can make no room is itself
+// dropped.
 class CChartRing {
 public:
     // Left uninitialised: a slot is read only after a put wrote it, and a class activation
     // then touches only the pages it uses.
     struct Slot {
-        int16_t length;
+        uint8_t length;
+        bool isProtected;
         char text[126];
     };
     static constexpr size_t kTextMax = sizeof(Slot::text);
     static constexpr int kClassSlots = 7000;
     static constexpr int kLiveSlots = 200;
+    static constexpr int kOverflowSlots = 64;
 
-    explicit CChartRing(int slots);
-    void Put(std::string_view text);
+    enum class PutResult {
+        Stored,
+        StoredDroppedOldest,  // stored; the oldest unread message, market data, was dropped
+        StoredOverflowed,     // stored; the oldest unread message, protected, moved to the overflow list
+        Dropped,              // market data that could make no room: dropped
+        RefusedBehind,        // protected, with the slots full and the overflow list at its limit
+    };
+
+    struct Stats {
+        uint64_t droppedMarketData = 0;
+        uint64_t overflowed = 0;     // protected messages that went through the overflow list
+        int overflowPeak = 0;        // the overflow list at its deepest
+        uint64_t refusedBehind = 0;  // protected messages refused with the list at its limit
+    };
+
+    explicit CChartRing(int slots, int overflowSlots = kOverflowSlots);
+    // `text` is cut to a slot.
+    PutResult Put(std::string_view text, bool isProtected);
     // false when empty.
     bool Pop(std::string& out);
-    int Pending() const { return pending_; }
+    int Pending() const { return pending_ + overflowCount_; }
     int Capacity() const { return capacity_; }
+    int OverflowWaiting() const { return overflowCount_; }
+    const Stats& GetStats() const { return stats_; }
+
+    // Called with every message stored and whether it was filed protected, on the putting
+    // thread and outside the cache's ring lock; for the checks over every window kind. Null:
+    // none.
+    using PutObserver = void (*)(const CChartRing* ring, std::string_view text, bool filedProtected);
+    static void SetPutObserver(PutObserver observer);
+    static PutObserver GetPutObserver();
 
 private:
+    static void Write(Slot& s, std::string_view text, bool isProtected);
     std::unique_ptr<Slot[]> slots_;
     int capacity_;
     int write_ = 0;
     int read_ = 0;
     int pending_ = 0;
+    std::unique_ptr<Slot[]> overflow_;
+    int overflowCapacity_;
+    int overflowRead_ = 0;
+    int overflowCount_ = 0;
+    Stats stats_;
 };
 
 class CChartSymbolCache {
@@ -92,11 +137,16 @@ public:
     pf::CriticalSection& SubscriberLock() const { return subscriberLock_; }
 
     // ---- rings ---------------------------------------------------------------------------
-    // Queues a message (cut to a slot) in the ring of the period's class; dropped without ring.
-    void PutMessage(std::string_view text, int period);
+    // Queues `text` (cut to a slot) in the ring of the period's class; nothing without a ring
+    // (Dropped). `frame` is the server's frame the text came from and `tag` its connection
+    // ('1' main, '2' option, '3' chart): the text is filed protected when the frame is an
+    // answer to the program's request (IsProtectedInboundFrame, the receive ring's rule).
+    CChartRing::PutResult PutMessage(std::string_view text, int period, char tag, std::string_view frame);
     // false when the ring is empty or missing; the class event is then reset.
     bool PopMessage(ChartClass cls, std::string& out);
     bool HasRing(ChartClass cls) const;
+    // The counters of the class's ring; zeros without one.
+    CChartRing::Stats RingStats(ChartClass cls) const;
     void AllocRing(ChartClass cls);
     void FreeRing(ChartClass cls);
     bool EventSet(ChartClass cls) const { return events_[cls].load(std::memory_order_acquire); }

@@ -24,21 +24,106 @@ std::shared_ptr<CChartSymbolCache> MakeCache(const std::string& key, int kind,
     return std::make_shared<CChartSymbolCache>(key, kind, ctx);
 }
 
-TEST(ChartRing, OverwritesOldestAndCutsLongTexts) {
+std::vector<std::string> Drain(CChartRing& ring) {
+    std::vector<std::string> got;
+    std::string out;
+    while (ring.Pop(out)) got.push_back(out);
+    return got;
+}
+
+TEST(ChartRing, FullRingDropsOldestMarketDataAndCutsLongTexts) {
     CChartRing ring(3);
     std::string out;
     EXPECT_FALSE(ring.Pop(out));
-    ring.Put("a");
-    ring.Put("b");
-    ring.Put("c");  // the ring keeps capacity - 1 messages: "a" is lost
-    ring.Put("d");  // and now "b"
-    std::vector<std::string> got;
-    while (ring.Pop(out)) got.push_back(out);
-    EXPECT_EQ(got, (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(ring.Put("a", false), CChartRing::PutResult::Stored);
+    ring.Put("b", false);
+    ring.Put("c", false);
+    EXPECT_EQ(ring.Put("d", false), CChartRing::PutResult::StoredDroppedOldest);
+    EXPECT_EQ(ring.GetStats().droppedMarketData, 1u);
+    EXPECT_EQ(Drain(ring), (std::vector<std::string>{"b", "c", "d"}));
 
-    ring.Put(std::string(300, 'x'));
+    ring.Put(std::string(300, 'x'), false);
     ASSERT_TRUE(ring.Pop(out));
     EXPECT_EQ(out.size(), CChartRing::kTextMax);
+}
+
+// A history's rows, its end marker, then a flood of rows (a second history, live quotes) into
+// a ring that cannot hold them: the marker survives and comes out after every row kept before
+// it and before every row after it; the rows lost are counted.
+TEST(ChartRing, FloodBehindAnEndMarkerKeepsItInOrder) {
+    CChartRing ring(4, 8);
+    std::vector<std::string> put;
+    auto row = [&](int i) {
+        put.push_back("T,row" + std::to_string(i));
+        ring.Put(put.back(), false);
+    };
+    for (int i = 0; i < 3; ++i) row(i);
+    ring.Put("T,@1", true);
+    for (int i = 3; i < 20; ++i) row(i);
+    ring.Put("T,@2", true);
+    for (int i = 20; i < 24; ++i) row(i);
+    EXPECT_EQ(ring.Pending(), 6);  // the slots and the two markers moved out of them
+
+    const auto got = Drain(ring);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0], "T,@1");
+    EXPECT_EQ(got[1], "T,@2");
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 2, got.end()),
+              (std::vector<std::string>{"T,row20", "T,row21", "T,row22", "T,row23"}));
+    const CChartRing::Stats st = ring.GetStats();
+    EXPECT_EQ(st.droppedMarketData, 20u);
+    EXPECT_EQ(st.overflowed, 2u);
+    EXPECT_EQ(st.overflowPeak, 2);
+    EXPECT_EQ(st.refusedBehind, 0u);
+}
+
+// Protected messages interleaved with rows keep their order among themselves and relative to
+// the rows that survive, whatever the fill.
+TEST(ChartRing, EverySurvivorComesOutInPutOrder) {
+    for (int slots : {1, 2, 5, 16}) {
+        SCOPED_TRACE(slots);
+        CChartRing ring(slots, 64);
+        std::vector<std::string> markers;
+        std::vector<std::string> all;
+        for (int i = 0; i < 200; ++i) {
+            const bool marker = i % 17 == 5;
+            const std::string t = (marker ? "M" : "r") + std::to_string(i);
+            all.push_back(t);
+            if (marker) markers.push_back(t);
+            EXPECT_NE(ring.Put(t, marker), CChartRing::PutResult::RefusedBehind);
+        }
+        const auto got = Drain(ring);
+        // In put order: a subsequence of everything put.
+        size_t at = 0;
+        for (const auto& g : got) {
+            while (at < all.size() && all[at] != g) ++at;
+            ASSERT_LT(at, all.size()) << g << " out of order";
+        }
+        std::vector<std::string> gotMarkers;
+        for (const auto& g : got)
+            if (g[0] == 'M') gotMarkers.push_back(g);
+        EXPECT_EQ(gotMarkers, markers);
+        EXPECT_EQ(ring.GetStats().droppedMarketData + got.size(), all.size());
+    }
+}
+
+// The overflow list stops at its limit: a protected message past it is refused and counted,
+// market data that can make no room is dropped; the deepest list is kept. The ring takes
+// again once the reader empties it.
+TEST(ChartRing, OverflowListStopsAtItsLimit) {
+    CChartRing ring(2, 3);
+    for (int i = 0; i < 5; ++i) EXPECT_NE(ring.Put("M" + std::to_string(i), true), CChartRing::PutResult::RefusedBehind);
+    EXPECT_EQ(ring.OverflowWaiting(), 3);
+    EXPECT_EQ(ring.Put("M5", true), CChartRing::PutResult::RefusedBehind);
+    EXPECT_EQ(ring.Put("r", false), CChartRing::PutResult::Dropped);
+    CChartRing::Stats st = ring.GetStats();
+    EXPECT_EQ(st.refusedBehind, 1u);
+    EXPECT_EQ(st.droppedMarketData, 1u);
+    EXPECT_EQ(st.overflowPeak, 3);
+    EXPECT_EQ(Drain(ring), (std::vector<std::string>{"M0", "M1", "M2", "M3", "M4"}));
+    EXPECT_EQ(ring.Put("M6", true), CChartRing::PutResult::Stored);
+    EXPECT_EQ(Drain(ring), (std::vector<std::string>{"M6"}));
+    EXPECT_EQ(ring.GetStats().overflowPeak, 3);
 }
 
 TEST(ChartSymbolCache, TradeFilter) {
@@ -130,11 +215,11 @@ TEST(ChartSymbolCache, PeriodLocksAndSubscribers) {
 
 TEST(ChartSymbolCache, MessagesWithoutRingAreDropped) {
     auto c = MakeCache("USQQQ", kChartKindStock);
-    c->PutMessage("T,x", 1);
+    EXPECT_EQ(c->PutMessage("T,x", 1, '3', "\x01Tx\x03"), CChartRing::PutResult::Dropped);
     std::string out;
     EXPECT_FALSE(c->PopMessage(kChartClassMinute, out));
     c->AllocRing(kChartClassMinute);
-    c->PutMessage("T,x", 3);
+    c->PutMessage("T,x", 3, '3', "\x01Tx\x03");
     EXPECT_TRUE(c->EventSet(kChartClassMinute));
     EXPECT_TRUE(c->PopMessage(kChartClassMinute, out));
     EXPECT_EQ(out, "T,x");

@@ -209,6 +209,35 @@ TEST_F(ChartServiceTest, LiveTradesMergeAndCumulativeVolumeGivesBarVolume) {
     EXPECT_EQ(c->cumulativeVolume.load(), 10500 + 300 + 300);
 }
 
+// A history longer than its class ring, then a burst of live trades past the live ring, while
+// the worker is away: the rows and trades lost are the oldest and counted, the end marker
+// still completes the history, and the day's volume counts the lost trades all the same (each
+// trade carries the volume so far).
+TEST_F(ChartServiceTest, FullRingsDropCountedMarketDataAndKeepTheHistoryEnd) {
+    Subscribe("USQQQ", kChartKindStock, kW1, 1);
+    auto c = service->FindCache("USQQQ");
+    FeedLevel1("USQQQ", 20.0, 10000);
+    const int rows = CChartRing::kClassSlots + 50;
+    for (int i = 0; i < rows; ++i) {
+        const int m = 4 * 60 + i / 10;  // ten rows a minute from 04:00 on
+        Feed(BarReply('T', "USQQQ", 2026, 2, 13, m / 60, m % 60, 20.0, 20.0, 20.01, 19.99, 100), 'T');
+    }
+    Feed(EndReply('T', "USQQQ", '@'), 'T');
+    const int trades = CChartRing::kLiveSlots + 100;
+    for (int i = 0; i < trades; ++i) Feed(Trade("USQQQ", '1', 20.0, 10001 + i, 15, 59), '2');
+
+    EXPECT_EQ(c->RingStats(kChartClassMinute).droppedMarketData, static_cast<uint64_t>(rows + 1 - CChartRing::kClassSlots));
+    EXPECT_EQ(c->RingStats(kChartClassLive).droppedMarketData, static_cast<uint64_t>(trades - CChartRing::kLiveSlots));
+    while (service->RunWorkerPass() > 0) {
+    }
+    EXPECT_EQ(c->IsComplete(kChartClassMinute), 1);
+    EXPECT_EQ(c->GetHistoryCount(kChartClassMinute), CChartRing::kClassSlots - 1);
+    EXPECT_EQ(c->cumulativeVolume.load(), 10000 + trades);
+    bool ready = false;
+    for (const auto& n : NotesTo(kW1)) ready |= n.message == WM_CHART_DATA_READY && n.wParam == 1u;
+    EXPECT_TRUE(ready);
+}
+
 TEST_F(ChartServiceTest, FieldUpdatesBidAskAndW) {
     Subscribe("USQQQ", kChartKindStock, kW1, 61);
     Subscribe("USQQQ", kChartKindStock, kW2, 100);

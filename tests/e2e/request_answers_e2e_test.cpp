@@ -3,7 +3,10 @@
 // and handed every kind of answer for it the way the dispatcher hands them (through the
 // subscription tables and the kind's registry). Each answer a window files in a ring must be
 // filed as protected. A kind the table below leaves out fails, and so does a kind whose
-// window files no answer at all where the table says it takes them.
+// window files no answer at all where the table says it takes them. The chart windows' answers
+// come through the chart data service's rings: each chart-server frame is handed to the service
+// as the dispatcher hands it, and every text its rings take for an answer must be filed
+// protected, and every row as market data.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -15,9 +18,12 @@
 #include "alerts/AlertKinds.h"
 #include "baskets/BasketKinds.h"
 #include "books/BookKinds.h"
+#include "chartdata/ChartDataService.h"
 #include "charts/ChartKinds.h"
 #include "eurobox/EuroBoxKinds.h"
 #include "futures/FuturesKinds.h"
+#include "net/ServerFrame.h"
+#include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
 #include "options/OptionKinds.h"
 #include "quotes/QuoteKinds.h"
@@ -26,6 +32,7 @@
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
+#include "sim/ChartPacking.h"
 #include "stockbox/StockBoxKind.h"
 #include "tests/e2e/E2eApp.h"
 #include "trademgr/TradeMgrKinds.h"
@@ -47,6 +54,19 @@ void Observe(const CMessageRing*, const char* message, int length, MessageClass 
     g_seen.push_back({std::string(message, static_cast<size_t>(length)), filed});
 }
 
+// What the chart data service's rings filed on the test thread.
+struct ChartSeen {
+    std::string text;
+    bool filedProtected;
+};
+std::vector<ChartSeen> g_chartSeen;
+
+void ObserveChart(const CChartRing*, std::string_view text, bool filedProtected) {
+    if (std::this_thread::get_id() != g_recording) return;
+    std::lock_guard g(g_seenLock);
+    g_chartSeen.push_back({std::string(text), filedProtected});
+}
+
 // How a user gives a window of the kind its symbol; no symbol: the window takes what the
 // program sends it without one (account, orders, clocks) or nothing at all. `answers`: the
 // window files answers to requests in a ring of its own.
@@ -55,6 +75,7 @@ struct KindDrive {
     const char* symbol;
     int instrumentType;
     bool answers;
+    bool chartService = false;  // its answers come through the chart data service's rings
 };
 
 constexpr KindDrive kDrives[] = {
@@ -75,14 +96,15 @@ constexpr KindDrive kDrives[] = {
     {WindowKind::TradeManager, nullptr, 0, false},
     {WindowKind::AccountManager, nullptr, 0, false},
     {WindowKind::TimeOfSale, "USMSFT", 0, true},
-    {WindowKind::Chart, nullptr, 0, false},        // charts are fed by the chart data service
+    {WindowKind::Chart, "USMSFT", 0, false, true},
     {WindowKind::News, nullptr, 0, false},
     {WindowKind::Alerts, nullptr, 0, false},
     {WindowKind::ARCA, "USMSFT", 0, true},
     {WindowKind::Position, "USMSFT", 0, true},
     {WindowKind::INCA, "USMSFT", 0, true},
     {WindowKind::AlertSetupView, nullptr, 0, false},
-    {WindowKind::ChartCompareView, nullptr, 0, false},
+    // A symbol of its own: the chart window's no-data markers stay in the service's cache.
+    {WindowKind::ChartCompareView, "USIBM", 0, false, true},
     {WindowKind::ChartTickView, "USMSFT", 0, true},
     {WindowKind::InfoBarView, "USMSFT", 0, true},
     {WindowKind::Baskets, nullptr, 0, false},
@@ -137,6 +159,27 @@ std::vector<Answer> AnswersFor(const std::string& s) {
     };
 }
 
+// The chart server's frames for `s`: a history row and the end and no-data markers of every
+// reply kind, each in the order the server sends them.
+std::vector<std::string> ChartFramesFor(const std::string& s) {
+    std::vector<std::string> frames;
+    SimChartBar bar;
+    bar.year = 2026;
+    bar.month = 2;
+    bar.day = 13;
+    bar.hour = 9;
+    bar.minute = 30;
+    bar.open = bar.close = bar.high = bar.low = 10.5;
+    bar.volume = 100;
+    for (char type : {'T', 'I', 'H', 'N', 'B', 'S', 'V', 'W'}) {
+        frames.push_back(*ComposeChartBarReply(type, s, bar, type != 'T' && type != 'I' && type != 'H'));
+        frames.push_back(*ComposeChartEndReply(type, s, '@'));
+        frames.push_back(*ComposeChartBarReply(type, s, bar, type != 'T' && type != 'I' && type != 'H'));
+        frames.push_back(*ComposeChartEndReply(type, s, '*'));
+    }
+    return frames;
+}
+
 class RequestAnswersE2eTest : public e2e::ClientFixture {
 protected:
     void RegisterKinds() override {
@@ -173,6 +216,7 @@ TEST_F(RequestAnswersE2eTest, EveryWindowKindFilesTheAnswersToTheProgramsRequest
     ASSERT_TRUE(LogIn());
     g_recording = std::this_thread::get_id();
     CMessageRing::SetPutObserver(&Observe);
+    CChartRing::SetPutObserver(&ObserveChart);
 
     std::set<WindowKind> driven;
     for (const KindDrive& d : kDrives) {
@@ -195,8 +239,27 @@ TEST_F(RequestAnswersE2eTest, EveryWindowKindFilesTheAnswersToTheProgramsRequest
             if (!g_MainSubscriptions.Find(d.symbol) && !g_OptionSubscriptions.Find(d.symbol))
                 reg.ForEachWindow([&](int, CFormViewUpdateWnd* w) { w->ReceiveLinkedSymbol(d.symbol, d.instrumentType); });
             loop.PumpPending();
-            for (const Answer& a : AnswersFor(d.symbol)) Deliver(a, d.symbol, d.kind);
+            if (!d.chartService)
+                for (const Answer& a : AnswersFor(d.symbol)) Deliver(a, d.symbol, d.kind);
         }
+        int chartAnswers = 0;
+        if (d.chartService) {
+            for (const std::string& frame : ChartFramesFor(d.symbol)) {
+                {
+                    std::lock_guard g(g_seenLock);
+                    g_chartSeen.clear();
+                }
+                short n = static_cast<short>(frame.size());
+                ChartDataService().OnServerMessage(frame.data(), &n, 2, frame[1]);
+                const bool answer = IsProtectedInboundFrame('3', frame.data(), static_cast<int>(frame.size()));
+                std::lock_guard g(g_seenLock);
+                for (const ChartSeen& c : g_chartSeen) {
+                    EXPECT_EQ(c.filedProtected, answer) << c.text;
+                    chartAnswers += answer;
+                }
+            }
+        }
+        EXPECT_EQ(chartAnswers > 0, d.chartService) << chartAnswers << " chart answers filed";
         int answers = 0;
         {
             std::lock_guard g(g_seenLock);
@@ -212,6 +275,7 @@ TEST_F(RequestAnswersE2eTest, EveryWindowKindFilesTheAnswersToTheProgramsRequest
         loop.PumpPending();
     }
     CMessageRing::SetPutObserver(nullptr);
+    CChartRing::SetPutObserver(nullptr);
     for (int k = 0; k < kWindowKindCount; ++k)
         EXPECT_TRUE(driven.count(static_cast<WindowKind>(k))) << GetWindowKindInfo(static_cast<WindowKind>(k)).kindName
                                                              << " is not driven: every kind the registry holds is";

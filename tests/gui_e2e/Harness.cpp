@@ -242,16 +242,24 @@ std::string GuiE2eTest::SubscribedAll(const std::string& sync) {
 ChildRun GuiE2eTest::RunChild(const std::string& scenario, const SyncHandler& onSync, const ChildOptions& options) {
     ChildRun run;
     // KV_E2E_SHOTS moves the pictures elsewhere. A copy of the suite running the same scenario
-    // at the same time holds the folder's lock: this run then keeps its pictures beside it,
-    // under its own process id, instead of wiping the other's.
+    // at the same time holds the folder's lock: this run then takes the next free folder beside
+    // it (<name>.2, ...) instead of wiping the other's pictures.
     const char* root = std::getenv("KV_E2E_SHOTS");
     const std::string base = std::string(root != nullptr && *root != 0 ? root : KV_E2E_ARTIFACTS) + "/" +
                              (options.shots.empty() ? scenario : options.shots);
     std::error_code ec;
     fs::create_directories(fs::path(base).parent_path(), ec);
-    const int shotsLock = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    const bool shared = shotsLock < 0 || ::flock(shotsLock, LOCK_EX | LOCK_NB) != 0;
-    const std::string shots = shared ? base + "." + std::to_string(::getpid()) : base;
+    std::string shots = base;
+    int shotsLock = -1;
+    for (int copy = 1; copy <= 16 && shotsLock < 0; ++copy) {
+        shots = copy == 1 ? base : base + "." + std::to_string(copy);
+        shotsLock = ::open((shots + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (shotsLock >= 0 && ::flock(shotsLock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(shotsLock);
+            shotsLock = -1;
+        }
+    }
+    if (shotsLock < 0) shots = base;
     struct CloseLock {
         int fd;
         ~CloseLock() {

@@ -305,7 +305,12 @@ void InputInjector::TypeText(std::string_view utf8) {
 }
 
 void InputInjector::MouseMoveScreen(POINT screen) {
-    Mouse().cursor = screen;
+    auto& ms = Mouse();
+    ms.cursor = screen;
+    // A pointer that left the box around the last press makes the next press a new one: a drag
+    // carried away and a quick press back at the same spot is not a double click.
+    if (std::abs(screen.x - ms.lastDownPt.x) > kDoubleClickHalfBox || std::abs(screen.y - ms.lastDownPt.y) > kDoubleClickHalfBox)
+        ms.lastDownWnd = HWND();
     StoreCursor(screen);
     POINT client;
     Wnd* target = MouseTarget(screen, &client);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,16 +241,39 @@ std::string GuiE2eTest::SubscribedAll(const std::string& sync) {
 
 ChildRun GuiE2eTest::RunChild(const std::string& scenario, const SyncHandler& onSync, const ChildOptions& options) {
     ChildRun run;
-    // KV_E2E_SHOTS moves the pictures elsewhere, so suites run side by side keep their own.
+    // KV_E2E_SHOTS moves the pictures elsewhere. A copy of the suite running the same scenario
+    // at the same time holds the folder's lock: this run then takes the next free folder beside
+    // it (<name>.2, ...) instead of wiping the other's pictures.
     const char* root = std::getenv("KV_E2E_SHOTS");
-    const std::string shots = std::string(root != nullptr && *root != 0 ? root : KV_E2E_ARTIFACTS) + "/" +
-                              (options.shots.empty() ? scenario : options.shots);
+    const std::string base = std::string(root != nullptr && *root != 0 ? root : KV_E2E_ARTIFACTS) + "/" +
+                             (options.shots.empty() ? scenario : options.shots);
     std::error_code ec;
+    fs::create_directories(fs::path(base).parent_path(), ec);
+    std::string shots = base;
+    int shotsLock = -1;
+    for (int copy = 1; copy <= 16 && shotsLock < 0; ++copy) {
+        shots = copy == 1 ? base : base + "." + std::to_string(copy);
+        shotsLock = ::open((shots + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (shotsLock >= 0 && ::flock(shotsLock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(shotsLock);
+            shotsLock = -1;
+        }
+    }
+    if (shotsLock < 0) shots = base;
+    struct CloseLock {
+        int fd;
+        ~CloseLock() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closeLock{shotsLock};
     fs::remove_all(shots, ec);
     std::vector<std::string> env = ChildEnvironment({
         {"DISPLAY", ":" + std::to_string(display_)},
         {"QT_QPA_PLATFORM", "xcb"},
         {"XDG_RUNTIME_DIR", dir + "/runtime"},
+        // Qt's own settings (the file dialog's last folder and view) stay with the test: never
+        // shared with a suite running beside it, nor taken from the user's.
+        {"XDG_CONFIG_HOME", dir + "/config"},
         {"KV_E2E_SHOTS", shots},
         {"KV_E2E_ARG", options.arg},
         {"KV_E2E_NO_SPLASH", options.splash ? "0" : "1"},

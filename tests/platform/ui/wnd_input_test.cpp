@@ -266,6 +266,20 @@ TEST_F(WndInputTest, DoubleClickNeedsTimeDistanceAndTheSameWindow) {
     in.Click(&left, POINT{5, 5});
     EXPECT_EQ(LogOf(WM_LBUTTONDBLCLK).size(), 1u);
     EXPECT_EQ(LogOf(WM_LBUTTONDOWN).size(), 2u);
+    // The pointer carried out of the box between the presses (a drag) and back: a new press,
+    // however quick; moves inside the box keep the double click.
+    for (const POINT via : {POINT{150, 50}, POINT{23, 20}, POINT{22, 18}}) {
+        clock_.Advance(10000);
+        Log().clear();
+        in.Click(&top, POINT{20, 20});
+        in.MouseMove(&top, via);
+        in.MouseMove(&top, POINT{20, 20});
+        clock_.Advance(100);
+        in.Click(&top, POINT{20, 20});
+        const bool stayed = via.x == 22;
+        EXPECT_EQ(LogOf(WM_LBUTTONDBLCLK).size(), stayed ? 1u : 0u) << via.x;
+        EXPECT_EQ(LogOf(WM_LBUTTONDOWN).size(), stayed ? 1u : 2u) << via.x;
+    }
 }
 
 TEST_F(WndInputTest, WheelAndContextMenuClimbToTheParent) {

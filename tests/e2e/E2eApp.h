@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/LocalLinkServer.h"
 #include "appcore/Subsystems.h"
 #include "net/ConnectionRegistry.h"
 #include "net/DispatchGateway.h"
@@ -113,6 +114,8 @@ protected:
         g_AccountList.Clear();
         for (CSessionText* t : {&g_UserName, &g_Password, &g_RequestedAccount, &g_SelectedAccount}) t->Clear();
         ReadStartSettings(dir);
+        // Any free link port: e2e programs run side by side.
+        SetLocalLinkPort(0);
         TakeStartupNotes();
         g_UpdateCheckEnabled.store(0);
         subsystems.Install();
@@ -146,6 +149,7 @@ protected:
         app_.reset();
         if (sim) sim->Stop();
         ResetWire();
+        SetLocalLinkPort(CLocalLinkServer::kDefaultPort);
         std::filesystem::current_path(oldDir_);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -37,17 +37,23 @@
 #include "trading/ExchangeRates.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "shell/controls/WindowKinds.h"
+#include "trading/WindowMessages.h"
 
 void ResetTradeEngineForAccountSwitch() {
     CTradeEngine* engine = g_TradeEngine;
     if (engine == nullptr) return;
+    // A new log-in to the same account: the server still works the reserves' shown slices (the
+    // log-in lists them again under the same keys) and the trader's trigger orders are held only
+    // here, so both stay; ResumeReservesAfterLogIn settles what changed meanwhile.
+    const bool keep = AccountResetKeepsClientOrders();
     engine->ResetAccount();
     engine->ResetStockCashLongs();
     engine->ResetStockMarginLongs();
     engine->ResetWorkingOrders();
-    engine->ResetReserveOrders();
+    if (!keep) engine->ResetReserveOrders();
     engine->ResetStockShorts();
-    engine->ResetTriggerOrders();
+    if (!keep) engine->ResetTriggerOrders();
     engine->ResetOptionCashLongs();
     engine->ResetOptionMarginLongs();
     engine->ResetOptionShorts();
@@ -63,6 +69,9 @@ void ResetTradeEngineForAccountSwitch() {
     for (const CPriceAlert& alert : engine->GetPriceAlerts()) symbols.emplace_back(alert.GetSymbol());
     ReleasePriceAlertSymbols(symbols);
     engine->ClearPriceAlerts();
+    // The automatic-orders pane shows what the engine now holds; rows the log-in relists come
+    // after this in the same queue and are keyed by their reference.
+    DeliverToWindows(WindowKind::TradeManager, WriteSignal(kWmReserveOrders));
 }
 
 CAppSubsystems::~CAppSubsystems() { Uninstall(); }

@@ -602,6 +602,7 @@ void CPutDataToWindowThread::DispatchMain(CInboundMessage& m) {
             SendToWindowsOfKinds({WindowKind::Bullet, WindowKind::Baskets, WindowKind::InfoBarView}, msg, len);
             SendToFirstWindowOfKind(WindowKind::TradeIdeasAlerts, msg, len);
             g_LoginDataDone.store(1);
+            engine.OnLogInDataDone();
             return;
         case 'r': engine.OnBasketLine(msg, lp()); return;
         case 't': {

@@ -1,5 +1,6 @@
 #include "shell/AccountSwitch.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -47,6 +48,13 @@ void PassToWindows(WindowKind kind, std::string_view message) {
     });
 }
 
+// The user and account of the last reset; written and read on the dispatcher thread only.
+std::string& LastIdentity() {
+    static std::string identity;
+    return identity;
+}
+std::atomic<bool> g_KeepClientOrders{false};
+
 constexpr WindowKind kOrderWindowKinds[] = {WindowKind::Stocks,  WindowKind::Options,     WindowKind::OptionOrderBox,
                                             WindowKind::Futures, WindowKind::FuturesDome, WindowKind::Bullet};
 
@@ -60,6 +68,7 @@ void AddAccountResetHook(std::function<void()> hook, AccountResetPhase phase) {
 void ClearAccountResetHooks() {
     std::lock_guard lock(g_HookLock);
     Hooks().clear();
+    LastIdentity().clear();   // a fresh start: the next reset is a first log-in
 }
 
 void ResetAccountState() {
@@ -68,11 +77,16 @@ void ResetAccountState() {
     if (!requested.empty()) g_SelectedAccount.Set(requested);
     g_AccountSwitchRequested = 0;
     g_LoginDataDone = 0;
+    const std::string user = g_UserName.Get();
+    const std::string identity = user + '\n' + g_SelectedAccount.Get();
+    g_KeepClientOrders.store(!user.empty() && identity == LastIdentity());
+    LastIdentity() = identity;
 
     RunHooks(AccountResetPhase::ChartData);
     RunHooks(AccountResetPhase::WindowSubscriptions);
     PassToWindows(WindowKind::TradeManager, std::string_view("\x01\x1D\x03", 3));
     RunHooks(AccountResetPhase::TradeEngine);
+    g_KeepClientOrders.store(false);
 
     g_ServerLock = 0;
     g_OrderSnapshotStarted = 0;
@@ -85,6 +99,8 @@ void ResetAccountState() {
     }
     PassToWindows(WindowKind::InfoBarView, std::string_view("\x01\x07\x03", 3));
 }
+
+bool AccountResetKeepsClientOrders() { return g_KeepClientOrders.load(); }
 
 int ReleasePriceAlertSymbols(const std::vector<std::string>& symbols) {
     int sent = 0;

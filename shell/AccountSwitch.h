@@ -11,7 +11,9 @@
 //      windows leave the position symbols of the old account), then every trade-manager window
 //      gets the internal message SOH 0x1D ETX and refreshes its pages;
 //   4. the hooks of the TradeEngine phase (the engine's lists in their order, general alerts,
-//      price alerts; the price alerts' subscriptions are released with ReleasePriceAlertSymbols);
+//      price alerts; the price alerts' subscriptions are released with ReleasePriceAlertSymbols;
+//      the reserve and trigger orders stay on a new log-in to the same account, see
+//      AccountResetKeepsClientOrders);
 //   5. g_ServerLock and g_OrderSnapshotStarted cleared;
 //   6. the available routes emptied: no route until the server sends the list again;
 //   7. the order windows ("Stocks", "Options", "OptionOrderBox", "Futures", "FuturesDome",
@@ -30,11 +32,16 @@ enum class AccountResetPhase { ChartData, WindowSubscriptions, TradeEngine };
 
 // Adds a hook; hooks of one phase run in the order they were added.
 void AddAccountResetHook(std::function<void()> hook, AccountResetPhase phase = AccountResetPhase::TradeEngine);
-// Removes every hook (tests, shutdown).
+// Removes every hook and forgets the last account (tests, shutdown).
 void ClearAccountResetHooks();
 
 // Reply '5' after a requested switch, on the dispatcher thread.
 void ResetAccountState();
+
+// True only while the reset's hooks run for a new log-in of the same user to the same account as
+// the last reset (a reconnect): the server still works the orders of the client-held reserve and
+// trigger orders, so those stay. A switch, another user or the first log-in resets them.
+bool AccountResetKeepsClientOrders();
 
 // For the price alerts' reset: sends the Level I cancellation "SOH D,1,1,<symbol> ETX" to the
 // main server for each symbol that no window of the main table holds with Level I and that no

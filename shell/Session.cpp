@@ -235,7 +235,8 @@ void CSessionHandler::OnAccepted(std::string_view frame) {
         return;
     }
     // A reconnect's acceptance starts the account's data afresh as a switch's does: the server
-    // sends positions and orders again.
+    // sends positions and orders again. Only what the client alone holds for the same account
+    // (reserves, trigger orders) stays, as nothing would list it again.
     ResetAccountState();
     g_SelectedAccount.Set(g_RequestedAccount.Get());
     ChartDataService().ResetNotPermitted();

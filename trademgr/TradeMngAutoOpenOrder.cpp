@@ -352,7 +352,10 @@ void CTradeMngAutoOpenOrder::AddAutoOrder(std::string_view message) {
     const auto f = SplitAddMessage(message);
     if (!f) return;
     const std::vector<std::string>& v = *f;
-    const int item = m_list.InsertItem(m_list.GetItemCount(), "");
+    // A rebuild may already show what this message adds (it read the engine after the add):
+    // one row per reference.
+    int item = v[11].empty() ? -1 : FindRow(v[11]);
+    if (item < 0) item = m_list.InsertItem(m_list.GetItemCount(), "");
     if (item < 0) return;
     m_list.SetItemText(item, kColIndicator, IndicatorText(Letter(v[0])));
     m_list.SetItemText(item, kColSide, SideText(Letter(v[1])));

@@ -143,6 +143,9 @@ public:
     int SessionFlag() override;
     // Sender thread: the orders end as refused, a cancel's or change's version is withdrawn.
     void OnOrdersNotSent(const std::vector<COrderTag>& orders) override;
+    // Reserves kept over a new log-in to the same account: a slice the log-in lists as filled
+    // sends the next one, a slice listed as ended otherwise ends its reserve.
+    void OnLogInDataDone() override;
 
     // ---- IPriceAlertService ----
     bool IsSymbolInPriceAlerts(const char* symbol) override;

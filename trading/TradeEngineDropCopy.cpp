@@ -202,6 +202,10 @@ void CTradeEngine::OnDropCopyExecuted(Fields f) {
     end.stopPrice = RowPrice(t.GetStopPrice());
     end.currency.clear();
     ToTradeManagers(WriteOrderRow(end));
+
+    // A reserve's slice sent on an earlier connection reports its fill this way after a new
+    // log-in: once filled in full the reserve goes on as it does on an execution.
+    if (g_ServerLock.load() == 0 && known && shares >= known->GetUnfilledQty()) ContinueReserve(f[2], price);
 }
 
 // ---- the cancel-replace echo ------------------------------------------------------------------

@@ -134,6 +134,24 @@ void CTradeEngine::OnExecution(const char* message, int length) {
         DropReserve(tradeId);
 }
 
+void CTradeEngine::OnLogInDataDone() {
+    // The outage may have filled or ended a slice: its execution or cancel came while nobody
+    // listened, and only the listed state tells.
+    if (g_ServerLock.load() != 0) return;
+    auto working = GetWorkingOrders();
+    for (const COrderEntryInfo& e : GetReserveOrders()->Entries()) {
+        auto slice = working->FindEntry(e.id);
+        CTicketPtr v = slice ? slice->GetNewest() : nullptr;
+        if (!v) {
+            Log("Reserve kept, its order not listed at the log-in, ID:%s", e.id.c_str());
+            continue;
+        }
+        const char status = v->GetStatus();
+        if (status == 'E') ContinueReserve(e.id, v->GetPrice());
+        else if (status != '\0' && std::strchr("4JLOTX", status) != nullptr) DropReserve(e.id);
+    }
+}
+
 void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
     auto reserves = GetReserveOrders();
     auto entry = reserves->FindEntry(tradeId);

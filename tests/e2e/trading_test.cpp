@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -320,6 +322,127 @@ TEST_F(TradingE2eTest, AccountSwitchEmptiesTheEnginesLists) {
     EXPECT_NE(g_TradeEngine->GetAccount(), oldAccount);
     // Whoever still held the old record keeps it whole.
     EXPECT_EQ(oldAccount->GetSessionClass(), 'A');
+}
+
+// Counts the account resets (replies '5'); added once for the whole run.
+std::atomic<int> g_Resets{0};
+void CountResets() {
+    static std::once_flag added;
+    std::call_once(added, [] { AddAccountResetHook([] { g_Resets.fetch_add(1); }); });
+}
+
+class ClientHeldOrdersE2eTest : public TradingE2eTest {
+protected:
+    // A buy of 300 USIBM shown 100 at a time, as the stock box makes it, and a trailing stop the
+    // client holds; true once the first slice works under the server's TradeID 700001.
+    bool MakeReserveAndTrigger() {
+        COrderTicket slice = StockOrder("USIBM", 'B', 'C', 100, 1.0);
+        COrderTicket held = slice;
+        held.SetQuantity(200);
+        held.SetUnfilledQty(200);
+        held.SetLastFill(100);
+        g_TradeEngine->GetReserveOrders()->AddFront(held, slice.GetOrderId());
+        COrderTicket trail = StockOrder("USMSFT", 'S', 'C', 100, 9.0);
+        trail.SetTradeCondition("TSS");
+        g_TradeEngine->GetTriggerOrders()->AddFront(trail, "T1");
+        return Post(slice) && PumpUntil([] { return Reserve("700001") != nullptr; });
+    }
+    static CTicketPtr Reserve(const std::string& id) {
+        auto entry = g_TradeEngine->GetReserveOrders()->FindEntry(id);
+        return entry ? entry->GetNewest() : nullptr;
+    }
+    static bool HoldsTrigger() { return g_TradeEngine->GetTriggerOrders()->FindEntry("T1") != nullptr; }
+    // The main connection lost and made again; `whileDown` runs while the server refuses it.
+    bool Reconnect(const std::function<void()>& whileDown = {}) {
+        CountResets();
+        const int before = g_Resets.load();
+        if (whileDown) sim->RefuseConnects(ServerConnection::Main, std::chrono::seconds(30));
+        sim->DropConnections(ServerConnection::Main);
+        if (!PumpUntil([] { return !g_MainSocket->IsOpen(); })) return false;
+        if (whileDown) {
+            whileDown();
+            sim->RefuseConnects(ServerConnection::Main, std::chrono::milliseconds(0));
+        }
+        // The reset clears the log-in data flag before its hooks run: set again, the new lists are in.
+        return PumpUntil([&] { return g_Resets.load() > before && g_LoginDataDone.load() != 0; }, 60000);
+    }
+    const SimOrderState* SimSlice(const std::string& tradeId, std::vector<SimOrderState>& orders) const {
+        orders = sim->Orders();
+        for (const auto& o : orders)
+            if (o.tradeId == tradeId) return &o;
+        return nullptr;
+    }
+};
+
+TEST_F(ClientHeldOrdersE2eTest, ANewLogInToTheSameAccountKeepsTheReserveAndTheTriggerOrderAndTheReserveGoesOn) {
+    SimConfig config = BookConfig();
+    config.orders.defaultBehaviour.action = SimOrderAction::Hold;
+    StartSim(config);
+    ASSERT_TRUE(LogIn());
+    ASSERT_TRUE(MakeReserveAndTrigger());
+
+    ASSERT_TRUE(Reconnect());
+    ASSERT_NE(Reserve("700001"), nullptr);
+    EXPECT_EQ(Reserve("700001")->GetQuantity(), 200);
+    EXPECT_TRUE(HoldsTrigger());
+    // The log-in listed the slice again under the key that links the reserve to it.
+    ASSERT_NE(Newest("700001"), nullptr);
+
+    // The slice fills after the log-in: the next one goes and the reserve follows it.
+    ASSERT_TRUE(sim->FillOrder("700001", 100));
+    ASSERT_TRUE(PumpUntil([] { return Reserve("700002") != nullptr; })) << File("TradeLog.txt");
+    EXPECT_EQ(Reserve("700002")->GetQuantity(), 100);
+    std::vector<SimOrderState> orders;
+    const SimOrderState* next = SimSlice("700002", orders);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->request.symbol, "USIBM");
+    EXPECT_EQ(next->request.quantity, 100);
+
+    // That slice fills while nobody listens: the log-in lists it filled, and the last one goes.
+    ASSERT_TRUE(Reconnect([this] { ASSERT_TRUE(sim->FillOrder("700002", 100)); }));
+    ASSERT_TRUE(PumpUntil([this] {
+        std::vector<SimOrderState> o;
+        return SimSlice("700003", o) != nullptr;
+    }));
+    EXPECT_EQ(SimSlice("700003", orders)->request.quantity, 100);
+    ASSERT_TRUE(PumpUntil([] { return g_TradeEngine->GetReserveOrders()->Count() == 0; }));
+    EXPECT_TRUE(HoldsTrigger());
+}
+
+TEST_F(ClientHeldOrdersE2eTest, OnlyTheSameUserAndAccountKeepTheClientHeldOrders) {
+    StartSim(BookConfig());
+    ASSERT_TRUE(LogIn());
+    const std::string account = g_SelectedAccount.Get();
+    const std::string name = g_UserName.Get();
+    ASSERT_FALSE(name.empty());
+    struct Case {
+        const char* what;
+        std::string user, account;
+        bool kept;
+    } cases[] = {
+        {"the same user and account", name, account, true},
+        {"another account", name, "SIM00002", false},
+        {"another user", "bob", account, false},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from a log-in of the kept identity, as a reply '5' makes it.
+        g_UserName.Set(name);
+        g_RequestedAccount.Set(account);
+        ResetAccountState();
+        g_TradeEngine->GetReserveOrders()->AddFront(StockOrder("USIBM", 'B', 'C', 200, 1.0), "700001");
+        g_TradeEngine->GetTriggerOrders()->AddFront(StockOrder("USMSFT", 'S', 'C', 100, 9.0), "T1");
+        g_UserName.Set(c.user);
+        g_RequestedAccount.Set(c.account);
+        ResetAccountState();
+        EXPECT_EQ(g_TradeEngine->GetReserveOrders()->Count() == 1, c.kept) << c.what;
+        EXPECT_EQ(HoldsTrigger(), c.kept) << c.what;
+        EXPECT_EQ(g_TradeEngine->GetWorkingOrders()->Count(), 0) << c.what;
+        g_TradeEngine->ResetReserveOrders();
+        g_TradeEngine->ResetTriggerOrders();
+    }
+    g_UserName.Set(name);
+    g_RequestedAccount.Set(account);
+    g_SelectedAccount.Set(account);
 }
 
 TEST(AppSubsystemsTest, UninstallDeletesTheEngineAndPutsTheDefaultsBack) {

@@ -317,6 +317,43 @@ TEST_F(AutoOrdersTest, AddMessageAppendsARowReadingLikeTheRebuild) {
     EXPECT_EQ(pane_->RowCount(), 0);
 }
 
+// After a new log-in the reset's rebuild and the server's relisted alerts reach the pane in one
+// queue; the rebuild may already read an alert whose add comes after it.
+TEST_F(AutoOrdersTest, AfterANewLogInThePaneShowsWhatTheEngineHoldsEachOnce) {
+    Reserve("700001", "USMSFT", 1000, 100);
+    Trigger("T1", "USAAPL");
+    engine_->AddPriceAlert(Alert("AAPL exit", "USAAPL", 'T', "4711"));
+    pane_->FillAutoOrderList();
+    ASSERT_EQ(Ids(), (std::vector<std::string>{"700001", "T1", "4711"}));
+
+    // The reset keeps the client's orders and drops the alerts; the server lists its alert again
+    // under a new reference, before the pane has taken the rebuild.
+    engine_->ClearPriceAlerts();
+    DeliverToWindows(WindowKind::TradeManager, WriteSignal(kWmReserveOrders));
+    engine_->AddPriceAlert(Alert("AAPL exit", "USAAPL", 'T', "4712"));
+    CAutoOrderRow relisted;
+    relisted.side = 'S';
+    relisted.quantity = relisted.quantity2 = "200";
+    relisted.symbol = "USAAPL";
+    relisted.route = "INET";
+    relisted.orderType = "MKT";
+    relisted.accountKind = 'M';
+    relisted.tif = 'D';
+    relisted.qualifier = "ANY";
+    relisted.referenceId = "4712";
+    DeliverToWindows(WindowKind::TradeManager, WriteAutoOrderAdd(relisted));
+    view_->DrainTradeMessages();
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"700001", "T1", "4712"}));
+
+    // An account switch empties the engine: the rebuild leaves no row behind.
+    engine_->ResetReserveOrders();
+    engine_->ResetTriggerOrders();
+    engine_->ClearPriceAlerts();
+    DeliverToWindows(WindowKind::TradeManager, WriteSignal(kWmReserveOrders));
+    view_->DrainTradeMessages();
+    EXPECT_EQ(pane_->RowCount(), 0);
+}
+
 TEST_F(AutoOrdersTest, WidthsAndOrderComeFromTheDocumentsValuesAndGoBackThere) {
     auto* doc = dynamic_cast<CTradeManagerDoc*>(pane_->GetDocument());
     ASSERT_NE(doc, nullptr);

@@ -182,7 +182,8 @@ TEST_F(OrderPane, ConfirmationNoSendsNothingYesSends) {
 }
 
 // Enter confirms the order on the box; its key-up comes over the symbol field, which takes no
-// Enter it did not see go down: the symbol is not entered again and the pane stays as it was.
+// Enter it did not see go down: the symbol is not entered again (no reload that would reset the
+// quote, then the pane's price and shares) and the pane stays as it was.
 TEST_F(OrderPane, AnOrderConfirmedByEnterLeavesThePaneAsItWas) {
     g_ConfirmOrders.store(1);
     pf::ResetKeyboardState();
@@ -201,6 +202,7 @@ TEST_F(OrderPane, AnOrderConfirmedByEnterLeavesThePaneAsItWas) {
     EXPECT_EQ(box_->ControlText(IDC_EB_PRICE), "10");
     EXPECT_EQ(box_->ControlText(IDC_EB_SHARES), "100");
     EXPECT_EQ(box_->symbolEdit.GetWindowText(), "FR:XYZ");
+    WithState([](auto& quote, auto&) { EXPECT_EQ(quote.last, 10.0); });   // not reloaded
 
     // Enter typed in the field still enters the symbol.
     box_->symbolEdit.SetWindowText("FR:ABC");

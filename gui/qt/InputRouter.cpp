@@ -10,6 +10,7 @@
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/PaintReplayWidget.h"
 #include "gui/qt/Presenter.h"
+#include "gui/qt/PresenterKeys.h"
 #include "gui/qt/WidgetFactory.h"
 #include "platform/ui/Wnd.h"
 
@@ -94,11 +95,26 @@ bool InputRouter::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!IsUserInput(type)) return false;
 
-    if (pf::Wnd* top = TopLevelOf(w); top && !top->IsWindowEnabled()) return true;
+    // A key that went down in a model window may come up where none takes it; the model must
+    // not go on believing it held.
+    const auto releaseUnseen = [&] {
+        if (type != QEvent::KeyRelease) return;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->isAutoRepeat()) return;
+        const KeyMapping k = MapQtKey(ke->key(), (ke->modifiers() & Qt::KeypadModifier) != 0);
+        if (k.vk != 0) presenter_.PostKeyRelease(k.vk);
+    };
+    if (pf::Wnd* top = TopLevelOf(w); top && !top->IsWindowEnabled()) {
+        releaseUnseen();
+        return true;
+    }
 
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
     pf::Wnd* target = KeyWindowOf(w);
-    if (!target) return false;
+    if (!target) {
+        releaseUnseen();
+        return false;
+    }
     auto* ke = static_cast<QKeyEvent*>(event);
     if (type == QEvent::ShortcutOverride) {
         // Plain typing and editing keys belong to the model's window, not to a menu shortcut;

@@ -23,6 +23,7 @@
 #include "gui/qt/ModalHostQt.h"
 #include "gui/qt/UiTrace.h"
 #include "gui/qt/PaintReplayWidget.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ListCtrl.h"
@@ -39,6 +40,7 @@ constexpr unsigned kKeyMessage = pf::WM_USER + 0x7F00;
 constexpr unsigned kTextMessage = pf::WM_USER + 0x7F01;
 constexpr uintptr_t kKeyDown = 1;
 constexpr uintptr_t kKeyExtended = 2;
+constexpr uintptr_t kKeyStateOnly = 4;
 }  // namespace
 
 bool InstallToolkitTranslations() {
@@ -107,7 +109,8 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     // Key messages are taken by a target of the model's own loop and handled there in order.
     keyTarget_ = pf::RegisterTarget([this](pf::HWND, pf::UINT msg, pf::WPARAM wp, pf::LPARAM lp) -> pf::LRESULT {
         if (msg == kKeyMessage) {
-            if (wp & kKeyDown) keys_.KeyDown(static_cast<unsigned>(lp), 1, (wp & kKeyExtended) ? 1 : 0);
+            if (wp & kKeyStateOnly) pf::SetKeyDown(static_cast<unsigned>(lp), false);
+            else if (wp & kKeyDown) keys_.KeyDown(static_cast<unsigned>(lp), 1, (wp & kKeyExtended) ? 1 : 0);
             else keys_.KeyUp(static_cast<unsigned>(lp), (wp & kKeyExtended) ? 1 : 0);
         } else if (msg == kTextMessage && !pendingText_.empty()) {
             const std::string text = std::move(pendingText_.front());
@@ -600,6 +603,10 @@ void Presenter::RunIdle() {
 void Presenter::PostKey(unsigned vk, bool down, bool extended) {
     pf::PostMessage(keyTarget_, kKeyMessage, (down ? kKeyDown : 0) | (extended ? kKeyExtended : 0),
                     static_cast<intptr_t>(vk));
+}
+
+void Presenter::PostKeyRelease(unsigned vk) {
+    pf::PostMessage(keyTarget_, kKeyMessage, kKeyStateOnly, static_cast<intptr_t>(vk));
 }
 
 void Presenter::PostText(const std::string& utf8) {

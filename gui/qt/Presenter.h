@@ -81,6 +81,10 @@ public:
     // it is the model's focus then, as a keyboard's is, so a Tab typed ahead of more text moves
     // the caret before that text arrives.
     void PostKey(unsigned vk, bool down, bool extended);
+    // A key released where no model window takes it (under a modal box, in a Qt-only widget):
+    // the model's keyboard state lets it go, in order with the keys before it, and no window
+    // gets a key-up.
+    void PostKeyRelease(unsigned vk);
     // Characters without a key of their own (an input method's), to the focus at that time.
     void PostText(const std::string& utf8);
 

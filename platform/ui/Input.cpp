@@ -7,6 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/Wnd.h"
 
 namespace pf {
@@ -205,6 +206,16 @@ bool KeyReachesWindow(const Wnd* target) {
     for (const Wnd* w = target; w != nullptr && depth < 64; w = w->IsTopLevel() ? w->GetOwner() : w->GetParent(), ++depth)
         if (w == modal) return true;
     return false;
+}
+
+bool KeyTypesIntoTextField(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN) return false;
+    if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0 || GetKeyState(static_cast<int>(VK_MENU)) < 0) return false;
+    MSG ch;
+    if (!TranslateMessage(msg, &ch) || ch.wParam < 0x20) return false;
+    const Wnd* w = Wnd::FromHandle(msg.hwnd);
+    if (w == nullptr || !w->IsWindowEnabled() || (w->GetStyle() & ES_READONLY) != 0) return false;
+    return (pf::SendMessage(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
 }
 
 bool ProcessInputMessage(MSG& msg) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ControlTypes.h"
@@ -41,6 +42,15 @@ bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits) {
     const bool digit = vk >= '0' && vk <= '9';
     if (!letter && !(digits && digit)) return false;
     return !TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
+}
+
+bool KeyTypesIntoField(const pf::MSG& msg) {
+    if (msg.message != pf::WM_KEYDOWN) return false;
+    if (pf::GetKeyState(static_cast<int>(pf::VK_CONTROL)) < 0 || pf::GetKeyState(static_cast<int>(pf::VK_MENU)) < 0)
+        return false;
+    pf::MSG ch;
+    if (!pf::TranslateMessage(msg, &ch) || ch.wParam < 0x20) return false;
+    return TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
 }
 
 SymbolEntry ParseSymbolEntry(std::string_view text) {
@@ -115,11 +125,18 @@ bool CSymbolEdit::CommitTypedText() {
 
 void CSymbolEdit::OnKeyUp(pf::UINT ch, pf::UINT repeat, pf::UINT flags) {
     if (ch == pf::VK_RETURN) {
-        OnEnter();
+        const bool sawDown = m_bEnterDown;
+        m_bEnterDown = false;
+        if (sawDown) OnEnter();
         return;
     }
     if (ch == pf::VK_ESCAPE && m_pView) m_pView->CancelSymbolEntry();
     pf::Edit::OnKeyUp(ch, repeat, flags);
+}
+
+void CSymbolEdit::OnKillFocus(pf::Wnd* newWnd) {
+    m_bEnterDown = false;
+    pf::Edit::OnKillFocus(newWnd);
 }
 
 void CSymbolEdit::OnChar(pf::UINT ch, pf::UINT repeat, pf::UINT flags) {
@@ -147,6 +164,8 @@ void CSymbolEdit::OnLButtonUp(pf::UINT flags, pf::POINT pt) {
 bool CSymbolEdit::PreTranslateMessage(pf::MSG* msg) {
     const pf::UINT m = msg->message;
     if (m == pf::WM_KEYDOWN || m == pf::WM_KEYUP || m == pf::WM_SYSKEYDOWN || m == pf::WM_SYSKEYUP) {
+        if (msg->hwnd == GetSafeHwnd() && msg->wParam == pf::VK_RETURN && (m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN))
+            m_bEnterDown = true;
         m_KeyCapture.Follow(*msg);
         m_strKeyText = m_KeyCapture.Text();
         if (m == pf::WM_KEYDOWN && !m_strKeyText.empty()) {

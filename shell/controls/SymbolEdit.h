@@ -56,6 +56,10 @@ bool TakesTypedText(const pf::Wnd* w);
 // field lands in that field.
 bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits);
 
+// Whether a key-down types a printable character into a field that takes typed text (no Ctrl,
+// no Alt): such a key is the field's, never a hotkey's, whatever it is bound to.
+bool KeyTypesIntoField(const pf::MSG& msg);
+
 class CSymbolEdit : public pf::Edit {
 public:
     static constexpr int kMaxChars = 16;
@@ -80,6 +84,7 @@ public:
 protected:
     int OnCreate(pf::CREATESTRUCT* cs) override;
     void OnKeyUp(pf::UINT ch, pf::UINT repeat, pf::UINT flags) override;
+    void OnKillFocus(pf::Wnd* newWnd) override;
     void OnChar(pf::UINT ch, pf::UINT repeat, pf::UINT flags) override;
     void OnSetFocus(pf::Wnd* old) override;
     void OnLButtonUp(pf::UINT flags, pf::POINT pt) override;
@@ -89,6 +94,9 @@ private:
     void ShowAllSelected(std::string_view text);
 
     uint8_t m_bClickSelected = 0;
+    // Enter acts on its key-up only when this field saw the key go down: an Enter that closed a
+    // box over it comes up here too.
+    bool m_bEnterDown = false;
     CKeyCapture m_KeyCapture;
     std::string m_strKeyText;
     int32_t m_nParsedType = 0;

@@ -82,6 +82,22 @@ std::vector<Binding> Bindings() {
     return out;
 }
 
+// Letters with and without Shift, digits and signs bound to order commands, as a trader who
+// trades from letter keys has them.
+std::vector<Binding> LetterBindings() {
+    const uint16_t orders[] = {ID_HK_STOCK_BUY, ID_HK_STOCK_SELL, ID_HK_CANCEL_LAST, ID_HK_STOCK_CANCEL_ALL,
+                               ID_HK_QUICK_SHARE, ID_HK_CANCEL_REPLACE, ID_HK_FUTURE_BUY};
+    std::vector<Binding> out;
+    size_t n = 0;
+    for (uint8_t m : {uint8_t{0}, kKeyFlagShift}) {
+        for (uint16_t k = 'A'; k <= 'Z'; ++k) out.push_back({orders[n++ % std::size(orders)], m, k});
+        for (uint16_t k = '0'; k <= '9'; ++k) out.push_back({orders[n++ % std::size(orders)], m, k});
+        for (uint16_t k : {pf::VK_SPACE, pf::VK_OEM_1, pf::VK_OEM_2, pf::VK_OEM_4, pf::VK_OEM_PERIOD, pf::VK_OEM_MINUS})
+            out.push_back({orders[n++ % std::size(orders)], m, k});
+    }
+    return out;
+}
+
 // The text fields a user types into: visible, enabled, writable edits and rich edits that are
 // not a password or a key-combination field.
 void CollectFields(pf::Wnd* parent, std::vector<pf::Wnd*>& out) {
@@ -154,7 +170,7 @@ protected:
         for (const HotkeyCommand& c : g_HotkeyCommands) keys->FindCommand(c.id)->RemoveUnlocked();
         g_HotkeyOrderList.clear();
         if (on)
-            for (const Binding& b : Bindings()) {
+            for (const Binding& b : letters_ ? LetterBindings() : Bindings()) {
                 CAccelsOb accel(static_cast<uint8_t>(kKeyFlagVirtual | b.flags), b.key, false);
                 keys->FindCommand(b.command)->AddKey(accel);
                 auto t = test_support::AskLimitTemplate(accel.GetString());
@@ -213,6 +229,7 @@ protected:
     std::vector<std::string> modals_;
     std::function<void(pf::Dialog&)> act_;
     bool inDialog_ = false;
+    bool letters_ = false;   // bind letter keys in place of the function keys
 };
 
 TEST_F(TypedKeysTest, TextTypedIntoTheOrderWindowsLandsInItsFieldAndSendsNothing) {
@@ -250,6 +267,20 @@ TEST_F(TypedKeysTest, TextTypedIntoTheOrderWindowsLandsInItsFieldAndSendsNothing
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("MSFT"), std::string::npos) << sent[0];
     EXPECT_TRUE(modals_.empty()) << modals_.front();
+}
+
+TEST_F(TypedKeysTest, LettersBoundAsHotkeysLandInTheOptionAndEuroFields) {
+    letters_ = true;
+    const WindowKind kinds[] = {WindowKind::Options, WindowKind::Euronext, WindowKind::Xetra};
+    for (WindowKind kind : kinds) {
+        pf::Wnd* view = OpenView(kind);
+        ASSERT_NE(view, nullptr) << static_cast<int>(kind);
+        test_support::DrainMainQueue();
+        auto* asView = dynamic_cast<pf::View*>(view);
+        pf::Wnd* frame = asView != nullptr ? asView->GetParentFrame() : nullptr;
+        EXPECT_GE(CheckFields(frame != nullptr ? frame : view, "kind " + std::to_string(static_cast<int>(kind))), 2)
+            << static_cast<int>(kind);
+    }
 }
 
 TEST_F(TypedKeysTest, TextTypedIntoTheHotkeyDialogsLandsInItsField) {

@@ -8,6 +8,8 @@
 #include "ordertools/OrderDefaultsDlg.h"
 #include "ordertools/ReserveOrderDlg.h"
 #include "ordertools/StopOrderDlg.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Keys.h"
 #include "tests/eurobox/euro_box_order_fixture.h"
 #include "tests/support/HotkeyFiles.h"
 #include "tests/support/OrderGateConditions.h"
@@ -177,6 +179,37 @@ TEST_F(OrderPane, ConfirmationNoSendsNothingYesSends) {
     box_->OnBuy();
     EXPECT_EQ(Orders().size(), 1u);
     EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 1);
+}
+
+// Enter confirms the order on the box; its key-up comes over the symbol field, which takes no
+// Enter it did not see go down: the symbol is not entered again (no reload that would reset the
+// quote, then the pane's price and shares) and the pane stays as it was.
+TEST_F(OrderPane, AnOrderConfirmedByEnterLeavesThePaneAsItWas) {
+    g_ConfirmOrders.store(1);
+    pf::ResetKeyboardState();
+    pf::InputInjector in;
+    box_->symbolEdit.SetFocus();
+    whileAsked_ = [&] {
+        parent_.SetFocus();   // the confirmation has the keyboard
+        in.KeyDown(pf::VK_RETURN);
+    };
+    box_->OnBuy();
+    whileAsked_ = nullptr;
+    box_->symbolEdit.SetFocus();   // back to the field the box was opened from
+    in.KeyUp(pf::VK_RETURN);
+    loop_.PumpPending();
+    EXPECT_EQ(Orders().size(), 1u);
+    EXPECT_EQ(box_->ControlText(IDC_EB_PRICE), "10");
+    EXPECT_EQ(box_->ControlText(IDC_EB_SHARES), "100");
+    EXPECT_EQ(box_->symbolEdit.GetWindowText(), "FR:XYZ");
+    WithState([](auto& quote, auto&) { EXPECT_EQ(quote.last, 10.0); });   // not reloaded
+
+    // Enter typed in the field still enters the symbol.
+    box_->symbolEdit.SetWindowText("FR:ABC");
+    in.PressKey(pf::VK_RETURN);
+    loop_.PumpPending();
+    EXPECT_EQ(box_->symbolEdit.GetLastKey(), "FRABC");
+    pf::ResetKeyboardState();
 }
 
 TEST_F(OrderPane, CancelFindsTheOrderUnderTheServersTradeId) {

@@ -285,6 +285,8 @@ UINT FrameWnd::TranslateAccelerator(const MSG& msg, UINT tableId) const {
     if (tableId == 0) return 0;
     const bool isChar = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
     if (!isChar && msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return 0;
+    // A character typed into a field lands in that field.
+    if (KeyTypesIntoTextField(msg)) return 0;
     const std::vector<AccelEntry>* table = FindAccelerators(tableId);
     if (table == nullptr) return 0;
     const bool ctrl = GetKeyState(static_cast<int>(VK_CONTROL)) < 0;

@@ -679,6 +679,42 @@ TEST_F(PresenterFixture, KeysTypedInADialogAreTheModelsTabIncluded) {
     EXPECT_EQ(second, "c");
 }
 
+// A key that went down in a model window and comes up under a modal box (its window disabled)
+// or in a widget of no model window is released in the model: no key stays held.
+TEST_F(PresenterFixture, AKeyReleasedWhereNoModelWindowTakesItIsReleasedInTheModel) {
+    RegisterTwoEditForm();
+    auto* dlg = new pf::Dialog(kFormTemplate);
+    ASSERT_TRUE(dlg->Create(kFormTemplate, nullptr));
+    dlg->ShowWindow(pf::SW_SHOW);
+    presenter->Flush();
+    QWidget* edit = presenter->FindWidget(dlg->GetDlgItem(kFirstEdit));
+    ASSERT_NE(edit, nullptr);
+    QLabel qtOnly("no model window");
+    const auto key = [](QWidget* w, int k, bool down) {
+        QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    const auto held = [](unsigned vk) { return pf::GetKeyState(static_cast<int>(vk)) < 0; };
+
+    key(edit, Qt::Key_Control, true);
+    ASSERT_TRUE(SpinUntil([&] { return held(pf::VK_CONTROL); }));
+    dlg->EnableWindow(false);
+    presenter->Flush();
+    key(edit, Qt::Key_Control, false);
+    EXPECT_TRUE(SpinUntil([&] { return !held(pf::VK_CONTROL); }));
+    dlg->EnableWindow(true);
+    presenter->Flush();
+
+    key(edit, Qt::Key_Shift, true);
+    ASSERT_TRUE(SpinUntil([&] { return held(pf::VK_SHIFT); }));
+    key(&qtOnly, Qt::Key_Shift, false);
+    EXPECT_TRUE(SpinUntil([&] { return !held(pf::VK_SHIFT); }));
+
+    dlg->DestroyWindow();
+    delete dlg;
+    pf::ResetKeyboardState();
+}
+
 // The model disables a modal box's owner; the box itself (a child window in Qt's terms) stays
 // usable, and so does a box shown over a window that is closed while it runs.
 TEST_F(PresenterFixture, MessageBoxOverADisabledOrClosedOwnerStaysUsable) {

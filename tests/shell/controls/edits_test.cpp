@@ -253,6 +253,36 @@ TEST_F(EditsTest, TextThatCannotBeAKeyIsNotHandedOver) {
     EXPECT_EQ(ParseSymbolEntry("ABCDEFGHIJKLMNOPQR").valid, false);
 }
 
+TEST_F(EditsTest, EnterActsOnlyWhenItsKeyWentDownInTheField) {
+    View view;
+    CSymbolEdit edit;
+    CPriceEdit box;   // stands in for a box that took the key-down and closed on it
+    Make(box, 101);
+    Make(edit, 103);
+    edit.SetView(&view);
+    in_.TypeText("msft");
+
+    box.SetFocus();
+    in_.KeyDown(pf::VK_RETURN);
+    edit.SetFocus();
+    in_.KeyUp(pf::VK_RETURN);
+    loop_.PumpPending();
+    EXPECT_TRUE(view.calls.empty());
+
+    // Down in the field, focus away and back before the release: the down is forgotten.
+    in_.KeyDown(pf::VK_RETURN);
+    box.SetFocus();
+    edit.SetFocus();
+    in_.KeyUp(pf::VK_RETURN);
+    loop_.PumpPending();
+    EXPECT_TRUE(view.calls.empty());
+
+    edit.SetWindowText("msft");
+    in_.PressKey(pf::VK_RETURN);
+    ASSERT_EQ(view.calls.size(), 1u);
+    EXPECT_EQ(view.calls[0].key, "USMSFT");
+}
+
 TEST_F(EditsTest, EscCancelsAndLeavesTheText) {
     View view;
     CSymbolEdit edit;

@@ -49,6 +49,9 @@ void RegisterTestResources() {
     static const pf::AccelEntry accel[] = {
         {pf::FVIRTKEY | pf::FCONTROL, 'K', ID_SHARED},
         {pf::FVIRTKEY, pf::VK_F5, ID_MAIN_ONLY},
+        {pf::FVIRTKEY, 'Q', ID_MAIN_ONLY},
+        {pf::FVIRTKEY | pf::FSHIFT, 'Q', ID_MAIN_ONLY},
+        {pf::FVIRTKEY, '5', ID_MAIN_ONLY},
     };
     pf::RegisterAccelerators(IDR_MAIN, accel);
     pf::DialogTemplate form;

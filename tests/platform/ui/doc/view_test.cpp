@@ -1,5 +1,6 @@
 // Form views from form templates and static splitters.
 #include "DocTestUtil.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/doc/Splitter.h"
@@ -29,6 +30,33 @@ public:
 };
 
 class DocViewTest : public DocFixture {};
+
+// Letters and digits bound as accelerators: typed into a field they land there; pressed where
+// no field has the focus they are the accelerator's. A function key stays the accelerator's.
+TEST_F(DocViewTest, AcceleratorsTakeNoCharacterTypedIntoAField) {
+    AddTemplate(IDR_TEST, {}, [] { return new OrderForm; });
+    pf::Document* doc = app_->GetDocManager()->OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    auto* form = dynamic_cast<OrderForm*>(doc->GetFirstView());
+    ASSERT_NE(form, nullptr);
+    pf::InputInjector in;
+    for (pf::UINT id : {IDC_NAME, IDC_QTY}) {
+        pf::Wnd* edit = form->GetDlgItem(id);
+        ASSERT_NE(edit, nullptr);
+        edit->SetWindowText("");
+        edit->SetFocus();
+        in.PressKey('Q');
+        in.PressKey('Q', pf::MOD_SHIFT);
+        in.PressKey('5');
+        EXPECT_EQ(edit->GetWindowText(), "qQ5") << id;
+        EXPECT_EQ(main_->mainOnly, 0) << id;
+    }
+    in.PressKey(pf::VK_F5);
+    EXPECT_EQ(main_->mainOnly, 1);
+    form->SetFocus();
+    in.PressKey('Q');
+    EXPECT_EQ(main_->mainOnly, 2);
+}
 
 TEST_F(DocViewTest, FormViewMadeFromItsTemplateExchangesData) {
     AddTemplate(IDR_TEST, {}, [] { return new OrderForm; });

@@ -141,7 +141,17 @@ protected:
     // Typed into table `t`'s entry (which makes it current) and Enter.
     static void Enter(CHammerView* v, int t, const std::string& text) {
         v->SymbolEntry(t).SetWindowText(text);
-        v->SymbolEntry(t).SendMessage(pf::WM_KEYUP, pf::VK_RETURN, 0);
+        PressEnter(v->SymbolEntry(t));
+    }
+    // Enter pressed in the entry: its key-down passes the key path, as a person's does (an
+    // Enter whose key-down went elsewhere enters nothing).
+    static void PressEnter(CSymbolEdit& e) {
+        pf::MSG down;
+        down.hwnd = e.GetSafeHwnd();
+        down.message = pf::WM_KEYDOWN;
+        down.wParam = pf::VK_RETURN;
+        e.PreTranslateMessage(&down);
+        e.SendMessage(pf::WM_KEYUP, pf::VK_RETURN, 0);
     }
     // Frames from the main server through the dispatcher, then the window's drain.
     void Feed(CHammerView* v, const std::vector<std::string>& frames) {
@@ -223,7 +233,7 @@ TEST_F(AxeWindowTest, EachEntryFeedsItsOwnTableAndTheTimerAsksTheShownTablesInOr
     v->SymbolEntry(0).SetWindowText("AAPL");
     v->SymbolEntry(1).SetWindowText("X");
     EXPECT_EQ(v->GetCurrentTable(), 1);
-    v->SymbolEntry(0).SendMessage(pf::WM_KEYUP, pf::VK_RETURN, 0);
+    PressEnter(v->SymbolEntry(0));
     EXPECT_EQ(test_support::DrainMainQueue(), Rows_t{F("H2USAAPL")});
     EXPECT_EQ(v->GetTableSymbol(1), "USAAPL");
     EXPECT_EQ(v->GetTableSymbol(0), "USMSFT");

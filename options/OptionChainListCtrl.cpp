@@ -284,6 +284,14 @@ void COptionChainListCtrl::AddRow(const char* message, int length) {
         case ChainRowKind::Row: break;
     }
     std::lock_guard g(m_rowsLock);
+    // The same chain asked twice (a restored window given its own symbol again), or an answer
+    // still arriving when it is asked again, names each option twice: the later row replaces
+    // the earlier in its place.
+    const auto [at, added] = m_rowIndex.try_emplace(row->symbol, m_rows.size());
+    if (!added) {
+        m_rows[at->second] = std::move(row);
+        return;
+    }
     if (m_rows.size() == m_rows.capacity()) m_rows.reserve(m_rows.size() + kRowCapacityStep);
     m_rows.push_back(std::move(row));
 }
@@ -295,6 +303,7 @@ void COptionChainListCtrl::ClearRows() {
     {
         std::lock_guard g(m_rowsLock);
         m_rows.clear();
+        m_rowIndex.clear();
     }
     m_current = Range{0, 0};
     m_subscribed = Range{};

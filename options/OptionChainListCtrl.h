@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "net/ServerFrame.h"
@@ -160,6 +161,7 @@ private:
     CFormViewUpdateWnd* m_ownerView = nullptr;
     mutable std::mutex m_rowsLock;
     std::vector<std::unique_ptr<COptionChainRow>> m_rows;
+    std::unordered_map<std::string, size_t> m_rowIndex;   // option symbol -> its row
     std::unique_ptr<CMessageRing> m_quotes;
     Range m_current;
     Range m_subscribed;

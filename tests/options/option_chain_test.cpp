@@ -1015,4 +1015,59 @@ TEST_F(OptionChainTest, AStoredSymbolLoadsWithTheWindow) {
     EXPECT_TRUE(DrainOption().empty());
 }
 
+TEST_F(OptionChainTest, ARestoredChainAskedAgainOrAnsweredTwiceListsEachOptionOnce) {
+    CStockBoxOptionsViewDoc doc;
+    doc.symbol = "USMSFT";
+    const std::string path = (dir_ / "data" / "restored.optChain").string();
+    ASSERT_TRUE(doc.WriteToFile(path));
+    ASSERT_EQ(OpenWindowFile("Options", path), 1);
+    loop_.PumpPending();
+    CStockBoxOptionsView* v = nullptr;
+    {
+        CWindowRegistry& reg = GetWindowRegistry(WindowKind::Options);
+        pf::CsGuard g(reg.Lock());
+        for (int i = 0; i < CWindowRegistry::kSlots; ++i)
+            if (auto* w = dynamic_cast<CStockBoxOptionsView*>(reg.WindowAtLocked(i))) v = w;
+    }
+    ASSERT_NE(v, nullptr);
+    DrainOption();
+    auto symbols = [](const COptionChainListCtrl* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->GetRowCount(); ++i) out.emplace_back(list->GetRow(i)->symbol);
+        return out;
+    };
+    auto sorted = [](std::vector<std::string> s) {
+        std::sort(s.begin(), s.end());
+        return s;
+    };
+    const std::vector<std::string> calls = {"MSQ10AL", "MSQ11AL", "MSQ12AL", "MSQ13AL", "MSQ14AL"};
+    const std::vector<std::string> puts = {"MSQ10MX", "MSQ11MX", "MSQ12MX", "MSQ13MX"};
+
+    // The layout gives the window its own symbol again while the document's request is still
+    // being answered: the rest of that answer and the whole second one name each option once.
+    ASSERT_TRUE(Feed(v, {ChainRow(calls[0]), ChainRow(calls[1])}, 1));
+    ASSERT_EQ(v->SetSymbol("USMSFT", 0), 1);
+    EXPECT_TRUE(Contains(DrainOption(), F("A,4,D,USMSFT,1.6,0,1")));
+    std::vector<std::string> rest;
+    for (size_t i = 2; i < calls.size(); ++i) rest.push_back(ChainRow(calls[i]));
+    for (const std::string& p : puts) rest.push_back(ChainRow(p));
+    rest.push_back(F("O0USMSFT,@"));
+    ASSERT_TRUE(Feed(v, rest, 1));
+    Chain(v, 5, 4);
+    EXPECT_EQ(sorted(symbols(v->GetCallsList())), calls);
+    EXPECT_EQ(sorted(symbols(v->GetPutsList())), puts);
+    EXPECT_EQ(v->GetCallsList()->GetItemCount(), 5);
+
+    // An answer that reaches the window twice (every chain window of the underlying receives
+    // every answer): one set of rows, in the server's order, the later quotes kept.
+    v->RequestChain(0);
+    Chain(v, 5, 4);
+    ASSERT_TRUE(Feed(v, {ChainRow(calls[2], "9.99")}, 1));
+    Chain(v, 5, 4);
+    EXPECT_EQ(symbols(v->GetCallsList()), calls);
+    EXPECT_EQ(symbols(v->GetPutsList()), puts);
+    EXPECT_STREQ(v->GetCallsList()->GetRow(2)->Field(COptionChainRow::kAsk), "2.55");
+    EXPECT_EQ(v->GetPutsList()->GetItemCount(), 4);
+}
+
 }  // namespace

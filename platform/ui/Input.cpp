@@ -208,11 +208,15 @@ bool KeyReachesWindow(const Wnd* target) {
     return false;
 }
 
-bool KeyTypesIntoTextField(const MSG& msg) {
+bool KeyTypesCharacter(const MSG& msg) {
     if (msg.message != WM_KEYDOWN) return false;
     if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0 || GetKeyState(static_cast<int>(VK_MENU)) < 0) return false;
     MSG ch;
-    if (!TranslateMessage(msg, &ch) || ch.wParam < 0x20) return false;
+    return TranslateMessage(msg, &ch) && ch.wParam >= 0x20;
+}
+
+bool KeyTypesIntoTextField(const MSG& msg) {
+    if (!KeyTypesCharacter(msg)) return false;
     const Wnd* w = Wnd::FromHandle(msg.hwnd);
     if (w == nullptr || !w->IsWindowEnabled() || (w->GetStyle() & ES_READONLY) != 0) return false;
     return (pf::SendMessage(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;

@@ -102,6 +102,8 @@ public:
 // Whether a key aimed at `target` may reach it now: no modal box runs, or `target` is inside the
 // innermost one (its child, or a window it owns).
 bool KeyReachesWindow(const Wnd* target);
+// Whether a key-down types a printable character (no Ctrl, no Alt), wherever it is aimed.
+bool KeyTypesCharacter(const MSG& msg);
 // Whether a key-down types a printable character (no Ctrl, no Alt) into a writable, enabled
 // text field (a window with a selection: an edit, a rich edit, a combo box's edit). Such a key
 // is the field's; no accelerator takes it.

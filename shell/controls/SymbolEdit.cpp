@@ -45,12 +45,7 @@ bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits) {
 }
 
 bool KeyTypesIntoField(const pf::MSG& msg) {
-    if (msg.message != pf::WM_KEYDOWN) return false;
-    if (pf::GetKeyState(static_cast<int>(pf::VK_CONTROL)) < 0 || pf::GetKeyState(static_cast<int>(pf::VK_MENU)) < 0)
-        return false;
-    pf::MSG ch;
-    if (!pf::TranslateMessage(msg, &ch) || ch.wParam < 0x20) return false;
-    return TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
+    return pf::KeyTypesCharacter(msg) && TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
 }
 
 SymbolEntry ParseSymbolEntry(std::string_view text) {

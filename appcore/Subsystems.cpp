@@ -98,7 +98,13 @@ void CAppSubsystems::Install() {
         ChartDataService().ResubscribeLive(1);
         if (g_DdeServer.Started()) ResubscribeDdeQuoteServer(1);
     });
-    // The window kinds built so far; their templates are added when the application starts.
+    // Their templates are added when the application starts.
+    RegisterAppWindowKinds();
+    InstallHotkeyConfigDialog();
+    InstallHotkeyMakerDialog();
+}
+
+void RegisterAppWindowKinds() {
     RegisterStockBoxKind();
     RegisterBookKinds();
     RegisterQuoteKinds();
@@ -109,8 +115,6 @@ void CAppSubsystems::Install() {
     RegisterEuroBoxKinds();
     RegisterBasketKinds();
     RegisterAlertKinds();
-    InstallHotkeyConfigDialog();
-    InstallHotkeyMakerDialog();
 }
 
 void CAppSubsystems::Uninstall() {

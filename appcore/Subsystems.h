@@ -12,6 +12,10 @@
 
 #include "shell/MainFrameServices.h"
 
+// The window kinds of the trading subsystems (the shell registers its own): Install calls it; a
+// check over the class of windows calls it too, so that a kind added here is in the check.
+void RegisterAppWindowKinds();
+
 class CAppSubsystems : public IShellSubsystems {
 public:
     CAppSubsystems() = default;

@@ -68,6 +68,15 @@ int applyingModel = 0;   // ApplyingModelScope's depth
 class FocusFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // A click into a window that is not yet active (one just given back by a closed dialog)
+        // gets no focus event until the activation arrives, and the model's focus, applied
+        // meanwhile, would take the caret from where the user clicked: the click decides.
+        if (e->type() == QEvent::MouseButtonPress && applyingModel == 0) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (!widget->isActiveWindow() && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus))
+                if (auto* view = dynamic_cast<ControlView*>(watched))
+                    if (pf::Wnd* w = view->Window(); w && pf::Wnd::GetFocus() != w) w->SetFocus();
+        }
         if (e->type() == QEvent::FocusIn && applyingModel == 0) {
             const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
             if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||

@@ -15,27 +15,18 @@
 #include <thread>
 #include <vector>
 
-#include "alerts/AlertKinds.h"
-#include "baskets/BasketKinds.h"
-#include "books/BookKinds.h"
+#include "appcore/Subsystems.h"
 #include "chartdata/ChartDataService.h"
-#include "charts/ChartKinds.h"
-#include "eurobox/EuroBoxKinds.h"
-#include "futures/FuturesKinds.h"
 #include "net/ServerFrame.h"
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
-#include "options/OptionKinds.h"
-#include "quotes/QuoteKinds.h"
 #include "shell/ConnectStatusView.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 #include "sim/ChartPacking.h"
-#include "stockbox/StockBoxKind.h"
 #include "tests/e2e/E2eApp.h"
-#include "trademgr/TradeMgrKinds.h"
 
 namespace {
 
@@ -183,16 +174,7 @@ std::vector<std::string> ChartFramesFor(const std::string& s) {
 class RequestAnswersE2eTest : public e2e::ClientFixture {
 protected:
     void RegisterKinds() override {
-        RegisterStockBoxKind();
-        RegisterBookKinds();
-        RegisterQuoteKinds();
-        RegisterTradeMgrKinds();
-        RegisterChartKinds();
-        RegisterFuturesKinds();
-        RegisterOptionKinds();
-        RegisterEuroBoxKinds();
-        RegisterBasketKinds();
-        RegisterAlertKinds();
+        RegisterAppWindowKinds();
         RegisterConnectStatusKind();
     }
     void Configure(SimConfig& config) override { config.ratePerSecond = 0; }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "tests/gui_e2e/Driver.h"
@@ -213,6 +215,12 @@ void GuiE2eTest::WriteIni(const std::string& extra) {
     std::ofstream ini(dir + "/KestrelvanePRO.ini");
     // Any free link port: suites run side by side.
     ini << "[LinkServer]\nPort=0\n[Gateway]\nCount=1\nHost1=127.0.0.1\nPort1=" << sim->Port(ServerConnection::Gateway) << "\n" << extra;
+}
+
+void GuiE2eTest::PrintShown(const ChildRun& run) {
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("SHOWN ", 0) == 0) std::cout << line << "\n";
 }
 
 std::string GuiE2eTest::SyncValue(const std::string& sync, const std::string& key) {

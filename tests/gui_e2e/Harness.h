@@ -57,6 +57,9 @@ protected:
     // The child's summary and output with the program's log files of the working folder.
     std::string Report(const ChildRun& run) const;
 
+    // Prints the "SHOWN " lines of the child's output: what the trader was told.
+    static void PrintShown(const ChildRun& run);
+
     // The value of key=value in a SYNC line; empty when absent.
     static std::string SyncValue(const std::string& sync, const std::string& key);
     // Waits (10 s at most) for the main server to get the frame SOH `body` ETX, after request

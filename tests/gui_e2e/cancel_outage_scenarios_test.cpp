@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -126,9 +125,7 @@ TEST_F(CancelOutageGuiE2e, AnAlertAndAReserveCancelledWhileTheMainServerIsDownSt
         return "fail unexpected sync " + sync;
     }, o);
     EXPECT_TRUE(run.Passed()) << Report(run);
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("SHOWN ", 0) == 0) std::cout << line << "\n";
+    PrintShown(run);
     // Over the whole session: one delete and one cancel, both after the log-in.
     const std::string sent = CancelsAfter(droppedAt);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), 2) << sent;

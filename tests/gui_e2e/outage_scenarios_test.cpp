@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -156,9 +155,7 @@ TEST_F(OutageGuiE2e, OrdersTriedWhileTheServersAreDownAreRefusedAndNeverSentLate
     }, o);
     EXPECT_TRUE(run.Passed()) << Report(run);
     // What the trader was told at each refusal.
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("SHOWN ", 0) == 0) std::cout << line << "\n";
+    PrintShown(run);
     // Over the whole session: the one buy and its cancel, nothing more.
     const std::string sent = OrderRequestsAfter(droppedAt);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), 2) << sent;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -65,9 +64,7 @@ TEST_F(GuiE2eTest, AServerBoxLeftOpenHoldsUpNoWindowAndLosesNoFrame) {
         return "fail unexpected sync " + sync;
     }, o);
     EXPECT_TRUE(run.Passed()) << Report(run);
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("SHOWN ", 0) == 0) std::cout << line << "\n";
+    PrintShown(run);
     std::cout << "main connection: " << sent << " frames sent and handed on\n";
     EXPECT_GT(sent, 250u) << "the feed did not run while the box was open";
 }

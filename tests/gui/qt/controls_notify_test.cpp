@@ -150,6 +150,28 @@ TEST_F(NotifyTest, CalendarDropAndCloseAndFocusNotifications) {
     d.DestroyWindow();
 }
 
+// A click into a window not yet active (one a closed dialog gives back) focuses the clicked
+// field in the model at once: the model's own focus, applied before the activation arrives,
+// would otherwise take the caret back from it.
+TEST_F(NotifyTest, AClickIntoAWindowNotYetActiveFocusesTheClickedField) {
+    pf::Edit a, b;
+    QWidget* qa = Make(a, pf::RECT{10, 50, 150, 72}, 305, pf::WS_BORDER);
+    QWidget* qb = Make(b, pf::RECT{10, 80, 150, 102}, 306, pf::WS_BORDER);
+    ASSERT_TRUE(qa && qb);
+    b.SetFocus();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return other.isActiveWindow() && !host_->isActiveWindow(); }));
+    QTest::mouseClick(qa, Qt::LeftButton);
+    EXPECT_EQ(pf::Wnd::GetFocus(), &a);
+    // Activated afterwards, the window shows the caret where the user clicked.
+    host_->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return host_->isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), qa);
+    EXPECT_EQ(pf::Wnd::GetFocus(), &a);
+}
+
 // Image 0 red, image 1 green.
 pf::Bitmap TwoImages() {
     std::vector<pf::COLORREF> px(32 * 16);

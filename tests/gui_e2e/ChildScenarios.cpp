@@ -35,11 +35,13 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -366,7 +368,13 @@ struct Ui {
                 if (!target->isEnabled()) seen = "disabled";
             });
             if (seen == "disabled") d.Fail(step, "the menu item \"" + item.toStdString() + "\" is disabled");
+            // Whether the click reached the item, apart from what the command then does.
+            auto triggered = std::make_shared<std::atomic<bool>>(false);
+            if (i + 1 == path.size())
+                d.OnUi([&] { QObject::connect(target, &QAction::triggered, target, [triggered] { *triggered = true; }); });
             d.Click([] { return QApplication::activePopupWidget(); }, at);
+            if (i + 1 == path.size())
+                d.Until("the click on \"" + item.toStdString() + "\" triggers it", [triggered] { return triggered->load(); }, 10000);
             if (i + 1 < path.size()) {
                 const QString next = path[i + 1];
                 d.Until("the sub-menu with \"" + next.toStdString() + "\" opens", [&] {

@@ -63,6 +63,8 @@ protected:
             }
             if (r.kind == pf::ModalKind::MessageBox) {
                 messages_.push_back(r.templateId != 0 ? pf::LoadString(r.templateId) : r.text);
+                // A box's own loop handles what was posted meanwhile, as the real one does.
+                if (pumpInBoxes_) loop_.PumpPending();
                 return pf::IDOK;
             }
             return pf::IDCANCEL;
@@ -113,6 +115,7 @@ protected:
     std::string chosen_;
     std::string filter_;   // what the last open dialog offered
     std::vector<std::string> messages_;
+    bool pumpInBoxes_ = false;
 };
 
 }  // namespace all_kinds

@@ -140,4 +140,53 @@ TEST_F(FileOpenRoutingTest, ARefusedFileOfEveryKindOpensNothingHoweverOftenItIsT
     EXPECT_GE(tried, 20);
 }
 
+// A kind with no free slot (the basket window has one) closes a new window with a posted message,
+// which the box that names the refused file lets through while it waits: the refused open
+// leaves the window already open as it was, and nothing more.
+TEST_F(FileOpenRoutingTest, ARefusedFileOfAKindWithNoFreeSlotLeavesItsOpenWindowAlone) {
+    pumpInBoxes_ = true;
+    int tried = 0;
+    for (const auto& t : pf::GetDocManager()->GetTemplates()) {
+        const std::string ext = t->GetExtension();
+        if (ext.empty()) continue;
+        const std::string kind = t->GetKindName();
+        const fs::path good = dir_ / "data" / (kind + "7" + ext);
+        const fs::path bad = dir_ / "data" / (kind + "9" + ext);
+        ASSERT_TRUE(pf::WriteFileAtomic(good.string(), FreshFile(*t))) << kind;
+        ASSERT_TRUE(pf::WriteFileAtomic(bad.string(), std::vector<uint8_t>{})) << kind;
+        pf::Document* probe = t->CreateNewDocument();
+        const bool takes = probe->OnOpenDocument(bad.string()) && probe->TookOpenedFile();
+        t->RemoveDocument(probe);
+        if (takes) continue;
+        SCOPED_TRACE(kind);
+        chosen_ = good.string();
+        main_->SendMessage(pf::WM_COMMAND, pf::ID_FILE_OPEN, 0);
+        loop_.PumpPending();
+        ASSERT_EQ(OpenKinds(), std::vector<std::string>{kind});
+        const pf::Document* open = t->GetDocuments().front().get();
+        // Its kind is full.
+        int full = 0;
+        for (int k = 0; k < kWindowKindCount; ++k)
+            if (GetWindowRegistry(static_cast<WindowKind>(k)).OpenCount() > 0) {
+                GetWindowRegistry(static_cast<WindowKind>(k)).SetLimit(1);
+                ++full;
+            }
+        ASSERT_EQ(full, 1);
+        ++tried;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            chosen_ = bad.string();
+            main_->SendMessage(pf::WM_COMMAND, pf::ID_FILE_OPEN, 0);
+            loop_.PumpPending();
+            EXPECT_EQ(OpenKinds(), std::vector<std::string>{kind});
+            ASSERT_EQ(t->GetDocuments().size(), 1u);
+            EXPECT_EQ(t->GetDocuments().front().get(), open);
+            EXPECT_EQ(pf::FrameWnd::GetDocumentFrames().size(), 1u);
+        }
+        CloseAll();
+        ResetWindowRegistries((dir_ / "GeneralFile.ini").string());
+    }
+    EXPECT_GE(tried, 20);
+}
+
 }  // namespace

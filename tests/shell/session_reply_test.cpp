@@ -2,15 +2,22 @@
 // user-interface thread here): what each reply shows, queues, posts and keeps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "net/Dispatcher.h"
+#include "net/InboundRing.h"
 #include "net/SendQueue.h"
 #include "net/ServiceHooks.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/dlg/ModalHost.h"
+#include "platform/threads/Event.h"
 #include "res/Resources.h"
 #include "shell/AccountSelectDlg.h"
 #include "shell/AccountSwitch.h"
@@ -229,6 +236,52 @@ TEST_F(SessionReplyTest, CancellingTheRepeatedLogInEndsTheProgram) {
     EXPECT_EQ(dialogs, std::vector<uint32_t>{IDD_LOGIN});
     EXPECT_GE(Stops(), 1);
     EXPECT_TRUE(TakeQueue(g_MainSendQueue).empty());
+}
+
+// Through the dispatcher: a server's text box left open (it waits on a thread of its own) holds
+// up neither the acceptance behind it nor the account's data behind that, and those still run in
+// the order they came: the data finds the account the acceptance selected.
+TEST_F(SessionReplyTest, ABoxLeftOpenHoldsUpNeitherTheAcceptanceNorTheDataBehindIt) {
+    struct Engine : CDefaultTradeEngineService {
+        void OnAccountMessage(const char*, short*) override {
+            account = g_SelectedAccount.Get();
+            reached.Set();
+        }
+        std::string account;
+        pf::Event reached{pf::Event::ResetMode::Manual, false};
+    } engine;
+    SetTradeEngineService(&engine);
+    SetSessionService(&g_SessionHandler);
+    g_RequestedAccount.Set("ACC7");
+    ASSERT_TRUE(pf::BindModalUiThread());
+    bool reachedWhileOpen = false;
+    std::string text;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([&](pf::ModalRequest& r) -> pf::INT_PTR {
+        text = r.text;
+        reachedWhileOpen = engine.reached.Wait(10000) == pf::WaitResult::Signalled;
+        return pf::IDOK;
+    });
+    g_StopEvent.Reset();
+    std::unique_ptr<pf::Thread> dispatcher = StartPutDataThread(std::make_shared<CPutDataToWindowThread>());
+    for (const std::string& body : {std::string("LZ,1,Maintenance tonight"), std::string("L512:34:56 03152024,1,B,EUR"),
+                                    std::string("a1")}) {
+        const std::string frame = F(body);
+        PutInboundFrame(frame.data(), static_cast<int>(frame.size()), '1');
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((g_SessionHandler.Handled() < 2 || text.empty()) && std::chrono::steady_clock::now() < end) {
+        loop.PumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    g_StopEvent.Set();
+    EXPECT_TRUE(StopPutDataThread(*dispatcher, 10000));
+    g_StopEvent.Reset();
+    pf::UnbindModalUiThread();
+    EXPECT_EQ(text, "Maintenance tonight");
+    EXPECT_TRUE(reachedWhileOpen) << "the account's data waited for the box";
+    EXPECT_EQ(engine.account, "ACC7") << "the data came before the acceptance it follows";
+    EXPECT_EQ(g_SelectedAccount.Get(), "ACC7");
 }
 
 TEST_F(SessionReplyTest, AcceptanceSetsClockAccountAndTitleState) {

@@ -53,7 +53,8 @@ protected:
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     void OnSetFocus(Wnd* oldWnd) override;
     void OnLButtonDown(UINT flags, POINT pt) override;
-    UINT OnGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    // A field typed into (digits replace its focused part): no accelerator takes its characters.
+    UINT OnGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL; }
     void Paint(DC& dc) override;
 
 private:

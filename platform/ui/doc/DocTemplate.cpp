@@ -153,6 +153,11 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
         RemoveDocument(doc);
         return nullptr;
     }
+    // A box the document shows while it reads lets posted messages through; one may close the
+    // frame (a kind with no room for another window closes it so): the document outlives it
+    // until it returns, and a frame gone meanwhile opens nothing.
+    const HWND h = frame->GetSafeHwnd();
+    doc->m_bAutoDelete = false;
     bool ok;
     if (path.empty()) {
         SetDefaultTitle(doc);
@@ -163,9 +168,10 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
         else if (ok && defaultsWhenRefused) SetDefaultTitle(doc);
         else ok = false;   // refused: no window, however often it is tried
     }
+    doc->m_bAutoDelete = autoDelete;
+    if (Wnd::FromHandle(h) == nullptr) ok = false;
     if (!ok) {
         // The frame goes, and with its last view the document.
-        const HWND h = frame->GetSafeHwnd();
         if (Wnd* w = Wnd::FromHandle(h)) w->DestroyWindow();
         if (std::any_of(docs_.begin(), docs_.end(), [&](const auto& p) { return p.get() == doc; }))
             RemoveDocument(doc);

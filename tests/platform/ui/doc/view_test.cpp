@@ -2,6 +2,7 @@
 #include "DocTestUtil.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/DateTimeCtrl.h"
 #include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/doc/Splitter.h"
 
@@ -51,6 +52,27 @@ TEST_F(DocViewTest, AcceleratorsTakeNoCharacterTypedIntoAField) {
         EXPECT_EQ(edit->GetWindowText(), "qQ5") << id;
         EXPECT_EQ(main_->mainOnly, 0) << id;
     }
+    // The other fields a trader types into: an editable combo box and a time field.
+    pf::ComboBox combo;
+    ASSERT_TRUE(combo.Create(form, pf::RECT{10, 120, 160, 142}, 1101, pf::WS_CHILD | pf::WS_VISIBLE | pf::CBS_DROPDOWN, ""));
+    combo.SetFocus();
+    in.PressKey('Q');
+    in.PressKey('5');
+    EXPECT_EQ(combo.GetWindowText(), "q5");
+    EXPECT_EQ(main_->mainOnly, 0) << "combo";
+    pf::DateTimeCtrl time;
+    ASSERT_TRUE(time.Create(form, pf::RECT{10, 150, 160, 172}, 1102, pf::WS_CHILD | pf::WS_VISIBLE | pf::DTS_TIMEFORMAT, ""));
+    pf::SYSTEMTIME st{};
+    st.wYear = 2026;
+    st.wMonth = 1;
+    st.wDay = 2;
+    st.wHour = 9;
+    st.wMinute = 30;
+    time.SetTime(st);
+    time.SetFocus();
+    in.PressKey('5');
+    EXPECT_EQ(time.GetDisplayText(), "5:30:00");
+    EXPECT_EQ(main_->mainOnly, 0) << "time";
     in.PressKey(pf::VK_F5);
     EXPECT_EQ(main_->mainOnly, 1);
     form->SetFocus();

@@ -24,6 +24,7 @@
 #include "shell/controls/WindowRegistry.h"
 #include "trading/AlertRecords.h"
 #include "trading/OrderGate.h"
+#include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
 
 PF_BEGIN_MESSAGE_MAP(CAlertSetupView, CFormViewUpdateWnd)
@@ -108,10 +109,6 @@ int FindExact(const pf::ListBox& list, std::string_view text) {
     return -1;
 }
 
-void SendMain(const std::optional<std::string>& frame) {
-    if (frame) SendFrameToServer(*frame, kTargetMain);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -184,10 +181,17 @@ bool CAlertSetupView::RefusedByGate() {
     return true;
 }
 
-bool CAlertSetupView::RefuseBeforeLoginData() {
-    if (g_LoginDataDone.load() != 0) return false;
-    ShowBox(pf::LoadString(IDS_LOGIN_DATA_PENDING), pf::MB_OK | pf::MB_ICONSTOP);
-    return true;
+bool CAlertSetupView::PostedOrSaid(const std::string& frame, const std::string& name) {
+    const PostOutcome out = PostGatedRequest(frame, name);
+    if (!out.Sent()) ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
+    return out.Sent();
+}
+
+bool CAlertSetupView::HoldsGeneralAlert(const std::string& name) const {
+    if (g_TradeEngine == nullptr) return false;
+    for (const CAlertDefinition& d : g_TradeEngine->GetGeneralAlerts())
+        if (name == d.GetName()) return true;
+    return false;
 }
 
 bool CAlertSetupView::SelectedText(const pf::ListBox* list, std::string& out) {
@@ -317,13 +321,8 @@ void CAlertSetupView::RemoveFiredSpecificAlert(const char* message, int length) 
 
 // ---------------------------------------------------------------- general alerts
 
-void CAlertSetupView::SendGeneralSet(const CAlertDefinition& def) {
-    SendMain(ComposeGeneralAlertSet(def, g_SelectedAccount.Get(), generalForm_->filter.firstBound,
-                                    generalForm_->filter.secondBound));
-}
-
 void CAlertSetupView::OnAddGeneralAlert() {
-    if (RefuseBeforeLoginData()) return;
+    if (RefusedByGate()) return;
     CGeneralAlertDlg dlg(this);
     dlg.m_values = GeneralAlertValues();
     if (dlg.DoModal() != pf::IDOK) return;
@@ -343,19 +342,21 @@ void CAlertSetupView::OnAddGeneralAlert() {
         ShowBox(pf::LoadString(IDS_ALERT_NAME_CHARACTER), pf::MB_OK | pf::MB_ICONSTOP);
         return;
     }
+    // Listed only once the server will hear of it: the connection may have gone while the
+    // dialogs were open.
+    if (!PostedOrSaid(*frame, def.GetName())) return;
     // The server keeps one alert per name: an unlisted one of this name (a row that came after
     // the window opened) is replaced, not doubled.
     if (g_TradeEngine != nullptr &&
         !g_TradeEngine->UpdateGeneralAlert(def.GetName(), [&](CAlertDefinition& d) { d = def; }))
         g_TradeEngine->AddGeneralAlert(def);
     if (pf::ListBox* list = GeneralList()) list->AddString(def.GetName());
-    SendFrameToServer(*frame, kTargetMain);
 }
 
 void CAlertSetupView::OnEditGeneralAlert() {
     std::string name;
     const bool selected = SelectedText(GeneralList(), name);
-    if (RefuseBeforeLoginData() || !selected || g_TradeEngine == nullptr) return;
+    if (RefusedByGate() || !selected || g_TradeEngine == nullptr) return;
     std::optional<CAlertDefinition> found;
     for (const CAlertDefinition& d : g_TradeEngine->GetGeneralAlerts())
         if (name == d.GetName()) {
@@ -372,8 +373,10 @@ void CAlertSetupView::OnEditGeneralAlert() {
 
     CAlertDefinition changed = *found;
     FillDefinition(changed, *generalForm_);
+    CAlertDefinition before;
     // Found again by name: the list may have lost the alert while the dialog was open.
     if (!g_TradeEngine->UpdateGeneralAlert(name, [&](CAlertDefinition& d) {
+            before = d;
             const std::string keep = d.GetName();
             d = changed;
             d.SetName(keep);
@@ -381,47 +384,56 @@ void CAlertSetupView::OnEditGeneralAlert() {
         ShowBox(pf::LoadString(IDS_ALERT_GONE), pf::MB_OK | pf::MB_ICONINFORMATION);
         return;
     }
-    SendGeneralSet(changed);
+    // A change the server does not hear of is taken back: the alert stays as the server has it.
+    const auto frame = ComposeGeneralAlertSet(changed, g_SelectedAccount.Get(), generalForm_->filter.firstBound,
+                                              generalForm_->filter.secondBound);
+    if (!frame || !PostedOrSaid(*frame, name)) g_TradeEngine->UpdateGeneralAlert(name, [&](CAlertDefinition& d) { d = before; });
 }
 
 void CAlertSetupView::OnDeleteGeneralAlert() {
     pf::ListBox* list = GeneralList();
     std::string name;
     const bool selected = SelectedText(list, name);
-    if (RefuseBeforeLoginData() || !selected || g_TradeEngine == nullptr) return;
-    if (!g_TradeEngine->RemoveGeneralAlert(name)) return;
-    SendMain(ComposeGeneralAlertDelete(g_SelectedAccount.Get(), name));
+    if (RefusedByGate() || !selected || g_TradeEngine == nullptr) return;
+    if (!HoldsGeneralAlert(name)) return;
+    // What the server still holds keeps its row.
+    const auto del = ComposeGeneralAlertDelete(g_SelectedAccount.Get(), name);
+    if (del && !PostedOrSaid(*del, name)) return;
+    g_TradeEngine->RemoveGeneralAlert(name);
     const int at = list->GetCurSel();
     if (at >= 0) list->DeleteString(at);
 }
 
 void CAlertSetupView::OnDeleteAllGeneralAlerts() {
-    if (RefuseBeforeLoginData()) return;
+    if (RefusedByGate()) return;
+    pf::ListBox* list = GeneralList();
     std::vector<std::string> listed;
-    if (pf::ListBox* list = GeneralList()) {
+    if (list != nullptr)
         for (int i = 0, n = list->GetCount(); i < n; ++i) listed.push_back(list->GetText(i));
-        list->ResetContent();
-    }
-    // Every definition the engine held goes, and the server hears of each, listed or not. A
+    // Every definition the engine holds goes, and the server hears of each, listed or not. A
     // listed name without a definition is not sent: it belongs to the account before a switch.
-    std::vector<std::string> removed;
-    if (g_TradeEngine != nullptr) {
-        for (std::vector<CAlertDefinition> all = g_TradeEngine->GetGeneralAlerts(); !all.empty();
-             all = g_TradeEngine->GetGeneralAlerts())
-            for (const CAlertDefinition& d : all)
-                if (g_TradeEngine->RemoveGeneralAlert(d.GetName())) removed.emplace_back(d.GetName());
-    }
+    std::vector<std::string> held;
+    if (g_TradeEngine != nullptr)
+        for (const CAlertDefinition& d : g_TradeEngine->GetGeneralAlerts()) held.emplace_back(d.GetName());
     // One request per name, the listed ones in the list's order first.
     auto holds = [](const std::vector<std::string>& v, const std::string& n) {
         return std::find(v.begin(), v.end(), n) != v.end();
     };
     std::vector<std::string> order;
     for (const std::string& n : listed)
-        if (holds(removed, n) && !holds(order, n)) order.push_back(n);
-    for (const std::string& n : removed)
+        if (holds(held, n) && !holds(order, n)) order.push_back(n);
+    for (const std::string& n : held)
         if (!holds(order, n)) order.push_back(n);
     const std::string account = g_SelectedAccount.Get();
-    for (const std::string& n : order) SendMain(ComposeGeneralAlertDelete(account, n));
+    for (const std::string& n : order) {
+        const auto del = ComposeGeneralAlertDelete(account, n);
+        // The first that cannot go stops the walk: it and the rest stay, as the server has them.
+        if (del && !PostedOrSaid(*del, n)) return;
+        g_TradeEngine->RemoveGeneralAlert(n);
+        if (list != nullptr)
+            if (const int at = FindExact(*list, n); at >= 0) list->DeleteString(at);
+    }
+    if (list != nullptr) list->ResetContent();
 }
 
 void CAlertSetupView::OnSymbolList() {

@@ -4,7 +4,8 @@
 // names with add, edit, delete and delete-all buttons.
 //
 // The general commands build CAlertDefinition records with CGeneralAlertDlg and CAlertNameDlg,
-// keep them in the trade engine's general list and send the general REQ_ALERT_SET / DELETE.
+// keep them in the trade engine's general list and send the general REQ_ALERT_SET / DELETE
+// through the order gate, changing the list only for a request that went.
 // The specific commands live in AlertSetupPriceAlerts.cpp; the window keeps what they need: the
 // specific-alert dialog, the symbol key the dialog works on (the alert key), the last trade,
 // bid, ask and currency received for that key, and the key of the alert being edited.
@@ -107,9 +108,7 @@ public:
     void SetPreviousKey(std::string_view key);
 
     // ---- shared helpers ----
-    // Message 269 (stop icon) while the log-in data is incomplete; true when it refused.
-    bool RefuseBeforeLoginData();
-    // The order gate, asked before a price alert's dialog opens; true after the box says why.
+    // The order gate, asked before an alert's dialog opens; true after the box says why.
     bool RefusedByGate();
     // A message box captioned with the application title.
     void ShowBox(const std::string& text, unsigned flags);
@@ -130,8 +129,10 @@ private:
     // The removal frame of a fired or cancelled specific alert drops its row.
     void RemoveFiredSpecificAlert(const char* message, int length);
     bool HandleLevel1(const char* message, int length);
-    // Sends one general REQ_ALERT_SET from `def` and the form's bound texts.
-    void SendGeneralSet(const CAlertDefinition& def);
+    // A general alert's set or delete through the order gate; false after the box says why it
+    // did not go.
+    bool PostedOrSaid(const std::string& frame, const std::string& name);
+    bool HoldsGeneralAlert(const std::string& name) const;
 
     std::shared_ptr<CMessageRing> ring_;
     std::atomic<bool> ready_{false};

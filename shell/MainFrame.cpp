@@ -579,8 +579,8 @@ CancelLastResult CancelLastOrder(std::time_t now) {
     PostOutcome out;
     if (!PostWithCancelVersion(*versions, cancel, [&] { return (out = PostOrder(cancel)).Sent(); })) {
         WriteConnectionLog("Cancel of the last order not sent.");
-        if (out.gate != OrderGateReason::None && out.gate != OrderGateReason::QueueFull)
-            ShowOrderError(OrderGateMessageId(out.gate));
+        // The gate may close while the confirmation is open; the trader hears why, a full queue too.
+        pf::MessageBox(GetMainFrame(), NotSentText(out), g_AppTitle, pf::MB_OK | pf::MB_ICONERROR);
         return CancelLastResult::NotSent;
     }
     return CancelLastResult::Sent;

@@ -262,7 +262,8 @@ bool CTradeMngOpenOrder::RefusedByLock() {
     return true;
 }
 
-CTradeMngOpenOrder::CancelOutcome CTradeMngOpenOrder::CancelOrder(std::string_view orderId, std::string* stays) {
+CTradeMngOpenOrder::CancelOutcome CTradeMngOpenOrder::CancelOrder(std::string_view orderId, std::string* stays,
+                                                                std::string* why) {
     const std::shared_ptr<COrderList> orders = g_TradeEngine != nullptr ? g_TradeEngine->GetWorkingOrders() : nullptr;
     const std::shared_ptr<CTicketList> versions = orders ? orders->FindEntry(orderId) : nullptr;
     if (!versions) return CancelOutcome::Skipped;
@@ -284,8 +285,10 @@ CTradeMngOpenOrder::CancelOutcome CTradeMngOpenOrder::CancelOrder(std::string_vi
     }
     // The cancel version is kept only for a cancel that left: one the queue refused would
     // otherwise mark the order as cancelling for good.
-    if (!PostWithCancelVersion(*versions, cancel, [&] { return PostOrder(cancel).Sent(); })) {
+    PostOutcome out;
+    if (!PostWithCancelVersion(*versions, cancel, [&] { return (out = PostOrder(cancel)).Sent(); })) {
         *stays = Description(*newest);
+        *why = NotSentText(out);
         return CancelOutcome::NotSent;
     }
     return CancelOutcome::Sent;
@@ -299,10 +302,10 @@ void CTradeMngOpenOrder::OnCancelAll() {
     ids.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) ids.push_back(GetRowOrderId(i));
 
-    std::string tooSoon, notSent;
+    std::string tooSoon, notSent, why;
     for (const std::string& id : ids) {
         std::string stays;
-        const CancelOutcome outcome = CancelOrder(id, &stays);
+        const CancelOutcome outcome = CancelOrder(id, &stays, &why);
         m_lastOutcomes.push_back(outcome);
         if (outcome == CancelOutcome::TooSoon) tooSoon += "\r\n" + stays;
         if (outcome == CancelOutcome::NotSent) notSent += "\r\n" + stays;
@@ -310,7 +313,8 @@ void CTradeMngOpenOrder::OnCancelAll() {
     // One box for the whole command, naming every order that stays working.
     std::string text;
     if (!tooSoon.empty()) text = pf::LoadString(IDS_CANCEL_TOO_SOON) + "\r\n" + tooSoon;
-    if (!notSent.empty()) text += (text.empty() ? "" : "\r\n\r\n") + pf::LoadString(IDS_TMOO_CANCEL_NOT_SENT) + "\r\n" + notSent;
+    if (!notSent.empty())
+        text += (text.empty() ? "" : "\r\n\r\n") + pf::LoadString(IDS_TMOO_CANCEL_NOT_SENT) + "\r\n" + notSent + "\r\n\r\n" + why;
     if (!text.empty()) pf::MessageBox(this, text, g_AppTitle, pf::MB_OK | pf::MB_ICONERROR);
 }
 
@@ -319,14 +323,14 @@ void CTradeMngOpenOrder::OnCancelSelected() {
     const int row = GetRowCount() > 0 ? m_listOrders.GetNextItem(-1, pf::LVNI_SELECTED) : -1;
     if (row < 0) return;
     if (RefusedByLock()) return;
-    std::string stays;
-    const CancelOutcome outcome = CancelOrder(GetRowOrderId(row), &stays);
+    std::string stays, why;
+    const CancelOutcome outcome = CancelOrder(GetRowOrderId(row), &stays, &why);
     m_lastOutcomes.push_back(outcome);
     if (outcome == CancelOutcome::TooSoon)
         pf::MessageBox(this, pf::LoadString(IDS_CANCEL_TOO_SOON) + "\r\n\r\n" + stays, g_AppTitle,
                        pf::MB_OK | pf::MB_ICONERROR);
     else if (outcome == CancelOutcome::NotSent)
-        pf::MessageBox(this, pf::LoadString(IDS_TMOO_CANCEL_NOT_SENT) + "\r\n\r\n" + stays, g_AppTitle,
+        pf::MessageBox(this, pf::LoadString(IDS_TMOO_CANCEL_NOT_SENT) + "\r\n\r\n" + stays + "\r\n\r\n" + why, g_AppTitle,
                        pf::MB_OK | pf::MB_ICONERROR);
 }
 

@@ -89,8 +89,9 @@ private:
     void UpsertRow(std::string_view text, std::string_view orderId, char status, int keep, bool atTop);
     void LayOut(int cx, int cy);
     bool RefusedByLock();
-    // One order's cancel; `stays` gets the description of an order left working.
-    CancelOutcome CancelOrder(std::string_view orderId, std::string* stays);
+    // One order's cancel; `stays` gets the description of an order left working, `why` why its
+    // cancel did not go.
+    CancelOutcome CancelOrder(std::string_view orderId, std::string* stays, std::string* why);
 
     pf::Button m_btnCancelAll;
     pf::Static m_stCaption;

@@ -1,7 +1,8 @@
 // The alert setup window's general alerts and intake, driven headless as a user drives them:
 // the exact set request of an add, cancelled dialogs, edit, delete and delete all against the
-// engine's list (also when the list changes while a dialog is open), the refusal before the
-// log-in data, the quote of the alert key and the removal frames of fired alerts.
+// engine's list (also when the list changes while a dialog is open), every refusal of the order
+// gate and a set or delete that cannot go, the quote of the alert key and the removal frames of
+// fired alerts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/ui/controls/ComboBox.h"
 #include "res/ResourceIds.h"
 #include "tests/alerts/alert_setup_fixture.h"
+#include "tests/support/OrderGateConditions.h"
 
 namespace {
 
@@ -37,6 +39,13 @@ protected:
         });
         OnDialog(IDD_GENERAL_ALERT, [](pf::Dialog& d) {
             d.ClickDlgButton(IDC_GA_FILTER);
+            d.ClickDlgButton(pf::IDOK);
+        });
+    }
+    // The filter dialog has NYSE on (turned on when it is off) and is closed with OK.
+    void FilterOnNyse() {
+        OnDialog(IDD_ALERT_FILTER, [](pf::Dialog& d) {
+            if (d.IsDlgButtonChecked(IDC_AF_NYSE) == 0) d.ClickDlgButton(IDC_AF_NYSE);
             d.ClickDlgButton(pf::IDOK);
         });
     }
@@ -243,6 +252,115 @@ TEST_F(AlertSetupTest, EveryGeneralCommandWaitsForTheLogInData) {
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(engine_->GeneralAlertCount(), 1);
     EXPECT_EQ(Entries(w->GeneralList()), Strings{"Held"});
+}
+
+// The four general commands against every refusal of the order gate, asked before any dialog
+// opens: the box says why, no set or delete goes to the server, the definition and its row are
+// as they were, and nothing goes once the connection and the log-in data are back. With the
+// gate open each command sends its set or delete.
+TEST_F(AlertSetupTest, EveryGeneralCommandIsRefusedByEveryGateConditionAndNothingGoesLater) {
+    CAlertSetupView* w = Open();
+    ASSERT_NE(w, nullptr);
+    FilterOnNyse();
+    OnDialog(IDD_GENERAL_ALERT, [](pf::Dialog& d) {
+        d.ClickDlgButton(IDC_GA_FILTER);
+        d.ClickDlgButton(pf::IDOK);
+    });
+    NameWith("New");
+    auto click = [this, w](pf::UINT id) { return [this, w, id] { Click(w, id); }; };
+    test_support::GateTable table;
+    table.entries = {
+        {"Add", click(IDC_AS_GENERAL_ADD), nullptr},
+        {"Edit", click(IDC_AS_GENERAL_EDIT), nullptr},
+        {"Delete", click(IDC_AS_GENERAL_DELETE), nullptr},
+        {"Delete All", click(IDC_AS_GENERAL_DELETE_ALL), nullptr},
+    };
+    table.arrange = [this, w] {
+        engine_->ClearGeneralAlerts();
+        engine_->AddGeneralAlert(General("Held"));
+        w->GeneralList()->ResetContent();
+        w->GeneralList()->AddString("Held");
+        ASSERT_TRUE(Select(w->GeneralList(), "Held"));
+        test_support::TakeQueuedRequests();
+        ClearBoxes();
+    };
+    table.said = [this] {
+        std::string said;
+        for (const auto& b : Boxes()) said += b.text + "|";
+        return said;
+    };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.queued = [] { return test_support::TakeQueuedServerChanges(); };
+    table.keeps = [this, w](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, w, opened = Opened(IDD_GENERAL_ALERT)] {
+            EXPECT_EQ(Opened(IDD_GENERAL_ALERT), opened) << "the gate answers before the dialog opens";
+            EXPECT_EQ(EngineNames(), Strings{"Held"});
+            EXPECT_EQ(Entries(w->GeneralList()), Strings{"Held"});
+        };
+    };
+    table.sendsWhenOpen = test_support::AllSend;
+    test_support::RunGateTable(table);
+}
+
+// The gate closes while the dialogs are open (the connection went while the trader typed), or
+// the queue fills in the middle of a Delete All: what did not go changes nothing here (no
+// definition added or changed, no row added or removed) and the box says why; what went before
+// it in the Delete All is gone.
+TEST_F(AlertSetupTest, AGeneralSetOrDeleteThatCannotGoChangesNothing) {
+    CAlertSetupView* w = Open();
+    ASSERT_NE(w, nullptr);
+    const test_support::GateRefusal* refusal = nullptr;
+    FilterOnNyse();
+    OnDialog(IDD_GENERAL_ALERT, [&refusal](pf::Dialog& d) {
+        d.SetDlgItemText(IDC_GA_VOLUME, "250000");
+        d.ClickDlgButton(IDC_GA_FILTER);
+        refusal->set();
+        d.ClickDlgButton(pf::IDOK);
+    });
+    NameWith("New");
+    auto arrange = [this, w] {
+        test_support::OpenOrderGate();
+        engine_->ClearGeneralAlerts();
+        engine_->AddGeneralAlert(General("Held"));
+        w->GeneralList()->ResetContent();
+        w->GeneralList()->AddString("Held");
+        ASSERT_TRUE(Select(w->GeneralList(), "Held"));
+        test_support::TakeQueuedRequests();
+        ClearBoxes();
+    };
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        for (const pf::UINT command : {IDC_AS_GENERAL_ADD, IDC_AS_GENERAL_EDIT}) {
+            SCOPED_TRACE(std::string(r.name) + (command == IDC_AS_GENERAL_ADD ? " / Add" : " / Edit"));
+            arrange();
+            refusal = &r;
+            Click(w, command);
+            EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0].text, OrderGateText(r.reason));
+            EXPECT_EQ(EngineNames(), Strings{"Held"});
+            EXPECT_EQ(engine_->GetGeneralAlerts()[0].GetVolume(), 0);
+            EXPECT_EQ(Entries(w->GeneralList()), Strings{"Held"});
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
+        }
+    }
+
+    // Room for one request: the first delete goes and its definition with it, the second stays.
+    arrange();
+    engine_->AddGeneralAlert(General("Other"));
+    w->GeneralList()->AddString("Other");
+    test_support::FillMainSendQueue();
+    {
+        pf::CsGuard g(g_MainSendQueue.Lock());
+        g_MainSendQueue.Pop();
+    }
+    Click(w, IDC_AS_GENERAL_DELETE_ALL);
+    EXPECT_EQ(test_support::TakeQueuedServerChanges(), Strings{"\x01W,d,g,ACC1,Held\x03"});
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, OrderGateText(OrderGateReason::QueueFull));
+    EXPECT_EQ(EngineNames(), Strings{"Other"});
+    EXPECT_EQ(Entries(w->GeneralList()), Strings{"Other"});
 }
 
 TEST_F(AlertSetupTest, OpeningListsBothKindsOfAlertsAndHoldsTheOneSlot) {

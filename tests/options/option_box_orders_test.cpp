@@ -13,6 +13,7 @@
 #include "ordertools/OrderDefaultsDlg.h"
 #include "ordertools/QuickShareDlg.h"
 #include "platform/base/Clock.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/dlg/MessageBox.h"
@@ -498,6 +499,14 @@ TEST_F(OptionBoxOrdersTest, FirstOrderOfABoxOpenedFromTheChainCancelsAfterAnEnte
     pf::Wnd* symbolEdit = box_->GetDlgItem(IDC_OB_SYMBOL);
     ASSERT_NE(symbolEdit, nullptr);
     symbolEdit->SendMessage(pf::WM_KEYUP, pf::VK_RETURN, 0);
+    loop_.PumpPending();
+    EXPECT_EQ(box_->GetSymbol(), key);
+    EXPECT_EQ(Message(), line);
+    EXPECT_EQ(box_->ControlText(IDC_OB_PRICE), price);
+    EXPECT_EQ(box_->m_LastOrderId, id);
+    // Enter pressed in the symbol edit over the key the box shows is no change of symbol either.
+    symbolEdit->SetFocus();
+    pf::InputInjector().PressKey(pf::VK_RETURN);
     loop_.PumpPending();
     EXPECT_EQ(box_->GetSymbol(), key);
     EXPECT_EQ(Message(), line);

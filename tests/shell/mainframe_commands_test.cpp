@@ -195,6 +195,34 @@ TEST_F(CancelLastOrderTest, RefusedByEveryGateConditionAndNothingGoesLater) {
     test_support::RunGateTable(table);
 }
 
+// The gate closes while the cancel's confirmation is open (the connection lost, the log-in data
+// asked for again, a server lock, the queue filled): the box says why, the order keeps its
+// version, and nothing goes once the connection and the log-in data are back.
+TEST_F(CancelLastOrderTest, RefusedAfterItsConfirmationSaysWhy) {
+    auto entry = Add("A1", "ARCA", "", 0);
+    g_ConfirmOrders.store(1);
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        SCOPED_TRACE(r.name);
+        test_support::OpenOrderGate();
+        boxes.clear();
+        responder.reset();
+        responder = std::make_unique<pf::ScopedModalResponder>([this, &r](pf::ModalRequest& m) -> pf::INT_PTR {
+            boxes.push_back(m.templateId ? pf::LoadString(m.templateId) : m.text);
+            if ((m.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+            r.set();
+            return pf::IDYES;
+        });
+        EXPECT_EQ(CancelLastOrder(), CancelLastResult::NotSent);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], OrderGateText(r.reason));
+        EXPECT_EQ(entry->Count(), 1);
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        test_support::OpenOrderGate();
+        loop.PumpPending();
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+    }
+}
+
 TEST_F(CancelLastOrderTest, SnetWaitsSixSecondsUnlessAnEcnHoldsTheOrder) {
     const std::time_t now = std::time(nullptr);
     struct Case {

@@ -385,5 +385,42 @@ TEST_F(ScriptObjectTest, OrderCallsAreRefusedByEveryGateConditionAndNothingGoesL
     test_support::RunGateTable(table);
 }
 
+// The gate closes while a script cancel's confirmation is open (the connection lost, the log-in
+// data asked for again, a server lock, the queue filled): the status line says why, the order
+// keeps its version, and nothing goes once the connection and the log-in data are back.
+TEST_F(ScriptObjectTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
+    const std::string o = "HotkeyScriptObject.";
+    const std::string order = o + "SetQty 100\n" + o + "SetTradeCondition \"LMT\"\n" + o + "SetRoute \"ARCA\"\n" + o +
+                              "SetTIFType \"D\"\n";
+    g_ConfirmOrders.store(1);
+    g_HotkeysEnabled.store(1);
+    const test_support::GateRefusal* refusal = nullptr;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([&refusal](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind != pf::ModalKind::MessageBox || (r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+        refusal->set();
+        return pf::IDYES;
+    });
+    for (const char* call : {"CancelLastOrder", "CancelFirstOrder", "CancelAllOrders", "CancelOrdersForActiveStockBox"})
+        for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+            SCOPED_TRACE(std::string(r.name) + " / " + call);
+            test_support::OpenOrderGate();
+            box_->m_nHotkeyGate = 1;
+            box_->m_StatusEdit.SetWindowText("");
+            engine_->ResetWorkingOrders();
+            WorkingBuy77(9);
+            test_support::TakeQueuedOrders();
+            refusal = &r;
+            ASSERT_TRUE(Run(order + "r = " + o + call));
+            EXPECT_NE(box_->m_StatusEdit.GetWindowText().find(OrderGateText(r.reason)), std::string::npos)
+                << box_->m_StatusEdit.GetWindowText();
+            EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("77")->Count(), 1);
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+}
+
 }  // namespace
 }  // namespace boxtest

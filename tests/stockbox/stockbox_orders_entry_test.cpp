@@ -578,6 +578,40 @@ TEST_F(OrderEntryTest, CancelTheQueueRefusesLeavesTheOrderAsItWas) {
     EXPECT_EQ(entry->GetNewest()->GetStatus(), 'A');
 }
 
+// The gate closes while the cancel's confirmation is open (the connection lost, the log-in data
+// asked for again, a server lock, the queue filled): the status line says why, the order keeps
+// its version, and nothing goes once the gate opens again.
+TEST_F(OrderEntryTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
+    Pane("10");
+    box_->OnBuy();
+    Orders();
+    auto entry = engine_->GetWorkingOrders()->FindEntry(box_->m_strServerOrderId);
+    ASSERT_NE(entry, nullptr);
+    g_ConfirmOrders.store(1);
+    const test_support::GateRefusal* refusal = nullptr;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([&refusal](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind != pf::ModalKind::MessageBox || (r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+        refusal->set();
+        return pf::IDYES;
+    });
+    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+        SCOPED_TRACE(r.name);
+        test_support::OpenOrderGate();
+        test_support::TakeQueuedOrders();
+        box_->m_StatusEdit.SetWindowText("");
+        refusal = &r;
+        box_->m_CancelButton.EnableWindow(true);
+        box_->m_CancelButton.Click();
+        EXPECT_NE(Status().find(OrderGateText(r.reason)), std::string::npos) << Status();
+        EXPECT_EQ(entry->Count(), 1);
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        test_support::OpenOrderGate();
+        loop_.PumpPending();
+        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+    }
+}
+
 // ---------------------------------------------------------------- price keys and edits
 
 TEST_F(OrderEntryTest, PriceKeysStepThePriceAndTheButtonsRefuseZeroOrBelow) {

@@ -569,4 +569,26 @@ TEST_F(AutoOrdersTest, AReserveWhoseSliceCancelIsNotSentStaysAndTheTraderIsTold)
     EXPECT_EQ(engine_->GetTriggerOrders()->Count(), 0);
 }
 
+// Cancel All with room for one request: the reserve's cancel takes it, the alert's delete finds
+// the queue full. The reserve goes; the alert stays armed in the engine and listed, and the box
+// says why.
+TEST_F(AutoOrdersTest, CancelAllWhoseAlertDeleteFindsTheQueueFullKeepsTheAlertAndSaysSo) {
+    Reserve("R1", "USMSFT", 1000, 100);
+    engine_->AddPriceAlert(Alert("tsla order", "USTSLA", 'T', "4711"));
+    pane_->FillAutoOrderList();
+    CollectBoxes();
+    test_support::FillMainSendQueue();
+    {
+        pf::CsGuard g(g_MainSendQueue.Lock());
+        g_MainSendQueue.Pop();
+    }
+    Click(IDC_TM_AUTO_CANCEL_ALL);
+    EXPECT_EQ(test_support::TakeQueuedServerChanges(), std::vector<std::string>{CancelFrame("R1")});
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], OrderGateText(OrderGateReason::QueueFull));
+    EXPECT_EQ(engine_->GetReserveOrders()->FindEntry("R1"), nullptr);
+    ASSERT_EQ(engine_->PriceAlertCount(), 1);
+    EXPECT_EQ(Ids(), std::vector<std::string>{"4711"});
+}
+
 }  // namespace

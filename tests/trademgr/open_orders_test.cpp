@@ -403,6 +403,44 @@ TEST_F(OpenOrdersTest, CancelSelectedAsksAndADeclineSendsNothing) {
     EXPECT_TRUE(test_support::DrainMainQueue().empty());
 }
 
+// The gate closes while a cancel's confirmation is open (the connection lost, the log-in data
+// asked for again, a server lock, the queue filled): the box names the order that stays working
+// and says why, the order keeps its version, and nothing goes once the gate opens again.
+TEST_F(OpenOrdersTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
+    Work(Order("7001"));
+    ListAll();
+    g_ConfirmOrders.store(1);
+    const test_support::GateRefusal* refusal = nullptr;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([this, &refusal](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind != pf::ModalKind::MessageBox) return pf::ModalDefaultResult(r);
+        asked_.push_back(r.text);
+        if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+        refusal->set();
+        return pf::IDYES;
+    });
+    for (const bool all : {false, true})
+        for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+            SCOPED_TRACE(std::string(r.name) + (all ? " / Cancel All" : " / Cancel Selected"));
+            test_support::OpenOrderGate();
+            pane_->List().SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
+            test_support::TakeQueuedOrders();
+            asked_.clear();
+            refusal = &r;
+            if (all) pane_->OnCancelAll();
+            else pane_->OnCancelSelected();
+            EXPECT_EQ(pane_->LastOutcomes(), std::vector<Outcome>{Outcome::NotSent});
+            ASSERT_EQ(asked_.size(), 2u);
+            EXPECT_EQ(asked_[1].rfind(pf::LoadString(IDS_TMOO_CANCEL_NOT_SENT), 0), 0u) << asked_[1];
+            EXPECT_NE(asked_[1].find(OrderGateText(r.reason)), std::string::npos) << asked_[1];
+            EXPECT_EQ(Newest("7001"), 'P');
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
+}
+
 TEST_F(OpenOrdersTest, CancelAllGoesOnAfterADeclinedOrder) {
     Work(Order("7001"));
     Work(Order("7002"));

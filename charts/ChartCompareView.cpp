@@ -24,6 +24,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/TextKeys.h"
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/Frame.h"
@@ -1372,7 +1373,7 @@ void CChartCompareView::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {
 bool CChartCompareView::PreTranslateMessage(pf::MSG* msg) {
     const pf::UINT m = msg->message;
     // A key typed into a field lands in that field.
-    if (m_bTyping || (m != pf::WM_KEYDOWN && m != pf::WM_KEYUP) || TakesTypedText(pf::Wnd::FromHandle(msg->hwnd)))
+    if (m_bTyping || (m != pf::WM_KEYDOWN && m != pf::WM_KEYUP) || pf::TakesTypedText(pf::Wnd::FromHandle(msg->hwnd)))
         return CFormViewUpdateWnd::PreTranslateMessage(msg);
     const pf::UINT vk = static_cast<pf::UINT>(msg->wParam);
     const bool letter = vk >= 'A' && vk <= 'Z';

@@ -7,6 +7,7 @@
 #include "charts/ChartPane.h"
 #include "charts/StudyPane.h"
 #include "platform/gdi/DC.h"
+#include "platform/ui/controls/TextKeys.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SymbolEdit.h"
 
@@ -191,7 +192,7 @@ ChartKeyStep PreTranslateChartKey(CChartHost& host, CSymbolEdit& symbolEdit, con
     const pf::UINT m = msg.message;
     if (host.SymbolEntryShown == 1 || (m != pf::WM_KEYDOWN && m != pf::WM_KEYUP)) return ChartKeyStep::Pass;
     // A key typed into a field lands in that field.
-    if (TakesTypedText(pf::Wnd::FromHandle(msg.hwnd))) return ChartKeyStep::Pass;
+    if (pf::TakesTypedText(pf::Wnd::FromHandle(msg.hwnd))) return ChartKeyStep::Pass;
     const pf::UINT vk = static_cast<pf::UINT>(msg.wParam);
     const bool letter = vk >= 'A' && vk <= 'Z';
     const bool digit = vk >= '0' && vk <= '9';

@@ -83,8 +83,7 @@ bool CEuroBox::PreTranslateMessage(pf::MSG* msg) {
         (m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN))
         comboComplete_ = true;
     // The template key is the very combination the table translated.
-    // A character typed into a field lands in that field.
-    if (!KeyTypesIntoField(*msg) && CHotkeyKeys::Translate(*this, *msg, &keyText_)) return true;
+    if (CHotkeyKeys::Translate(*this, *msg, &keyText_)) return true;
     return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }
 

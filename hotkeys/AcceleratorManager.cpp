@@ -7,6 +7,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/TextKeys.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/Frame.h"
 
@@ -272,15 +273,8 @@ bool CAcceleratorManager::IsKeyBoundToCommand(std::string_view keyText, int comm
 uint16_t CAcceleratorManager::TranslateKey(const pf::MSG& msg, std::string* keyText) const {
     if (keyText != nullptr) keyText->clear();
     if (msg.message != pf::WM_KEYDOWN && msg.message != pf::WM_SYSKEYDOWN) return 0;
-    const bool ctrl = pf::GetKeyState(static_cast<int>(pf::VK_CONTROL)) < 0;
-    const bool shift = pf::GetKeyState(static_cast<int>(pf::VK_SHIFT)) < 0;
-    const bool alt = pf::GetKeyState(static_cast<int>(pf::VK_MENU)) < 0;
-    const auto key = static_cast<uint32_t>(msg.wParam);
-    for (const pf::AccelEntry& e : m_table) {
-        if (pf::MatchAccelerator(std::span<const pf::AccelEntry>(&e, 1), key, false, ctrl, shift, alt) == 0) continue;
-        if (keyText != nullptr)
-            *keyText = BuildKeyTextFromFlags(e.flags, static_cast<uint16_t>(e.key));
-        return static_cast<uint16_t>(e.cmd);
-    }
-    return 0;
+    const pf::AccelEntry* e = pf::TranslateKeyMessage(msg, m_table);
+    if (e == nullptr) return 0;
+    if (keyText != nullptr) *keyText = BuildKeyTextFromFlags(e->flags, static_cast<uint16_t>(e->key));
+    return static_cast<uint16_t>(e->cmd);
 }

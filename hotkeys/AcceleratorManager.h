@@ -122,9 +122,10 @@ public:
     bool IsKeyBoundToCommand(std::string_view keyText, int commandId) const override;
 
     // The accelerator translation of an order window: for a key-down, the command of the
-    // installed table that matches the key with the modifiers held now (0 when none), and in
-    // *keyText the key text of that very combination, so a window finds the template of the
-    // key that was translated and never one of a key pressed earlier.
+    // installed table that matches the key with the modifiers held now (0 when none, and for a
+    // printable key typed into a text field, which is the field's), and in *keyText the key
+    // text of that very combination, so a window finds the template of the key that was
+    // translated and never one of a key pressed earlier.
     uint16_t TranslateKey(const pf::MSG& msg, std::string* keyText = nullptr) const;
     // The table installed last (flags, key, command per combination).
     const std::vector<pf::AccelEntry>& GetFrameTable() const { return m_table; }

@@ -5,6 +5,8 @@
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/controls/TextKeys.h"
+#include "shell/controls/KeyNames.h"
 
 bool CHotkeyKeys::Follow(const pf::MSG& msg, std::string& keyText) {
     if (!m_capture.Follow(msg)) return false;
@@ -16,6 +18,12 @@ uint16_t CHotkeyKeys::Match(const pf::MSG& msg, std::string* keyText) {
     if (keyText != nullptr) keyText->clear();
     const CAcceleratorManager* keys = GetAppAcceleratorManager();
     return keys != nullptr ? keys->TranslateKey(msg, keyText) : 0;
+}
+
+std::string CHotkeyKeys::ScriptKey(const pf::MSG& msg) {
+    if (msg.message != pf::WM_KEYDOWN && msg.message != pf::WM_SYSKEYDOWN) return {};
+    if (GetAppAcceleratorManager() == nullptr || pf::KeyTypesIntoTextField(msg) || Match(msg) != 0) return {};
+    return CurrentKeyText(static_cast<uint16_t>(msg.wParam));
 }
 
 bool CHotkeyKeys::Translate(pf::Wnd& target, const pf::MSG& msg, std::string* keyText) {

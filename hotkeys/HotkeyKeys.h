@@ -5,9 +5,12 @@
 //
 // A hotkey is matched on key-downs only (WM_KEYDOWN, WM_SYSKEYDOWN), by virtual-key code and the
 // modifiers held at that key-down. Characters (WM_CHAR, typed text, an input method's text) and
-// key-ups never match, so whatever is typed into a field lands in that field. The key text a
-// command gets is the text of the very combination matched, so a modifier held across two
-// hotkeys belongs to both.
+// key-ups never match, and neither does a key-down that types a printable character into a text
+// field (pf::KeyTypesIntoTextField): whatever is typed into a field lands in that field, in every
+// window, whatever key is bound (a function key or a Ctrl or Alt combination still fires from
+// the field). The frames' accelerators translate the same table through the same function
+// (pf::TranslateKeyMessage). The key text a command gets is the text of the very combination
+// matched, so a modifier held across two hotkeys belongs to both.
 //
 // Threading: user-interface thread only.
 #include <cstdint>
@@ -34,9 +37,12 @@ public:
         Follow(msg, keyText);
         return Translate(target, msg, &keyText);
     }
-    // The command a key-down is bound to (0 for any other message or an unbound key), and the
-    // text of the combination matched.
+    // The command a key-down is bound to (0 for any other message, an unbound key or a key typed
+    // into a text field), and the text of the combination matched.
     static uint16_t Match(const pf::MSG& msg, std::string* keyText = nullptr);
+    // The text of a key-down a hotkey script may be bound to: bound to no command and typed into
+    // no text field; empty otherwise (and with no hotkey table).
+    static std::string ScriptKey(const pf::MSG& msg);
 
     void Reset() { m_capture.Reset(); }
     const CKeyCapture& Capture() const { return m_capture; }

@@ -447,8 +447,7 @@ bool CStockBoxOptionsView::PreTranslateMessage(pf::MSG* msg) {
     if (msg->message == pf::WM_MOUSEWHEEL) return true;
     // The hotkey table translates for this window, so "CANCEL LAST ORDER" and "QUICK SHARE
     // CHANGE" reach it whatever frame holds it.
-    // A character typed into a field lands in that field.
-    if (!KeyTypesIntoField(*msg) && CHotkeyKeys::Translate(*this, *msg)) return true;
+    if (CHotkeyKeys::Translate(*this, *msg)) return true;
     return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }
 

@@ -601,27 +601,21 @@ void CStockBox::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {
 // ---------------------------------------------------------------- keyboard
 
 bool CStockBox::PreTranslateMessage(pf::MSG* msg) {
-    const pf::UINT m = msg->message;
     // The hotkey table translates for this box itself, so the command reaches this box whatever
     // frame holds it, with the text of the very combination that was translated (the template
     // key).
     if (m_KeyCapture.PreTranslate(*this, *msg, m_strKeyText)) return true;
     // A script key (bound to no command): its text from the modifiers held at this very key-down.
-    if ((m == pf::WM_KEYDOWN || m == pf::WM_SYSKEYDOWN) && GetAppAcceleratorManager() != nullptr &&
-        CHotkeyKeys::Match(*msg) == 0) {
-        const std::string key = CurrentKeyText(static_cast<uint16_t>(msg->wParam));
-        if (!key.empty() && g_ScriptHotkeys.HasHotkey(key)) {
-            pf::Wnd* focus = pf::Wnd::GetFocus();
-            const pf::HWND focusH = focus != nullptr ? focus->GetSafeHwnd() : pf::HWND();
-            g_ScriptHotkeys.RunHotkeyScript(key, *this);
-            // The readiness check leaves the gate closed while the script runs.
-            m_nHotkeyGate = 1;
-            // A box the script showed took the focus with it: the next key goes where this one
-            // did.
-            if (pf::Wnd::GetFocus() == nullptr)
-                if (pf::Wnd* back = pf::Wnd::FromHandle(focusH)) back->SetFocus();
-            return true;
-        }
+    if (const std::string key = CHotkeyKeys::ScriptKey(*msg); !key.empty() && g_ScriptHotkeys.HasHotkey(key)) {
+        pf::Wnd* focus = pf::Wnd::GetFocus();
+        const pf::HWND focusH = focus != nullptr ? focus->GetSafeHwnd() : pf::HWND();
+        g_ScriptHotkeys.RunHotkeyScript(key, *this);
+        // The readiness check leaves the gate closed while the script runs.
+        m_nHotkeyGate = 1;
+        // A box the script showed took the focus with it: the next key goes where this one did.
+        if (pf::Wnd::GetFocus() == nullptr)
+            if (pf::Wnd* back = pf::Wnd::FromHandle(focusH)) back->SetFocus();
+        return true;
     }
     return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }

@@ -7,7 +7,6 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WinApp.h"
-#include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/Wnd.h"
 
 namespace pf {
@@ -213,13 +212,6 @@ bool KeyTypesCharacter(const MSG& msg) {
     if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0 || GetKeyState(static_cast<int>(VK_MENU)) < 0) return false;
     MSG ch;
     return TranslateMessage(msg, &ch) && ch.wParam >= 0x20;
-}
-
-bool KeyTypesIntoTextField(const MSG& msg) {
-    if (!KeyTypesCharacter(msg)) return false;
-    const Wnd* w = Wnd::FromHandle(msg.hwnd);
-    if (w == nullptr || !w->IsWindowEnabled() || (w->GetStyle() & ES_READONLY) != 0) return false;
-    return (pf::SendMessage(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
 }
 
 bool ProcessInputMessage(MSG& msg) {

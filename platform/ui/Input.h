@@ -104,9 +104,5 @@ public:
 bool KeyReachesWindow(const Wnd* target);
 // Whether a key-down types a printable character (no Ctrl, no Alt), wherever it is aimed.
 bool KeyTypesCharacter(const MSG& msg);
-// Whether a key-down types a printable character (no Ctrl, no Alt) into a writable, enabled
-// text field (a window with a selection: an edit, a rich edit, a combo box's edit, a date or
-// time field). Such a key is the field's; no accelerator takes it.
-bool KeyTypesIntoTextField(const MSG& msg);
 
 }  // namespace pf

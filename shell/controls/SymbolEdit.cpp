@@ -3,12 +3,8 @@
 #include <atomic>
 #include <cctype>
 
-#include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
-#include "platform/ui/controls/ComboBox.h"
-#include "platform/ui/controls/ControlTypes.h"
-#include "platform/ui/controls/DateTimeCtrl.h"
-#include "platform/ui/controls/RichEditCtrl.h"
+#include "platform/ui/controls/TextKeys.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/KeyNames.h"
 
@@ -24,28 +20,13 @@ void SetSymbolEditHotkeys(const ISymbolEditHotkeys* hotkeys) { g_hotkeys.store(h
 
 bool IsSymbolChar(uint32_t ch) { return ch >= 0x20 && ch < 0x7F && ch != ','; }
 
-bool TakesTypedText(const pf::Wnd* w) {
-    if (w == nullptr || !w->IsWindowEnabled()) return false;
-    if (dynamic_cast<const pf::Edit*>(w) != nullptr || dynamic_cast<const pf::RichEditCtrl*>(w) != nullptr)
-        return (w->GetStyle() & pf::ES_READONLY) == 0;
-    if (dynamic_cast<const pf::ComboBox*>(w) != nullptr) {
-        const pf::DWORD kind = w->GetStyle() & 0x3;
-        return kind == pf::CBS_SIMPLE || kind == pf::CBS_DROPDOWN;
-    }
-    return dynamic_cast<const pf::DateTimeCtrl*>(w) != nullptr;
-}
-
 bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits) {
     if (msg.message != pf::WM_KEYDOWN) return false;
     const auto vk = static_cast<unsigned>(msg.wParam);
     const bool letter = vk >= 'A' && vk <= 'Z';
     const bool digit = vk >= '0' && vk <= '9';
     if (!letter && !(digits && digit)) return false;
-    return !TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
-}
-
-bool KeyTypesIntoField(const pf::MSG& msg) {
-    return pf::KeyTypesCharacter(msg) && TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
+    return !pf::TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
 }
 
 SymbolEntry ParseSymbolEntry(std::string_view text) {
@@ -163,7 +144,8 @@ bool CSymbolEdit::PreTranslateMessage(pf::MSG* msg) {
             m_bEnterDown = true;
         m_KeyCapture.Follow(*msg);
         m_strKeyText = m_KeyCapture.Text();
-        if (m == pf::WM_KEYDOWN && !m_strKeyText.empty()) {
+        // A letter typed here is the symbol's, even when it is the clear key.
+        if (m == pf::WM_KEYDOWN && !m_strKeyText.empty() && !pf::KeyTypesIntoTextField(*msg)) {
             const ISymbolEditHotkeys* hk = g_hotkeys.load();
             if (hk && hk->HasKeyBindings() && hk->IsKeyBoundToCommand(m_strKeyText, kHotkeyClearSymbolField)) {
                 SetWindowText("");

@@ -48,17 +48,10 @@ std::string SymbolKeyToDisplay(std::string_view key);
 // Whether the character may stand in a symbol (printable ASCII, no comma).
 bool IsSymbolChar(uint32_t ch);
 
-// Whether `w` is a field the user types text into (an edit or rich edit that is not read-only,
-// an editable combo box, a date or time field), enabled.
-bool TakesTypedText(const pf::Wnd* w);
 // Whether a key message opens a window's typed symbol entry: the key-down of a letter key (with
 // `digits`, of a digit key too) aimed at a window that takes no typed text. A key typed into a
 // field lands in that field.
 bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits);
-
-// Whether a key-down types a printable character into a field that takes typed text (no Ctrl,
-// no Alt): such a key is the field's, never a hotkey's, whatever it is bound to.
-bool KeyTypesIntoField(const pf::MSG& msg);
 
 class CSymbolEdit : public pf::Edit {
 public:

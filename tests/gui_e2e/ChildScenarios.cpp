@@ -1458,6 +1458,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/ServerBoxScenarios.inc"
 #include "tests/gui_e2e/TypedFieldsScenarios.inc"
 #include "tests/gui_e2e/TextsScenarios.inc"
+#include "tests/gui_e2e/HotkeyFieldsScenarios.inc"
 
 }  // namespace
 
@@ -1520,6 +1521,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"hotkey_maker", HotkeyMakerDialog},
         {"typed_keys", TypedKeysWithHotkeys},
         {"typed_fields", TypedFields},
+        {"hotkey_fields", HotkeyFields},
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},
         {"login_lists", LoginListsAcrossAReconnect},

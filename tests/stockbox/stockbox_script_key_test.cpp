@@ -1,6 +1,7 @@
 // Script keys in the stock box: a key-down that no accelerator translated runs the script bound
 // to the key text built from the modifiers held at that key-down, and the order it places
-// reaches the main server's send queue; the refusals; a runaway script is stopped.
+// reaches the main server's send queue (a printable key typed into a field is the field's);
+// the refusals; a runaway script is stopped.
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -111,8 +112,15 @@ TEST_F(ScriptKeyTest, BoundKeyRunsItsScriptWithTheModifiersHeldAtThatKeyDown) {
     EXPECT_EQ(Sent(), std::vector<std::string>{"B 100 USMSFT"});
     EXPECT_EQ(box_->m_nHotkeyGate, 1) << "the gate is open again after the run";
     EXPECT_EQ(box_->m_SymbolEdit.GetWindowText(), "MSFT") << "the key was swallowed";
+    // A plain key typed into the symbol field is the field's; from the book it runs its script.
+    keys_.PressKey(kKey2);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_NE(box_->m_SymbolEdit.GetWindowText().find('2'), std::string::npos) << "the typed 2 went to the field";
+    box_->m_SymbolEdit.SetWindowText("MSFT");
+    box_->m_BidList.SetFocus();
     keys_.PressKey(kKey2);
     EXPECT_EQ(Sent(), std::vector<std::string>{"S 200 USMSFT"});
+    box_->m_SymbolEdit.SetFocus();
 
     // Ctrl held across two keys: the second is Ctrl+2 as pressed, never the script of "2".
     keys_.KeyDown(pf::VK_CONTROL);

@@ -68,11 +68,7 @@ protected:
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     void OnSetFocus(Wnd* old) override;
     void OnKillFocus(Wnd* next) override;
-    // An edit part is a field typed into: no accelerator takes its characters.
-    UINT OnGetDlgCode() override {
-        const DWORD kind = GetStyle() & 0x3;
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (kind == CBS_SIMPLE || kind == CBS_DROPDOWN ? DLGC_HASSETSEL : 0);
-    }
+    UINT OnGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void Paint(DC& dc) override;
 
 private:

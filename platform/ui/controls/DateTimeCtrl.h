@@ -53,8 +53,7 @@ protected:
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     void OnSetFocus(Wnd* oldWnd) override;
     void OnLButtonDown(UINT flags, POINT pt) override;
-    // A field typed into (digits replace its focused part): no accelerator takes its characters.
-    UINT OnGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL; }
+    UINT OnGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void Paint(DC& dc) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/controls/TextKeys.h"
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/Document.h"
 #include "platform/ui/doc/View.h"
@@ -283,16 +284,10 @@ bool FrameWnd::LoadAccelTable(UINT id) {
 
 UINT FrameWnd::TranslateAccelerator(const MSG& msg, UINT tableId) const {
     if (tableId == 0) return 0;
-    const bool isChar = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
-    if (!isChar && msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return 0;
-    // A character typed into a field lands in that field.
-    if (KeyTypesIntoTextField(msg)) return 0;
     const std::vector<AccelEntry>* table = FindAccelerators(tableId);
     if (table == nullptr) return 0;
-    const bool ctrl = GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
-    const bool shift = GetKeyState(static_cast<int>(VK_SHIFT)) < 0;
-    const bool alt = GetKeyState(static_cast<int>(VK_MENU)) < 0;
-    return MatchAccelerator(*table, static_cast<uint32_t>(msg.wParam), isChar, ctrl, shift, alt);
+    const AccelEntry* e = TranslateKeyMessage(msg, *table);
+    return e != nullptr ? e->cmd : 0;
 }
 
 bool FrameWnd::PreTranslateMessage(MSG* msg) {

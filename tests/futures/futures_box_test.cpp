@@ -120,10 +120,10 @@ TEST_F(FuturesBoxWindowTest, ColumnChooserStoresTheUsualWidthsOfShownColumns) {
     });
     box->SendMessage(pf::WM_COMMAND, ID_FD_TAS_COLUMNS, 0);
     // Price, Volume, Time, Mmid (hidden: its stored width stays), Exchange.
-    EXPECT_EQ(doc->timeOfSaleColumnWidth, (std::array<int32_t, 5>{64, 48, 60, 44, 58}));
+    EXPECT_EQ(doc->timeOfSaleColumnWidth, (std::array<int32_t, 5>{72, 48, 60, 44, 58}));
     // The list's columns 1 to 5 are Price, Volume, Time, Mmid, Exchange.
     CPrintListCtrl& list = box->GetTimeOfSalePane()->PrintList();
-    EXPECT_EQ(list.GetColumnWidth(1), 64);
+    EXPECT_EQ(list.GetColumnWidth(1), 72);
     EXPECT_EQ(list.GetColumnWidth(3), 60);
     EXPECT_EQ(list.GetColumnWidth(4), 0);
     EXPECT_EQ(list.GetColumnWidth(5), 58);

@@ -52,8 +52,9 @@ struct FuturesDomeDocData {
     int32_t depthPaneHeight = 407;
     int32_t timeOfSalePaneWidth = 275;
     int32_t timeOfSalePaneHeight = 407;
-    // Price, Volume, Time, Mmid, Exchange.
-    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{64, 48, 60, 50, 58};
+    // Price, Volume, Time, Mmid, Exchange. The price column holds a five-figure price with its
+    // trade mark ("T21012.00"), as the order box's does.
+    std::array<int32_t, kTimeOfSaleColumns> timeOfSaleColumnWidth{72, 48, 60, 50, 58};
     // Ladder columns 1 to 8.
     std::array<int32_t, kLadderColumns> ladderColumnWidth{80, 60, 60, 60, 60, 80, 60, 80};
     // 0, 1, ..., 49; the list uses the first entries, one per column.

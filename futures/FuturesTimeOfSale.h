@@ -155,8 +155,9 @@ class CFuturesPrintPane : public CFormViewUpdateWnd {
 public:
     static constexpr int kCaptionHeight = 20;
     static constexpr int kOrderEntries = 50;
-    // Widths a shown column comes back at when its stored width is 0.
-    static constexpr std::array<int, 5> kRestoredWidths{64, 48, 60, 50, 58};
+    // Widths a shown column comes back at when its stored width is 0 (the price's holds a
+    // five-figure price with its trade mark, "T21012.00").
+    static constexpr std::array<int, 5> kRestoredWidths{72, 48, 60, 50, 58};
     // Width a shown column keeps when the user drags it to nothing.
     static constexpr int kMinShownWidth = 8;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/HotkeyKeys.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/dlg/CommonDialogs.h"
+#include "shell/controls/TextRow.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/DocIds.h"
 #include "res/ResourceIds.h"
@@ -328,12 +330,15 @@ void CStockBoxOptionsView::LayoutControls(int w) {
                                 {IDC_CHN_SIZES_LABEL, IDC_CHN_SIZES},
                                 {IDC_CHN_EXCHANGE_LABEL, IDC_CHN_EXCHANGE},
                                 {IDC_CHN_VOLUME_LABEL, IDC_CHN_VOLUME}};
-    for (int i = 0; i < 5; ++i) {
-        const int x = 90 + i * (lw + vw);
-        place(row1[i][0], x, 5, lw, 20);
-        place(row1[i][1], x + lw, 5, vw, 20);
-        place(row2[i][0], x, 30, lw, 20);
-        place(row2[i][1], x + lw, 30, vw, 20);
+    // A label is never narrower than its text (a narrow chain's share wrapped "出来高:"); the
+    // value after it gives up the difference.
+    for (const auto* row : {&row1, &row2}) {
+        std::vector<TextRowItem> items;
+        for (const auto& pair : *row) {
+            items.push_back({GetDlgItem(pair[0]), lw, true, 0});
+            items.push_back({GetDlgItem(pair[1]), vw, false, 0});
+        }
+        PlaceTextRow(items, 90, row == &row1 ? 5 : 30, 20, w);
     }
     int y = 52;
     place(IDC_CHN_BID, 0, y, w / 2, 20);

@@ -98,9 +98,10 @@ pf::DialogTemplate FuturesBoxForm() {
       Button(IDC_FB_CANCEL, "キャンセル", 100, 80, 50, 12),
       Button(IDC_FB_TRAIL_BUY, "トレイル買い", 150, 80, 50, 12),
       Button(IDC_FB_TRAIL_SELL, "トレイル売り", 200, 80, 50, 12),
-      // The window leaves it where the form puts it: right of the route list, in the margins rows
-      // the run-time layout leaves free.
-      Label(IDC_FB_TAS_CAPTION, "タイム＆セール", 260, 34, 60),
+      // The window leaves it where the form puts it, hidden: no row of the run-time layout is its
+      // (shown, it floated over the route's caption), and the time-and-sales pane under the box
+      // carries its own caption.
+      Label(IDC_FB_TAS_CAPTION, "タイム＆セール", 260, 34, 60, 0),
       Button(IDC_FB_COMPLEX, "コンプレックス", 0, 95, 40, 12, 0),
       Label(IDC_FB_AUTH_LABEL, "権限", 45, 95, 20, 0),
       List(IDC_FB_AUTH, 65, 95, 30, 0),

@@ -3,7 +3,9 @@
 // states, a contract pushed by the link server, and what closing leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ TEST_F(FuturesBoxWindowTest, LayoutFollowsTheClientWidth) {
         {1135, 290, 5, 100, 20},  {1137, 395, 5, 45, 20},   {1139, 440, 5, 100, 20},  {1141, 545, 5, 45, 20},
         {1142, 590, 5, 100, 20},  {1132, 10, 30, 50, 20},   {1133, 60, 30, 100, 20},  {1073, 165, 30, 45, 20},
         {1136, 210, 30, 100, 20}, {1138, 315, 30, 45, 20},  {1140, 360, 30, 100, 20}, {1143, 465, 30, 45, 20},
-        {1146, 510, 30, 100, 20}, {1850, 610, 30, 50, 20},  {1851, 660, 30, 140, 20}, {1147, 0, 55, 90, 15}, 
+        {1146, 510, 30, 100, 20}, {1850, 610, 30, 50, 20},  {1851, 660, 30, 140, 20}, {1147, 0, 55, 90, 15},   {1150, 90, 55, 90, 15},  {1151, 180, 55, 90, 15},
         {1166, 270, 55, 180, 15}, {1153, 0, 70, 90, 20},    {1145, 90, 70, 90, 20},   {1154, 180, 70, 90, 20},
         {1051, 270, 70, 90, 20},   {1155, 0, 90, 128, 20},   {1156, 148, 90, 128, 20}, {1158, 296, 90, 128, 20},
         {1164, 424, 90, 128, 20}, {1163, 552, 90, 256, 20}, {1432, 680, 90, 128, 20}, {1167, 0, 110, 128, 20},
@@ -62,6 +64,13 @@ TEST_F(FuturesBoxWindowTest, LayoutFollowsTheClientWidth) {
         EXPECT_EQ((std::array<int, 4>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
                   (std::array<int, 4>{p.x, p.y, p.w, p.h}))
             << "control " << p.id;
+    }
+    // A control the layout does not place stands where the form put it, over the rows: none shows.
+    for (const pf::Wnd* c : box->GetChildren()) {
+        if (!(c->GetStyle() & pf::WS_VISIBLE)) continue;
+        const int id = static_cast<int>(c->GetDlgCtrlID());
+        EXPECT_TRUE(std::any_of(std::begin(table), std::end(table), [id](const Place& p) { return p.id == id; }))
+            << "control " << id << " shows where the layout did not place it";
     }
     // Up to a width of 400 the margins rows keep their fifty-pixel columns; a caption wider than
     // its column ("メインテナンス") takes room from the ones after it.
@@ -111,10 +120,10 @@ TEST_F(FuturesBoxWindowTest, ColumnChooserStoresTheUsualWidthsOfShownColumns) {
     });
     box->SendMessage(pf::WM_COMMAND, ID_FD_TAS_COLUMNS, 0);
     // Price, Volume, Time, Mmid (hidden: its stored width stays), Exchange.
-    EXPECT_EQ(doc->timeOfSaleColumnWidth, (std::array<int32_t, 5>{64, 48, 60, 44, 58}));
+    EXPECT_EQ(doc->timeOfSaleColumnWidth, (std::array<int32_t, 5>{72, 48, 60, 44, 58}));
     // The list's columns 1 to 5 are Price, Volume, Time, Mmid, Exchange.
     CPrintListCtrl& list = box->GetTimeOfSalePane()->PrintList();
-    EXPECT_EQ(list.GetColumnWidth(1), 64);
+    EXPECT_EQ(list.GetColumnWidth(1), 72);
     EXPECT_EQ(list.GetColumnWidth(3), 60);
     EXPECT_EQ(list.GetColumnWidth(4), 0);
     EXPECT_EQ(list.GetColumnWidth(5), 58);

@@ -57,7 +57,7 @@ struct Fields {
     FontBytes timeOfSaleFont, ladderFont, domFont;
     int32_t layoutId = -1, alwaysOnTop = 0;
     std::array<int32_t, 5> shown{1, 0, 1, 1, 1};   // Exchange, Mmid, Price, Time, Volume
-    std::array<int32_t, 5> tsWidths{64, 48, 60, 50, 58};
+    std::array<int32_t, 5> tsWidths{72, 48, 60, 50, 58};
     std::array<int32_t, 50> order{};
     std::array<int32_t, 6> panes{808, 100, 526, 407, 275, 407};
     int32_t printFilter = 1;

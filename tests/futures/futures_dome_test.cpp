@@ -255,7 +255,7 @@ TEST_F(FuturesDomeWindowTest, ShownColumnsComeBackAtTheirWidths) {
                                                                                         : pf::ModalDefaultResult(r);
     });
     dome->SendMessage(pf::WM_COMMAND, ID_FD_TAS_COLUMNS, 0);
-    const std::array<int32_t, 5> expected{64, 48, 75, 50, 58};
+    const std::array<int32_t, 5> expected{72, 48, 75, 50, 58};
     EXPECT_EQ(doc->timeOfSaleColumnWidth, expected);
 }
 

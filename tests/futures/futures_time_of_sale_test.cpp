@@ -499,8 +499,8 @@ TEST_F(FuturesTimeOfSalePaneTest, ColumnWidthsFollowTheUsersDragsWithinTheirLimi
     g_Owner.shown = {1, 1, 1, 1, 1};
     g_Owner.width = {0, 0, 0, 0, 0};
     pane->ApplyColumns();
-    EXPECT_EQ(Widths(list), (std::vector<int>{0, 64, 48, 60, 50, 58}));
-    EXPECT_EQ(g_Owner.width, (std::array<int32_t, 5>{64, 48, 60, 50, 58}));
+    EXPECT_EQ(Widths(list), (std::vector<int>{0, 72, 48, 60, 50, 58}));
+    EXPECT_EQ(g_Owner.width, (std::array<int32_t, 5>{72, 48, 60, 50, 58}));
 
     // A size change is stored; the header order goes to the owner.
     pane->GetParentFrame()->MoveWindow(0, 0, 700, 500);

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -235,7 +236,15 @@ void CheckTable(std::vector<std::string>& out, const QTableView* t, const QWidge
         const int shown = std::min(size, viewWidth - x);   // what the rows' edge leaves of it
         if (h->isVisible()) {
             const QString title = m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-            const int need = headerFm.horizontalAdvance(title) + 2 * headerMargin;
+            const int advance = headerFm.horizontalAdvance(title);
+            // Where the header draws the title in its section: a centred or right-aligned one in a
+            // column the rows' edge cuts loses its end even when the part shown is wide enough.
+            const QVariant given = m->headerData(col, Qt::Horizontal, Qt::TextAlignmentRole);
+            const Qt::Alignment align = given.isValid() ? Qt::Alignment(given.toInt()) : h->defaultAlignment();
+            int left = headerMargin;
+            if (align & Qt::AlignHCenter) left = (size - advance) / 2;
+            else if (align & Qt::AlignRight) left = size - headerMargin - advance;
+            const int need = std::max(advance + 2 * headerMargin, left + advance + headerMargin);
             if (!title.trimmed().isEmpty() && need > shown)
                 Add(out, t, "column header", title, shown, need);
         }

@@ -28,6 +28,7 @@
 #include "platform/gdi/DisplayList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Resource.h"
+#include "shell/controls/TextRow.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/dlg/ModalHost.h"
@@ -340,6 +341,28 @@ TEST_F(OptionChainTest, NewWindowSendsNothingAndWritesItsFileAtOnce) {
     expected.linkId = LinkIdOf(v);
     EXPECT_EQ(bytes, expected.StoreToBytes());
     EXPECT_FALSE(v->IsControlEnabled(IDC_CHN_BUY));
+}
+
+// The Level I rows of a narrow chain (a default layout's tile): each label is as wide as its text
+// ("出来高:" wrapped in a share of w / 18) and the row ends inside the window.
+TEST_F(OptionChainTest, LevelOneLabelsHoldTheirTextsInsideANarrowWindow) {
+    CStockBoxOptionsView* v = Open();
+    ASSERT_NE(v, nullptr);
+    for (const int w : {500, 800}) {
+        v->MoveWindow(0, 0, w, 400, false);
+        const int cx = v->GetClientRect().right;
+        ASSERT_GT(cx, 400);
+        for (const pf::UINT id : {IDC_CHN_HIGH_LABEL, IDC_CHN_LOW_LABEL, IDC_CHN_CLOSE_LABEL, IDC_CHN_OPEN_LABEL, IDC_CHN_T_LABEL,
+                                  IDC_CHN_LAST_LABEL, IDC_CHN_CHANGE_LABEL, IDC_CHN_SIZES_LABEL, IDC_CHN_EXCHANGE_LABEL,
+                                  IDC_CHN_VOLUME_LABEL, IDC_CHN_T, IDC_CHN_VOLUME}) {
+            const pf::Wnd* c = v->GetDlgItem(id);
+            ASSERT_NE(c, nullptr);
+            const pf::RECT r = c->GetRectInParent();
+            if (id != IDC_CHN_T && id != IDC_CHN_VOLUME)
+                EXPECT_GE(r.right - r.left, TextWidthOf(*c)) << "label " << id << " \"" << c->GetWindowText() << "\" at " << cx;
+            EXPECT_LE(r.right, cx) << "control " << id << " at " << cx;
+        }
+    }
 }
 
 TEST_F(OptionChainTest, ASymbolSubscribesAndTheDecemberCountTwelveRequestGoesOut) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,45 @@ TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingG
     shown_.clear();
     table.entries.back().press();
     EXPECT_EQ(Sent().size(), 1u) << Said();
+}
+
+// The gate closes while a cancel's confirmation is open (the connection lost, the log-in data
+// asked for again, a server lock, the queue filled): the box says why, the order keeps its
+// version, and nothing goes once the gate opens again. The DOM's cancels end in the same send.
+TEST_F(FuturesOrderGateTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
+    Working("5001", kSym, 3);
+    std::snprintf(box_->lastOrderId, sizeof box_->lastOrderId, "5001");
+    box_->lastOrderRef = 5001;
+    g_ConfirmOrders.store(1);
+    const test_support::GateRefusal* refusal = nullptr;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([this, &refusal](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind != pf::ModalKind::MessageBox) return pf::IDCANCEL;
+        shown_.push_back(r.text);
+        if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+        refusal->set();
+        return pf::IDYES;
+    });
+    const std::vector<std::pair<const char*, std::function<void()>>> entries = {
+        {"Cancel", [this] { box_->OnCancelOrder(); }},
+        {"cancel last hotkey", [this] { box_->OnCancelLastOrder(); }},
+    };
+    for (const auto& [name, press] : entries)
+        for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+            SCOPED_TRACE(std::string(r.name) + " / " + name);
+            test_support::OpenOrderGate();
+            DrainMainQueue();
+            box_->ShowStatus("");
+            shown_.clear();
+            refusal = &r;
+            press();
+            EXPECT_NE(Said().find(OrderGateText(r.reason)), std::string::npos) << Said();
+            EXPECT_EQ(Newest("5001")->GetStatus(), 'S');
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "net/FieldHelpers.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/controls/TabCtrl.h"
+#include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/dlg/ModalHost.h"
 #include "platform/ui/doc/Splitter.h"
 #include "res/ResourceIds.h"
@@ -285,6 +286,54 @@ TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNot
     EXPECT_EQ(dialogs, 1) << "with the gate open the key opens the change of the top order";
     SetCancelReplaceHooks({});
     responder_.reset();
+}
+
+// The gate closes while a cancel's confirmation is open (the connection lost, the log-in data
+// asked for again, a server lock, the queue filled): the box says why, the order keeps its
+// version, and nothing goes once the connection and the log-in data are back.
+TEST_F(TradeManagerCommandsTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
+    const std::string key = "Ctrl+F1";
+    g_ConfirmOrders.store(1);
+    const test_support::GateRefusal* refusal = nullptr;
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([this, &refusal](pf::ModalRequest& r) -> pf::INT_PTR {
+        if (r.kind != pf::ModalKind::MessageBox) return pf::ModalDefaultResult(r);
+        said_.push_back(r.text);
+        if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+        refusal->set();
+        return pf::IDYES;
+    });
+    for (const pf::UINT message : {WM_CANCEL_LAST_ORDER, WM_CANCEL_ALL_ORDERS})
+        for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
+            SCOPED_TRACE(std::string(r.name) + (message == WM_CANCEL_LAST_ORDER ? " / cancel last" : " / cancel all"));
+            test_support::OpenOrderGate();
+            engine_->ResetWorkingOrders();
+            COrderTicket t;
+            t.SetOrderKind('S');
+            t.SetSymbol("USMSFT");
+            t.SetSide('B');
+            t.SetTradeType('C');
+            t.SetQuantity(100);
+            t.SetUnfilledQty(100);
+            t.SetPrice(12.0);
+            t.SetTradeCondition("LMT");
+            t.SetRoute("ARCA");
+            t.SetOrderId("W9");
+            t.SetStatus('0');
+            ASSERT_TRUE(engine_->GetWorkingOrders()->AddFront(t, "W9"));
+            test_support::TakeQueuedOrders();
+            said_.clear();
+            refusal = &r;
+            view_->SendMessage(message, message == WM_CANCEL_LAST_ORDER ? 0 : reinterpret_cast<pf::WPARAM>(&key), 0);
+            loop_.PumpPending();
+            ASSERT_EQ(said_.size(), 2u);
+            EXPECT_EQ(said_[1], OrderGateText(r.reason));
+            EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("W9")->Count(), 1);
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+            test_support::OpenOrderGate();
+            loop_.PumpPending();
+            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
+        }
 }
 
 TEST_F(TradeManagerCommandsTest, AHotkeyOfAnotherPaneReachesTheViewWithItsKeyText) {

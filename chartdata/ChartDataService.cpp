@@ -49,6 +49,7 @@ CChartDataService::CChartDataService(CChartServiceOptions options)
     ctx_->tick = options_.tick;
     ctx_->folder = ChartBufferFolder(options_.workingDir);
     ctx_->log = std::make_shared<CChartLog>(ctx_->folder);
+    ctx_->writeBars = options_.writeBars;
     // The global is built during static initialisation, before the platform clock may be
     // usable; it starts counting at its first worker pass instead.
     if (prefetchClockSet_) lastPrefetchTime_ = Now();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ struct CChartServiceOptions {
     std::function<bool(std::string_view key)> keyInUse;
     // Tick counter in ms; default pf's tick count. Tests drive time with it.
     std::function<uint32_t()> tick;
+    // Writes a cache file; default WriteBarFile. Tests stand in a slow disk with it.
+    std::function<bool(const std::string& path, std::span<const CChartSingleQuote> bars)> writeBars;
 };
 
 class CChartDataService : public IChartDataService, public IDdeChartSource {

@@ -463,23 +463,26 @@ int CChartSymbolCache::SaveDiskCache(int period) {
     const ChartClass cls = ClassOf(period);
     if (!IsHistoryClass(cls)) return 0;
     if (cls == kChartClassDaily && kind_ != kChartKindComposite && (period < 61 || period > 69)) return 0;
+    std::vector<CChartSingleQuote> keep;
     {
+        // The socket reactor clears bars under this lock: only the hand-over runs under it.
         Guard g(barLocks_[cls]);
         auto& b = bars_[cls];
         if (b.empty() || complete_[cls].load() != 1) return 0;
-        if (cls == kChartClassMinute || cls == kChartClassThirty) {
-            // Bars added by trades after the history completed are not kept.
-            const size_t keep = static_cast<size_t>(std::max(0, historyCount_[cls].load()));
-            if (b.size() > keep) b.resize(keep);
-        }
-        bool written = false;
-        if (!b.empty()) {
-            const auto path = CacheFile(cls);
-            if (path && EnsureChartBufferFolder(ctx_->folder)) written = WriteBarFile(*path, b);
-        }
-        savedToDisk_[cls].store(written ? 1 : 0);
-        b.clear();
+        keep.swap(b);
     }
+    if (cls == kChartClassMinute || cls == kChartClassThirty) {
+        // Bars added by trades after the history completed are not kept.
+        const size_t count = static_cast<size_t>(std::max(0, historyCount_[cls].load()));
+        if (keep.size() > count) keep.resize(count);
+    }
+    bool written = false;
+    if (!keep.empty()) {
+        const auto path = CacheFile(cls);
+        if (path && EnsureChartBufferFolder(ctx_->folder))
+            written = ctx_->writeBars ? ctx_->writeBars(*path, keep) : WriteBarFile(*path, keep);
+    }
+    savedToDisk_[cls].store(written ? 1 : 0);
     complete_[cls].store(0);
     FreeRing(cls);
     return 1;

@@ -7,7 +7,8 @@
 // lock (taken alone and briefly); the bars of a class under that class's lock, which
 // GetPeriodLock hands out (a pf::CriticalSection, re-entrant, std::scoped_lock works on it).
 // Flags and single values are atomics written by the worker and the dispatcher. Lock order:
-// subscriber lock, live lock, another class lock.
+// subscriber lock, live lock, another class lock. No class lock is held across a file's
+// reading or writing: the socket reactor clears bars under it.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,8 @@ struct CChartCacheContext {
     std::function<uint32_t()> tick;
     std::string folder;  // the disk cache and log folder
     std::shared_ptr<CChartLog> log;
+    // Writes a class's bars to its file; null: WriteBarFile. Tests stand in a slow disk here.
+    std::function<bool(const std::string& path, std::span<const CChartSingleQuote> bars)> writeBars;
 
     void Log(std::string_view text) const {
         if (log) log->Write(text);

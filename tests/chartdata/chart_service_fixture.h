@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -188,6 +189,7 @@ public:
         };
         o.keyInUse = [](std::string_view) { return false; };
         o.tick = [this] { return tick.load(); };
+        o.writeBars = writeBars;
         service = std::make_unique<CChartDataService>(o);
     }
 
@@ -241,6 +243,8 @@ public:
     std::vector<Notification> notes;
     std::vector<CDdeChartHistory> dde;
     std::unique_ptr<CChartDataService> service;
+    // Set before MakeService to stand in for the disk.
+    std::function<bool(const std::string&, std::span<const CChartSingleQuote>)> writeBars;
 };
 
 }  // namespace charttest

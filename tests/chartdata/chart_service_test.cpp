@@ -6,8 +6,11 @@
 #include "tests/support/WaitUntil.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <span>
 #include <thread>
 
 #include "tests/chartdata/chart_service_fixture.h"
@@ -355,6 +358,45 @@ TEST_F(ChartServiceTest, DiskRoundTripKeepsHistoryCountAndAsksForTheRest) {
     auto n = NotesTo(kW2);
     ASSERT_EQ(n.size(), 1u);
     EXPECT_EQ(n[0].message, WM_CHART_DATA_READY);
+}
+
+// A chart closes and its cache file is written on a disk that does not answer; a "not permitted"
+// Level I reply for the same symbol arrives on the socket reactor meanwhile and clears the bars.
+// The reactor never waits for the disk, and the file still gets the bars the chart had.
+TEST_F(ChartServiceTest, NotPermittedClearsBarsWhileAClosingChartWritesItsFile) {
+    std::promise<void> writing, release;
+    std::shared_future<void> released = release.get_future().share();
+    writeBars = [&, released](const std::string& path, std::span<const CChartSingleQuote> bars) {
+        writing.set_value();
+        released.wait();
+        return WriteBarFile(path, bars);
+    };
+    service.reset();
+    MakeService();
+    Subscribe("USQQQ", kChartKindStock, kW1, 1);
+    FeedLevel1("USQQQ", 20.0, 0);
+    FeedMinuteHistory(*this, "USQQQ", 3);
+    service->RunWorkerPass();
+    auto c = service->FindCache("USQQQ");
+    ASSERT_EQ(c->BarCount(kChartClassMinute), 3u);
+
+    std::thread ui([&] { Unsubscribe("USQQQ", kChartKindStock, kW1, 1); });
+    ASSERT_EQ(writing.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    std::promise<void> cleared;
+    std::thread reactor([&] {
+        Feed(Level1Marker("USQQQ", '$'), '6');
+        cleared.set_value();
+    });
+    EXPECT_EQ(cleared.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the reactor waited for the disk";
+    release.set_value();
+    ui.join();
+    reactor.join();
+
+    EXPECT_EQ(c->IsSavedToDisk(kChartClassMinute), 1);
+    const auto onDisk = ReadBarFile(dir + "/data/buf/USQQQ.m");
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(onDisk->size(), 3u);
 }
 
 TEST_F(ChartServiceTest, NoDataMarkerOnEmptyClassParksItAndTellsTheQuoteService) {

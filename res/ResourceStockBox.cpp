@@ -45,7 +45,7 @@ pf::DialogTemplate StockBoxForm() {
   d.style = 0x40000000;   // WS_CHILD
   d.fontFace = "ＭＳ ゴシック";
   d.pointSize = 8;
-  d.rect = {0, 0, 330, 260};
+  d.rect = {0, 0, 360, 260};
   auto& c = d.controls;
   // Level I panel: two rows of labels and values.
   c.push_back(Text(IDC_SB_HIGH_LABEL, "高:", {60, 3, 14, 10}));
@@ -89,8 +89,11 @@ pf::DialogTemplate StockBoxForm() {
   c.push_back(Combo(IDC_SB_TIF, {231, 44, 40, 60}));
   c.push_back(Field(IDC_SB_TIF_PERIOD, {273, 44, 30, 12}, kRightAlign));
   c.push_back({IDC_SB_ACCOUNT, ControlKind::ComboDropList, "", {305, 44, 20, 40}, kVScroll, 0, {}});   // hidden
-  c.push_back(Field(IDC_SB_STATUS, {3, 58, 322, 12}, kReadOnly));
-  c.push_back(Text(IDC_SB_VWAP_LINE, "", {3, 72, 322, 9}, kCentre));
+  // The full-width lines reach as far as the box's run-time rows need to show whole: a window is
+  // never placed narrower than its form, and the order buttons take a ninth of the width each
+  // ("ショート" was cut at 322).
+  c.push_back(Field(IDC_SB_STATUS, {3, 58, 352, 12}, kReadOnly));
+  c.push_back(Text(IDC_SB_VWAP_LINE, "", {3, 72, 352, 9}, kCentre));
   for (uint32_t k = 0; k < 10; ++k)
     c.push_back(Text(IDC_SB_LEVEL_TOTAL1 + k, "0", {3 + static_cast<int>(k) * 32, 82, 32, 9}, kCentre));
   c.push_back(Text(IDC_SB_BID_CAPTION, "", {3, 92, 98, 10}, kCentre));

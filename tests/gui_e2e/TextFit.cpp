@@ -263,7 +263,7 @@ void CheckTable(std::vector<std::string>& out, const QTableView* t, const QWidge
 
 }  // namespace
 
-std::vector<std::string> CutTexts(const QWidget* root) {
+std::vector<std::string> CutTexts(const QWidget* root, bool painted) {
     std::vector<std::string> out;
     if (root == nullptr) return out;
     std::vector<Ink> inks;
@@ -272,8 +272,9 @@ std::vector<std::string> CutTexts(const QWidget* root) {
     for (const QWidget* w : all) {
         if (!w->isVisible() || w->width() <= 0) continue;
         // Texts the presenter drew from the window's own picture, cut by its edge or its clip.
-        for (const QString& text : w->property(kvqt::kCutTextsProperty).toStringList())
-            Add(out, w, "painted text", text, 0, QFontMetrics(w->font()).horizontalAdvance(text));
+        if (painted)
+            for (const QString& text : w->property(kvqt::kCutTextsProperty).toStringList())
+                Add(out, w, "painted text", text, 0, QFontMetrics(w->font()).horizontalAdvance(text));
         if (const auto* l = qobject_cast<const QLabel*>(w)) {
             CheckLabel(out, l, root, inks);
         } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {

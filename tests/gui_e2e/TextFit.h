@@ -17,7 +17,9 @@ class QWidget;
 namespace gui_e2e {
 
 // One line per cut text under `root` (its visible widgets): what it is, the text, the room.
-std::vector<std::string> CutTexts(const QWidget* root);
+// Without `painted`, the texts the presenter painted cut are left out: a window partly under
+// another paints through a clip, and its list cannot tell that clip from a cut.
+std::vector<std::string> CutTexts(const QWidget* root, bool painted = true);
 
 // The widget that frames the window `w` belongs to: its MDI child frame, else its top level.
 QWidget* FrameOf(QWidget* w);

@@ -113,6 +113,11 @@ int CChartTickView::TickCount() const {
     return static_cast<int>(ticks.size());
 }
 
+int CChartTickView::HistoryTickCount() const {
+    std::scoped_lock g(dataLock);
+    return static_cast<int>(historyTicks);
+}
+
 int CChartTickView::CandleCount() const {
     std::scoped_lock g(dataLock);
     return static_cast<int>(candles.size());

@@ -145,6 +145,7 @@ public:
     // Both wait unconverted until the price denominator is known.
     std::vector<CChartSingleQuote> pendingRows;
     std::vector<CChartSingleQuote> pendingTrades;
+    size_t historyTicks = 0;   // under dataLock
     // Messages refused as longer than a slot (both rings), and history rows refused as
     // malformed or foreign (not this window's answer).
     std::atomic<uint64_t> refusedOversized{0};
@@ -153,6 +154,8 @@ public:
     bool IsDataLoaded() const { return IsValid != 0; }
     // Each takes its lock.
     int TickCount() const;
+    // How many of the ticks came from the prints history (the first ones); the rest are live.
+    int HistoryTickCount() const;
     int CandleCount() const;
     int PendingCount() const;
 

@@ -521,6 +521,7 @@ void CChartTickView::FinishHistory() {
         ticks.reserve(rows.size() + early.size());
         // Rows come newest first; trades in the order they came.
         for (auto it = rows.rbegin(); it != rows.rend(); ++it) ticks.push_back(*it);
+        historyTicks = rows.size();
         for (const auto& t : early) ticks.push_back(t);
         if (d > 1)
             for (auto& t : ticks) t.ConvertFraction(d);
@@ -660,6 +661,7 @@ void CChartTickView::ClearData() {
         std::scoped_lock g(dataLock);
         ticks.clear();
         candles.clear();
+        historyTicks = 0;
         referencePrice = 0.0;
         rejectCount = 0;
     }

@@ -89,6 +89,7 @@ TEST_F(ChartTickViewTest, HistoryRowsThenEarlyTradesInArrivalOrderAndTheEndLoads
     FeedAndDrain(v, {End("USMSFT")});
     ASSERT_TRUE(v->IsDataLoaded());
     EXPECT_EQ(Closes(v->ticks), (std::vector<double>{10.01, 10.02, 10.03, 10.05, 10.06}));
+    EXPECT_EQ(v->HistoryTickCount(), 3);
     EXPECT_EQ(v->PendingCount(), 0);
     EXPECT_EQ(v->barCount, 5);
     EXPECT_EQ(v->GetTickDoc()->GetTitle(), "TickChart1 -- MSFT");
@@ -96,6 +97,7 @@ TEST_F(ChartTickViewTest, HistoryRowsThenEarlyTradesInArrivalOrderAndTheEndLoads
     // Live trades are appended; a trade of another symbol is not.
     FeedAndDrain(v, {Trade("USMSFT", "10.04"), Trade("USIBM", "10.04")});
     EXPECT_EQ(Closes(v->ticks).back(), 10.04);
+    EXPECT_EQ(v->HistoryTickCount(), 3);
     EXPECT_EQ(v->barCount, 6);
     EXPECT_EQ(v->dirty, 1);
 }

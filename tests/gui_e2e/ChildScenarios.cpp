@@ -1,5 +1,10 @@
 // The scenarios as a person plays them: each a script run by the driver thread in the child.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -112,6 +117,7 @@
 #include "shell/controls/WindowRegistry.h"
 #include "books/ADAP.h"
 #include "stockbox/StockBox.h"
+#include "stockbox/StockBoxDoc.h"
 #include "tests/gui_e2e/ChartViewScenarios.h"
 #include "tests/gui_e2e/Driver.h"
 #include "trademgr/TradeManager.h"
@@ -324,7 +330,9 @@ struct Ui {
                 CAccountSelectDlg* dlg = ModelWindowShown<CAccountSelectDlg>();
                 return dlg != nullptr ? W(dlg->GetDlgItem(pf::IDOK)) : nullptr;
             });
-            d.Until("OK closes the account dialog", [&] { return ModelWindowShown<CAccountSelectDlg>() == nullptr; }, 10000);
+            // A layout restored at log-in opens its windows (dozens, each asking the servers)
+            // before the dialog's close is seen.
+            d.Until("OK closes the account dialog", [&] { return ModelWindowShown<CAccountSelectDlg>() == nullptr; }, 60000);
             d.Ok("account_chosen");
             d.Until("the main frame shows \"Connect server OK\" with the log-in data done", [&] {
                 QMainWindow* m = Main();

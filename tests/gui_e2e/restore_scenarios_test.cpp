@@ -3,10 +3,13 @@
 // <build>/artifacts/gui/restore_save and restore_check.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "sim/SimAlerts.h"
+#include "sim/SimBaskets.h"
 #include "tests/gui_e2e/Harness.h"
 
 namespace gui_e2e {
@@ -23,12 +26,17 @@ TEST_F(GuiE2eTest, RestoredDataWindowsShowWhatFreshOnesShow) {
     // Positions for the position monitor and the info bar to show.
     c.orders.accounts["SIM00001"].positions = {{"USMSFT", "", 25.00, 300, 'C', 'T', "", 'S', false},
                                                {"USIBM", "", 120.00, 50, 'M', 'T', "", 'S', false}};
+    // The demo baskets and a bullet grant for the account's tool windows; top lists cycling.
+    AddDemoBaskets(c.orders.accounts["SIM00001"], c.seed);
+    c.orders.accounts["SIM00001"].bulletGrants = {{"USMSFT", 500}};
+    AddDemoGeneralAlerts(c.orders.accounts["SIM00001"]);
+    c.topListPeriod = std::chrono::seconds(2);
     c.ratePerSecond = 4;
     c.printsHistoryRows = 0;   // the day's prints, thousands, as kvsim answers
     StartSim(c);
     WriteIni();
-    // Room for a fresh position monitor beside the restored one.
-    std::ofstream(dir + "/GeneralFile.ini") << "[FTP]\nEnable=0\n[PageNum]\nPosition=2\n";
+    // Room for a fresh position monitor and fresh rate windows beside the restored ones.
+    std::ofstream(dir + "/GeneralFile.ini") << "[FTP]\nEnable=0\n[PageNum]\nPosition=2\nExchangeRate=2\nExRateConverter=2\n";
     const auto noSync = [](const std::string& sync) { return "fail unexpected sync " + sync; };
     ChildOptions o;
     o.timeoutSec = 420;

@@ -600,7 +600,8 @@ void DrawDateAxis(pf::DC& dc, const CCompareChartData& d, const CompareChartStyl
         Line(dc, x, d.plotBottom - 1, x, d.plotTop);
     };
     auto label = [&](int i, const std::string& text, pf::COLORREF color, bool forced) {
-        const int x = i == 0 ? d.BarCentreX(i) : d.BarSlotX(i) - (weekly ? 25 : 10);
+        // A label that would start left of the window starts at its edge instead of being cut.
+        const int x = std::max(0, i == 0 ? d.BarCentreX(i) : d.BarSlotX(i) - (weekly ? 25 : 10));
         if (!forced && x <= prevEnd) return;
         dc.SetTextColor(color);
         dc.TextOut(x, y, text);

@@ -409,6 +409,33 @@ TEST(CompareChartDrawTest, LegendInModeTwoAndCaptionsInModeOne) {
     }
 }
 
+// A time label starts 10 pixels left of its bar's slot: when the first visible bar is on the
+// hour, that would be left of the window, and the label starts at the window's edge instead.
+TEST(CompareChartDrawTest, DateLabelOfTheFirstVisibleBarStartsInsideTheWindow) {
+    CompareChartStyle style;
+    style.colors = CChartCompareViewDoc::Data().colors;
+    style.captionFont = {"Arial", 13, 400, 0};
+    style.scaleFont = {"Arial", 14, 400, 0};
+    style.client = {0, 0, 700, 420};
+    CCompareChartData d;
+    TwoSymbols(d, 2);
+    d.plotLeft = 3;
+    d.plotTop = 8;
+    d.plotRight = 630;
+    d.plotBottom = 400;
+    ASSERT_TRUE(d.OnDataReady("USQQQ", Minutes(10, 14, 50, 120, 100.0), nullptr));
+    ASSERT_TRUE(d.OnDataReady("USMSFT", Minutes(10, 14, 50, 120, 50.0), nullptr));
+    d.RecomputeScrollRange();
+    d.firstBar = 10;   // 15:00
+    pf::RecordingDC dc(700, 420);
+    DrawCompareChart(dc, d, style);
+    for (const char* label : {"15:00", "16:00"}) {
+        const auto found = pf::FindText(dc.List(), label);
+        ASSERT_EQ(found.size(), 1u) << label;
+        EXPECT_GE(found[0]->box.left, 0) << label;
+    }
+}
+
 // ---- the window, headless ---------------------------------------------------------------------
 
 class CompareChartViewTest : public test_support::DataWindowTest {

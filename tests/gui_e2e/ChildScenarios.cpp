@@ -50,6 +50,7 @@
 #include <set>
 #include <string>
 
+#include "gui/qt/PaintReplayWidget.h"
 #include "gui/qt/Presenter.h"
 #include "tests/gui_e2e/TextFit.h"
 #include "gui/qt/WidgetFactory.h"

@@ -280,6 +280,8 @@ void CStockBox::OnSetDefaults() {
         m_TifPeriodEdit.EnableWindow(minutes);
         if (minutes) SetEditInt(m_TifPeriodEdit, s.tifPeriod);
         SetEditInt(m_QuantityEdit, s.quantity);
+        // The price base is the feed's to follow from now on.
+        SyncFeedOptions();
     }
     FocusSymbol();
 }

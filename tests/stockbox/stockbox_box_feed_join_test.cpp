@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/ui/Input.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/dlg/PropertySheet.h"
+#include "res/ResourceIds.h"
 #include "platform/ui/doc/Frame.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox_box_fixture.h"
@@ -153,6 +156,29 @@ TEST_F(BoxFeedJoinTest, TradesLeaveThePriceEditToTheUser) {
     ASSERT_TRUE(PumpUntil([&] { return box->m_PriceEdit.GetWindowText() == "10.5000"; }));
     Send(box, Frame("22USIBM,Q,14.00,100,ABC,5000"));
     EXPECT_TRUE(PumpUntil([&] { return box->m_PriceEdit.GetWindowText() == "14.0000"; }));
+}
+
+// The price base picked in "Set Default" drives the price field at once, not from the next
+// time something else reloads the feed's options.
+TEST_F(BoxFeedJoinTest, APriceBaseSetAsDefaultFollowsAtOnce) {
+    CStockBox* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->SetSymbol("USMSFT", 0), 1);
+    Send(box, CompleteLevel1("USMSFT", ""));
+    ASSERT_TRUE(PumpUntil([&] { return box->m_PriceEdit.GetWindowText() == "10.5000"; }));
+    responder_.reset();
+    responder_ = std::make_unique<pf::ScopedModalResponder>([](pf::ModalRequest& r) -> pf::INT_PTR {
+        auto* sheet = dynamic_cast<pf::PropertySheet*>(r.dialog);
+        if (sheet == nullptr) return pf::ModalDefaultResult(r);
+        auto* base = dynamic_cast<pf::ComboBox*>(sheet->GetActivePage()->GetDlgItem(IDC_TG_PRICE_BASE));
+        if (base != nullptr) base->PickItem(base->FindStringExact(-1, "Last"));
+        sheet->PressButton(pf::PSBTN_OK);
+        return pf::kModalRunLoop;
+    });
+    box->SendMessage(pf::WM_COMMAND, ID_SB_ORDER_DEFAULTS, 0);
+    EXPECT_EQ(box->m_Feed.Options().priceSource, "Last");
+    Send(box, Frame("22USMSFT,Q,11.00,100,ABC,5000"));
+    EXPECT_TRUE(PumpUntil([&] { return box->m_PriceEdit.GetWindowText() == "11.0000"; }));
 }
 
 TEST_F(BoxFeedJoinTest, PositionTextStaysInTheTitlesTheFramesShow) {

@@ -214,6 +214,14 @@ bool Framed(const CInboundMessage& m) {
            m.text[m.length - 1] == kFrameEtx;
 }
 
+// A Level I reply that marks its symbol unknown ('*') or not permitted ('$'): the chart service
+// then takes its caches' subscriber locks, which are held while a cache file is read or written.
+bool ChartMarkerReply(const CInboundMessage& m) {
+    const std::string_view body(m.text + 2, static_cast<size_t>(m.length) - 3);
+    const size_t comma = body.find(',');
+    return comma != std::string_view::npos && comma + 1 < body.size() && (body[comma + 1] == '*' || body[comma + 1] == '$');
+}
+
 }  // namespace
 
 CPutDataToWindowThread::CPutDataToWindowThread()
@@ -397,7 +405,11 @@ CConsumerSet CPutDataToWindowThread::ConsumersOf(const CInboundMessage& m) {
                     return set;
                 }
                 case '4': return {C::kChartQuotes, C::kDdeQuotes, C::kWindows};
-                case '6': return {C::kPriceAlertStatus, C::kChartQuotes, C::kDdeQuotes, C::kWindows};
+                case '6': {
+                    CConsumerSet set{C::kPriceAlertStatus, C::kChartQuotes, C::kDdeQuotes, C::kWindows};
+                    if (ChartMarkerReply(m)) set.Add(C::kChartReplies);
+                    return set;
+                }
                 case '8': case '9': case 'G': case 'H': case 'J': case 'K': case 'N': case 'O':
                 case '@': case 'B': case 'E': case 'P': case 'R': case 'S': case 'W': case 'X': case 'h':
                     return {C::kWindows};
@@ -415,7 +427,12 @@ CConsumerSet CPutDataToWindowThread::ConsumersOf(const CInboundMessage& m) {
             }
         case '2':
             switch (type) {
-                case '2': case '3': case '4': case '6': return {C::kChartQuotes, C::kDdeQuotes, C::kWindows};
+                case '2': case '3': case '4': return {C::kChartQuotes, C::kDdeQuotes, C::kWindows};
+                case '6': {
+                    CConsumerSet set{C::kChartQuotes, C::kDdeQuotes, C::kWindows};
+                    if (ChartMarkerReply(m)) set.Add(C::kChartReplies);
+                    return set;
+                }
                 case '8': case 'H': case 'J': case 'O': case 'P': case 'Y': return {C::kWindows};
                 case 'W': return {C::kWindows, C::kPrintsHistoryLedger};
                 case ']': return {C::kChartQuotes};

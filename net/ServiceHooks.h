@@ -48,7 +48,8 @@ enum class DispatchConsumer : uint8_t {
     kWindows,              // OnServerMessage of subscribed windows and of windows of a kind: copies into the window's ring
     kDdeQuotes,            // IDdeQuoteService::OnServerMessage: copies the quote for the quote-exchange server
     kChartQuotes,          // IChartDataService::OnServerMessage of '2','3','4','6',']': copies into a cache's ring
-    kChartReplies,         // IChartDataService::OnServerMessage of the chart server's replies: writes the chart log and cache files
+    kChartReplies,         // IChartDataService::OnServerMessage of the chart server's replies (writes the chart log and cache
+                           // files) and of the Level I markers '*' and '$' (take the caches' subscriber locks, held across file I/O)
     kTradeEngineMessages,  // ITradeEngineService's message calls: the engine's lists, "TradeLog.txt", questions to the trader
     kPriceAlertCheck,      // ITradeEngineService::CheckAlerts: a fired alert beeps, writes its log, may confirm and send an order
     kPriceAlertStatus,     // ITradeEngineService::PassStatusToAlerts: sets a currency under the alert list's lock

@@ -308,6 +308,30 @@ TEST_F(ReactorPassTest, EveryConsumerTheReactorsPassCanReachIsNamedAndNeverWaits
                                             C::kSessionReplies}));
 }
 
+// A Level I reply that marks its symbol unknown or not permitted reaches the chart caches'
+// subscriber locks, which a cache file's read or write holds: it goes to the dispatcher, on both
+// connections; an ordinary Level I record stays on the reading thread.
+TEST(ReactorPassRoutes, ChartMarkerLevelOneRepliesWaitForTheDispatcher) {
+    auto message = [](char tag, const std::string& body) {
+        const std::string frame = F(body);
+        CInboundMessage m;
+        m.tag = tag;
+        m.length = static_cast<int16_t>(frame.size());
+        frame.copy(m.text, frame.size());
+        return m;
+    };
+    for (char tag : {'1', '2'}) {
+        SCOPED_TRACE(tag);
+        for (const char* marker : {"6USMSFT,*", "6USMSFT,$", "6USMSFT,$,0"}) {
+            const CInboundMessage m = message(tag, marker);
+            EXPECT_TRUE(CPutDataToWindowThread::ConsumersOf(m).Has(C::kChartReplies)) << marker;
+            EXPECT_FALSE(CPutDataToWindowThread::MayRunOnReactor(m)) << marker;
+        }
+        EXPECT_TRUE(CPutDataToWindowThread::MayRunOnReactor(message(tag, "6USMSFT,Q,10,11,9")));
+        EXPECT_TRUE(CPutDataToWindowThread::MayRunOnReactor(message(tag, "6USMSFT")));
+    }
+}
+
 // A session reply that opens a box, and an execution while "TradeLog.txt" sits on a slow disk:
 // each handler waits, and meanwhile the main and the option connections are read on (every frame
 // reaches the ring); a box left open holds up no quote on its way to the windows either. Once it

@@ -5,110 +5,46 @@
 // Ctrl letter bound still send from every field of the stock box.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <map>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "hotkeys/AccelOrderOb.h"
-#include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/HotkeyKeys.h"
-#include "hotkeys/HotkeyStartup.h"
-#include "net/FieldHelpers.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Keys.h"
 #include "platform/ui/controls/TextKeys.h"
-#include "platform/ui/dlg/PropertySheet.h"
 #include "platform/ui/doc/View.h"
-#include "shell/controls/KeyNames.h"
-#include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
 #include "tests/appcore/AllKindsFixture.h"
-#include "tests/support/HotkeyFiles.h"
-#include "tests/support/Pump.h"
-#include "tests/support/SendQueueDrain.h"
-#include "trading/TradeEngine.h"
+#include "tests/appcore/TypedKeysFixture.h"
 
 namespace {
 
-// Short pieces, so that a field with a short limit still takes every character once.
-const std::vector<std::string> kPieces = {"abcdefgh", "ijklmnop", "qrstuvwx", "yz", "ABCDEFGH",
-                                          "IJKLMNOP", "QRSTUVWX", "YZ", "01234567", "89"};
+using typed_keys::Field;
 
-class HotkeyFieldsTest : public all_kinds::AllKindsTest {
+class HotkeyFieldsTest : public typed_keys::TypedKeysFixture<all_kinds::AllKindsTest> {
 protected:
     void SetUp() override {
-        AllKindsTest::SetUp();
-        InitKeyNameTable();
-        pf::ResetKeyboardState();
-        ResetSessionState();
-        subsystems_.CreateTradeEngine();
-        g_MainConnected.store(1);
-        g_LoginDataDone.store(1);
-        g_ServerLock.store(0);
-        g_ConfirmOrders.store(1);
-        g_SelectedAccount.Set("ACC1");
-        g_UserName.Set("trader1");
-        SetAvailableRoutes({"ARCA", "CME", "CBOT"});
-        // Every box and dialog is recorded and declined.
-        responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
-            modals_.push_back(r.kind == pf::ModalKind::MessageBox ? "box: " + r.text : "dialog");
-            return r.kind == pf::ModalKind::MessageBox ? pf::IDNO : pf::IDCANCEL;
-        });
-        StartHotkeys(main_.get());
-        GetAppAcceleratorManager()->SetKeyboardFilePath({});
+        // Short pieces, so that a field with a short limit still takes every character once.
+        pieces_ = {"abcdefgh", "ijklmnop", "qrstuvwx", "yz", "ABCDEFGH", "IJKLMNOP", "QRSTUVWX", "YZ", "01234567", "89"};
+        // Every hotkey command on plain letters (and Shift letters and digits) as a trader who
+        // trades from letter keys has them, F6 on STOCK BUY and Ctrl+U on FUTURE BUY (each key
+        // with a template), Ctrl+S on STOCK SELL.
+        size_t n = 0;
+        const size_t count = std::size(g_HotkeyCommands);
+        for (uint8_t m : {uint8_t{0}, kKeyFlagShift})
+            for (uint16_t k = 'A'; k <= 'Z'; ++k) bound_.push_back({g_HotkeyCommands[n++ % count].id, m, k});
+        for (uint16_t k = '0'; k <= '9'; ++k) bound_.push_back({g_HotkeyCommands[n++ % count].id, 0, k});
+        bound_.push_back({ID_HK_STOCK_BUY, 0, pf::VK_F6});
+        bound_.push_back({ID_HK_FUTURE_BUY, kKeyFlagCtrl, 'U'});
+        bound_.push_back({ID_HK_STOCK_SELL, kKeyFlagCtrl, 'S'});
+        TypedKeysFixture::SetUp();
     }
     void TearDown() override {
         CloseAll();
-        ReleaseHotkeys();
-        g_HotkeyOrderList.clear();
-        AllKindsTest::TearDown();
-        SetAvailableRoutes({});
-        ResetSessionState();
-        pf::ResetKeyboardState();
+        TypedKeysFixture::TearDown();
     }
-
-    // On: every hotkey command on plain letters (and Shift letters and digits) as a trader who
-    // trades from letter keys has them, F6 on STOCK BUY and Ctrl+U on FUTURE BUY (each key with a
-    // template), Ctrl+S on STOCK SELL. Off: nothing bound.
-    void Bind(bool on) {
-        CAcceleratorManager* keys = GetAppAcceleratorManager();
-        for (const HotkeyCommand& c : g_HotkeyCommands) keys->FindCommand(c.id)->RemoveUnlocked();
-        g_HotkeyOrderList.clear();
-        auto add = [&](uint16_t command, uint8_t flags, uint16_t key) {
-            CAccelsOb accel(static_cast<uint8_t>(kKeyFlagVirtual | flags), key, false);
-            keys->FindCommand(command)->AddKey(accel);
-            auto t = test_support::AskLimitTemplate(accel.GetString());
-            t->SetRoute("ARCA");
-            g_HotkeyOrderList.push_back(std::move(t));
-        };
-        if (on) {
-            size_t n = 0;
-            const size_t count = std::size(g_HotkeyCommands);
-            for (uint8_t m : {uint8_t{0}, kKeyFlagShift})
-                for (uint16_t k = 'A'; k <= 'Z'; ++k) add(g_HotkeyCommands[n++ % count].id, m, k);
-            for (uint16_t k = '0'; k <= '9'; ++k) add(g_HotkeyCommands[n++ % count].id, 0, k);
-            add(ID_HK_STOCK_BUY, 0, pf::VK_F6);
-            add(ID_HK_FUTURE_BUY, kKeyFlagCtrl, 'U');
-            add(ID_HK_STOCK_SELL, kKeyFlagCtrl, 'S');
-        }
-        ASSERT_TRUE(keys->UpdateFrameTable());
-        g_HotkeysEnabled.store(on ? 1 : 0);
-    }
-
-    std::vector<std::string> TypeInto(pf::Wnd& field) {
-        std::vector<std::string> out;
-        pf::InputInjector in;
-        for (const std::string& piece : kPieces) {
-            field.SetWindowText("");
-            field.SetFocus();
-            in.TypeText(piece);
-            loop_.PumpPending();
-            out.push_back(field.GetWindowText());
-        }
-        return out;
-    }
+    void StartTradeEngine() override { subsystems_.CreateTradeEngine(); }
 
     // The command a key-down aimed at `field` translates to on the windows' path and on the
     // frames' path (the same table); with `ctrl`, Ctrl is held.
@@ -129,36 +65,14 @@ protected:
     int CheckFields(pf::Wnd& top, const std::string& where) {
         std::vector<Field> fields;
         Collect(&top, {}, fields);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].sheet != nullptr) fields[i].sheet->SetActivePage(fields[i].page);
-            loop_.PumpPending();
-            pf::Wnd& field = *fields[i].wnd;
-            const std::string name = where + " field " + std::to_string(i) + " (id " + std::to_string(field.GetDlgCtrlID()) + ")";
-            Bind(false);
-            const std::vector<std::string> plain = TypeInto(field);
-            const auto plainFrames = test_support::DrainMainQueue();
-            const size_t plainModals = modals_.size();
-            Bind(true);
-            const std::vector<std::string> bound = TypeInto(field);
-            EXPECT_EQ(bound, plain) << name;
-            EXPECT_EQ(test_support::DrainMainQueue(), plainFrames) << name;
-            EXPECT_EQ(modals_.size(), plainModals) << name << ": " << (modals_.empty() ? "" : modals_.back());
-            modals_.resize(plainModals);
-            if (!field.IsWindow()) continue;
+        return TypedKeysFixture::CheckFields(fields, where, [this](pf::Wnd& field, const std::string& name) {
             EXPECT_EQ(Translated(field, 'U', false), (std::pair<uint16_t, uint32_t>{0, 0})) << name;
             EXPECT_EQ(Translated(field, pf::VK_F6, false), (std::pair<uint16_t, uint32_t>{ID_HK_STOCK_BUY, ID_HK_STOCK_BUY})) << name;
             EXPECT_EQ(Translated(field, 'U', true), (std::pair<uint16_t, uint32_t>{ID_HK_FUTURE_BUY, ID_HK_FUTURE_BUY})) << name;
             test_support::DrainMainQueue();
-        }
-        return static_cast<int>(fields.size());
+        });
     }
 
-    // A field, and the page of a property sheet that shows it.
-    struct Field {
-        pf::Wnd* wnd;
-        pf::PropertySheet* sheet;
-        int page;
-    };
     // The fields `parent` shows, on every page of every property sheet in it.
     void Collect(pf::Wnd* parent, Field at, std::vector<Field>& out) {
         for (pf::Wnd* w : parent->GetChildren()) {
@@ -187,8 +101,6 @@ protected:
             if (std::find(before.begin(), before.end(), f) == before.end()) return f;
         return nullptr;
     }
-
-    std::vector<std::string> modals_;
 };
 
 TEST_F(HotkeyFieldsTest, LettersBoundAsHotkeysLandInEveryFieldOfEveryKind) {
@@ -222,14 +134,7 @@ TEST_F(HotkeyFieldsTest, AFunctionKeyAndACtrlLetterBoundStillSendFromEveryFieldO
     ASSERT_NE(frame, nullptr);
     auto* box = dynamic_cast<CStockBox*>(frame->GetActiveView());
     ASSERT_NE(box, nullptr);
-    ASSERT_EQ(box->SetSymbol("USMSFT", 0), 1);
-    box->m_SymbolEdit.SetWindowText("MSFT");
-    std::snprintf(box->m_Settings.route, sizeof box->m_Settings.route, "ARCA");
-    const std::string quote = "\x01" "6MSFT,Q ,10.0000,10.5000,9.8000,10.1000,10.0000,9.9000,10.0000,5,7,120000,,,,,,,,,"
-                              "Acme Corp,,,,10.0500,TUSD\x04" "\x03";
-    short length = static_cast<short>(quote.size());
-    box->OnServerMessage(quote.data(), &length, 0);
-    ASSERT_TRUE(test_support::PumpUntil(loop_, [&] { return box->QuoteForOrders().ask == 10.0; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(QuoteMsft(box));
     Bind(true);
     g_ConfirmOrders.store(0);
     std::vector<Field> fields;
@@ -238,11 +143,7 @@ TEST_F(HotkeyFieldsTest, AFunctionKeyAndACtrlLetterBoundStillSendFromEveryFieldO
     for (const Field& f : fields) {
         const std::string name = "field id " + std::to_string(f.wnd->GetDlgCtrlID());
         for (const auto& [vk, mods] : {std::pair<pf::UINT, pf::UINT>{pf::VK_F6, pf::MOD_NONE}, {'S', pf::MOD_CONTROL}}) {
-            test_support::DrainMainQueue();
-            f.wnd->SetFocus();
-            pf::InputInjector().PressKey(vk, mods);
-            loop_.PumpPending();
-            const auto sent = test_support::DrainMainQueue();
+            const auto sent = PressIn(*f.wnd, vk, mods);
             ASSERT_EQ(sent.size(), 1u) << name << " key " << vk;
             EXPECT_NE(sent[0].find("MSFT"), std::string::npos) << name << ": " << sent[0];
         }

@@ -32,6 +32,7 @@
 #include "shell/controls/WindowKinds.h"
 #include "shell/controls/WindowRegistry.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trading/AlertRecords.h"
 #include "trading/TradeEngine.h"
@@ -180,6 +181,19 @@ protected:
     void ClearBoxes() {
         std::lock_guard<std::mutex> g(lock_);
         boxes_.clear();
+    }
+    // A gate table of the window's commands: the boxes say why; the sets and deletes of alerts
+    // are what must not reach the queue.
+    test_support::GateTable GateTableOfBoxes() {
+        test_support::GateTable table;
+        table.said = [this] {
+            std::string said;
+            for (const auto& b : Boxes()) said += b.text + "|";
+            return said;
+        };
+        table.pump = [this] { loop_.PumpPending(); };
+        table.queued = [] { return test_support::TakeQueuedServerChanges(); };
+        return table;
     }
     void AnswerNext(pf::INT_PTR answer) {
         std::lock_guard<std::mutex> g(lock_);

@@ -49,6 +49,16 @@ protected:
             d.ClickDlgButton(pf::IDOK);
         });
     }
+    // The engine and the list hold the one general alert "Held", selected; nothing queued or said.
+    void HoldOnly(CAlertSetupView* w) {
+        engine_->ClearGeneralAlerts();
+        engine_->AddGeneralAlert(General("Held"));
+        w->GeneralList()->ResetContent();
+        w->GeneralList()->AddString("Held");
+        ASSERT_TRUE(Select(w->GeneralList(), "Held"));
+        test_support::TakeQueuedRequests();
+        ClearBoxes();
+    }
     void Add(CAlertSetupView* w, const std::string& name) {
         ConfirmGeneralWithNyse();
         NameWith(name);
@@ -268,29 +278,14 @@ TEST_F(AlertSetupTest, EveryGeneralCommandIsRefusedByEveryGateConditionAndNothin
     });
     NameWith("New");
     auto click = [this, w](pf::UINT id) { return [this, w, id] { Click(w, id); }; };
-    test_support::GateTable table;
+    test_support::GateTable table = GateTableOfBoxes();
     table.entries = {
         {"Add", click(IDC_AS_GENERAL_ADD), nullptr},
         {"Edit", click(IDC_AS_GENERAL_EDIT), nullptr},
         {"Delete", click(IDC_AS_GENERAL_DELETE), nullptr},
         {"Delete All", click(IDC_AS_GENERAL_DELETE_ALL), nullptr},
     };
-    table.arrange = [this, w] {
-        engine_->ClearGeneralAlerts();
-        engine_->AddGeneralAlert(General("Held"));
-        w->GeneralList()->ResetContent();
-        w->GeneralList()->AddString("Held");
-        ASSERT_TRUE(Select(w->GeneralList(), "Held"));
-        test_support::TakeQueuedRequests();
-        ClearBoxes();
-    };
-    table.said = [this] {
-        std::string said;
-        for (const auto& b : Boxes()) said += b.text + "|";
-        return said;
-    };
-    table.pump = [this] { loop_.PumpPending(); };
-    table.queued = [] { return test_support::TakeQueuedServerChanges(); };
+    table.arrange = [this, w] { ASSERT_NO_FATAL_FAILURE(HoldOnly(w)); };
     table.keeps = [this, w](const test_support::GateRefusal&, const test_support::GateEntry&) {
         return [this, w, opened = Opened(IDD_GENERAL_ALERT)] {
             EXPECT_EQ(Opened(IDD_GENERAL_ALERT), opened) << "the gate answers before the dialog opens";
@@ -309,45 +304,34 @@ TEST_F(AlertSetupTest, EveryGeneralCommandIsRefusedByEveryGateConditionAndNothin
 TEST_F(AlertSetupTest, AGeneralSetOrDeleteThatCannotGoChangesNothing) {
     CAlertSetupView* w = Open();
     ASSERT_NE(w, nullptr);
-    const test_support::GateRefusal* refusal = nullptr;
+    std::function<void()> closeGate;
     FilterOnNyse();
-    OnDialog(IDD_GENERAL_ALERT, [&refusal](pf::Dialog& d) {
+    OnDialog(IDD_GENERAL_ALERT, [&closeGate](pf::Dialog& d) {
         d.SetDlgItemText(IDC_GA_VOLUME, "250000");
         d.ClickDlgButton(IDC_GA_FILTER);
-        refusal->set();
+        closeGate();
         d.ClickDlgButton(pf::IDOK);
     });
     NameWith("New");
-    auto arrange = [this, w] {
-        test_support::OpenOrderGate();
-        engine_->ClearGeneralAlerts();
-        engine_->AddGeneralAlert(General("Held"));
-        w->GeneralList()->ResetContent();
-        w->GeneralList()->AddString("Held");
-        ASSERT_TRUE(Select(w->GeneralList(), "Held"));
-        test_support::TakeQueuedRequests();
-        ClearBoxes();
-    };
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        for (const pf::UINT command : {IDC_AS_GENERAL_ADD, IDC_AS_GENERAL_EDIT}) {
-            SCOPED_TRACE(std::string(r.name) + (command == IDC_AS_GENERAL_ADD ? " / Add" : " / Edit"));
-            arrange();
-            refusal = &r;
-            Click(w, command);
-            EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
+    auto click = [this, w](pf::UINT id) { return [this, w, id] { Click(w, id); }; };
+    test_support::GateTable table = GateTableOfBoxes();
+    table.entries = {{"Add", click(IDC_AS_GENERAL_ADD), nullptr}, {"Edit", click(IDC_AS_GENERAL_EDIT), nullptr}};
+    table.arrange = [this, w] { ASSERT_NO_FATAL_FAILURE(HoldOnly(w)); };
+    table.whileAsked = test_support::AskedSlot(closeGate);
+    table.keeps = [this, w](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return [this, w, &r] {
             ASSERT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(Boxes()[0].text, OrderGateText(r.reason));
             EXPECT_EQ(EngineNames(), Strings{"Held"});
             EXPECT_EQ(engine_->GetGeneralAlerts()[0].GetVolume(), 0);
             EXPECT_EQ(Entries(w->GeneralList()), Strings{"Held"});
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
-        }
-    }
+        };
+    };
+    test_support::RunGateTable(table);
 
     // Room for one request: the first delete goes and its definition with it, the second stays.
-    arrange();
+    test_support::OpenOrderGate();
+    ASSERT_NO_FATAL_FAILURE(HoldOnly(w));
     engine_->AddGeneralAlert(General("Other"));
     w->GeneralList()->AddString("Other");
     test_support::FillMainSendQueue();

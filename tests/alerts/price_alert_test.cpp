@@ -487,6 +487,18 @@ protected:
         ASSERT_NE(window_, nullptr);
     }
 
+    // The engine and the list hold `kept` alone, selected as "s1"; nothing queued, announced or said.
+    void HoldOnly(const CPriceAlert& kept) {
+        engine_->ClearPriceAlerts();
+        engine_->AddPriceAlert(kept);
+        window_->SpecificList()->ResetContent();
+        window_->SpecificList()->AddString("s1");
+        ASSERT_TRUE(Select(window_->SpecificList(), "s1"));
+        test_support::TakeQueuedRequests();
+        manager_->got.clear();
+        ClearBoxes();
+    }
+
     CAlertSetupView* window_ = nullptr;
     std::unique_ptr<TradeManagerProbe> manager_;
 };
@@ -691,30 +703,14 @@ TEST_F(SpecificAlertCommandTest, EveryCommandIsRefusedByEveryGateConditionAndNot
         d.ClickDlgButton(IDC_SA_ACCEPT);
     });
     Name("n1");
-    test_support::GateTable table;
+    test_support::GateTable table = GateTableOfBoxes();
     table.entries = {
         {"Add", [this] { Click(window_, IDC_AS_SPECIFIC_ADD); }, nullptr},
         {"Edit", [this] { Click(window_, IDC_AS_SPECIFIC_EDIT); }, nullptr},
         {"Delete", [this] { Click(window_, IDC_AS_SPECIFIC_DELETE); }, nullptr},
         {"Delete All", [this] { Click(window_, IDC_AS_SPECIFIC_DELETE_ALL); }, nullptr},
     };
-    table.arrange = [this, &kept] {
-        engine_->ClearPriceAlerts();
-        engine_->AddPriceAlert(kept);
-        window_->SpecificList()->ResetContent();
-        window_->SpecificList()->AddString("s1");
-        ASSERT_TRUE(Select(window_->SpecificList(), "s1"));
-        test_support::TakeQueuedRequests();
-        manager_->got.clear();
-        ClearBoxes();
-    };
-    table.said = [this] {
-        std::string said;
-        for (const auto& b : Boxes()) said += b.text + "|";
-        return said;
-    };
-    table.pump = [this] { loop_.PumpPending(); };
-    table.queued = [] { return test_support::TakeQueuedServerChanges(); };
+    table.arrange = [this, &kept] { ASSERT_NO_FATAL_FAILURE(HoldOnly(kept)); };
     table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
         return [this, opened = Opened(IDD_SPECIFIC_ALERT)] {
             EXPECT_EQ(Opened(IDD_SPECIFIC_ALERT), opened) << "the gate answers before the dialog opens";
@@ -736,43 +732,31 @@ TEST_F(SpecificAlertCommandTest, ASetRefusedWhileTheDialogWasOpenChangesNothing)
     kept.SetAutoOrderFlag('T');
     kept.SetRefId("77");
     OpenWith({});
-    const test_support::GateRefusal* refusal = nullptr;
+    std::function<void()> closeGate;
     OnDialog(IDD_SPECIFIC_ALERT, [&](pf::Dialog& d) {
         Confirm(d, "MSFT", "25.00");
         d.SetDlgItemText(IDC_SA_VALUE, "31");
-        refusal->set();
+        closeGate();
         d.ClickDlgButton(IDC_SA_ACCEPT);
     });
     Name("n1");
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        for (const pf::UINT command : {IDC_AS_SPECIFIC_ADD, IDC_AS_SPECIFIC_EDIT}) {
-            SCOPED_TRACE(std::string(r.name) + (command == IDC_AS_SPECIFIC_ADD ? " / Add" : " / Edit"));
-            test_support::OpenOrderGate();
-            engine_->ClearPriceAlerts();
-            engine_->AddPriceAlert(kept);
-            window_->SpecificList()->ResetContent();
-            window_->SpecificList()->AddString("s1");
-            ASSERT_TRUE(Select(window_->SpecificList(), "s1"));
-            test_support::TakeQueuedRequests();
-            manager_->got.clear();
-            ClearBoxes();
-            refusal = &r;
-            const int opened = Opened(IDD_SPECIFIC_ALERT);
-            Click(window_, command);
+    test_support::GateTable table = GateTableOfBoxes();
+    table.entries = {
+        {"Add", [this] { Click(window_, IDC_AS_SPECIFIC_ADD); }, nullptr},
+        {"Edit", [this] { Click(window_, IDC_AS_SPECIFIC_EDIT); }, nullptr},
+    };
+    table.arrange = [this, &kept] { ASSERT_NO_FATAL_FAILURE(HoldOnly(kept)); };
+    table.whileAsked = test_support::AskedSlot(closeGate);
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this, opened = Opened(IDD_SPECIFIC_ALERT)] {
             EXPECT_EQ(Opened(IDD_SPECIFIC_ALERT), opened + 1);
-            EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
             EXPECT_EQ(Names(), std::vector<std::string>{"s1"});
             EXPECT_EQ(Rows(), std::vector<std::string>{"s1"});
             EXPECT_DOUBLE_EQ(engine_->GetPriceAlerts()[0].GetTriggerPrice(), 30.0);
             EXPECT_TRUE(manager_->got.empty());
-            std::string said;
-            for (const auto& b : Boxes()) said += b.text + "|";
-            EXPECT_NE(said.find(OrderGateText(r.reason)), std::string::npos) << said;
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedServerChanges().empty());
-        }
-    }
+        };
+    };
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

@@ -580,37 +580,35 @@ TEST_F(OrderPane, ACancelRefusedAfterItsConfirmationSaysWhyAndLeavesTheOrder) {
     WithState([&](auto&, auto& o) { lastTrade = o.lastTradeId; });
     ASSERT_FALSE(lastTrade.empty());
     g_ConfirmOrders.store(1);
-    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
-        {"Cancel", [this] { box_->OnCancelOrder(); }},
+    test_support::GateTable table;
+    table.entries = {
+        {"Cancel", [this] { box_->OnCancelOrder(); }, nullptr},
         {"cancel last hotkey",
          [this] {
              box_->SetKeyText("F5");
              box_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(CEuroBox::kCmdCancelLast, 1), 0);
-         }},
+         },
+         nullptr},
     };
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        for (const auto& [name, press] : cancels) {
-            SCOPED_TRACE(std::string(r.name) + " / " + name);
-            test_support::OpenOrderGate();
-            box_->SetMessageText("");
-            boxes_.clear();
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            whileAsked_ = r.set;
-            press();
-            whileAsked_ = nullptr;
+    table.arrange = [this] {
+        box_->SetMessageText("");
+        boxes_.clear();
+    };
+    table.said = [this] { return Message(); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.whileAsked = test_support::AskedSlot(whileAsked_);
+    table.keeps = [this, &lastTrade](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return [this, &lastTrade, &r] {
             ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
             EXPECT_EQ(Message(), OrderGateText(r.reason));
             EXPECT_EQ(box_->GetMessageColor(), pf::RGB(255, 0, 0));
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
             std::string after;
             WithState([&](auto&, auto& o) { after = o.lastTradeId; });
             EXPECT_EQ(after, lastTrade);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
+        };
+    };
+    test_support::RunGateTable(table);
     // With the gate open the same cancel goes.
     box_->OnCancelOrder();
     EXPECT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hotkeys/AccelOrderOb.h"
@@ -40,16 +40,36 @@ public:
     }
     // Everything the request could have said: the status line and the message boxes.
     std::string Said() const { return test_support::LineAndBoxes(Status(), shown_); }
+
+    // A table over the box's `entries`, from a working order 5001 that is the box's last: the
+    // status line and the boxes say why, and the order keeps its version.
+    test_support::GateTable Table(std::vector<test_support::GateEntry> entries) {
+        Working("5001", kSym, 3);
+        std::snprintf(box_->lastOrderId, sizeof box_->lastOrderId, "5001");
+        box_->lastOrderRef = 5001;
+        test_support::GateTable table;
+        table.entries = std::move(entries);
+        table.arrange = [this] {
+            DrainMainQueue();
+            box_->ShowStatus("");
+            shown_.clear();
+            onDialog_ = [](pf::ModalRequest&) -> pf::INT_PTR { return pf::IDOK; };
+        };
+        table.said = [this] { return Said(); };
+        table.pump = [this] { loop_.PumpPending(); };
+        table.working = [this] { return engine_->GetWorkingOrders().get(); };
+        table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+            return [this] { EXPECT_EQ(Newest("5001")->GetStatus(), 'S'); };
+        };
+        return table;
+    }
+    test_support::GateEntry Cancel() { return {"Cancel", [this] { box_->OnCancelOrder(); }, nullptr}; }
+    test_support::GateEntry CancelLast() { return {"cancel last hotkey", [this] { box_->OnCancelLastOrder(); }, nullptr}; }
 };
 
 TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingGoesLater) {
     HotkeyTemplate();
-    // A working order of the box for the cancel buttons to reach.
-    Working("5001", kSym, 3);
-    std::snprintf(box_->lastOrderId, sizeof box_->lastOrderId, "5001");
-    box_->lastOrderRef = 5001;
-    test_support::GateTable table;
-    table.entries = {
+    test_support::GateTable table = Table({
         {"Buy", [this] { box_->OnBuy(); }, nullptr},
         {"Sell", [this] { box_->OnSell(); }, nullptr},
         {"hotkey buy",
@@ -59,8 +79,8 @@ TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingG
          },
          nullptr},
         {"trailing buy", [this] { box_->OnTrailingBuy(); }, nullptr},
-        {"Cancel", [this] { box_->OnCancelOrder(); }, nullptr},
-        {"cancel last hotkey", [this] { box_->OnCancelLastOrder(); }, nullptr},
+        Cancel(),
+        CancelLast(),
         // Ladder clicks, the DOM's buttons and hotkeys all end in this send.
         {"ladder and DOM send",
          [] {
@@ -70,14 +90,7 @@ TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingG
              CFuturesDepth::SendFuturesTicket(t);
          },
          nullptr},
-    };
-    table.arrange = [this] {
-        DrainMainQueue();
-        box_->ShowStatus("");
-        shown_.clear();
-        onDialog_ = [](pf::ModalRequest&) -> pf::INT_PTR { return pf::IDOK; };
-    };
-    table.said = [this] { return Said(); };
+    });
     // A lock may be told in the window's own words.
     table.texts = [](const test_support::GateRefusal& r, const test_support::GateEntry&) {
         std::vector<std::string> texts{OrderGateText(r.reason)};
@@ -90,11 +103,6 @@ TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingG
         std::erase(frames, test_support::kGateFiller);
         return frames;
     };
-    table.pump = [this] { loop_.PumpPending(); };
-    table.working = [this] { return engine_->GetWorkingOrders().get(); };
-    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
-        return [this] { EXPECT_EQ(Newest("5001")->GetStatus(), 'S'); };
-    };
     test_support::RunGateTable(table);
     // With the gate open the same send goes out.
     shown_.clear();
@@ -106,39 +114,12 @@ TEST_F(FuturesOrderGateTest, EveryEntryPointIsRefusedByEveryConditionAndNothingG
 // asked for again, a server lock, the queue filled): the box says why, the order keeps its
 // version, and nothing goes once the gate opens again. The DOM's cancels end in the same send.
 TEST_F(FuturesOrderGateTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
-    Working("5001", kSym, 3);
-    std::snprintf(box_->lastOrderId, sizeof box_->lastOrderId, "5001");
-    box_->lastOrderRef = 5001;
+    test_support::GateTable table = Table({Cancel(), CancelLast()});
     g_ConfirmOrders.store(1);
-    const test_support::GateRefusal* refusal = nullptr;
     responder_.reset();
-    responder_ = std::make_unique<pf::ScopedModalResponder>([this, &refusal](pf::ModalRequest& r) -> pf::INT_PTR {
-        if (r.kind != pf::ModalKind::MessageBox) return pf::IDCANCEL;
-        shown_.push_back(r.text);
-        if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
-        refusal->set();
-        return pf::IDYES;
-    });
-    const std::vector<std::pair<const char*, std::function<void()>>> entries = {
-        {"Cancel", [this] { box_->OnCancelOrder(); }},
-        {"cancel last hotkey", [this] { box_->OnCancelLastOrder(); }},
-    };
-    for (const auto& [name, press] : entries)
-        for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-            SCOPED_TRACE(std::string(r.name) + " / " + name);
-            test_support::OpenOrderGate();
-            DrainMainQueue();
-            box_->ShowStatus("");
-            shown_.clear();
-            refusal = &r;
-            press();
-            EXPECT_NE(Said().find(OrderGateText(r.reason)), std::string::npos) << Said();
-            EXPECT_EQ(Newest("5001")->GetStatus(), 'S');
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
+    test_support::GateClosingConfirmations confirmations(shown_);
+    table.whileAsked = confirmations.Hook();
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

@@ -413,30 +413,27 @@ TEST_F(OptionBoxOrdersTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChange
     ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
     const std::string lastOrder = box_->m_LastOrderId;
     g_ConfirmOrders.store(1);
-    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
-        {"Cancel", [this] { Click(IDC_OB_CANCEL); }},
-        {"cancel last", [this] { box_->SendMessage(pf::WM_COMMAND, 249, 0); }},
+    test_support::GateTable table;
+    table.entries = {
+        {"Cancel", [this] { Click(IDC_OB_CANCEL); }, nullptr},
+        {"cancel last", [this] { box_->SendMessage(pf::WM_COMMAND, 249, 0); }, nullptr},
     };
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        for (const auto& [name, press] : cancels) {
-            SCOPED_TRACE(std::string(r.name) + " / " + name);
-            test_support::OpenOrderGate();
-            box_->ShowMessage("");
-            boxes_.clear();
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            whileAsked_ = r.set;
-            press();
-            whileAsked_ = nullptr;
+    table.arrange = [this] {
+        box_->ShowMessage("");
+        boxes_.clear();
+    };
+    table.said = [this] { return Message(); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.whileAsked = test_support::AskedSlot(whileAsked_);
+    table.keeps = [this, &lastOrder](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return [this, &lastOrder, &r] {
             ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
             EXPECT_EQ(Message(), OrderGateText(r.reason));
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
             EXPECT_EQ(box_->m_LastOrderId, lastOrder);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
+        };
+    };
+    test_support::RunGateTable(table);
 
     // The buys go on AMEX, one order of a direction in 15 seconds.
     for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {

@@ -684,30 +684,27 @@ TEST_F(OptionChainTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChangeNoth
     ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << v->ControlText(IDC_CHN_STATUS);
     const std::string lastOrder = v->lastOrderRefText;
     g_ConfirmOrders.store(1);
-    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
-        {"Cancel", [v] { v->OnCancelOrder(); }},
-        {"cancel last", [v] { v->SendMessage(pf::WM_COMMAND, 249, 0); }},
+    test_support::GateTable table;
+    table.entries = {
+        {"Cancel", [v] { v->OnCancelOrder(); }, nullptr},
+        {"cancel last", [v] { v->SendMessage(pf::WM_COMMAND, 249, 0); }, nullptr},
     };
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        for (const auto& [name, press] : cancels) {
-            SCOPED_TRACE(std::string(r.name) + " / " + name);
-            test_support::OpenOrderGate();
-            v->SetControlText(IDC_CHN_STATUS, "");
-            boxes_.clear();
-            const std::string before = test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get());
-            whileAsked_ = r.set;
-            press();
-            whileAsked_ = nullptr;
+    table.arrange = [this, v] {
+        v->SetControlText(IDC_CHN_STATUS, "");
+        boxes_.clear();
+    };
+    table.said = [v] { return v->ControlText(IDC_CHN_STATUS); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.working = [this] { return engine_->GetWorkingOrders().get(); };
+    table.whileAsked = test_support::AskedSlot(whileAsked_);
+    table.keeps = [this, v, &lastOrder](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return [this, v, &lastOrder, &r] {
             ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
             EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), OrderGateText(r.reason));
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            EXPECT_EQ(test_support::WorkingOrdersShape(engine_->GetWorkingOrders().get()), before);
             EXPECT_EQ(v->lastOrderRefText, lastOrder);
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
-    }
+        };
+    };
+    test_support::RunGateTable(table);
 
     // The buys go on AMEX, one order of a direction in 15 seconds: the second buy of each row
     // would be throttled had the refused one taken the slot.

@@ -110,6 +110,31 @@ protected:
         return engine->GetWorkingOrders()->FindEntry(id);
     }
 
+    // The gate table of the cancel-last command, `press`ed, over the order `entry`: after the
+    // `asked` boxes before it, one box says why, and the order keeps its version.
+    test_support::GateTable Table(std::function<void()> press, std::shared_ptr<CTicketList> entry, size_t asked) {
+        test_support::GateTable table;
+        table.entries = {{"cancel last", std::move(press), nullptr}};
+        table.arrange = [this] {
+            test_support::TakeQueuedOrders();
+            boxes.clear();
+        };
+        table.said = [this] {
+            std::string said;
+            for (const std::string& b : boxes) said += b + "|";
+            return said;
+        };
+        table.pump = [this] { loop.PumpPending(); };
+        table.keeps = [this, entry, asked](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+            return [this, entry, asked, text = OrderGateText(r.reason)] {
+                EXPECT_EQ(entry->Count(), 1);
+                ASSERT_EQ(boxes.size(), asked + 1);
+                EXPECT_EQ(boxes[asked], text);
+            };
+        };
+        return table;
+    }
+
     pf::MessageLoop loop;
     std::unique_ptr<CTradeEngine> engine;
     std::unique_ptr<pf::ScopedModalResponder> responder;
@@ -173,25 +198,7 @@ TEST_F(CancelLastOrderTest, RefusedWhileTheServerIsLockedOrDown) {
 // version, and nothing goes once the connection and the log-in data are back.
 TEST_F(CancelLastOrderTest, RefusedByEveryGateConditionAndNothingGoesLater) {
     auto entry = Add("A1", "ARCA", "", 0);
-    test_support::GateTable table;
-    table.entries = {{"cancel last", [] { EXPECT_NE(CancelLastOrder(), CancelLastResult::Sent); }, nullptr}};
-    table.arrange = [this] {
-        test_support::TakeQueuedOrders();
-        boxes.clear();
-    };
-    table.said = [this] {
-        std::string said;
-        for (const std::string& b : boxes) said += b + "|";
-        return said;
-    };
-    table.pump = [this] { loop.PumpPending(); };
-    table.keeps = [this, entry](const test_support::GateRefusal& r, const test_support::GateEntry&) {
-        return [this, entry, text = OrderGateText(r.reason)] {
-            EXPECT_EQ(entry->Count(), 1);
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0], text);
-        };
-    };
+    const test_support::GateTable table = Table([] { EXPECT_NE(CancelLastOrder(), CancelLastResult::Sent); }, entry, 0);
     test_support::RunGateTable(table);
 }
 
@@ -201,26 +208,11 @@ TEST_F(CancelLastOrderTest, RefusedByEveryGateConditionAndNothingGoesLater) {
 TEST_F(CancelLastOrderTest, RefusedAfterItsConfirmationSaysWhy) {
     auto entry = Add("A1", "ARCA", "", 0);
     g_ConfirmOrders.store(1);
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        SCOPED_TRACE(r.name);
-        test_support::OpenOrderGate();
-        boxes.clear();
-        responder.reset();
-        responder = std::make_unique<pf::ScopedModalResponder>([this, &r](pf::ModalRequest& m) -> pf::INT_PTR {
-            boxes.push_back(m.templateId ? pf::LoadString(m.templateId) : m.text);
-            if ((m.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
-            r.set();
-            return pf::IDYES;
-        });
-        EXPECT_EQ(CancelLastOrder(), CancelLastResult::NotSent);
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_EQ(boxes[1], OrderGateText(r.reason));
-        EXPECT_EQ(entry->Count(), 1);
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        test_support::OpenOrderGate();
-        loop.PumpPending();
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-    }
+    responder.reset();
+    test_support::GateClosingConfirmations confirmations(boxes);
+    test_support::GateTable table = Table([] { EXPECT_EQ(CancelLastOrder(), CancelLastResult::NotSent); }, entry, 1);
+    table.whileAsked = confirmations.Hook();
+    test_support::RunGateTable(table);
 }
 
 TEST_F(CancelLastOrderTest, SnetWaitsSixSecondsUnlessAnEcnHoldsTheOrder) {

@@ -394,32 +394,25 @@ TEST_F(ScriptObjectTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
                               "SetTIFType \"D\"\n";
     g_ConfirmOrders.store(1);
     g_HotkeysEnabled.store(1);
-    const test_support::GateRefusal* refusal = nullptr;
     responder_.reset();
-    responder_ = std::make_unique<pf::ScopedModalResponder>([&refusal](pf::ModalRequest& r) -> pf::INT_PTR {
-        if (r.kind != pf::ModalKind::MessageBox || (r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
-        refusal->set();
-        return pf::IDYES;
-    });
+    test_support::GateClosingConfirmations confirmations(boxes_);
+    test_support::GateTable table;
     for (const char* call : {"CancelLastOrder", "CancelFirstOrder", "CancelAllOrders", "CancelOrdersForActiveStockBox"})
-        for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-            SCOPED_TRACE(std::string(r.name) + " / " + call);
-            test_support::OpenOrderGate();
-            box_->m_nHotkeyGate = 1;
-            box_->m_StatusEdit.SetWindowText("");
-            engine_->ResetWorkingOrders();
-            WorkingBuy77(9);
-            test_support::TakeQueuedOrders();
-            refusal = &r;
-            ASSERT_TRUE(Run(order + "r = " + o + call));
-            EXPECT_NE(box_->m_StatusEdit.GetWindowText().find(OrderGateText(r.reason)), std::string::npos)
-                << box_->m_StatusEdit.GetWindowText();
-            EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("77")->Count(), 1);
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
+        table.entries.push_back({call, [this, &order, &o, call] { ASSERT_TRUE(Run(order + "r = " + o + call)); }, nullptr});
+    table.arrange = [this] {
+        box_->m_nHotkeyGate = 1;
+        box_->m_StatusEdit.SetWindowText("");
+        engine_->ResetWorkingOrders();
+        WorkingBuy77(9);
+        test_support::TakeQueuedOrders();
+    };
+    table.said = [this] { return box_->m_StatusEdit.GetWindowText(); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.whileAsked = confirmations.Hook();
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this] { EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("77")->Count(), 1); };
+    };
+    test_support::RunGateTable(table);
 }
 
 }  // namespace

@@ -588,28 +588,27 @@ TEST_F(OrderEntryTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
     auto entry = engine_->GetWorkingOrders()->FindEntry(box_->m_strServerOrderId);
     ASSERT_NE(entry, nullptr);
     g_ConfirmOrders.store(1);
-    const test_support::GateRefusal* refusal = nullptr;
     responder_.reset();
-    responder_ = std::make_unique<pf::ScopedModalResponder>([&refusal](pf::ModalRequest& r) -> pf::INT_PTR {
-        if (r.kind != pf::ModalKind::MessageBox || (r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
-        refusal->set();
-        return pf::IDYES;
-    });
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        SCOPED_TRACE(r.name);
-        test_support::OpenOrderGate();
+    std::vector<std::string> asked;
+    test_support::GateClosingConfirmations confirmations(asked);
+    test_support::GateTable table;
+    table.entries = {{"Cancel",
+                      [this] {
+                          box_->m_CancelButton.EnableWindow(true);
+                          box_->m_CancelButton.Click();
+                      },
+                      nullptr}};
+    table.arrange = [this] {
         test_support::TakeQueuedOrders();
         box_->m_StatusEdit.SetWindowText("");
-        refusal = &r;
-        box_->m_CancelButton.EnableWindow(true);
-        box_->m_CancelButton.Click();
-        EXPECT_NE(Status().find(OrderGateText(r.reason)), std::string::npos) << Status();
-        EXPECT_EQ(entry->Count(), 1);
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        test_support::OpenOrderGate();
-        loop_.PumpPending();
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-    }
+    };
+    table.said = [this] { return Status(); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.whileAsked = confirmations.Hook();
+    table.keeps = [&entry](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [&entry] { EXPECT_EQ(entry->Count(), 1); };
+    };
+    test_support::RunGateTable(table);
 }
 
 // ---------------------------------------------------------------- price keys and edits

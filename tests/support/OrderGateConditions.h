@@ -2,7 +2,8 @@
 // The order gate's refusals as the entry-point tables set them: the main server down, the
 // log-in data pending, a server lock and a full main send queue; the gate opened again as a
 // reconnect and log-in leave it; the orders that reached the main send queue; and the one
-// runner that drives every window's table of entry points through them.
+// runner that drives every window's table of entry points through them, the gate closing
+// before the press or while the request's confirmation is open.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "net/SendQueue.h"
+#include "platform/ui/WndTypes.h"
+#include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/dlg/ModalHost.h"
 #include "shell/controls/SessionState.h"
 #include "trading/OrderGate.h"
 #include "trading/OrderList.h"
@@ -164,13 +168,49 @@ struct GateTable {
     std::function<void()> reopened;   // after the gate opens, before the loop runs again
     // With the gate open the entries it names must send (null: no such pass).
     std::function<bool(const GateEntry&)> sendsWhenOpen;
+    // Closes the gate while the request's confirmation is open: handed the refusal before the
+    // press and null after it (null: the refusal is set before the press).
+    std::function<void(const GateRefusal*)> whileAsked;
+};
+
+// A `whileAsked` for a fixture whose confirmation runs `slot` before it is answered.
+inline std::function<void(const GateRefusal*)> AskedSlot(std::function<void()>& slot) {
+    return [&slot](const GateRefusal* r) { slot = r != nullptr ? std::function<void()>(r->set) : nullptr; };
+}
+
+// The answers of a table whose gate closes while a confirmation is open, installed while it
+// lives: each message box's text goes to `said`; a Yes/No box (the confirmation) first sets the
+// refusal handed to `Hook()` (none: the gate stays as it is), then is answered Yes; any other
+// box OK, any other modal call as by default.
+class GateClosingConfirmations {
+public:
+    explicit GateClosingConfirmations(std::vector<std::string>& said)
+        : responder_([this, &said](pf::ModalRequest& r) -> pf::INT_PTR {
+              if (r.kind != pf::ModalKind::MessageBox) return pf::ModalDefaultResult(r);
+              said.push_back(r.text);
+              if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+              if (closing_ != nullptr) closing_->set();
+              return pf::IDYES;
+          }) {}
+    GateClosingConfirmations(const GateClosingConfirmations&) = delete;
+    GateClosingConfirmations& operator=(const GateClosingConfirmations&) = delete;
+
+    // The table's `whileAsked`.
+    std::function<void(const GateRefusal*)> Hook() {
+        return [this](const GateRefusal* r) { closing_ = r; };
+    }
+
+private:
+    const GateRefusal* closing_ = nullptr;
+    pf::ScopedModalResponder responder_;
 };
 
 inline bool AllSend(const GateEntry&) { return true; }
 
-// Every refusal (the price rule for the priced entries only) times every entry: the window says
-// why, nothing is queued, the working orders and what `keeps` names are as they were, and
-// nothing goes once the gate opens again. Then, with the gate open, the entries send.
+// Every refusal (the price rule for the priced entries only) times every entry, set before the
+// press or while it is asked: the window says why, nothing is queued, the working orders and
+// what `keeps` names are as they were, and nothing goes once the gate opens again. Then, with
+// the gate open, the entries send.
 inline void RunGateTable(const GateTable& t) {
     auto queued = [&t] { return t.queued ? t.queued() : TakeQueuedOrders(); };
     auto shape = [&t] { return t.working ? WorkingOrdersShape(t.working()) : std::string(); };
@@ -188,8 +228,10 @@ inline void RunGateTable(const GateTable& t) {
             if (priceRule) e.priceZero();
             const std::string before = shape();
             const std::function<void()> kept = t.keeps ? t.keeps(r, e) : nullptr;
-            r.set();
+            if (t.whileAsked) t.whileAsked(&r);
+            else r.set();
             e.press();
+            if (t.whileAsked) t.whileAsked(nullptr);
             const std::string said = t.said();
             const std::vector<std::string> texts =
                 t.texts ? t.texts(r, e) : std::vector<std::string>{OrderGateText(r.reason)};

@@ -410,35 +410,30 @@ TEST_F(OpenOrdersTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
     Work(Order("7001"));
     ListAll();
     g_ConfirmOrders.store(1);
-    const test_support::GateRefusal* refusal = nullptr;
     responder_.reset();
-    responder_ = std::make_unique<pf::ScopedModalResponder>([this, &refusal](pf::ModalRequest& r) -> pf::INT_PTR {
-        if (r.kind != pf::ModalKind::MessageBox) return pf::ModalDefaultResult(r);
-        asked_.push_back(r.text);
-        if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
-        refusal->set();
-        return pf::IDYES;
-    });
-    for (const bool all : {false, true})
-        for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-            SCOPED_TRACE(std::string(r.name) + (all ? " / Cancel All" : " / Cancel Selected"));
-            test_support::OpenOrderGate();
-            pane_->List().SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
-            test_support::TakeQueuedOrders();
-            asked_.clear();
-            refusal = &r;
-            if (all) pane_->OnCancelAll();
-            else pane_->OnCancelSelected();
+    test_support::GateClosingConfirmations confirmations(asked_);
+    test_support::GateTable table;
+    table.entries = {
+        {"Cancel Selected", [this] { pane_->OnCancelSelected(); }, nullptr},
+        {"Cancel All", [this] { pane_->OnCancelAll(); }, nullptr},
+    };
+    table.arrange = [this] {
+        pane_->List().SetItemState(0, pf::LVIS_SELECTED, pf::LVIS_SELECTED);
+        test_support::TakeQueuedOrders();
+        asked_.clear();
+    };
+    table.said = [this] { return asked_.size() > 1 ? asked_[1] : std::string(); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.whileAsked = confirmations.Hook();
+    table.keeps = [this](const test_support::GateRefusal&, const test_support::GateEntry&) {
+        return [this] {
             EXPECT_EQ(pane_->LastOutcomes(), std::vector<Outcome>{Outcome::NotSent});
             ASSERT_EQ(asked_.size(), 2u);
             EXPECT_EQ(asked_[1].rfind(pf::LoadString(IDS_TMOO_CANCEL_NOT_SENT), 0), 0u) << asked_[1];
-            EXPECT_NE(asked_[1].find(OrderGateText(r.reason)), std::string::npos) << asked_[1];
             EXPECT_EQ(Newest("7001"), 'P');
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
+        };
+    };
+    test_support::RunGateTable(table);
 }
 
 TEST_F(OpenOrdersTest, CancelAllGoesOnAfterADeclinedOrder) {

@@ -81,6 +81,28 @@ protected:
         CTradeManager::ForgetClosedNames();
     }
     std::vector<std::string> said_;
+    // What the boxes said, one after another.
+    std::string Said() const {
+        std::string said;
+        for (const std::string& b : said_) said += b + "|";
+        return said;
+    }
+    // A working buy of 100 MSFT at 12, W9, at the head of the list.
+    void WorkingW9() {
+        COrderTicket t;
+        t.SetOrderKind('S');
+        t.SetSymbol("USMSFT");
+        t.SetSide('B');
+        t.SetTradeType('C');
+        t.SetQuantity(100);
+        t.SetUnfilledQty(100);
+        t.SetPrice(12.0);
+        t.SetTradeCondition("LMT");
+        t.SetRoute("ARCA");
+        t.SetOrderId("W9");
+        t.SetStatus('0');
+        ASSERT_TRUE(engine_->GetWorkingOrders()->AddFront(t, "W9"));
+    }
     static CTradeManager* View() {
         CWindowRegistry& reg = GetWindowRegistry(WindowKind::TradeManager);
         pf::CsGuard g(reg.Lock());
@@ -236,19 +258,7 @@ TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNot
         engine_->ResetStockShorts();
         Hold(engine_->GetStockCashLongs(), "USIBM", 200, 20.0);
         Hold(engine_->GetStockShorts(), "USTSLA", 50, 30.0);
-        COrderTicket t;
-        t.SetOrderKind('S');
-        t.SetSymbol("USMSFT");
-        t.SetSide('B');
-        t.SetTradeType('C');
-        t.SetQuantity(100);
-        t.SetUnfilledQty(100);
-        t.SetPrice(12.0);
-        t.SetTradeCondition("LMT");
-        t.SetRoute("ARCA");
-        t.SetOrderId("W9");
-        t.SetStatus('0');
-        ASSERT_TRUE(engine_->GetWorkingOrders()->AddFront(t, "W9"));
+        ASSERT_NO_FATAL_FAILURE(WorkingW9());
         CAccelOrderOb& tmpl = *g_HotkeyOrderList.front();
         tmpl.SetPlus(1);
         tmpl.SetMinus(0);
@@ -257,11 +267,7 @@ TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNot
         said_.clear();
         dialogs = 0;
     };
-    table.said = [this] {
-        std::string said;
-        for (const std::string& b : said_) said += b + "|";
-        return said;
-    };
+    table.said = [this] { return Said(); };
     // The change says a full queue in its own words.
     table.texts = [](const test_support::GateRefusal& r, const test_support::GateEntry& e) {
         return std::vector<std::string>{e.name == "cancel-replace" && r.reason == OrderGateReason::QueueFull
@@ -294,46 +300,33 @@ TEST_F(TradeManagerCommandsTest, EveryCommandIsRefusedByEveryGateConditionAndNot
 TEST_F(TradeManagerCommandsTest, ACancelRefusedAfterItsConfirmationSaysWhy) {
     const std::string key = "Ctrl+F1";
     g_ConfirmOrders.store(1);
-    const test_support::GateRefusal* refusal = nullptr;
     responder_.reset();
-    responder_ = std::make_unique<pf::ScopedModalResponder>([this, &refusal](pf::ModalRequest& r) -> pf::INT_PTR {
-        if (r.kind != pf::ModalKind::MessageBox) return pf::ModalDefaultResult(r);
-        said_.push_back(r.text);
-        if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
-        refusal->set();
-        return pf::IDYES;
-    });
+    test_support::GateClosingConfirmations confirmations(said_);
+    test_support::GateTable table;
     for (const pf::UINT message : {WM_CANCEL_LAST_ORDER, WM_CANCEL_ALL_ORDERS})
-        for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-            SCOPED_TRACE(std::string(r.name) + (message == WM_CANCEL_LAST_ORDER ? " / cancel last" : " / cancel all"));
-            test_support::OpenOrderGate();
-            engine_->ResetWorkingOrders();
-            COrderTicket t;
-            t.SetOrderKind('S');
-            t.SetSymbol("USMSFT");
-            t.SetSide('B');
-            t.SetTradeType('C');
-            t.SetQuantity(100);
-            t.SetUnfilledQty(100);
-            t.SetPrice(12.0);
-            t.SetTradeCondition("LMT");
-            t.SetRoute("ARCA");
-            t.SetOrderId("W9");
-            t.SetStatus('0');
-            ASSERT_TRUE(engine_->GetWorkingOrders()->AddFront(t, "W9"));
-            test_support::TakeQueuedOrders();
-            said_.clear();
-            refusal = &r;
-            view_->SendMessage(message, message == WM_CANCEL_LAST_ORDER ? 0 : reinterpret_cast<pf::WPARAM>(&key), 0);
-            loop_.PumpPending();
+        table.entries.push_back({message == WM_CANCEL_LAST_ORDER ? "cancel last" : "cancel all",
+                                 [this, message, &key] {
+                                     view_->SendMessage(message, message == WM_CANCEL_LAST_ORDER ? 0 : reinterpret_cast<pf::WPARAM>(&key), 0);
+                                     loop_.PumpPending();
+                                 },
+                                 nullptr});
+    table.arrange = [this] {
+        engine_->ResetWorkingOrders();
+        ASSERT_NO_FATAL_FAILURE(WorkingW9());
+        test_support::TakeQueuedOrders();
+        said_.clear();
+    };
+    table.said = [this] { return Said(); };
+    table.pump = [this] { loop_.PumpPending(); };
+    table.whileAsked = confirmations.Hook();
+    table.keeps = [this](const test_support::GateRefusal& r, const test_support::GateEntry&) {
+        return [this, &r] {
             ASSERT_EQ(said_.size(), 2u);
             EXPECT_EQ(said_[1], OrderGateText(r.reason));
             EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("W9")->Count(), 1);
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-            test_support::OpenOrderGate();
-            loop_.PumpPending();
-            EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        }
+        };
+    };
+    test_support::RunGateTable(table);
 }
 
 TEST_F(TradeManagerCommandsTest, AHotkeyOfAnotherPaneReachesTheViewWithItsKeyText) {

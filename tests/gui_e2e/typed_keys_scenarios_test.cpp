@@ -8,35 +8,20 @@
 // step: <build>/artifacts/gui/typed_keys and typed_fields.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
-#include "hotkeys/AccelOrderOb.h"
-#include "hotkeys/AcceleratorManager.h"
-#include "hotkeys/KeyBinding.h"
-#include "platform/ui/Keys.h"
-#include "tests/gui_e2e/Harness.h"
-#include "tests/support/HotkeyFiles.h"
+#include "tests/gui_e2e/HotkeyScenarioTest.h"
 
 namespace gui_e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-class TypedKeysGuiE2e : public GuiE2eTest {
+class TypedKeysGuiE2e : public HotkeyScenarioTest {
 protected:
-    // The order and cancel requests the order server got, as "<type> <frame>" lines.
-    std::string OrderRequests() const {
-        std::string out;
-        for (const SimRequest& r : sim->Requests())
-            if (r.server == ServerConnection::Main && std::string("SBOFCL").find(r.Type()) != std::string::npos)
-                out += std::string(1, r.Type()) + " " + r.frame + "\n";
-        return out;
-    }
     std::string KeyStrokes() const {
         std::ifstream in(dir + "/KeyStroke.txt");
         std::ostringstream s;
@@ -47,19 +32,14 @@ protected:
 
 TEST_F(TypedKeysGuiE2e, LowerCaseTextWithUVWSendsNothingAndARealF6Buys) {
     StartSim(BaseConfig());
-    WriteIni("[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=1\n");
     {
         CAccelOrderList templates;
-        auto t = test_support::AskLimitTemplate("F6");
-        t->SetName("Buy 100 at the ask");
-        t->SetRoute("ARCA");
-        t->SetFrequency(1);
-        templates.push_back(std::move(t));
-        ASSERT_TRUE(test_support::WriteKeyFiles(dir,
-                                                {{ID_HK_STOCK_BUY, CAccelsOb(pf::FVIRTKEY, pf::VK_F6, false)},
-                                                 {ID_HK_CANCEL_LAST, CAccelsOb(pf::FVIRTKEY, pf::VK_F7, false)},
-                                                 {ID_HK_STOCK_CANCEL_ALL, CAccelsOb(pf::FVIRTKEY, pf::VK_F8, false)}},
-                                                templates));
+        templates.push_back(BuyAtTheAsk("F6", "Buy 100 at the ask"));
+        ASSERT_NO_FATAL_FAILURE(WriteHotkeys(true,
+                                             {{ID_HK_STOCK_BUY, CAccelsOb(pf::FVIRTKEY, pf::VK_F6, false)},
+                                              {ID_HK_CANCEL_LAST, CAccelsOb(pf::FVIRTKEY, pf::VK_F7, false)},
+                                              {ID_HK_STOCK_CANCEL_ALL, CAccelsOb(pf::FVIRTKEY, pf::VK_F8, false)}},
+                                             templates));
     }
     ChildOptions o;
     o.shots = "typed_keys";
@@ -78,15 +58,9 @@ TEST_F(TypedKeysGuiE2e, LowerCaseTextWithUVWSendsNothingAndARealF6Buys) {
             return "go";
         }
         if (sync != "f6_order") return "fail unexpected sync " + sync;
-        SimRequest r;
-        if (!sim->WaitForRequest(ServerConnection::Main,
-                                 [](const SimRequest& q) { return q.Type() == 'S' && q.frame.find("USMSFT") != std::string::npos; },
-                                 10s, 0, &r))
-            return "fail no order of USMSFT reached the server after F6";
         // Everything typed went out before the F6's order, in order on one connection: the
         // buy is the only order or cancel request.
-        const std::string sent = OrderRequests();
-        if (std::count(sent.begin(), sent.end(), '\n') != 1) return "fail more than the F6's buy went out:\n" + sent;
+        if (const std::string got = OrderCame('S', "USMSFT", 1, "F6", "the F6's buy"); got != "go") return got;
         for (const SimOrderState& s : sim->Orders())
             if (s.request.symbol == "USMSFT" && !s.tokenId.empty())
                 return s.request.side == 'B' && s.request.quantity == 100 ? "go" : "fail the order is not a buy of 100";

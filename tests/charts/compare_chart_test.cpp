@@ -378,19 +378,30 @@ TEST(CompareChartSymbolsTest, EleventhSymbolRefused) {
 
 // ---- drawing ---------------------------------------------------------------------------------
 
-TEST(CompareChartDrawTest, LegendInModeTwoAndCaptionsInModeOne) {
+// The default colours and fonts in a window of 700 x 420.
+CompareChartStyle DrawStyle() {
     CompareChartStyle style;
     style.colors = CChartCompareViewDoc::Data().colors;
     style.captionFont = {"Arial", 13, 400, 0};
     style.scaleFont = {"Arial", 14, 400, 0};
     style.client = {0, 0, 700, 420};
+    return style;
+}
+
+// Two symbols in `mode`, plotted in a DrawStyle() window from `left`.
+void PlotTwoSymbols(CCompareChartData& d, int mode, int left) {
+    TwoSymbols(d, mode);
+    d.plotLeft = left;
+    d.plotTop = 8;
+    d.plotRight = 630;
+    d.plotBottom = 400;
+}
+
+TEST(CompareChartDrawTest, LegendInModeTwoAndCaptionsInModeOne) {
+    const CompareChartStyle style = DrawStyle();
     for (int mode : {2, 1}) {
         CCompareChartData d;
-        TwoSymbols(d, mode);
-        d.plotLeft = mode == 2 ? 3 : 70;
-        d.plotTop = 8;
-        d.plotRight = 630;
-        d.plotBottom = 400;
+        PlotTwoSymbols(d, mode, mode == 2 ? 3 : 70);
         ASSERT_TRUE(d.OnDataReady("USQQQ", Minutes(10, 10, 0, 60, 100.0), nullptr));
         ASSERT_TRUE(d.OnDataReady("USMSFT", Minutes(10, 10, 0, 60, 50.0), nullptr));
         d.RecomputeScrollRange();
@@ -412,17 +423,9 @@ TEST(CompareChartDrawTest, LegendInModeTwoAndCaptionsInModeOne) {
 // A time label starts 10 pixels left of its bar's slot: when the first visible bar is on the
 // hour, that would be left of the window, and the label starts at the window's edge instead.
 TEST(CompareChartDrawTest, DateLabelOfTheFirstVisibleBarStartsInsideTheWindow) {
-    CompareChartStyle style;
-    style.colors = CChartCompareViewDoc::Data().colors;
-    style.captionFont = {"Arial", 13, 400, 0};
-    style.scaleFont = {"Arial", 14, 400, 0};
-    style.client = {0, 0, 700, 420};
+    const CompareChartStyle style = DrawStyle();
     CCompareChartData d;
-    TwoSymbols(d, 2);
-    d.plotLeft = 3;
-    d.plotTop = 8;
-    d.plotRight = 630;
-    d.plotBottom = 400;
+    PlotTwoSymbols(d, 2, 3);
     ASSERT_TRUE(d.OnDataReady("USQQQ", Minutes(10, 14, 50, 120, 100.0), nullptr));
     ASSERT_TRUE(d.OnDataReady("USMSFT", Minutes(10, 14, 50, 120, 50.0), nullptr));
     d.RecomputeScrollRange();

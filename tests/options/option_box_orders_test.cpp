@@ -24,6 +24,7 @@
 #include "shell/PersistFrames.h"
 #include "shell/controls/SessionState.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/options/option_gate_table.h"
 #include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trading/OrderList.h"
@@ -436,24 +437,12 @@ TEST_F(OptionBoxOrdersTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChange
     test_support::RunGateTable(table);
 
     // The buys go on AMEX, one order of a direction in 15 seconds.
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        SCOPED_TRACE(std::string(r.name) + " / Buy");
-        clock_.Advance(COptionOrderThrottle::kWaitSeconds * 1000);
+    table.entries = {{"Buy", [this] { Click(IDC_OB_BUY); }, nullptr}};
+    table.arrange = [this] {
         engine_->ResetWorkingOrders();
         ResetCase();
-        whileAsked_ = r.set;
-        Click(IDC_OB_BUY);
-        whileAsked_ = nullptr;
-        EXPECT_EQ(Message(), OrderGateText(r.reason));
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
-        test_support::OpenOrderGate();
-        Click(IDC_OB_BUY);
-        EXPECT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
-        Click(IDC_OB_BUY);
-        EXPECT_EQ(Message(), pf::LoadString(IDS_OB_THROTTLED));
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-    }
+    };
+    option_gate::RunRefusedBuyTable(clock_, table, pf::LoadString(IDS_OB_THROTTLED));
 }
 
 // A box opened from the chain holds a symbol it was handed, not one typed into its symbol edit.

@@ -39,6 +39,7 @@
 #include "shell/controls/SessionState.h"
 #include "shell/controls/ThreeDButton.h"
 #include "tests/support/DataWindowTest.h"
+#include "tests/options/option_gate_table.h"
 #include "tests/support/OrderGateConditions.h"
 #include "tests/support/SendQueueDrain.h"
 #include "trading/OrderList.h"
@@ -718,28 +719,17 @@ TEST_F(OptionChainTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChangeNoth
     struct RestoreClock {
         ~RestoreClock() { pf::SetClockSource(nullptr); }
     } restore;
-    for (const test_support::GateRefusal& r : test_support::SessionRefusals()) {
-        SCOPED_TRACE(std::string(r.name) + " / Buy");
-        clock.Advance(COptionOrderThrottle::kWaitSeconds * 1000);
-        test_support::OpenOrderGate();
+    table.entries = {{"Buy",
+                      [this, v] {
+                          ClickRow(v, v->GetCallsList(), 0);
+                          v->OnBuy();
+                      },
+                      nullptr}};
+    table.arrange = [this] {
         engine_->ResetWorkingOrders();
         test_support::TakeQueuedOrders();
-        ClickRow(v, v->GetCallsList(), 0);
-        whileAsked_ = r.set;
-        v->OnBuy();
-        whileAsked_ = nullptr;
-        EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), OrderGateText(r.reason));
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-        EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
-        test_support::OpenOrderGate();
-        ClickRow(v, v->GetCallsList(), 0);
-        v->OnBuy();
-        EXPECT_EQ(test_support::TakeQueuedOrders().size(), 1u) << v->ControlText(IDC_CHN_STATUS);
-        ClickRow(v, v->GetCallsList(), 0);
-        v->OnBuy();
-        EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), pf::LoadString(IDS_CHN_THROTTLED));
-        EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
-    }
+    };
+    option_gate::RunRefusedBuyTable(clock, table, pf::LoadString(IDS_CHN_THROTTLED));
 }
 
 // The price field is disabled for a market order: whatever it holds, the order goes, carrying

@@ -580,34 +580,27 @@ TEST_F(OrderPane, ACancelRefusedAfterItsConfirmationSaysWhyAndLeavesTheOrder) {
     WithState([&](auto&, auto& o) { lastTrade = o.lastTradeId; });
     ASSERT_FALSE(lastTrade.empty());
     g_ConfirmOrders.store(1);
-    test_support::GateTable table;
-    table.entries = {
-        {"Cancel", [this] { box_->OnCancelOrder(); }, nullptr},
-        {"cancel last hotkey",
-         [this] {
-             box_->SetKeyText("F5");
-             box_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(CEuroBox::kCmdCancelLast, 1), 0);
-         },
-         nullptr},
-    };
-    table.arrange = [this] {
-        box_->SetMessageText("");
-        boxes_.clear();
-    };
-    table.said = [this] { return Message(); };
-    table.pump = [this] { loop_.PumpPending(); };
-    table.working = [this] { return engine_->GetWorkingOrders().get(); };
-    table.whileAsked = test_support::AskedSlot(whileAsked_);
-    table.keeps = [this, &lastTrade](const test_support::GateRefusal& r, const test_support::GateEntry&) {
-        return [this, &lastTrade, &r] {
-            ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
-            EXPECT_EQ(Message(), OrderGateText(r.reason));
+    const test_support::AskingWindow window{[this] { return Message(); },
+                                            [this] { box_->SetMessageText(""); },
+                                            &boxes_,
+                                            &whileAsked_,
+                                            [this] { loop_.PumpPending(); },
+                                            [this] { return engine_->GetWorkingOrders().get(); }};
+    const test_support::GateTable table = test_support::AskedTable(
+        window,
+        {{"Cancel", [this] { box_->OnCancelOrder(); }, nullptr},
+         {"cancel last hotkey",
+          [this] {
+              box_->SetKeyText("F5");
+              box_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(CEuroBox::kCmdCancelLast, 1), 0);
+          },
+          nullptr}},
+        {}, [this, &lastTrade] {
             EXPECT_EQ(box_->GetMessageColor(), pf::RGB(255, 0, 0));
             std::string after;
             WithState([&](auto&, auto& o) { after = o.lastTradeId; });
             EXPECT_EQ(after, lastTrade);
-        };
-    };
+        });
     test_support::RunGateTable(table);
     // With the gate open the same cancel goes.
     box_->OnCancelOrder();

@@ -140,6 +140,10 @@ public:
         box_->SendMessage(pf::WM_COMMAND, pf::MAKEWPARAM(id, pf::BN_CLICKED), button->GetSafeHwnd().ToLParam());
     }
     std::string Message() const { return box_->ControlText(IDC_OB_MESSAGE); }
+    test_support::AskingWindow Asking() {
+        return {[this] { return Message(); }, [this] { box_->ShowMessage(""); }, &boxes_, &whileAsked_,
+                [this] { loop_.PumpPending(); }, [this] { return engine_->GetWorkingOrders().get(); }};
+    }
 
     pf::ManualClock clock_;
     std::unique_ptr<CTradeEngine> engine_;
@@ -414,35 +418,20 @@ TEST_F(OptionBoxOrdersTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChange
     ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << Message();
     const std::string lastOrder = box_->m_LastOrderId;
     g_ConfirmOrders.store(1);
-    test_support::GateTable table;
-    table.entries = {
-        {"Cancel", [this] { Click(IDC_OB_CANCEL); }, nullptr},
-        {"cancel last", [this] { box_->SendMessage(pf::WM_COMMAND, 249, 0); }, nullptr},
-    };
-    table.arrange = [this] {
-        box_->ShowMessage("");
-        boxes_.clear();
-    };
-    table.said = [this] { return Message(); };
-    table.pump = [this] { loop_.PumpPending(); };
-    table.working = [this] { return engine_->GetWorkingOrders().get(); };
-    table.whileAsked = test_support::AskedSlot(whileAsked_);
-    table.keeps = [this, &lastOrder](const test_support::GateRefusal& r, const test_support::GateEntry&) {
-        return [this, &lastOrder, &r] {
-            ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
-            EXPECT_EQ(Message(), OrderGateText(r.reason));
-            EXPECT_EQ(box_->m_LastOrderId, lastOrder);
-        };
-    };
-    test_support::RunGateTable(table);
+    test_support::RunGateTable(test_support::AskedTable(
+        Asking(),
+        {{"Cancel", [this] { Click(IDC_OB_CANCEL); }, nullptr},
+         {"cancel last", [this] { box_->SendMessage(pf::WM_COMMAND, 249, 0); }, nullptr}},
+        {}, [this, &lastOrder] { EXPECT_EQ(box_->m_LastOrderId, lastOrder); }));
 
     // The buys go on AMEX, one order of a direction in 15 seconds.
-    table.entries = {{"Buy", [this] { Click(IDC_OB_BUY); }, nullptr}};
-    table.arrange = [this] {
-        engine_->ResetWorkingOrders();
-        ResetCase();
-    };
-    option_gate::RunRefusedBuyTable(clock_, table, pf::LoadString(IDS_OB_THROTTLED));
+    option_gate::RunRefusedBuyTable(
+        clock_, Asking(), {"Buy", [this] { Click(IDC_OB_BUY); }, nullptr},
+        [this] {
+            engine_->ResetWorkingOrders();
+            ResetCase();
+        },
+        pf::LoadString(IDS_OB_THROTTLED));
 }
 
 // A box opened from the chain holds a symbol it was handed, not one typed into its symbol edit.

@@ -685,27 +685,17 @@ TEST_F(OptionChainTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChangeNoth
     ASSERT_EQ(test_support::TakeQueuedOrders().size(), 1u) << v->ControlText(IDC_CHN_STATUS);
     const std::string lastOrder = v->lastOrderRefText;
     g_ConfirmOrders.store(1);
-    test_support::GateTable table;
-    table.entries = {
-        {"Cancel", [v] { v->OnCancelOrder(); }, nullptr},
-        {"cancel last", [v] { v->SendMessage(pf::WM_COMMAND, 249, 0); }, nullptr},
-    };
-    table.arrange = [this, v] {
-        v->SetControlText(IDC_CHN_STATUS, "");
-        boxes_.clear();
-    };
-    table.said = [v] { return v->ControlText(IDC_CHN_STATUS); };
-    table.pump = [this] { loop_.PumpPending(); };
-    table.working = [this] { return engine_->GetWorkingOrders().get(); };
-    table.whileAsked = test_support::AskedSlot(whileAsked_);
-    table.keeps = [this, v, &lastOrder](const test_support::GateRefusal& r, const test_support::GateEntry&) {
-        return [this, v, &lastOrder, &r] {
-            ASSERT_EQ(boxes_.size(), 1u) << "the confirmation, and nothing after it";
-            EXPECT_EQ(v->ControlText(IDC_CHN_STATUS), OrderGateText(r.reason));
-            EXPECT_EQ(v->lastOrderRefText, lastOrder);
-        };
-    };
-    test_support::RunGateTable(table);
+    const test_support::AskingWindow window{[v] { return v->ControlText(IDC_CHN_STATUS); },
+                                            [v] { v->SetControlText(IDC_CHN_STATUS, ""); },
+                                            &boxes_,
+                                            &whileAsked_,
+                                            [this] { loop_.PumpPending(); },
+                                            [this] { return engine_->GetWorkingOrders().get(); }};
+    test_support::RunGateTable(test_support::AskedTable(
+        window,
+        {{"Cancel", [v] { v->OnCancelOrder(); }, nullptr},
+         {"cancel last", [v] { v->SendMessage(pf::WM_COMMAND, 249, 0); }, nullptr}},
+        {}, [v, &lastOrder] { EXPECT_EQ(v->lastOrderRefText, lastOrder); }));
 
     // The buys go on AMEX, one order of a direction in 15 seconds: the second buy of each row
     // would be throttled had the refused one taken the slot.
@@ -719,17 +709,19 @@ TEST_F(OptionChainTest, RequestsRefusedAfterTheirConfirmationSayWhyAndChangeNoth
     struct RestoreClock {
         ~RestoreClock() { pf::SetClockSource(nullptr); }
     } restore;
-    table.entries = {{"Buy",
-                      [this, v] {
-                          ClickRow(v, v->GetCallsList(), 0);
-                          v->OnBuy();
-                      },
-                      nullptr}};
-    table.arrange = [this] {
-        engine_->ResetWorkingOrders();
-        test_support::TakeQueuedOrders();
-    };
-    option_gate::RunRefusedBuyTable(clock, table, pf::LoadString(IDS_CHN_THROTTLED));
+    option_gate::RunRefusedBuyTable(
+        clock, window,
+        {"Buy",
+         [this, v] {
+             ClickRow(v, v->GetCallsList(), 0);
+             v->OnBuy();
+         },
+         nullptr},
+        [this] {
+            engine_->ResetWorkingOrders();
+            test_support::TakeQueuedOrders();
+        },
+        pf::LoadString(IDS_CHN_THROTTLED));
 }
 
 // The price field is disabled for a market order: whatever it holds, the order goes, carrying

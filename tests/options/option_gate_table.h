@@ -3,6 +3,7 @@
 // both windows: each supplies its buy and the hooks of its table.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/base/Clock.h"
@@ -11,24 +12,21 @@
 
 namespace option_gate {
 
-// `table` holds the window's buy; every cell starts 15 s on the clock. Each refusal: the window
-// says exactly why, nothing is queued, no order is kept; the refused buy took no throttle slot:
-// once the gate opens the same buy goes at once, and a second is throttled (`throttled` said).
-inline void RunRefusedBuyTable(pf::ManualClock& clock, test_support::GateTable table, const std::string& throttled) {
-    ASSERT_EQ(table.entries.size(), 1u);
-    const test_support::GateEntry buy = table.entries[0];
-    table.arrange = [&clock, arrange = table.arrange] {
+// The window's `buy` refused while its confirmation is open, every cell 15 s on the clock and
+// `arrange`d: the window says exactly why, nothing is queued, no order is kept; the refused buy
+// took no throttle slot: once the gate opens the same buy goes at once, and a second is
+// throttled (`throttled` said).
+inline void RunRefusedBuyTable(pf::ManualClock& clock, const test_support::AskingWindow& w, test_support::GateEntry buy,
+                               std::function<void()> arrange, const std::string& throttled) {
+    test_support::GateTable table = test_support::AskedTable(w, {buy}, [&clock, arrange] {
         clock.Advance(COptionOrderThrottle::kWaitSeconds * 1000);
         arrange();
-    };
-    table.keeps = [said = table.said](const test_support::GateRefusal& r, const test_support::GateEntry&) {
-        return [said, &r] { EXPECT_EQ(said(), OrderGateText(r.reason)); };
-    };
-    table.reopened = [buy, said = table.said, throttled] {
+    });
+    table.reopened = [buy, line = w.line, throttled] {
         buy.press();
-        EXPECT_EQ(test_support::TakeQueuedOrders().size(), 1u) << said();
+        EXPECT_EQ(test_support::TakeQueuedOrders().size(), 1u) << line();
         buy.press();
-        EXPECT_EQ(said(), throttled);
+        EXPECT_EQ(line(), throttled);
         EXPECT_TRUE(test_support::TakeQueuedOrders().empty());
     };
     test_support::RunGateTable(table);

@@ -178,6 +178,43 @@ inline std::function<void(const GateRefusal*)> AskedSlot(std::function<void()>& 
     return [&slot](const GateRefusal* r) { slot = r != nullptr ? std::function<void()>(r->set) : nullptr; };
 }
 
+// A window whose fixture records the message boxes it opens and runs a hook inside its
+// confirmation before answering it.
+struct AskingWindow {
+    std::function<std::string()> line;   // the window's message line
+    std::function<void()> clearLine;
+    std::vector<std::string>* boxes;
+    std::function<void()>* whileAsked;
+    std::function<void()> pump;
+    std::function<const COrderList*()> working;
+};
+
+// The window's table of `entries` refused while their confirmation is open: each cell starts
+// with the line and the boxes cleared, then `arrange`; its line says exactly why, the
+// confirmation is its only box, and `kept` (what else must be as it was) holds.
+inline GateTable AskedTable(const AskingWindow& w, std::vector<GateEntry> entries, std::function<void()> arrange = {},
+                            std::function<void()> kept = {}) {
+    GateTable table;
+    table.entries = std::move(entries);
+    table.arrange = [w, arrange] {
+        w.clearLine();
+        w.boxes->clear();
+        if (arrange) arrange();
+    };
+    table.said = w.line;
+    table.pump = w.pump;
+    table.working = w.working;
+    table.whileAsked = AskedSlot(*w.whileAsked);
+    table.keeps = [w, kept](const GateRefusal& r, const GateEntry&) {
+        return [w, kept, &r] {
+            ASSERT_EQ(w.boxes->size(), 1u) << "the confirmation, and nothing after it";
+            EXPECT_EQ(w.line(), OrderGateText(r.reason));
+            if (kept) kept();
+        };
+    };
+    return table;
+}
+
 // The answers of a table whose gate closes while a confirmation is open, installed while it
 // lives: each message box's text goes to `said`; a Yes/No box (the confirmation) first sets the
 // refusal handed to `Hook()` (none: the gate stays as it is), then is answered Yes; any other

@@ -112,8 +112,13 @@ TEST_F(OptionBoxSimTest, DemoOptionQuotesMontagePositionAndABuyThatFills) {
     const std::vector<std::string> bids = Rows(box->BidList()), asks = Rows(box->AskList());
     EXPECT_TRUE(PumpUntil([&] { return Rows(box->BidList()) != bids || Rows(box->AskList()) != asks; }));
 
-    // Buy one contract, marketable: it fills at the inside ask.
+    // Buy one contract, marketable: it fills at the inside ask. An order needs the underlying's
+    // last price, which comes on its own connection, in no fixed order with the option's rows.
     ASSERT_TRUE(PumpUntil([&] { return box->GetDlgItem(static_cast<int>(IDC_OB_BUY))->IsWindowEnabled(); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        pf::CsGuard guard(box->BoxLock());
+        return box->m_UnderlyingQuote.last > 0;
+    }));
     box->SetControlText(static_cast<int>(IDC_OB_QUANTITY), "1");
     char price[32];
     std::snprintf(price, sizeof price, "%.2f", std::atof(text(IDC_OB_ASK).c_str()) + 1.0);

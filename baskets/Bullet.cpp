@@ -37,6 +37,7 @@
 
 PF_BEGIN_MESSAGE_MAP(CBullet, CFormViewUpdateWnd)
     ON_MESSAGE(WM_SERVER_DATA, OnServerData)
+    ON_MESSAGE(WM_BULLET_EXPOSURE, OnExposureChanged)
     ON_MESSAGE(WM_COLUMN_WIDTHS, OnColumnWidths)
     ON_MESSAGE(WM_COLUMN_ORDER, OnColumnOrder)
     ON_BN_CLICKED(IDC_BU_SEND, OnSend)
@@ -331,7 +332,17 @@ void CBullet::ApplyLastPrice(std::string_view symbol, std::string_view priceText
     if (!std::isfinite(price) || price <= 0.0) return;
     const std::shared_ptr<CPositionList> positions = g_TradeEngine->GetBulletPositions();
     if (positions->GetLastPrice(symbol) == price) return;
-    if (positions->SetLastPrice(symbol, price)) UpdateExposure();
+    if (!positions->SetLastPrice(symbol, price)) return;
+    UpdateExposure();
+    // The figure is the engine's: another bullet window took the same price as already held
+    // and would keep showing the old figure.
+    for (const pf::HWND other : GetWindowRegistry(WindowKind::Bullet).CollectHandles())
+        if (other != GetSafeHwnd()) pf::PostMessage(other, WM_BULLET_EXPOSURE, 0, 0);
+}
+
+pf::LRESULT CBullet::OnExposureChanged(pf::WPARAM, pf::LPARAM) {
+    if (ready_.load()) UpdateExposure();
+    return 0;
 }
 
 void CBullet::HandleFrame(const char* message, int length) {

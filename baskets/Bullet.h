@@ -41,6 +41,8 @@ public:
     static constexpr size_t kMaxCellText = 63;
     static constexpr size_t kIdCompareChars = 35;
     static constexpr const char* kNoSymbolText = "シンボルを入力してください";
+    // Another bullet window changed the engine's exposure: show it anew.
+    static constexpr pf::UINT WM_BULLET_EXPOSURE = pf::WM_USER + 1653;
 
     // Columns of the order lists and of CURRENT BULLETS.
     enum OrderColumn { kColStatus, kColSymbol, kColShares, kColTime, kColText, kColId, kOrderColumns };
@@ -85,6 +87,7 @@ protected:
     std::unique_ptr<pf::Wnd> CreateFormControl(const pf::ControlTemplate& item, const pf::RECT& pixelRect) override;
 
     pf::LRESULT OnServerData(pf::WPARAM, pf::LPARAM);
+    pf::LRESULT OnExposureChanged(pf::WPARAM, pf::LPARAM);
     pf::LRESULT OnColumnWidths(pf::WPARAM, pf::LPARAM);
     pf::LRESULT OnColumnOrder(pf::WPARAM, pf::LPARAM);
     void OnUpdateAlwaysOnTop(pf::CmdUI* ui);

@@ -322,6 +322,37 @@ TEST_F(BulletWindowTest, ExposureFollowsTradesAndLevel1OfBulletPositions) {
     EXPECT_EQ(w->ControlText(IDC_BU_EXPOSURE), "186.00");
 }
 
+// The exposure is the engine's one figure: a second bullet window (a layout may hold one beside
+// a window opened from the menu) takes the same prices, finds each already held by the window that
+// took it first, and still shows the figure that price made.
+TEST_F(BulletWindowTest, ExposureOneWindowChangedShowsInEveryBulletWindow) {
+    AddBulletPosition("USABC", 100, 10.0);
+    GetWindowRegistry(WindowKind::Bullet).SetLimit(2);
+    CBullet* first = Open();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(OpenNewWindow(GetWindowKindInfo(WindowKind::Bullet).kindName), 1);
+    loop_.PumpPending();
+    CBullet* second = nullptr;
+    {
+        CWindowRegistry& reg = GetWindowRegistry(WindowKind::Bullet);
+        pf::CsGuard g(reg.Lock());
+        for (int i = 0; i < CWindowRegistry::kSlots; ++i)
+            if (auto* w = dynamic_cast<CBullet*>(reg.WindowAtLocked(i)); w != nullptr && w != first) second = w;
+    }
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ControlText(IDC_BU_EXPOSURE), "120.00");
+    for (const auto& [frame, exposure] : {std::pair{Trade("USABC", "12.5"), "150.00"}, {Level1("USABC", "15"), "180.00"}}) {
+        // Either window may handle the price first; the other then finds it held.
+        for (CBullet* w : {first, second}) {
+            SCOPED_TRACE(std::string(w == first ? "first" : "second") + " takes " + exposure);
+            Feed(w, {frame});
+            EXPECT_EQ(first->ControlText(IDC_BU_EXPOSURE), exposure);
+            EXPECT_EQ(second->ControlText(IDC_BU_EXPOSURE), exposure);
+        }
+        std::swap(first, second);
+    }
+}
+
 TEST_F(BulletWindowTest, BulletSymbolsAreSubscribedWhileTheWindowLives) {
     AddBulletPosition("USABC", 100, 10.0);
     CBullet* w = Open();

@@ -45,6 +45,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -86,6 +87,7 @@
 #include "shell/controls/TreeComboBox.h"
 #include "quotes/AddSymbolDlg.h"
 #include "quotes/HammerView.h"
+#include "quotes/InfoBarView.h"
 #include "quotes/MarketView.h"
 #include "quotes/PositionMonitorView.h"
 #include "quotes/SymbolEditDlg.h"

@@ -261,6 +261,45 @@ void CheckTable(std::vector<std::string>& out, const QTableView* t, const QWidge
     }
 }
 
+// A list whose rows stop short of its right edge shows its own background beside them there; a
+// background that is neither the rows' colour nor the window's base (a book list's black) reads as
+// a strip left unpainted. Read off the list's picture, beside each row on screen with a text.
+void CheckRowsReachEdge(std::vector<std::string>& out, const QTableView* t) {
+    const QAbstractItemModel* m = t->model();
+    const QHeaderView* h = t->horizontalHeader();
+    const QWidget* vp = t->viewport();
+    if (m == nullptr || m->rowCount() == 0 || vp->width() <= 0) return;
+    int end = 0, firstX = -1;
+    for (int col = 0; col < m->columnCount(); ++col) {
+        if (h->isSectionHidden(col) || h->sectionSize(col) <= 0) continue;
+        const int x = h->sectionViewportPosition(col);
+        end = std::max(end, x + h->sectionSize(col));
+        if (firstX < 0 || x < firstX) firstX = x;
+    }
+    const int strip = vp->width() - end;
+    if (firstX < 0 || strip < 3) return;
+    const QImage img = const_cast<QWidget*>(vp)->grab().toImage();
+    const QColor base = vp->palette().color(QPalette::Base);
+    int lastRow = t->rowAt(vp->height() - 1);
+    if (lastRow < 0) lastRow = m->rowCount() - 1;
+    for (int row = std::max(0, t->rowAt(0)); row <= lastRow; ++row) {
+        const int y = t->rowViewportPosition(row);
+        if (y < 0 || y + 2 >= img.height()) break;
+        bool text = false;
+        for (int col = 0; col < m->columnCount() && !text; ++col)
+            text = !m->index(row, col).data(Qt::DisplayRole).toString().trimmed().isEmpty();
+        if (!text) continue;
+        const QColor rowColour = img.pixelColor(std::max(0, firstX) + 1, y + 1);
+        const QColor beside = img.pixelColor((end + vp->width()) / 2, y + t->rowHeight(row) / 2);
+        if (beside != base && beside != rowColour) {
+            out.push_back(Where(t) + ": rows stop " + std::to_string(strip) + " px short of the list's edge, its background " +
+                          beside.name().toStdString() + " beside row " + std::to_string(row) + " (" +
+                          rowColour.name().toStdString() + ")");
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> CutTexts(const QWidget* root, bool painted) {
@@ -285,6 +324,7 @@ std::vector<std::string> CutTexts(const QWidget* root, bool painted) {
             CheckGroupFrame(out, g);
         } else if (const auto* t = qobject_cast<const QTableView*>(w)) {
             CheckTable(out, t, root);
+            CheckRowsReachEdge(out, t);
         } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
             CheckReadOnlyEdit(out, e, root);
         }

@@ -4,8 +4,9 @@
 // than the value the window wrote into them, list headers narrower than their titles, list cells
 // (the rows on screen) narrower than their values or hidden in part under the rows' right edge (a
 // scroll bar), texts cut by the window's own edge, texts the presenter painted cut, two texts of
-// a line run together, and controls under the top edge of their group box's frame. Push buttons
-// are left out: the presenter fits their captions.
+// a line run together, controls under the top edge of their group box's frame, and list rows
+// that stop short of the list's edge beside a strip of a background that reads as unpainted (a
+// book list's black). Push buttons are left out: the presenter fits their captions.
 // Qt thread only.
 #include <string>
 #include <vector>

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "charts/ChartCompareView.h"
+#include "charts/ChartTickView.h"
+#include "charts/ChartView.h"
+#include "futures/FuturesDome.h"
 #include "hotkeys/AccelOrderOb.h"
 #include "hotkeys/AcceleratorManager.h"
 #include "hotkeys/HotkeyKeys.h"
@@ -21,6 +26,7 @@
 #include "platform/ui/controls/TextKeys.h"
 #include "platform/ui/dlg/PropertySheet.h"
 #include "platform/ui/doc/View.h"
+#include "res/ResourceIds.h"
 #include "shell/controls/KeyNames.h"
 #include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
@@ -51,7 +57,9 @@ protected:
         g_SelectedAccount.Set("ACC1");
         g_UserName.Set("trader1");
         SetAvailableRoutes({"ARCA", "CME", "CBOT"});
-        // Every box and dialog is recorded and declined.
+        // Every box and dialog is recorded and declined. The fixture's responder goes first: it
+        // puts back the one before it when it goes, which would leave none answering.
+        responder_.reset();
         responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
             modals_.push_back(r.kind == pf::ModalKind::MessageBox ? "box: " + r.text : "dialog");
             return r.kind == pf::ModalKind::MessageBox ? pf::IDNO : pf::IDCANCEL;
@@ -71,7 +79,7 @@ protected:
 
     // On: every hotkey command on plain letters (and Shift letters and digits) as a trader who
     // trades from letter keys has them, F6 on STOCK BUY and Ctrl+U on FUTURE BUY (each key with a
-    // template), Ctrl+S on STOCK SELL. Off: nothing bound.
+    // template), Ctrl+S on STOCK SELL, Ctrl+Z on CANCEL LAST ORDER. Off: nothing bound.
     void Bind(bool on) {
         CAcceleratorManager* keys = GetAppAcceleratorManager();
         for (const HotkeyCommand& c : g_HotkeyCommands) keys->FindCommand(c.id)->RemoveUnlocked();
@@ -92,6 +100,7 @@ protected:
             add(ID_HK_STOCK_BUY, 0, pf::VK_F6);
             add(ID_HK_FUTURE_BUY, kKeyFlagCtrl, 'U');
             add(ID_HK_STOCK_SELL, kKeyFlagCtrl, 'S');
+            add(ID_HK_CANCEL_LAST, kKeyFlagCtrl, 'Z');
         }
         ASSERT_TRUE(keys->UpdateFrameTable());
         g_HotkeysEnabled.store(on ? 1 : 0);
@@ -188,6 +197,15 @@ protected:
         return nullptr;
     }
 
+    template <class T>
+    static T* Find(pf::Wnd* parent) {
+        for (pf::Wnd* w : parent->GetChildren()) {
+            if (auto* t = dynamic_cast<T*>(w)) return t;
+            if (T* t = Find<T>(w)) return t;
+        }
+        return nullptr;
+    }
+
     std::vector<std::string> modals_;
 };
 
@@ -247,6 +265,65 @@ TEST_F(HotkeyFieldsTest, AFunctionKeyAndACtrlLetterBoundStillSendFromEveryFieldO
             EXPECT_NE(sent[0].find("MSFT"), std::string::npos) << name << ": " << sent[0];
         }
         EXPECT_TRUE(modals_.empty()) << name << ": " << modals_.front();
+    }
+}
+
+// Where a typed letter begins a symbol (the DOM's picker and window, the charts), a Ctrl letter
+// is the trader's hotkey: the window leaves Ctrl+Z to the hotkey table and opens no symbol entry
+// (on the DOM, bound to CANCEL LAST ORDER, it runs: the server lock makes it say so in a box);
+// a plain letter, bound or not, begins the symbol.
+TEST_F(HotkeyFieldsTest, ACtrlLetterIsTheHotkeysWhereALetterBeginsASymbol) {
+    struct Place {
+        WindowKind kind;
+        std::function<pf::Wnd*(pf::FrameWnd&)> focus;
+        std::function<bool(pf::FrameWnd&)> entryOpen;
+        bool runs;   // the window itself handles CANCEL LAST ORDER
+    };
+    auto dome = [](pf::FrameWnd& f) { return Find<CFuturesDome>(&f); };
+    const Place places[] = {
+        {WindowKind::FuturesDome, [&](pf::FrameWnd& f) { return dome(f)->GetDlgItem(IDC_FD_PICKER); },
+         [&](pf::FrameWnd& f) { return dome(f)->IsEntryActive(); }, true},
+        {WindowKind::FuturesDome, [&](pf::FrameWnd& f) -> pf::Wnd* { return dome(f); },
+         [&](pf::FrameWnd& f) { return dome(f)->IsEntryActive(); }, true},
+        {WindowKind::Chart, [](pf::FrameWnd& f) -> pf::Wnd* { return Find<CChartView2>(&f); },
+         [](pf::FrameWnd& f) { return Find<CChartView2>(&f)->SymbolEntryShown == 1; }, false},
+        {WindowKind::ChartTickView, [](pf::FrameWnd& f) -> pf::Wnd* { return Find<CChartTickView>(&f); },
+         [](pf::FrameWnd& f) { return Find<CChartTickView>(&f)->SymbolEntryShown == 1; }, false},
+        {WindowKind::ChartCompareView, [](pf::FrameWnd& f) -> pf::Wnd* { return Find<CChartCompareView>(&f); },
+         [](pf::FrameWnd& f) { return Find<CChartCompareView>(&f)->IsTyping(); }, false},
+    };
+    Bind(true);
+    g_ServerLock.store(1);
+    for (const Place& p : places) {
+        SCOPED_TRACE(GetWindowKindInfo(p.kind).kindName);
+        pf::FrameWnd* frame = OpenFrame(p.kind);
+        ASSERT_NE(frame, nullptr);
+        loop_.PumpPending();
+        pf::Wnd* place = p.focus(*frame);
+        ASSERT_NE(place, nullptr);
+        ASSERT_FALSE(p.entryOpen(*frame));
+        if (p.runs) {
+            modals_.clear();
+            place->SetFocus();
+            pf::InputInjector().PressKey('Z', pf::MOD_CONTROL);
+            loop_.PumpPending();
+            EXPECT_EQ(modals_.size(), 1u) << "CANCEL LAST ORDER did not run";
+        } else {
+            // The chart's own look at the key leaves it to the walk that reaches the table.
+            pf::InputInjector held(pf::InputInjector::Posted);
+            held.KeyDown(pf::VK_CONTROL);
+            pf::MSG ctrlZ{place->GetSafeHwnd(), pf::WM_KEYDOWN, 'Z', 0};
+            EXPECT_FALSE(place->PreTranslateMessage(&ctrlZ));
+            held.KeyUp(pf::VK_CONTROL);
+            pf::ResetKeyboardState();
+            loop_.PumpPending();
+        }
+        EXPECT_FALSE(p.entryOpen(*frame));
+        place->SetFocus();
+        pf::InputInjector().PressKey('N');
+        loop_.PumpPending();
+        EXPECT_TRUE(p.entryOpen(*frame));
+        CloseAll();
     }
 }
 

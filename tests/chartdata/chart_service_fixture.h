@@ -125,6 +125,16 @@ inline std::string Level1(const std::string& key, double open, double high, doub
     return *ComposeLevel1(m);
 }
 
+// A Level I update after the snapshot: no end mark.
+inline std::string Level1Update(const std::string& key, double last) {
+    CLevel1Msg m;
+    m.complete = false;
+    m.symbol = key;
+    m.exchange = "Q";
+    m.last = last;
+    return *ComposeLevel1(m);
+}
+
 inline std::string Level1Marker(const std::string& key, char marker) {
     CLevel1Msg m;
     m.complete = false;

@@ -8,11 +8,14 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <span>
 #include <thread>
 
+#include "net/Dispatcher.h"
+#include "net/InboundRing.h"
 #include "tests/chartdata/chart_service_fixture.h"
 
 namespace {
@@ -397,6 +400,55 @@ TEST_F(ChartServiceTest, NotPermittedClearsBarsWhileAClosingChartWritesItsFile) 
     const auto onDisk = ReadBarFile(dir + "/data/buf/USQQQ.m");
     ASSERT_TRUE(onDisk.has_value());
     EXPECT_EQ(onDisk->size(), 3u);
+}
+
+// A Level I reply whose chart handling notifies a cache's subscribers (under the cache's
+// subscriber lock, which a cache file's read or write holds) or hands a chart to the quote
+// service (which writes its export file) may wait: the dispatcher's routes keep every such reply,
+// from either server, off the socket reactor. A plain update reaches neither and stays on it.
+TEST_F(ChartServiceTest, LevelOneRepliesThatMayWaitAreNotTheSocketReactors) {
+    struct Case {
+        const char* name;
+        std::function<void(ChartServiceTest&)> before;
+        std::string frame;
+        bool waits;
+    };
+    auto minuteChart = [](ChartServiceTest& t) { t.Subscribe("USQQQ", kChartKindStock, kW1, 1); };
+    auto dailyChart = [](ChartServiceTest& t) {
+        t.Subscribe("USQQQ", kChartKindStock, kW1, 61);
+        t.Feed(BarReply('H', "USQQQ", 2026, 2, 12, -1, 0, 30.0, 30.5, 31.0, 29.5, 5000), 'H');
+        t.Feed(EndReply('H', "USQQQ", '@'), 'H');
+        t.service->RunWorkerPass();
+        t.FeedLevel1("USQQQ", 30.5);
+    };
+    const Case cases[] = {
+        {"unknown symbol", minuteChart, Level1Marker("USQQQ", '*'), true},
+        {"not permitted", minuteChart, Level1Marker("USQQQ", '$'), true},
+        {"first snapshot", minuteChart, Level1("USQQQ", 20, 21, 19, 20.5, 1000), true},
+        {"snapshot over daily bars", dailyChart, Level1("USQQQ", 30, 31.5, 29, 31, 9000), true},
+        {"update", dailyChart, Level1Update("USQQQ", 31.25), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.reset();
+        MakeService();
+        c.before(*this);
+        ClearCaptured();
+        Feed(c.frame, '6');
+        bool reached;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            reached = !notes.empty() || !dde.empty();
+        }
+        EXPECT_EQ(reached, c.waits);
+        for (char tag : {'1', '2'}) {
+            CInboundMessage m;
+            m.tag = tag;
+            m.length = static_cast<int16_t>(c.frame.size());
+            c.frame.copy(m.text, c.frame.size());
+            EXPECT_EQ(CPutDataToWindowThread::MayRunOnReactor(m), !reached) << tag;
+        }
+    }
 }
 
 TEST_F(ChartServiceTest, NoDataMarkerOnEmptyClassParksItAndTellsTheQuoteService) {

@@ -187,6 +187,7 @@ public:
             if (!t.empty() && t.front() == '\x01') t.erase(0, 1);
             if (!t.empty() && t.back() == '\x03') t.pop_back();
             sent.push_back({t, target});
+            if (onSend) onSend(t);
             return true;
         };
         o.notify = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -253,6 +254,8 @@ public:
     std::vector<Notification> notes;
     std::vector<CDdeChartHistory> dde;
     std::unique_ptr<CChartDataService> service;
+    // Called with each frame sent (under `lock`).
+    std::function<void(const std::string&)> onSend;
     // Set before MakeService to stand in for the disk.
     std::function<bool(const std::string&, std::span<const CChartSingleQuote>)> writeBars;
 };

@@ -451,6 +451,38 @@ TEST_F(ChartServiceTest, LevelOneRepliesThatMayWaitAreNotTheSocketReactors) {
     }
 }
 
+// A reconnect asks every cache for its subscribers while one cache's subscriber lock is held (as
+// across its file's write): a trade the socket reactor hands the service meanwhile is not held up
+// behind it (the reactor looks caches up under the map's lock, which the reconnect must not keep).
+TEST_F(ChartServiceTest, AReconnectWaitingOnACachesSubscriberLockHoldsUpNoTrade) {
+    std::promise<void> inside;
+    bool told = false;
+    onSend = [&](const std::string& frame) {
+        if (!told && frame == "A,1,0,USAAA") {
+            told = true;
+            inside.set_value();
+        }
+    };
+    Subscribe("USAAA", kChartKindStock, kW1, 1);
+    Subscribe("USZZZ", kChartKindStock, kW2, 1);
+    ClearCaptured();
+    auto held = service->FindCache("USZZZ");
+    std::unique_lock<pf::CriticalSection> writing(held->SubscriberLock());
+    std::thread reconnect([&] { service->ResubscribeLive(0); });
+    ASSERT_EQ(inside.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    std::promise<void> fed;
+    std::thread reactor([&] {
+        Feed(Trade("USAAA", '1', 20.01, 100, 9, 31), '2');
+        fed.set_value();
+    });
+    EXPECT_EQ(fed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the reactor waited behind the reconnect";
+    writing.unlock();
+    reconnect.join();
+    reactor.join();
+    EXPECT_EQ(Texts(1), (std::vector<std::string>{"A,1,0,USAAA", "A,1,0,USZZZ"}));
+}
+
 TEST_F(ChartServiceTest, NoDataMarkerOnEmptyClassParksItAndTellsTheQuoteService) {
     Subscribe("USNONE", kChartKindStock, kW1, 30);
     Feed(EndReply('I', "USNONE", '*'), 'I');

@@ -2,7 +2,6 @@
 #include "gui/qt/ControlsCommon.h"
 
 #include <QApplication>
-
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFontMetrics>

@@ -363,8 +363,14 @@ int CChartDataService::IsCharted(const char* key) {
 }
 
 void CChartDataService::ResubscribeLive(int mode) {
-    Guard g(mapLock_);
-    for (const auto& [k, c] : caches_) {
+    // The caches are asked outside the map's lock: a cache's subscriber lock may be held across
+    // its file's write, and the socket reactor looks caches up under the map's lock.
+    std::vector<std::pair<std::string, std::shared_ptr<CChartSymbolCache>>> caches;
+    {
+        Guard g(mapLock_);
+        caches.assign(caches_.begin(), caches_.end());
+    }
+    for (const auto& [k, c] : caches) {
         if (c->SubscriberCount(CChartSymbolCache::kListMinute) + c->SubscriberCount(CChartSymbolCache::kListThirty) +
                 c->SubscriberCount(CChartSymbolCache::kListDaily) ==
             0)

@@ -21,6 +21,7 @@
 #include "charts/ChartScrollStrip.h"
 #include "charts/ChartSymbols.h"
 #include "net/Subscriptions.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Resource.h"
@@ -1386,7 +1387,8 @@ bool CChartCompareView::PreTranslateMessage(pf::MSG* msg) {
         if (letter || digit || arrow || pageKey || typed) return true;
         return CFormViewUpdateWnd::PreTranslateMessage(msg);
     }
-    if (typed && m_Data.mode == 2) {
+    // A Ctrl combination of a letter is a hotkey's, not the first character of a symbol.
+    if (typed && m_Data.mode == 2 && pf::KeyTypesCharacter(*msg)) {
         std::string first;
         if (letter) first.push_back(static_cast<char>(vk - 'A' + 'a'));
         else first.push_back(vk == pf::VK_OEM_PERIOD ? '.' : '\\');

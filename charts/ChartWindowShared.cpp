@@ -7,6 +7,7 @@
 #include "charts/ChartPane.h"
 #include "charts/StudyPane.h"
 #include "platform/gdi/DC.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/controls/TextKeys.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SymbolEdit.h"
@@ -201,7 +202,8 @@ ChartKeyStep PreTranslateChartKey(CChartHost& host, CSymbolEdit& symbolEdit, con
     const bool arrow = vk == pf::VK_LEFT || vk == pf::VK_RIGHT || vk == pf::VK_UP || vk == pf::VK_DOWN;
     const bool pageKey = vk == pf::VK_PRIOR || vk == pf::VK_NEXT;
     if (m == pf::WM_KEYUP) return letter || digit || arrow || pageKey ? ChartKeyStep::Taken : ChartKeyStep::Pass;
-    if (!typed) return ChartKeyStep::Key;
+    // A Ctrl combination of a letter is a hotkey's, not the first character of a symbol.
+    if (!typed || !pf::KeyTypesCharacter(msg)) return ChartKeyStep::Key;
     std::string first;
     if (letter) first.push_back(static_cast<char>(vk - 'A' + 'a'));
     else first.push_back(vk == pf::VK_OEM_PERIOD ? '.' : '\\');

@@ -214,9 +214,12 @@ bool Framed(const CInboundMessage& m) {
            m.text[m.length - 1] == kFrameEtx;
 }
 
-// A Level I reply that marks its symbol unknown ('*') or not permitted ('$'): the chart service
-// then takes its caches' subscriber locks, which are held while a cache file is read or written.
-bool ChartMarkerReply(const CInboundMessage& m) {
+// A Level I reply that marks its symbol unknown ('*') or not permitted ('$'), or a complete
+// snapshot (its end mark before the ETX): the chart service then notifies a cache's subscribers
+// under the cache's subscriber lock, which is held while a cache file is read or written, and a
+// snapshot may hand a chart to the quote service, which writes its export file. Updates do neither.
+bool ChartLevelOneReply(const CInboundMessage& m) {
+    if (m.length >= 3 && m.text[m.length - 2] == '\x04') return true;
     const std::string_view body(m.text + 2, static_cast<size_t>(m.length) - 3);
     const size_t comma = body.find(',');
     return comma != std::string_view::npos && comma + 1 < body.size() && (body[comma + 1] == '*' || body[comma + 1] == '$');
@@ -407,7 +410,7 @@ CConsumerSet CPutDataToWindowThread::ConsumersOf(const CInboundMessage& m) {
                 case '4': return {C::kChartQuotes, C::kDdeQuotes, C::kWindows};
                 case '6': {
                     CConsumerSet set{C::kPriceAlertStatus, C::kChartQuotes, C::kDdeQuotes, C::kWindows};
-                    if (ChartMarkerReply(m)) set.Add(C::kChartReplies);
+                    if (ChartLevelOneReply(m)) set.Add(C::kChartReplies);
                     return set;
                 }
                 case '8': case '9': case 'G': case 'H': case 'J': case 'K': case 'N': case 'O':
@@ -430,7 +433,7 @@ CConsumerSet CPutDataToWindowThread::ConsumersOf(const CInboundMessage& m) {
                 case '2': case '3': case '4': return {C::kChartQuotes, C::kDdeQuotes, C::kWindows};
                 case '6': {
                     CConsumerSet set{C::kChartQuotes, C::kDdeQuotes, C::kWindows};
-                    if (ChartMarkerReply(m)) set.Add(C::kChartReplies);
+                    if (ChartLevelOneReply(m)) set.Add(C::kChartReplies);
                     return set;
                 }
                 case '8': case 'H': case 'J': case 'O': case 'P': case 'Y': return {C::kWindows};

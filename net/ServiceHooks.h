@@ -49,7 +49,8 @@ enum class DispatchConsumer : uint8_t {
     kDdeQuotes,            // IDdeQuoteService::OnServerMessage: copies the quote for the quote-exchange server
     kChartQuotes,          // IChartDataService::OnServerMessage of '2','3','4','6',']': copies into a cache's ring
     kChartReplies,         // IChartDataService::OnServerMessage of the chart server's replies (writes the chart log and cache
-                           // files) and of the Level I markers '*' and '$' (take the caches' subscriber locks, held across file I/O)
+                           // files), and of the Level I markers '*' and '$' and complete snapshots (take the caches'
+                           // subscriber locks, held across file I/O; a snapshot may write the quote service's chart export)
     kTradeEngineMessages,  // ITradeEngineService's message calls: the engine's lists, "TradeLog.txt", questions to the trader
     kPriceAlertCheck,      // ITradeEngineService::CheckAlerts: a fired alert beeps, writes its log, may confirm and send an order
     kPriceAlertStatus,     // ITradeEngineService::PassStatusToAlerts: sets a currency under the alert list's lock

@@ -1,6 +1,7 @@
 // The view base, fonts and colours.
 #include "gui/qt/ControlsCommon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -68,15 +69,6 @@ int applyingModel = 0;   // ApplyingModelScope's depth
 class FocusFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        // A click into a window that is not yet active (one just given back by a closed dialog)
-        // gets no focus event until the activation arrives, and the model's focus, applied
-        // meanwhile, would take the caret from where the user clicked: the click decides.
-        if (e->type() == QEvent::MouseButtonPress && applyingModel == 0) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (!widget->isActiveWindow() && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus))
-                if (auto* view = dynamic_cast<ControlView*>(watched))
-                    if (pf::Wnd* w = view->Window(); w && pf::Wnd::GetFocus() != w) w->SetFocus();
-        }
         if (e->type() == QEvent::FocusIn && applyingModel == 0) {
             const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
             if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
@@ -92,6 +84,45 @@ public:
     }
 };
 
+// A click into a window that is not yet active (one just given back by a closed dialog) gets no
+// focus event until the activation arrives, and the model's focus, applied meanwhile, would take
+// the caret from where the user clicked: the click decides. The press often lands on a part of
+// the control (an editable combo box's or a date field's edit, a list's viewport or scroll bar):
+// the control that takes the click is found as Qt finds the widget it focuses, the first one
+// up from the press that takes click focus, and its nearest control.
+class ClickFocusFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress || applyingModel != 0 || !watched->isWidgetType()) return false;
+        QWidget* w = static_cast<QWidget*>(watched);
+        while (!(w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus))) {
+            if (w->isWindow() || w->parentWidget() == nullptr) return false;
+            w = w->parentWidget();
+        }
+        if (w->isActiveWindow()) return false;
+        for (QWidget* p = w; p != nullptr; p = p->isWindow() ? nullptr : p->parentWidget()) {
+            if (auto* view = dynamic_cast<ControlView*>(p)) {
+                pf::Wnd* m = view->Window();
+                if (m == nullptr || pf::Wnd::GetFocus() == m) return false;
+                // A window the model disabled (one a modal box holds) takes no focus.
+                for (pf::Wnd* up = m; up != nullptr; up = up->IsTopLevel() ? nullptr : up->GetParent())
+                    if (!up->IsWindowEnabled()) return false;
+                m->SetFocus();
+                return false;
+            }
+            if (dynamic_cast<WndView*>(p) != nullptr) return false;   // a model window of its own
+        }
+        return false;
+    }
+    static void Install() {
+        static QObject* on = nullptr;
+        if (qApp == nullptr || on == qApp) return;
+        on = qApp;
+        qApp->installEventFilter(new ClickFocusFilter(qApp));
+    }
+    explicit ClickFocusFilter(QObject* parent) : QObject(parent) {}
+};
+
 }  // namespace
 
 ApplyingModelScope::ApplyingModelScope() { ++applyingModel; }
@@ -101,6 +132,7 @@ bool ApplyingModelScope::Active() { return applyingModel > 0; }
 ControlView::ControlView(pf::Wnd* wnd, QWidget* widget) : widget_(widget), hwnd_(wnd->GetSafeHwnd()) {
     Registry::Get().Add(this);
     widget->installEventFilter(FocusFilter::Get());
+    ClickFocusFilter::Install();
 }
 
 ControlView::~ControlView() { Registry::Get().Remove(this); }

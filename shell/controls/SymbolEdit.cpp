@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/controls/TextKeys.h"
 #include "shell/controls/FormViewUpdateWnd.h"
@@ -26,7 +27,7 @@ bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits) {
     const bool letter = vk >= 'A' && vk <= 'Z';
     const bool digit = vk >= '0' && vk <= '9';
     if (!letter && !(digits && digit)) return false;
-    return !pf::TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
+    return pf::KeyTypesCharacter(msg) && !pf::TakesTypedText(pf::Wnd::FromHandle(msg.hwnd));
 }
 
 SymbolEntry ParseSymbolEntry(std::string_view text) {

@@ -49,8 +49,9 @@ std::string SymbolKeyToDisplay(std::string_view key);
 bool IsSymbolChar(uint32_t ch);
 
 // Whether a key message opens a window's typed symbol entry: the key-down of a letter key (with
-// `digits`, of a digit key too) aimed at a window that takes no typed text. A key typed into a
-// field lands in that field.
+// `digits`, of a digit key too) that types its character (no Ctrl, no Alt: a combination is a
+// hotkey's) aimed at a window that takes no typed text. A key typed into a field lands in that
+// field.
 bool KeyOpensSymbolEntry(const pf::MSG& msg, bool digits);
 
 class CSymbolEdit : public pf::Edit {

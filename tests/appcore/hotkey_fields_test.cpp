@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "charts/ChartCompareView.h"
+#include "charts/ChartTickView.h"
+#include "charts/ChartView.h"
+#include "futures/FuturesDome.h"
 #include "hotkeys/HotkeyKeys.h"
 #include "platform/ui/controls/TextKeys.h"
 #include "platform/ui/doc/View.h"
+#include "res/ResourceIds.h"
+#include "shell/controls/SessionState.h"
 #include "stockbox/StockBox.h"
 #include "tests/appcore/AllKindsFixture.h"
 #include "tests/appcore/TypedKeysFixture.h"
@@ -29,7 +36,7 @@ protected:
         pieces_ = {"abcdefgh", "ijklmnop", "qrstuvwx", "yz", "ABCDEFGH", "IJKLMNOP", "QRSTUVWX", "YZ", "01234567", "89"};
         // Every hotkey command on plain letters (and Shift letters and digits) as a trader who
         // trades from letter keys has them, F6 on STOCK BUY and Ctrl+U on FUTURE BUY (each key
-        // with a template), Ctrl+S on STOCK SELL.
+        // with a template), Ctrl+S on STOCK SELL, Ctrl+Z on CANCEL LAST ORDER.
         size_t n = 0;
         const size_t count = std::size(g_HotkeyCommands);
         for (uint8_t m : {uint8_t{0}, kKeyFlagShift})
@@ -38,6 +45,7 @@ protected:
         bound_.push_back({ID_HK_STOCK_BUY, 0, pf::VK_F6});
         bound_.push_back({ID_HK_FUTURE_BUY, kKeyFlagCtrl, 'U'});
         bound_.push_back({ID_HK_STOCK_SELL, kKeyFlagCtrl, 'S'});
+        bound_.push_back({ID_HK_CANCEL_LAST, kKeyFlagCtrl, 'Z'});
         TypedKeysFixture::SetUp();
     }
     void TearDown() override {
@@ -101,6 +109,16 @@ protected:
             if (std::find(before.begin(), before.end(), f) == before.end()) return f;
         return nullptr;
     }
+
+    template <class T>
+    static T* Find(pf::Wnd* parent) {
+        for (pf::Wnd* w : parent->GetChildren()) {
+            if (auto* t = dynamic_cast<T*>(w)) return t;
+            if (T* t = Find<T>(w)) return t;
+        }
+        return nullptr;
+    }
+
 };
 
 TEST_F(HotkeyFieldsTest, LettersBoundAsHotkeysLandInEveryFieldOfEveryKind) {
@@ -148,6 +166,65 @@ TEST_F(HotkeyFieldsTest, AFunctionKeyAndACtrlLetterBoundStillSendFromEveryFieldO
             EXPECT_NE(sent[0].find("MSFT"), std::string::npos) << name << ": " << sent[0];
         }
         EXPECT_TRUE(modals_.empty()) << name << ": " << modals_.front();
+    }
+}
+
+// Where a typed letter begins a symbol (the DOM's picker and window, the charts), a Ctrl letter
+// is the trader's hotkey: the window leaves Ctrl+Z to the hotkey table and opens no symbol entry
+// (on the DOM, bound to CANCEL LAST ORDER, it runs: the server lock makes it say so in a box);
+// a plain letter, bound or not, begins the symbol.
+TEST_F(HotkeyFieldsTest, ACtrlLetterIsTheHotkeysWhereALetterBeginsASymbol) {
+    struct Place {
+        WindowKind kind;
+        std::function<pf::Wnd*(pf::FrameWnd&)> focus;
+        std::function<bool(pf::FrameWnd&)> entryOpen;
+        bool runs;   // the window itself handles CANCEL LAST ORDER
+    };
+    auto dome = [](pf::FrameWnd& f) { return Find<CFuturesDome>(&f); };
+    const Place places[] = {
+        {WindowKind::FuturesDome, [&](pf::FrameWnd& f) { return dome(f)->GetDlgItem(IDC_FD_PICKER); },
+         [&](pf::FrameWnd& f) { return dome(f)->IsEntryActive(); }, true},
+        {WindowKind::FuturesDome, [&](pf::FrameWnd& f) -> pf::Wnd* { return dome(f); },
+         [&](pf::FrameWnd& f) { return dome(f)->IsEntryActive(); }, true},
+        {WindowKind::Chart, [](pf::FrameWnd& f) -> pf::Wnd* { return Find<CChartView2>(&f); },
+         [](pf::FrameWnd& f) { return Find<CChartView2>(&f)->SymbolEntryShown == 1; }, false},
+        {WindowKind::ChartTickView, [](pf::FrameWnd& f) -> pf::Wnd* { return Find<CChartTickView>(&f); },
+         [](pf::FrameWnd& f) { return Find<CChartTickView>(&f)->SymbolEntryShown == 1; }, false},
+        {WindowKind::ChartCompareView, [](pf::FrameWnd& f) -> pf::Wnd* { return Find<CChartCompareView>(&f); },
+         [](pf::FrameWnd& f) { return Find<CChartCompareView>(&f)->IsTyping(); }, false},
+    };
+    Bind(true);
+    g_ServerLock.store(1);
+    for (const Place& p : places) {
+        SCOPED_TRACE(GetWindowKindInfo(p.kind).kindName);
+        pf::FrameWnd* frame = OpenFrame(p.kind);
+        ASSERT_NE(frame, nullptr);
+        loop_.PumpPending();
+        pf::Wnd* place = p.focus(*frame);
+        ASSERT_NE(place, nullptr);
+        ASSERT_FALSE(p.entryOpen(*frame));
+        if (p.runs) {
+            modals_.clear();
+            place->SetFocus();
+            pf::InputInjector().PressKey('Z', pf::MOD_CONTROL);
+            loop_.PumpPending();
+            EXPECT_EQ(modals_.size(), 1u) << "CANCEL LAST ORDER did not run";
+        } else {
+            // The chart's own look at the key leaves it to the walk that reaches the table.
+            pf::InputInjector held(pf::InputInjector::Posted);
+            held.KeyDown(pf::VK_CONTROL);
+            pf::MSG ctrlZ{place->GetSafeHwnd(), pf::WM_KEYDOWN, 'Z', 0};
+            EXPECT_FALSE(place->PreTranslateMessage(&ctrlZ));
+            held.KeyUp(pf::VK_CONTROL);
+            pf::ResetKeyboardState();
+            loop_.PumpPending();
+        }
+        EXPECT_FALSE(p.entryOpen(*frame));
+        place->SetFocus();
+        pf::InputInjector().PressKey('N');
+        loop_.PumpPending();
+        EXPECT_TRUE(p.entryOpen(*frame));
+        CloseAll();
     }
 }
 

@@ -125,6 +125,16 @@ inline std::string Level1(const std::string& key, double open, double high, doub
     return *ComposeLevel1(m);
 }
 
+// A Level I update after the snapshot: no end mark.
+inline std::string Level1Update(const std::string& key, double last) {
+    CLevel1Msg m;
+    m.complete = false;
+    m.symbol = key;
+    m.exchange = "Q";
+    m.last = last;
+    return *ComposeLevel1(m);
+}
+
 inline std::string Level1Marker(const std::string& key, char marker) {
     CLevel1Msg m;
     m.complete = false;
@@ -177,6 +187,7 @@ public:
             if (!t.empty() && t.front() == '\x01') t.erase(0, 1);
             if (!t.empty() && t.back() == '\x03') t.pop_back();
             sent.push_back({t, target});
+            if (onSend) onSend(t);
             return true;
         };
         o.notify = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -243,6 +254,8 @@ public:
     std::vector<Notification> notes;
     std::vector<CDdeChartHistory> dde;
     std::unique_ptr<CChartDataService> service;
+    // Called with each frame sent (under `lock`).
+    std::function<void(const std::string&)> onSend;
     // Set before MakeService to stand in for the disk.
     std::function<bool(const std::string&, std::span<const CChartSingleQuote>)> writeBars;
 };

@@ -8,11 +8,14 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <span>
 #include <thread>
 
+#include "net/Dispatcher.h"
+#include "net/InboundRing.h"
 #include "tests/chartdata/chart_service_fixture.h"
 
 namespace {
@@ -397,6 +400,87 @@ TEST_F(ChartServiceTest, NotPermittedClearsBarsWhileAClosingChartWritesItsFile) 
     const auto onDisk = ReadBarFile(dir + "/data/buf/USQQQ.m");
     ASSERT_TRUE(onDisk.has_value());
     EXPECT_EQ(onDisk->size(), 3u);
+}
+
+// A Level I reply whose chart handling notifies a cache's subscribers (under the cache's
+// subscriber lock, which a cache file's read or write holds) or hands a chart to the quote
+// service (which writes its export file) may wait: the dispatcher's routes keep every such reply,
+// from either server, off the socket reactor. A plain update reaches neither and stays on it.
+TEST_F(ChartServiceTest, LevelOneRepliesThatMayWaitAreNotTheSocketReactors) {
+    struct Case {
+        const char* name;
+        std::function<void(ChartServiceTest&)> before;
+        std::string frame;
+        bool waits;
+    };
+    auto minuteChart = [](ChartServiceTest& t) { t.Subscribe("USQQQ", kChartKindStock, kW1, 1); };
+    auto dailyChart = [](ChartServiceTest& t) {
+        t.Subscribe("USQQQ", kChartKindStock, kW1, 61);
+        t.Feed(BarReply('H', "USQQQ", 2026, 2, 12, -1, 0, 30.0, 30.5, 31.0, 29.5, 5000), 'H');
+        t.Feed(EndReply('H', "USQQQ", '@'), 'H');
+        t.service->RunWorkerPass();
+        t.FeedLevel1("USQQQ", 30.5);
+    };
+    const Case cases[] = {
+        {"unknown symbol", minuteChart, Level1Marker("USQQQ", '*'), true},
+        {"not permitted", minuteChart, Level1Marker("USQQQ", '$'), true},
+        {"first snapshot", minuteChart, Level1("USQQQ", 20, 21, 19, 20.5, 1000), true},
+        {"snapshot over daily bars", dailyChart, Level1("USQQQ", 30, 31.5, 29, 31, 9000), true},
+        {"update", dailyChart, Level1Update("USQQQ", 31.25), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.reset();
+        MakeService();
+        c.before(*this);
+        ClearCaptured();
+        Feed(c.frame, '6');
+        bool reached;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            reached = !notes.empty() || !dde.empty();
+        }
+        EXPECT_EQ(reached, c.waits);
+        for (char tag : {'1', '2'}) {
+            CInboundMessage m;
+            m.tag = tag;
+            m.length = static_cast<int16_t>(c.frame.size());
+            c.frame.copy(m.text, c.frame.size());
+            EXPECT_EQ(CPutDataToWindowThread::MayRunOnReactor(m), !reached) << tag;
+        }
+    }
+}
+
+// A reconnect asks every cache for its subscribers while one cache's subscriber lock is held (as
+// across its file's write): a trade the socket reactor hands the service meanwhile is not held up
+// behind it (the reactor looks caches up under the map's lock, which the reconnect must not keep).
+TEST_F(ChartServiceTest, AReconnectWaitingOnACachesSubscriberLockHoldsUpNoTrade) {
+    std::promise<void> inside;
+    bool told = false;
+    onSend = [&](const std::string& frame) {
+        if (!told && frame == "A,1,0,USAAA") {
+            told = true;
+            inside.set_value();
+        }
+    };
+    Subscribe("USAAA", kChartKindStock, kW1, 1);
+    Subscribe("USZZZ", kChartKindStock, kW2, 1);
+    ClearCaptured();
+    auto held = service->FindCache("USZZZ");
+    std::unique_lock<pf::CriticalSection> writing(held->SubscriberLock());
+    std::thread reconnect([&] { service->ResubscribeLive(0); });
+    ASSERT_EQ(inside.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    std::promise<void> fed;
+    std::thread reactor([&] {
+        Feed(Trade("USAAA", '1', 20.01, 100, 9, 31), '2');
+        fed.set_value();
+    });
+    EXPECT_EQ(fed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the reactor waited behind the reconnect";
+    writing.unlock();
+    reconnect.join();
+    reactor.join();
+    EXPECT_EQ(Texts(1), (std::vector<std::string>{"A,1,0,USAAA", "A,1,0,USZZZ"}));
 }
 
 TEST_F(ChartServiceTest, NoDataMarkerOnEmptyClassParksItAndTellsTheQuoteService) {

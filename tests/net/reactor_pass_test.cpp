@@ -299,18 +299,20 @@ TEST_F(ReactorPassTest, EveryConsumerTheReactorsPassCanReachIsNamedAndNeverWaits
         EXPECT_EQ(namedByRoutes.Has(rule.consumer), named.Has(rule.consumer));
         if (named.Has(rule.consumer)) EXPECT_FALSE(rule.mayWait);
     }
-    // Observed on the reading thread: the services and windows among them.
-    EXPECT_EQ(onReactor, (CConsumerSet{C::kWindows, C::kDdeQuotes, C::kChartQuotes, C::kPriceAlertStatus,
-                                       C::kPriceAlertQuestion, C::kAccountQuestions, C::kMarketClock,
-                                       C::kTopListRefresh}));
+    // Observed on the reading thread: the services and windows among them (the alerts' status
+    // comes only with a complete Level I record, which the chart service's part sends to the
+    // dispatcher).
+    EXPECT_EQ(onReactor, (CConsumerSet{C::kWindows, C::kDdeQuotes, C::kChartQuotes, C::kPriceAlertQuestion,
+                                       C::kAccountQuestions, C::kMarketClock, C::kTopListRefresh}));
     // The consumers that may wait were all reached, on the dispatcher's side.
     EXPECT_EQ(waitingReached, (CConsumerSet{C::kChartReplies, C::kTradeEngineMessages, C::kPriceAlertCheck,
                                             C::kSessionReplies}));
 }
 
-// A Level I reply that marks its symbol unknown or not permitted reaches the chart caches'
-// subscriber locks, which a cache file's read or write holds: it goes to the dispatcher, on both
-// connections; an ordinary Level I record stays on the reading thread.
+// A Level I reply that marks its symbol unknown or not permitted, and a complete snapshot, reach
+// the chart caches' subscriber locks, which a cache file's read or write holds (a snapshot may also
+// write the quote service's chart export): it goes to the dispatcher, on both connections; an
+// update stays on the reading thread.
 TEST(ReactorPassRoutes, ChartMarkerLevelOneRepliesWaitForTheDispatcher) {
     auto message = [](char tag, const std::string& body) {
         const std::string frame = F(body);
@@ -322,7 +324,7 @@ TEST(ReactorPassRoutes, ChartMarkerLevelOneRepliesWaitForTheDispatcher) {
     };
     for (char tag : {'1', '2'}) {
         SCOPED_TRACE(tag);
-        for (const char* marker : {"6USMSFT,*", "6USMSFT,$", "6USMSFT,$,0"}) {
+        for (const char* marker : {"6USMSFT,*", "6USMSFT,$", "6USMSFT,$,0", "6USMSFT,Q,10,11,9\x04"}) {
             const CInboundMessage m = message(tag, marker);
             EXPECT_TRUE(CPutDataToWindowThread::ConsumersOf(m).Has(C::kChartReplies)) << marker;
             EXPECT_FALSE(CPutDataToWindowThread::MayRunOnReactor(m)) << marker;

@@ -1,5 +1,6 @@
 // Notifications the widgets owe the model's parents (drop-down and close-up, refusable
 // expansion, the calendar, focus) and the image lists' pictures in rows, items and tabs.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -170,6 +171,51 @@ TEST_F(NotifyTest, AClickIntoAWindowNotYetActiveFocusesTheClickedField) {
     ASSERT_TRUE(WaitFor([&] { return host_->isActiveWindow(); }));
     EXPECT_EQ(QApplication::focusWidget(), qa);
     EXPECT_EQ(pf::Wnd::GetFocus(), &a);
+}
+
+// The same where the press lands on a part of the control (an editable combo box's edit, a date
+// field's edit, a list's viewport): the control takes the model's focus; a disabled one does not.
+TEST_F(NotifyTest, AClickOnAPartOfAControlInAWindowNotYetActiveFocusesTheControl) {
+    pf::Edit before, disabled;
+    pf::ComboBox combo;
+    pf::DateTimeCtrl date;
+    pf::ListCtrl list;
+    ASSERT_TRUE(Make(before, pf::RECT{10, 80, 150, 102}, 306, pf::WS_BORDER));
+    QWidget* qx = Make(disabled, pf::RECT{160, 210, 300, 232}, 310, pf::WS_BORDER);
+    QWidget* qc = Make(combo, pf::RECT{10, 110, 150, 250}, 307, pf::CBS_DROPDOWN);
+    QWidget* qd = Make(date, pf::RECT{10, 140, 150, 162}, 308, 0);
+    auto* ql = qobject_cast<QAbstractScrollArea*>(Make(list, pf::RECT{160, 10, 400, 200}, 309, pf::LVS_REPORT));
+    ASSERT_TRUE(qx && qc && qd && ql);
+    disabled.EnableWindow(false);
+    list.InsertColumn(0, "c", 0, 100);
+    list.InsertItem(0, "row");
+    kvqt::ControlView::PollAll();
+    struct Row {
+        const char* name;
+        QWidget* press;   // where the press lands
+        pf::Wnd* control;
+        bool takes;
+    };
+    const Row rows[] = {
+        {"editable combo box", qc->childAt(qc->rect().center()), &combo, true},
+        {"date field", qd->childAt(qd->rect().center()), &date, true},
+        {"list", ql->viewport(), &list, true},
+        {"disabled edit", qx, &disabled, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NE(r.press, nullptr);
+        before.SetFocus();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return other.isActiveWindow() && !host_->isActiveWindow(); }));
+        QTest::mouseClick(r.press, Qt::LeftButton, Qt::NoModifier, r.press->rect().center());
+        EXPECT_EQ(pf::Wnd::GetFocus(), r.takes ? r.control : &before);
+        host_->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return host_->isActiveWindow(); }));
+        EXPECT_EQ(pf::Wnd::GetFocus(), r.takes ? r.control : &before);
+    }
 }
 
 // Image 0 red, image 1 green.

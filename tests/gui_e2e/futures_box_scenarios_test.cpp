@@ -23,6 +23,9 @@ protected:
         GuiE2eTest::SetUp();
         SimConfig c = BaseConfig();
         AddFuturesRoutes(c);
+        // The buys rest until cancelled: the simulator's walk would fill a limit a few ticks
+        // under the bid within seconds on a slow run.
+        c.orders.rules.push_back({"", 0, "", {SimOrderAction::Hold}});
         StartSim(std::move(c));
         WriteIni();
     }

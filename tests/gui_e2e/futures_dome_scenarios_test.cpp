@@ -22,6 +22,9 @@ protected:
     static SimConfig FuturesConfig() {
         SimConfig c = BaseConfig();
         AddFuturesRoutes(c);
+        // The orders rest until cancelled: the simulator's walk would fill a limit a few ticks
+        // under the bid within seconds on a slow run.
+        c.orders.rules.push_back({"", 0, "", {SimOrderAction::Hold}});
         return c;
     }
 

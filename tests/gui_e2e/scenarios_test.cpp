@@ -481,6 +481,9 @@ void GuiE2e::RunMarketView(const std::string& arg) {
 TEST_F(GuiE2e, FuturesBoxTypedContractLimitBuyConfirmedByAClickIsCancelled) {
     SimConfig config = BaseConfig();
     AddFuturesRoutes(config);
+    // The buy rests until cancelled: the simulator's walk would fill a limit a few ticks under
+    // the bid within seconds on a slow run.
+    config.orders.rules.push_back({"", 0, "", {SimOrderAction::Hold}});
     StartSim(std::move(config));
     WriteIni();
     ChildOptions o;

@@ -34,9 +34,9 @@ macro(kv_setup_flags)
   find_package(Threads REQUIRED)
 endmacro()
 
-# Test and benchmark programs are never fuzzed: their own code needs no coverage counters (the
-# libraries they link keep theirs for the fuzz targets), and the counters and comparison hooks
-# cost a quarter to a third of these programs' compile time.
+# Test programs are never fuzzed: their own code needs no coverage counters (the libraries they
+# link keep theirs for the fuzz targets), and the counters and comparison hooks cost a quarter to
+# a third of the tests' compile time.
 macro(kv_without_fuzz_coverage)
   if(KV_FUZZ)
     get_directory_property(_kv_opts COMPILE_OPTIONS)

@@ -34,6 +34,28 @@ macro(kv_setup_flags)
   find_package(Threads REQUIRED)
 endmacro()
 
+# Test programs are never fuzzed: their own code needs no coverage counters (the libraries they
+# link keep theirs for the fuzz targets), and the counters and comparison hooks cost a quarter to
+# a third of the tests' compile time.
+macro(kv_without_fuzz_coverage)
+  if(KV_FUZZ)
+    get_directory_property(_kv_opts COMPILE_OPTIONS)
+    list(TRANSFORM _kv_opts REPLACE "^-fsanitize=fuzzer-no-link," "-fsanitize=")
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_kv_opts}")
+  endif()
+endmacro()
+
+# kv_test_pch(<target> [QT]): the test program reuses the shared precompiled header of
+# GoogleTest (QT: the one built with Qt's flags, which a Qt program's compile needs).
+function(kv_test_pch target)
+  cmake_parse_arguments(A "QT" "" "" ${ARGN})
+  if(A_QT)
+    target_precompile_headers(${target} REUSE_FROM test_pch_qt)
+  else()
+    target_precompile_headers(${target} REUSE_FROM test_pch)
+  endif()
+endfunction()
+
 # kv_library(<target> [DEPS libs...])
 # One static library per folder, from the folder's own .cpp files (sub-folders are
 # libraries of their own). Target names are the folder path with '/' -> '_'.

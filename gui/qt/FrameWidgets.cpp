@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <utility>
 
@@ -75,9 +76,34 @@ void FrameWindow::WindowChanged(unsigned changes) {
 
 void FrameWindow::WindowInvalidated() { client_->update(); }
 
+bool FrameWindow::MenuOpen() const {
+    if (opening_ > 0) return true;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() != nullptr && a->menu()->isVisible()) return true;
+    return false;
+}
+
+void FrameWindow::RebuildWhenMenusClose() {
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (rebuildPending_ && !MenuOpen()) RebuildMenuBar();
+        },
+        Qt::QueuedConnection);
+}
+
 void FrameWindow::RebuildMenuBar() {
+    // A bar rebuilt under an open pop-up would leave it open with what the bar no longer has
+    // (the window menu brought up to date as it opens would show its old list).
+    if (MenuOpen()) {
+        rebuildPending_ = true;
+        return;
+    }
+    rebuildPending_ = false;
     pf::FrameWnd* f = Frame();
     QMenuBar* bar = menuBar();
+    // The bar's pop-ups are its children, not its actions': the old ones go with them.
+    for (QAction* a : bar->actions())
+        if (QMenu* old = a->menu(); old != nullptr && old->parent() == bar) old->deleteLater();
     bar->clear();
     pf::Menu* m = f ? f->GetEffectiveMenu() : nullptr;
     shownMenu_ = m;
@@ -91,6 +117,7 @@ void FrameWindow::RebuildMenuBar() {
             QMenu* qm = bar->addMenu(text);
             qm->setProperty("kvPos", pos);
             connect(qm, &QMenu::aboutToShow, this, [this, pos] { PrepareMenu({pos}); });
+            connect(qm, &QMenu::aboutToHide, this, [this] { RebuildWhenMenusClose(); });
             // Filled once now so that shortcuts and tests see the items before it opens.
             if (const pf::Menu* sub = m->GetSubMenu(pos))
                 FillQMenu(qm, *sub, [this](unsigned id) {
@@ -125,21 +152,23 @@ QMenu* FrameWindow::PrepareMenu(const std::vector<int>& path) {
     };
     pf::Menu* sub = walk();
     if (!sub) return nullptr;
-    f->OnInitMenuPopup(sub);
-    sub = walk();   // the handlers may have changed the menu
-    if (!sub) return nullptr;
+    // The pop-up that opens is filled, whatever the handlers change in the bar meanwhile.
     const auto bars = menuBar()->actions();
     if (path[0] >= bars.size() || !bars[path[0]]->menu()) return nullptr;
-    QMenu* qm = bars[path[0]]->menu();
+    QPointer<QMenu> qm = bars[path[0]]->menu();
     for (size_t i = 1; i < path.size() && qm; ++i) {
-        int seen = 0;
         QMenu* next = nullptr;
         const auto acts = qm->actions();
         if (path[i] < acts.size()) next = acts[path[i]]->menu();
-        (void)seen;
         qm = next;
     }
     if (!qm) return nullptr;
+    ++opening_;
+    f->OnInitMenuPopup(sub);
+    --opening_;
+    if (rebuildPending_) RebuildWhenMenusClose();
+    sub = walk();   // the handlers may have changed the menu
+    if (!sub || !qm) return nullptr;
     FillQMenu(qm, *sub, [this](unsigned id) {
         if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
     });

@@ -37,7 +37,8 @@ public:
     void WindowInvalidated() override;
     void WindowDestroyed() override { hwnd_ = pf::HWND(); }
     PaintedWidget* Client() const { return client_; }
-    // Rebuilds the menu bar from the frame's effective menu.
+    // Rebuilds the menu bar from the frame's effective menu; while one of its pop-ups opens or is
+    // open, once the pop-ups have closed (the open one keeps its items, filled as it opened).
     void RebuildMenuBar();
     // Rebuilds it when the effective menu is another one now (an MDI child activated or gone):
     // the bar's titles are always those of the menu whose pop-ups they open.
@@ -62,6 +63,10 @@ protected:
 private:
     void SyncToModel();
     pf::FrameWnd* Frame() const;
+    bool MenuOpen() const;
+    void RebuildWhenMenusClose();
+    int opening_ = 0;              // update handlers of an opening pop-up are running
+    bool rebuildPending_ = false;
     pf::HWND hwnd_;
     Presenter& presenter_;
     // The presenter hears of each repaint while it lives (a frame's widget may outlive it).

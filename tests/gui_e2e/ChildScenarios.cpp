@@ -345,6 +345,49 @@ struct Ui {
         d.Ok("connected");
     }
 
+    // A person's click on a menu item: the pointer moves onto it, the item lights up, and only
+    // then the button goes down and up there. Each place is read in the very call that moves or
+    // clicks, on the pop-up the item was found in: a pop-up still being laid out, or another one
+    // opened meanwhile, would take a click at a place read before. QMenu takes a release only on
+    // its active item.
+    void ClickMenuItem(const std::string& step, const QPointer<QMenu>& menu, const QPointer<QAction>& target, const QString& item) {
+        auto where = [menu, target]() -> std::optional<QPoint> {
+            if (!menu || !target || !menu->isVisible() || !menu->actions().contains(target)) return std::nullopt;
+            return menu->actionGeometry(target).center();
+        };
+        const std::string name = "\"" + item.toStdString() + "\"";
+        int nudge = 0;
+        d.Until("the menu item " + name + " lights up under the pointer", [&] {
+            if (menu && target && menu->activeAction() == target) return true;
+            const auto p = where();
+            if (!p) return false;
+            // A pop-up passes over the first moves near where it opened: each try moves again,
+            // a pixel aside.
+            QTest::mouseMove(menu->windowHandle(), *p + QPoint(nudge++ % 2, 0));
+            return menu && target && menu->activeAction() == target;
+        }, 10000);
+        struct Press {
+            std::atomic<bool> done{false};
+            std::string why;
+        };
+        auto press = std::make_shared<Press>();
+        // Posted: the command the click runs may open a modal window before it returns.
+        QMetaObject::invokeMethod(
+            qApp,
+            [press, menu, target, where] {
+                const auto p = where();
+                if (!p) press->why = "the pop-up closed or lost the item before the click";
+                else if (menu->activeAction() != target) press->why = "the item was no longer lit under the pointer";
+                else if (QWidget* top = QApplication::activePopupWidget(); top != menu && top != target->menu())
+                    press->why = "another pop-up opened over the menu";
+                press->done = true;
+                if (press->why.empty()) QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, *p);
+            },
+            Qt::QueuedConnection);
+        if (!d.Poll([press] { return press->done.load(); }, 10000) || !press->why.empty())
+            d.Fail(step, "the click on the menu item " + name + ": " + (press->why.empty() ? "not made" : press->why));
+    }
+
     // Opens a menu bar item's pop-up, then (sub)items, each by a click.
     void Menu(const std::string& step, const std::vector<QString>& path) {
         d.SetStep(step);
@@ -355,13 +398,14 @@ struct Ui {
                 return m != nullptr && m->menuBar() != nullptr && ActionNamed(m->menuBar()->actions(), path[0]) != nullptr;
             }, 5000))
             d.Fail(step, "the menu bar has no \"" + path[0].toStdString() + "\" (shown: " + bar + ")");
+        // The bar's title is found in the very call that clicks it: the bar is rebuilt when the
+        // active window's menu replaces it.
         const QString first = path[0];
-        QPoint at;
-        d.OnUi([&] {
+        d.Click([this] { return static_cast<QWidget*>(Main()->menuBar()); }, [this, first] {
             QMenuBar* bar = Main()->menuBar();
-            at = bar->actionGeometry(ActionNamed(bar->actions(), first)).center();
+            QAction* title = ActionNamed(bar->actions(), first);
+            return title != nullptr ? bar->actionGeometry(title).center() : QPoint(-1, -1);
         });
-        d.Click([this] { return static_cast<QWidget*>(Main()->menuBar()); }, at);
         for (size_t i = 1; i < path.size(); ++i) {
             const QString item = path[i];
             std::string seen;
@@ -371,11 +415,11 @@ struct Ui {
                     return menu != nullptr && ActionNamed(menu->actions(), item) != nullptr;
                 }, 10000))
                 d.Fail(step, "the menu item \"" + item.toStdString() + "\" does not show (shown: " + seen + ")");
-            QAction* target = nullptr;
+            QPointer<QMenu> menu;
+            QPointer<QAction> target;
             d.OnUi([&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 target = ActionNamed(menu->actions(), item);
-                at = menu->actionGeometry(target).center();
                 if (!target->isEnabled()) seen = "disabled";
             });
             if (seen == "disabled") d.Fail(step, "the menu item \"" + item.toStdString() + "\" is disabled");
@@ -383,7 +427,7 @@ struct Ui {
             auto triggered = std::make_shared<std::atomic<bool>>(false);
             if (i + 1 == path.size())
                 d.OnUi([&] { QObject::connect(target, &QAction::triggered, target, [triggered] { *triggered = true; }); });
-            d.Click([] { return QApplication::activePopupWidget(); }, at);
+            ClickMenuItem(step, menu, target, item);
             if (i + 1 == path.size())
                 d.Until("the click on \"" + item.toStdString() + "\" triggers it", [triggered] { return triggered->load(); }, 10000);
             if (i + 1 < path.size()) {

@@ -191,6 +191,10 @@ void Driver::Key(const Finder& target, Qt::Key key, Qt::KeyboardModifiers mods) 
 }
 
 void Driver::Click(const Finder& target, std::optional<QPoint> at, Qt::MouseButton button) {
+    Click(target, [target, at] { return at ? *at : target()->rect().center(); }, button);
+}
+
+void Driver::Click(const Finder& target, const std::function<QPoint()>& at, Qt::MouseButton button) {
     std::lock_guard<std::mutex> g(m_);
     if (!uiAlive_) return;
     QMetaObject::invokeMethod(
@@ -199,7 +203,7 @@ void Driver::Click(const Finder& target, std::optional<QPoint> at, Qt::MouseButt
             QWidget* w = target();
             QWindow* win = WindowOf(w);
             if (win == nullptr) return;
-            const QPoint local = at ? *at : w->rect().center();
+            const QPoint local = at();
             const QPoint p = w->mapTo(w->window(), local);
             QTest::mouseMove(win, p);
             if (button == Qt::LeftButton) {

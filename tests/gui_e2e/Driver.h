@@ -72,6 +72,9 @@ public:
     // A left click (or of `button`) at the centre of the widget (or at `at`, in the widget's
     // coordinates).
     void Click(const Finder& target, std::optional<QPoint> at = std::nullopt, Qt::MouseButton button = Qt::LeftButton);
+    // The same, at the place `at` reads in the very call that clicks (a place read earlier may
+    // have moved meanwhile).
+    void Click(const Finder& target, const std::function<QPoint()>& at, Qt::MouseButton button = Qt::LeftButton);
     // A left double click, as the window system delivers one: press, release, then the
     // double-click press and its release.
     void DoubleClick(const Finder& target, std::optional<QPoint> at = std::nullopt);

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QUrl>
 #include <QTimer>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
@@ -51,6 +52,7 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/Frame.h"
+#include "platform/ui/doc/DocTemplate.h"
 #include "platform/ui/doc/MDI.h"
 
 // Leaks inside the system's font and bus libraries are theirs, not ours.
@@ -824,6 +826,59 @@ TEST_F(PresenterFixture, TheBarShowsTheActiveChildsMenuAndChildTitlesStayInside)
     child.DestroyWindow();
     presenter->Flush();
     EXPECT_EQ(titles(), QStringList({"Main A", "Main B", "Main C"}));
+    frame.DestroyWindow();
+}
+
+// The window menu lists every window by its title; opened after a window was renamed, it shows
+// the new title in the pop-up that opens (the list is brought up to date as it opens), and a
+// click on an item there runs the item's command.
+TEST_F(PresenterFixture, AWindowMenuOpenedAfterARenameShowsTheNewTitleAndItsItemsRun) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 600, 400}));
+    pf::MenuTemplate t;
+    t.items = {pf::MenuPopup("File", {pf::MenuItem(40002, "Grey")}),
+               pf::MenuPopup("Window", {pf::MenuItem(pf::ID_WINDOW_CASCADE, "Cascade"), pf::MenuItem(40001, "Tile")})};
+    frame.SetMenu(pf::Menu(t));
+    // A document's frame: the window menu lists those.
+    pf::DocTemplate kind(0, {}, {}, {});
+    pf::CreateContext context;
+    context.m_pNewDocTemplate = &kind;
+    pf::MDIChildWnd child;
+    ASSERT_TRUE(child.LoadFrame(0, pf::WS_CHILD | pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, &frame, &context, pf::RECT{0, 0, 200, 150}));
+    child.SetWindowText("Before");
+    child.MDIActivate();
+    presenter->Flush();
+    auto* main = qobject_cast<QMainWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    // Renamed without a word to the frame: the list is stale until the menu opens.
+    child.SetWindowText("After");
+    presenter->Flush();
+
+    QMenuBar* bar = main->menuBar();
+    ASSERT_EQ(bar->actions().size(), 2);
+    const QPoint at = bar->mapTo(main, bar->actionGeometry(bar->actions()[1]).center());
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QStringList shown;
+    for (QAction* a : popup->actions()) shown << a->text();
+    EXPECT_TRUE(shown.contains("&1 After")) << shown.join(" | ").toStdString();
+    EXPECT_EQ(bar->actions()[1]->menu(), popup);
+
+    QAction* tile = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == "Tile") tile = a;
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(tile).center());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(SpinUntil([&] { return frame.commands == 1; }));
+    // Closed, the bar is the model's again: its window menu holds the new title.
+    EXPECT_TRUE(SpinUntil([&] {
+        QMenu* window = bar->actions().size() == 2 ? bar->actions()[1]->menu() : nullptr;
+        return window != nullptr && !window->actions().isEmpty() && window->actions().back()->text() == "&1 After";
+    }));
+    child.DestroyWindow();
     frame.DestroyWindow();
 }
 

@@ -303,24 +303,27 @@ void CClientKeepConnectThread::OnConnectionError(int server, int error) {
         heartbeatOk_[kChart].store(0);
         if (g_ReconnectTries.load() != 0) return;  // a gateway retry is already under way
         WriteConnectionLog("Server Connection Error ...");
-        PostToMainFrame(WM_CONNECTION_STATE, 0, kConnStateReconnect);
+        // The notice goes ahead of the reconnect code: the connect that follows (and its notice)
+        // can only come after the frame took the code, so the loss is told first. Posted the
+        // other way round, a sender held up between the two posts let the "OK" get in front.
         if (!g_Stopping.load()) PostToMainFrame(WM_CONNECTION_NOTICE, kNoticeMainLost, 0);
+        PostToMainFrame(WM_CONNECTION_STATE, 0, kConnStateReconnect);
         return;
     case kOption:
         if (!heartbeatOk_[kOption].load()) return;
         g_OptionConnected.store(0);
         WriteConnectionLog("Option Server Connection Error ...");
         heartbeatOk_[kOption].store(0);
+        PostToMainFrame(WM_CONNECTION_NOTICE, kNoticeOptionLost, 0);  // ahead of the code, as above
         PostToMainFrame(WM_CONNECTION_STATE, 0, kConnStateReconnect);
-        PostToMainFrame(WM_CONNECTION_NOTICE, kNoticeOptionLost, 0);
         return;
     case kChart:
         if (!heartbeatOk_[kChart].load()) return;
         g_ChartConnected.store(0);
         WriteConnectionLog("Chart1 Server Connection Error ...");
         heartbeatOk_[kChart].store(0);
+        PostToMainFrame(WM_CONNECTION_NOTICE, kNoticeChartLost, 0);  // ahead of the code, as above
         PostToMainFrame(WM_CONNECTION_STATE, 0, kConnStateReconnect);
-        PostToMainFrame(WM_CONNECTION_NOTICE, kNoticeChartLost, 0);
         return;
     default:
         return;

@@ -153,11 +153,13 @@ pf::LRESULT CMainFrame::OnConnectionState(pf::WPARAM wParam, pf::LPARAM lParam) 
 pf::LRESULT CMainFrame::OnConnectionNotice(pf::WPARAM wParam, pf::LPARAM) {
     if (wParam > 5) return 0;
     // A reconnect posts its notices while the box of the loss is still open (its nested loop
-    // runs them), so a later notice waits behind the open one; a waiting notice of the same
-    // server is replaced by the newer one, so the user sees each server's latest state once
-    // instead of a pile of boxes.
+    // runs them), so a later notice waits behind the open one. Of one server at most its loss
+    // and then its connect wait: a newer notice replaces the waiting ones, except that a
+    // connect never replaces a loss (the user would never learn the connection dropped).
     const int notice = static_cast<int>(wParam);
-    std::erase_if(waitingNotices_, [notice](int n) { return n % 3 == notice % 3; });
+    const bool lost = notice < kNoticeMainConnected;
+    std::erase_if(waitingNotices_,
+                  [notice, lost](int n) { return n % 3 == notice % 3 && (lost || n >= kNoticeMainConnected); });
     waitingNotices_.push_back(notice);
     ShowWaitingNotices();
     return 0;

@@ -472,8 +472,8 @@ TEST_F(WireCoreTest, OptionServerReconnectSendsTheSessionRecordFirst) {
     }));
     EXPECT_EQ(RequestsOn(ServerConnection::Option, newId).front().frame, ticket);
     ASSERT_GE(posted.size(), postedBefore + 2);
-    EXPECT_EQ(posted[postedBefore], (Posted{WM_CONNECTION_STATE, 0, kConnStateReconnect}));
-    EXPECT_EQ(posted[postedBefore + 1], (Posted{WM_CONNECTION_NOTICE, kNoticeOptionLost, 0}));
+    EXPECT_EQ(posted[postedBefore], (Posted{WM_CONNECTION_NOTICE, kNoticeOptionLost, 0}));
+    EXPECT_EQ(posted[postedBefore + 1], (Posted{WM_CONNECTION_STATE, 0, kConnStateReconnect}));
     EXPECT_NE(Log().find("Option Server Connection Error ..."), std::string::npos);
 }
 
@@ -485,8 +485,8 @@ TEST_F(WireCoreTest, MainServerLossIsReportedToTheMainFrame) {
     // The loss shows at the next send to the main server.
     ASSERT_TRUE(SendFrameToServer(*ComposeSubscribeRequest(kSubLevel1, "AFTER"), kTargetMain));
     ASSERT_TRUE(PumpUntil([&] { return posted.size() >= postedBefore + 2; }));
-    EXPECT_EQ(posted[postedBefore], (Posted{WM_CONNECTION_STATE, 0, kConnStateReconnect}));
-    EXPECT_EQ(posted[postedBefore + 1], (Posted{WM_CONNECTION_NOTICE, kNoticeMainLost, 0}));
+    EXPECT_EQ(posted[postedBefore], (Posted{WM_CONNECTION_NOTICE, kNoticeMainLost, 0}));
+    EXPECT_EQ(posted[postedBefore + 1], (Posted{WM_CONNECTION_STATE, 0, kConnStateReconnect}));
     EXPECT_NE(Log().find("]Server Connection Error ..."), std::string::npos);
     // The test main frame starts over at the gateway: the request that waited goes out on
     // the new connection.

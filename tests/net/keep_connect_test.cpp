@@ -190,7 +190,9 @@ TEST_F(KeepConnectTest, MainSendErrorDropsTheConnectionsAndAsksForAReconnect) {
     // Orders wait for the next log-in's data, not only for the next connection.
     EXPECT_EQ(g_LoginDataDone, 0);
     EXPECT_TRUE(g_DisconnectedEvent.IsSet());
-    EXPECT_EQ(posted, (std::vector<Posted>{State(kConnStateReconnect), Notice(kNoticeMainLost)}));
+    // The notice first: the reconnect (and the notice of its connect) starts only when the frame
+    // takes the code, so nothing can come in front of the loss.
+    EXPECT_EQ(posted, (std::vector<Posted>{Notice(kNoticeMainLost), State(kConnStateReconnect)}));
     EXPECT_EQ(Log(), "[09:30:00]Server Connection Error ...\n");
     // The request waits for the next connection.
     EXPECT_EQ(g_MainSendQueue.Count(), 1);
@@ -244,7 +246,7 @@ TEST_F(KeepConnectTest, OptionAndChartLossIsReportedOnlyAfterAHeartbeatWorked) {
         Pass();
         EXPECT_EQ(*c.flag, 0);
         EXPECT_EQ(g_MainConnected, 0);
-        EXPECT_EQ(posted, (std::vector<Posted>{State(kConnStateReconnect), Notice(c.notice)}));
+        EXPECT_EQ(posted, (std::vector<Posted>{Notice(c.notice), State(kConnStateReconnect)}));
         EXPECT_EQ(Log(), pf::LogTimePrefix() + c.line);  // the manual clock stands still
         conntest::DrainQueue(*SendQueueFor(static_cast<int>(c.connection)));
     }
@@ -278,7 +280,7 @@ TEST_F(KeepConnectTest, AConnectionWhoseProtectedFramesTheReceiveRingRefusedIsLo
         Pass();
         EXPECT_EQ(*c.flag, 0);
         EXPECT_EQ(sender->RingOverflowFaults(), 1u);
-        EXPECT_EQ(posted, (std::vector<Posted>{State(kConnStateReconnect), Notice(c.notice)}));
+        EXPECT_EQ(posted, (std::vector<Posted>{Notice(c.notice), State(kConnStateReconnect)}));
         const std::string log = Log();
         EXPECT_NE(log.find("overflow list is full"), std::string::npos) << log;
         EXPECT_NE(log.find(c.line), std::string::npos) << log;

@@ -326,7 +326,7 @@ TEST_F(ServerSocketTest, LostMainConnectionIsReportedToTheMainFrame) {
     EXPECT_EQ(accountsCleared, 2);
     conntest::Queue(Req("A,after-loss"), kTargetMain);
     ASSERT_TRUE(PumpUntil(loop, [&] { return posted.size() >= 2; }));
-    EXPECT_EQ(posted, (std::vector<conntest::Posted>{State(kConnStateReconnect), Notice(kNoticeMainLost)}));
+    EXPECT_EQ(posted, (std::vector<conntest::Posted>{Notice(kNoticeMainLost), State(kConnStateReconnect)}));
     EXPECT_EQ(g_MainConnected + g_OptionConnected + g_ChartConnected, 0);
     EXPECT_TRUE(g_DisconnectedEvent.IsSet());
     EXPECT_NE(Log().find("]Server Connection Error ...\n"), std::string::npos);

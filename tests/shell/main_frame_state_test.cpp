@@ -165,15 +165,17 @@ TEST_F(MainFrameStateTest, NoticesShowTheirMessageWithTheErrorIcon) {
 }
 
 // Notices posted while a notice box is open (its nested loop runs them) wait behind it, one
-// box at a time; of one server only the latest waiting notice is kept.
-TEST_F(MainFrameStateTest, NoticesWaitBehindTheOpenOneAndTheLatestOfEachServerIsShown) {
+// box at a time. Of one server a newer notice replaces the waiting ones, but a connect never
+// replaces a loss: the loss is shown, then the connect.
+TEST_F(MainFrameStateTest, NoticesWaitBehindTheOpenOneAndALossIsNeverReplacedByTheConnectAfterIt) {
     pf::ScopedModalResponder nested([this](pf::ModalRequest& r) -> pf::INT_PTR {
         const std::string text = r.templateId ? pf::LoadString(r.templateId) : r.text;
         shownNotices.push_back(text);
         deepest = std::max(deepest, ++openBoxes);
         if (shownNotices.size() == 1) {
             for (pf::WPARAM n : {kNoticeMainConnected, kNoticeOptionLost, kNoticeMainLost, kNoticeChartConnected,
-                                 kNoticeOptionConnected, kNoticeMainConnected})
+                                 kNoticeOptionConnected, kNoticeMainConnected, kNoticeChartLost, kNoticeChartConnected,
+                                 kNoticeChartConnected, kNoticeOptionLost})
                 pf::PostMessage(hwnd, WM_CONNECTION_NOTICE, n, 0);
             loop.PumpPending();
         }
@@ -181,15 +183,18 @@ TEST_F(MainFrameStateTest, NoticesWaitBehindTheOpenOneAndTheLatestOfEachServerIs
         return pf::IDOK;
     });
     pf::PostMessage(hwnd, WM_CONNECTION_NOTICE, kNoticeMainLost, 0);
-    ASSERT_TRUE(Pump([this] { return shownNotices.size() >= 4 && openBoxes == 0; }));
+    ASSERT_TRUE(Pump([this] { return shownNotices.size() >= 6 && openBoxes == 0; }));
     loop.PumpPending();
     EXPECT_EQ(deepest, 1);
-    EXPECT_EQ(shownNotices, (std::vector<std::string>{pf::LoadString(IDS_NOTICE_MAIN_LOST), pf::LoadString(IDS_NOTICE_CHART_OK),
-                                                      pf::LoadString(IDS_NOTICE_OPTION_OK),
-                                                      pf::LoadString(IDS_NOTICE_MAIN_OK)}));
+    // The main server's connect stays behind its loss; the chart's second connect replaces only
+    // the first; the option server's last loss replaces its loss and connect before it.
+    EXPECT_EQ(shownNotices, (std::vector<std::string>{pf::LoadString(IDS_NOTICE_MAIN_LOST), pf::LoadString(IDS_NOTICE_MAIN_LOST),
+                                                      pf::LoadString(IDS_NOTICE_MAIN_OK), pf::LoadString(IDS_NOTICE_CHART_LOST),
+                                                      pf::LoadString(IDS_NOTICE_CHART_OK),
+                                                      pf::LoadString(IDS_NOTICE_OPTION_LOST)}));
     // Closed: the next notice opens a box of its own.
     pf::PostMessage(hwnd, WM_CONNECTION_NOTICE, kNoticeMainLost, 0);
-    ASSERT_TRUE(Pump([this] { return shownNotices.size() == 5; }));
+    ASSERT_TRUE(Pump([this] { return shownNotices.size() == 7; }));
 }
 
 // Notices of other parts (a refused file, a position that does not match) share the one box:

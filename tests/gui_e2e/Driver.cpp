@@ -1,4 +1,5 @@
 #include "tests/gui_e2e/Driver.h"
+#include "tests/gui_e2e/Harness.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -260,6 +261,8 @@ void Driver::Fail(const std::string& step, const std::string& why) {
     std::string model;
     if (describeModel) OnUi([&model, this] { model = describeModel(); }, 5000);
     Say("FAIL " + step + ": " + why + "\n  on screen: " + ui + (model.empty() ? "" : "\n  model: " + model));
+    // Where the user-interface thread is: a wait that ran out most often ran out behind it.
+    Say("  user-interface thread:\n" + ThreadStacks(::getpid(), "1"));
     Shot(step + "_FAILED");
     throw StepFailed{why};
 }

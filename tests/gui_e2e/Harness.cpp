@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,32 @@ std::vector<char*> Pointers(std::vector<std::string>& v) {
 }
 
 }  // namespace
+
+std::string ThreadStacks(pid_t pid, const std::string& threads) {
+    const std::string cmd = "timeout 60 gdb -p " + std::to_string(pid) +
+                            " -batch -nx -q -ex 'set pagination off' -ex 'thread apply " + threads + " bt 200' 2>&1";
+    std::string text;
+    if (FILE* f = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 200000;) text.append(buf, n);
+        ::pclose(f);
+    }
+    // Only the frames: the debugger's own chatter about symbols says nothing of the hang.
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t eol = text.find('\n', pos);
+        if (eol == std::string::npos) eol = text.size();
+        const std::string l = text.substr(pos, eol - pos);
+        // Our own frames and the event loops they run in; the standard library's call plumbing
+        // between them says nothing.
+        const bool frame = l.rfind("#", 0) == 0 && l.find(" std::") == std::string::npos &&
+                           (l.find(" at ../../") != std::string::npos || l.find("exec") != std::string::npos);
+        if (l.rfind("Thread ", 0) == 0 || frame) out += l.substr(0, 300) + "\n";
+        pos = eol + 1;
+    }
+    return out.empty() ? "(no stacks: " + text.substr(0, 300) + ")\n" : out;
+}
 
 std::string ChildRun::Summary() const {
     std::string s = timedOut ? "the program was killed after the time-out"
@@ -324,6 +351,8 @@ ChildRun GuiE2eTest::RunChild(const std::string& scenario, const SyncHandler& on
     while (open) {
         if (std::chrono::steady_clock::now() >= end) {
             run.timedOut = true;
+            // A program that outlives its time is stuck somewhere: say where before it goes.
+            run.output += "---- its threads when the time ran out ----\n" + ThreadStacks(pid, "all");
             ::kill(-pid, SIGKILL);
             break;
         }

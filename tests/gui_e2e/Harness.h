@@ -16,6 +16,10 @@
 
 namespace gui_e2e {
 
+// The stacks of a live process's threads ("all", or a list such as "1"), read by the debugger
+// within a bounded time; a hang says where it waits.
+std::string ThreadStacks(pid_t pid, const std::string& threads);
+
 struct ChildRun {
     std::string output;
     bool timedOut = false;

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <set>
 
+#include "sim/SimClock.h"
+
 namespace {
 
 // Nasdaq market makers and, among them, exchanges that quote as Level 1 participants.
@@ -143,7 +145,7 @@ const char* FeedKindName(FeedKind k) {
 CTradeTime TradeTimeNow() { return TradeTimeAgo(0); }
 
 CTradeTime TradeTimeAgo(int seconds) {
-    const std::time_t t = std::time(nullptr) - seconds;
+    const std::time_t t = SimTimeNow() - seconds;
     std::tm tm{};
     localtime_r(&t, &tm);
     return {static_cast<uint8_t>(tm.tm_hour), static_cast<uint8_t>(tm.tm_min), static_cast<uint8_t>(std::min(tm.tm_sec, 59))};

@@ -28,6 +28,7 @@
 #include "sim/AccountHistory.h"
 #include "sim/OrderHistory.h"
 #include "sim/RequestCutter.h"
+#include "sim/SimClock.h"
 #include "sim/SimProtocol.h"
 #include "sim/TopLists.h"
 
@@ -672,7 +673,7 @@ struct CSimServer::Impl {
     }
 
     std::tm MarketTime() const {
-        const std::time_t t = cfg.fixedClock != 0 ? cfg.fixedClock : std::time(nullptr);
+        const std::time_t t = cfg.fixedClock != 0 ? cfg.fixedClock : SimTimeNow();
         std::tm tm{};
         localtime_r(&t, &tm);
         tm.tm_sec = std::min(tm.tm_sec, 59);  // a leap second has no place on the wire
@@ -1248,6 +1249,7 @@ bool CSimServer::Start(std::string* error) {
         return false;
     };
     if (running_.load() || m.thread.joinable()) return fail("already started");
+    SetSimClockShift(m.cfg.clockShift);
     if (!IsLoopback(m.cfg.bindAddress, m.bindAddr)) return fail("not a loopback address: " + m.cfg.bindAddress);
     if (!m.cfg.wire.IsValid()) return fail("invalid wire settings");
     const int wanted[] = {m.cfg.gatewayPort, m.cfg.mainPort, m.cfg.optionPort, m.cfg.chartPort};

@@ -72,10 +72,12 @@ struct SimConfig {
     // Routes flagged available in the 'i' frame that follows each session record (names as the
     // client looks them up: "ARCA", "INET", "SIAC", ...); none: no 'i' frame.
     std::vector<std::string> availableRoutes;
-    // The market clock: the machine's local time, or this fixed moment when not 0. It goes out
+    // The market clock: the machine's local time (moved by `clockShift`), or this fixed moment when not 0. It goes out
     // in the acceptance and in the clock frames: every `clockPeriod` (0: only on demand) to each
     // main connection that holds a session, one frame per region ("US": 'M', others: '&').
     std::time_t fixedClock = 0;
+    // Seconds added to the machine's time for the market clock (see SimClock.h).
+    std::time_t clockShift = 0;
     std::chrono::milliseconds clockPeriod{0};
     std::vector<std::string> clockRegions{"US"};
     // The top lists: every `topListPeriod` (0: never) a whole cycle of 'T' rows (fifteen lists of

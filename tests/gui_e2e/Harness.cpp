@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "sim/SimClock.h"
 #include "tests/gui_e2e/Driver.h"
 
 extern char** environ;
@@ -214,6 +215,9 @@ void GuiE2eTest::StartWindowManager() {
 SimConfig GuiE2eTest::BaseConfig() {
     SimConfig c;
     c.gatewayPort = 0;
+    // The market's time of day kept away from the open: there the day's prints are only minutes
+    // long and grow during the run, and what a scenario compares would hang on the hour it runs.
+    c.clockShift = ClockShiftAwayFromTheOpen(std::time(nullptr));
     c.ratePerSecond = 4;
     // The server asks which account to use, as the real one does, and the user picks it in the
     // account dialog: the client sends orders for the account it requested, never for one the

@@ -2,7 +2,8 @@
 // Pumps the model's MessageLoop inside Qt's event loop, on the Qt thread, without polling:
 // the loop's wake hook posts one Qt event (at most one waiting at a time), and a single-shot
 // QTimer is armed for the next model timer. Each wake-up handles everything queued
-// (PumpPending); the model's WM_QUIT ends Qt's loops with its exit code.
+// (PumpPending), or inside a model dialog's nested loop what comes up to the dialog's end; the
+// model's WM_QUIT ends Qt's loops with its exit code.
 #include <QEvent>
 #include <QObject>
 #include <atomic>

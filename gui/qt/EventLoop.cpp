@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <chrono>
+
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
 
@@ -16,14 +18,16 @@ EventLoopBridge::EventLoopBridge(pf::MessageLoop& loop, QObject* parent) : QObje
     // A posted event, not a socket notifier: Qt delivers posted events inside every nested
     // loop (a message box opened by a handler of this very pump), where a notifier that is
     // being dispatched stays blocked until its handler returns.
-    loop_.SetWakeHook([this] {
-        if (!wakePosted_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(WakeEvent()));
-    });
+    loop_.SetWakeHook([this] { PostWake(); });
     // Anything queued before the bridge existed.
     QTimer::singleShot(0, this, [this] { Pump(); });
 }
 
 EventLoopBridge::~EventLoopBridge() { loop_.SetWakeHook({}); }
+
+void EventLoopBridge::PostWake() {
+    if (!wakePosted_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(WakeEvent()));
+}
 
 QEvent::Type EventLoopBridge::WakeEvent() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -43,7 +47,7 @@ void EventLoopBridge::Pump() {
     pumping_ = true;
     ++pumps_;
     const int64_t start = UiTrace::On() ? UiTrace::Now() : 0;
-    const size_t handled = loop_.PumpPending();
+    const size_t handled = ends_.empty() || ends_.back() == nullptr ? loop_.PumpPending() : PumpUntil(*ends_.back());
     if (start != 0) UiTrace::Span("pump", start, handled);
     pumping_ = false;
     if (loop_.QuitReceived() && !quitSeen_) {
@@ -53,6 +57,27 @@ void EventLoopBridge::Pump() {
     if (afterPump_) afterPump_();
     emit Pumped();
     ArmTimer();
+}
+
+size_t EventLoopBridge::PumpUntil(const std::function<bool()>& done) {
+    // A slice at a time, so that a timer due again at once cannot hold the pump; the rest is
+    // woken for.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    size_t handled = 0;
+    pf::MSG msg;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            PostWake();
+            break;
+        }
+        if (!loop_.PeekMessage(msg)) break;
+        if (msg.message == pf::WM_QUIT) break;   // QuitReceived() says so
+        loop_.TranslateAndDispatch(msg);
+        ++handled;
+    }
+    // What is queued behind the message that ended the loop waits for the loop outside (woken
+    // as the loop's scope ends).
+    return handled;
 }
 
 void EventLoopBridge::ArmTimer() {

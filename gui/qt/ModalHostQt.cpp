@@ -86,6 +86,7 @@ pf::INT_PTR ModalHostQt::RunDialog(pf::ModalRequest& r) {
 
 void ModalHostQt::RunNestedLoop(const std::function<bool()>& done) {
     if (done()) return;
+    const EventLoopBridge::NestedEnd end(presenter_.Bridge(), done);
     QEventLoop nested;
     QObject::connect(&presenter_.Bridge(), &EventLoopBridge::Pumped, &nested, [&] {
         if (done() || presenter_.Bridge().QuitSeen()) nested.quit();
@@ -133,6 +134,7 @@ pf::INT_PTR ModalHostQt::RunMessageBox(pf::ModalRequest& r) {
     QPointer<QWidget> owner = OwnerWidget(presenter_, r.owner);
     ShowOver(box.get(), owner);
     TakeFocusWhenShown(box.get());
+    const EventLoopBridge::NestedEnd pumpAll(presenter_.Bridge());
     box->exec();
     // Answered, it gives the keyboard back to its owner's window (with no window manager nobody
     // else does, and the keys typed next would go nowhere).
@@ -177,6 +179,7 @@ pf::INT_PTR ModalHostQt::RunFile(pf::ModalRequest& r) {
     if (!d->defaultExt.empty()) dlg.setDefaultSuffix(Q(d->defaultExt));
     if (!d->initialDir.empty()) dlg.setDirectory(Q(d->initialDir));
     if (!d->fileName.empty()) dlg.selectFile(Q(d->fileName));
+    const EventLoopBridge::NestedEnd pumpAll(presenter_.Bridge());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return pf::IDCANCEL;
     d->paths.clear();
     for (const QString& f : dlg.selectedFiles()) d->paths.push_back(f.toStdString());
@@ -192,6 +195,7 @@ pf::INT_PTR ModalHostQt::RunColor(pf::ModalRequest& r) {
     QColorDialog dlg(ToQColor(d->color));
     ShowOver(&dlg, OwnerWidget(presenter_, r.owner));
     TakeFocusWhenShown(&dlg);
+    const EventLoopBridge::NestedEnd pumpAll(presenter_.Bridge());
     const QColor c = dlg.exec() == QDialog::Accepted ? dlg.selectedColor() : QColor();
     for (int i = 0; i < 16; ++i) {
         const QColor cc = QColorDialog::customColor(i);
@@ -208,6 +212,7 @@ pf::INT_PTR ModalHostQt::RunFont(pf::ModalRequest& r) {
     QFontDialog dlg(ToQFont(pf::Font(d->font)));
     ShowOver(&dlg, OwnerWidget(presenter_, r.owner));
     TakeFocusWhenShown(&dlg);
+    const EventLoopBridge::NestedEnd pumpAll(presenter_.Bridge());
     if (dlg.exec() != QDialog::Accepted) return pf::IDCANCEL;
     const QFont f = dlg.selectedFont();
     const int px = f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(f.pointSizeF() * 96.0 / 72.0 + 0.5);
@@ -229,6 +234,7 @@ pf::INT_PTR ModalHostQt::RunPrint(pf::ModalRequest& r) {
                     QStringLiteral("既定のプリンタで印刷しますか?"), QMessageBox::Ok | QMessageBox::Cancel);
     ShowOver(&box, OwnerWidget(presenter_, r.owner));
     TakeFocusWhenShown(&box);
+    const EventLoopBridge::NestedEnd pumpAll(presenter_.Bridge());
     if (box.exec() != QMessageBox::Ok) return pf::IDCANCEL;
     d->printer = "default";
     return pf::IDOK;

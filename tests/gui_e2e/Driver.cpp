@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +143,15 @@ bool Driver::Poll(const std::function<bool()>& cond, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         bool ok = false;
-        if (!OnUi([&] { ok = cond(); }, 10000)) return false;
+        // A thread busy with one long handler (a layout of dozens of windows opened at log-in)
+        // answers late, not never: it has the rest of the wait.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (!OnUi([&] { ok = cond(); }, static_cast<int>(std::max<int64_t>(left, 10000)))) {
+            // Where the user-interface thread is while it does not answer (it may be free by
+            // the time the failure is described).
+            if (UiAlive()) silentUi_ = ThreadStacks(::getpid(), "1");
+            return false;
+        }
         if (ok) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -150,12 +159,16 @@ bool Driver::Poll(const std::function<bool()>& cond, int timeoutMs) {
 }
 
 void Driver::Until(const std::string& what, const std::function<bool()>& cond, int timeoutMs) {
+    silentUi_.clear();
     if (Poll(cond, timeoutMs)) return;
     bool alive;
     {
         std::lock_guard<std::mutex> g(m_);
         alive = uiAlive_;
     }
+    if (alive && !silentUi_.empty())
+        Fail(step_.empty() ? "wait" : step_, "the user-interface thread did not answer while waiting until " + what +
+                                                 "; it was at:\n" + silentUi_);
     Fail(step_.empty() ? "wait" : step_,
          (alive ? "timed out waiting until " : "the program ended while waiting until ") + what);
 }

@@ -112,6 +112,7 @@ private:
     bool shotEveryStep_;
     int shotNo_ = 0;
     std::string step_;
+    std::string silentUi_;   // the UI thread's stack when a poll found it silent
     CClientApp* app_ = nullptr;
     kvqt::Presenter* presenter_ = nullptr;
     std::function<void(Driver&)> script_;

@@ -553,7 +553,7 @@ namespace {
 
 constexpr pf::UINT kModalTemplate = 0x7E41;
 
-TEST_F(PresenterFixture, ModalDialogRunsInANestedQtLoopUntilItEnds) {
+void RegisterModalTemplate() {
     static const bool registered = [] {
         pf::DialogTemplate t;
         t.id = kModalTemplate;
@@ -564,6 +564,10 @@ TEST_F(PresenterFixture, ModalDialogRunsInANestedQtLoopUntilItEnds) {
         return true;
     }();
     (void)registered;
+}
+
+TEST_F(PresenterFixture, ModalDialogRunsInANestedQtLoopUntilItEnds) {
+    RegisterModalTemplate();
     pf::Dialog dlg(kModalTemplate);
     bool shownAsWindow = false;
     QTimer::singleShot(50, [&] {
@@ -573,6 +577,34 @@ TEST_F(PresenterFixture, ModalDialogRunsInANestedQtLoopUntilItEnds) {
     });
     EXPECT_EQ(dlg.DoModal(), pf::IDOK);
     EXPECT_TRUE(shownAsWindow);
+}
+
+// A message queued behind the one that ends a dialog (a log-in completion that opens a whole
+// layout behind the account dialog's OK) runs once the dialog is gone and DoModal has answered,
+// not inside the dialog's loop.
+TEST_F(PresenterFixture, WhatIsQueuedBehindADialogsEndRunsAfterItsLoop) {
+    RegisterModalTemplate();
+    pf::Dialog dlg(kModalTemplate);
+    bool returned = false;
+    int ranAfterReturn = -1;
+    bool dialogGone = false;
+    const pf::HWND behind = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        ranAfterReturn = returned ? 1 : 0;
+        QWidget* w = presenter->FindWidget(&dlg);
+        dialogGone = w == nullptr || !w->isVisible();
+        return 0;
+    });
+    QTimer::singleShot(50, [&] {
+        // Both queued before the next pump: the end, then what follows it.
+        pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
+        pf::PostMessage(behind, pf::WM_USER + 7, 0, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), pf::IDOK);
+    returned = true;
+    EXPECT_TRUE(SpinUntil([&] { return ranAfterReturn >= 0; }, 10000));
+    EXPECT_EQ(ranAfterReturn, 1) << "it ran inside the ended dialog's loop";
+    EXPECT_TRUE(dialogGone);
+    pf::UnregisterTarget(behind);
 }
 
 TEST_F(PresenterFixture, MessageBoxFromAWorkerBlocksOnlyTheWorker) {

@@ -301,7 +301,9 @@ void CClientKeepConnectThread::OnConnectionError(int server, int error) {
         // All three connections are made again, so each must prove itself again.
         heartbeatOk_[kOption].store(0);
         heartbeatOk_[kChart].store(0);
-        if (g_ReconnectTries.load() != 0) return;  // a gateway retry is already under way
+        // A gateway retry under way connects the servers again; once it has (its timer stopped,
+        // its count standing until the log-in is accepted), a loss is a new one.
+        if (g_ReconnectTries.load() != 0 && g_GatewayRetryArmed.load() != 0) return;
         WriteConnectionLog("Server Connection Error ...");
         // The notice goes ahead of the reconnect code: the connect that follows (and its notice)
         // can only come after the frame took the code, so the loss is told first. Posted the

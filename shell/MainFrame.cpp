@@ -375,6 +375,7 @@ void CMainFrame::StopSession() {
     sessionStopped_ = true;
     g_Stopping.store(1);
     g_StopEvent.Set();
+    g_GatewayRetryArmed.store(0);
     KillTimer(kTimerGatewayRetry);
     KillTimer(kTimerQuoteServer);
     KillTimer(kTimerMarketClock);

@@ -92,6 +92,8 @@ public:
     // Recreates the gateway socket and starts connecting it to the endpoint at g_GatewayIndex,
     // then moves the index on (wrapping).
     void GatewayStep();
+    // Starts timer 1 and marks the retry as under way (g_GatewayRetryArmed).
+    void ArmGatewayRetry();
     // Code 20: stops timer 1 and connects every server that is not connected.
     void ConnectServers();
     void OnGatewayRetryTick();

@@ -82,7 +82,7 @@ void CMainFrame::ConnectGateway() {
     if (endpoints_.empty()) endpoints_.push_back(CGatewayEndpoint{"127.0.0.1", 39898});
     g_GatewayIndex.store(0);
     GatewayStep();
-    SetTimer(kTimerGatewayRetry, m_gatewayRetryMs);
+    ArmGatewayRetry();
 }
 
 void CMainFrame::GatewayStep() {
@@ -104,7 +104,15 @@ void CMainFrame::OnGatewayRetryTick() {
     g_AccountList.Clear();
 }
 
+void CMainFrame::ArmGatewayRetry() {
+    SetTimer(kTimerGatewayRetry, m_gatewayRetryMs);
+    g_GatewayRetryArmed.store(1);
+}
+
 void CMainFrame::ConnectServers() {
+    // Disarmed before the connected flags are read: a main loss the keep-connect thread leaves
+    // to the retry is then one this sees and reconnects.
+    g_GatewayRetryArmed.store(0);
     KillTimer(kTimerGatewayRetry);
     if (!g_MainConnected.load()) {
         ReconnectServer(g_MainSocket, ServerConnection::Main, scrambler_);
@@ -143,7 +151,7 @@ pf::LRESULT CMainFrame::OnConnectionState(pf::WPARAM wParam, pf::LPARAM lParam) 
         if (wParam != kReconnectAfterConnectFailure) LogFrameCounts("reconnect");
         // A connect that failed waits for the next tick instead of trying again at once.
         if (wParam != kReconnectAfterConnectFailure) GatewayStep();
-        SetTimer(kTimerGatewayRetry, m_gatewayRetryMs);
+        ArmGatewayRetry();
         break;
     default: break;
     }

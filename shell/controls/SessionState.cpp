@@ -15,6 +15,7 @@ std::atomic<int> g_ServerLock{0};
 std::atomic<int> g_LoginDataDone{0};
 std::atomic<int> g_OrderSnapshotStarted{0};
 std::atomic<int> g_ReconnectTries{0};
+std::atomic<int> g_GatewayRetryArmed{0};
 
 pf::Event g_StopEvent(pf::Event::ResetMode::Manual, false);
 pf::LogStream g_ConnectionLog;
@@ -152,7 +153,8 @@ void CAccountTable::Clear() {
 
 void ResetSessionState() {
     for (std::atomic<int>* flag : {&g_Stopping, &g_LoggedIn, &g_MainConnected, &g_OptionConnected, &g_ChartConnected,
-                                   &g_ServerLock, &g_LoginDataDone, &g_OrderSnapshotStarted, &g_ReconnectTries})
+                                   &g_ServerLock, &g_LoginDataDone, &g_OrderSnapshotStarted, &g_ReconnectTries,
+                                   &g_GatewayRetryArmed})
         flag->store(0);
     g_StopEvent.Reset();
     g_SessionTicket.Clear();

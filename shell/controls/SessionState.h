@@ -56,6 +56,9 @@ extern std::atomic<int> g_ServerLock;
 extern std::atomic<int> g_LoginDataDone;
 extern std::atomic<int> g_OrderSnapshotStarted;
 extern std::atomic<int> g_ReconnectTries;
+// The main frame's gateway retry timer runs: a retry that connects the servers again is under way
+// (set and cleared with the timer, on the user-interface thread).
+extern std::atomic<int> g_GatewayRetryArmed;
 
 // The one stop signal of every worker thread (manual reset); the main frame sets it at close.
 extern pf::Event g_StopEvent;

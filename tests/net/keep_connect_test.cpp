@@ -201,6 +201,7 @@ TEST_F(KeepConnectTest, MainSendErrorDropsTheConnectionsAndAsksForAReconnect) {
 TEST_F(KeepConnectTest, MainSendErrorDuringGatewayRetryOnlyClearsTheFlags) {
     g_MainConnected = 1;
     g_ReconnectTries = 3;
+    g_GatewayRetryArmed = 1;
     conntest::Queue(Req("A,x"), kTargetMain);
     channel->Script(ServerConnection::Main, {{0, pf::WSAENOTSOCK}});
     Pass();
@@ -208,6 +209,22 @@ TEST_F(KeepConnectTest, MainSendErrorDuringGatewayRetryOnlyClearsTheFlags) {
     EXPECT_TRUE(g_DisconnectedEvent.IsSet());
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(Log(), "");
+}
+
+// Once the retry has connected the servers again its timer is stopped, though its count stands
+// until the log-in is accepted: a main connection lost in between (or while the frame connects
+// the servers after an option server's retry) is a loss of its own, told and reconnected;
+// staying quiet would leave the program disconnected for good.
+TEST_F(KeepConnectTest, MainLossAfterTheRetryConnectedTheServersIsToldAndReconnected) {
+    g_MainConnected = 1;
+    g_ReconnectTries = 3;
+    g_GatewayRetryArmed = 0;
+    conntest::Queue(Req("A,x"), kTargetMain);
+    channel->Script(ServerConnection::Main, {{0, pf::WSAECONNRESET}});
+    Pass();
+    EXPECT_EQ(g_MainConnected, 0);
+    EXPECT_EQ(posted, (std::vector<Posted>{Notice(kNoticeMainLost), State(kConnStateReconnect)}));
+    EXPECT_EQ(Log(), "[09:30:00]Server Connection Error ...\n");
 }
 
 struct SideCase {

@@ -334,6 +334,96 @@ TEST(ReactorPassRoutes, ChartMarkerLevelOneRepliesWaitForTheDispatcher) {
     }
 }
 
+// A complete Level I snapshot goes to the dispatcher thread and the updates after it stay behind
+// it: while its handling waits (a cache's subscriber lock held across a file's write), the
+// updates read meanwhile reach neither the chart service nor the windows, and once it returns
+// every record reaches both in the order the server sent it (an update never lands before its
+// snapshot).
+TEST_F(ReactorPassTest, UpdatesReadWhileASnapshotWaitsForTheDispatcherComeAfterIt) {
+    struct Recorder : IChartDataService {
+        void OnServerMessage(const char* msg, short* len, int, char type) override {
+            const std::string frame(msg, static_cast<size_t>(*len));
+            if (type == '6' && frame.size() > 2 && frame[frame.size() - 2] == '\x04') {
+                entered.Set();
+                release.Wait(30000);
+            }
+            std::lock_guard g(m);
+            seen.push_back(frame);
+        }
+        void ResubscribeLive(int) override {}
+        bool FindActiveCache(const char*) override { return true; }
+        void ResetNotPermitted() override {}
+        std::vector<std::string> Seen() {
+            std::lock_guard g(m);
+            return seen;
+        }
+        pf::Event entered{pf::Event::ResetMode::Manual, false};
+        pf::Event release{pf::Event::ResetMode::Manual, false};
+        std::mutex m;
+        std::vector<std::string> seen;
+    } chart;
+    struct OrderWindow : CFormViewUpdateWnd {
+        ~OrderWindow() override { UnsubscribeWindowEverywhere(this); }
+        void OnServerMessage(const char* msg, short* len, int32_t) override {
+            std::lock_guard g(m);
+            seen.emplace_back(msg, static_cast<size_t>(*len));
+        }
+        std::vector<std::string> Seen() {
+            std::lock_guard g(m);
+            return seen;
+        }
+        std::mutex m;
+        std::vector<std::string> seen;
+    } window;
+    // Both outlive the dispatcher, however the test ends.
+    struct StopFirst {
+        std::unique_ptr<pf::Thread>& thread;
+        Recorder& chart;
+        ~StopFirst() {
+            chart.release.Set();
+            if (thread) {
+                g_StopEvent.Set();
+                EXPECT_TRUE(StopPutDataThread(*thread, 10000));
+                thread.reset();
+                g_StopEvent.Reset();
+            }
+            ResetServiceHooks();
+        }
+    } stopFirst{dispatcherThread, chart};
+    SetChartDataService(&chart);
+    g_MainSubscriptions.Add("USMSFT", &window, kSubLevel1);
+    dispatcherThread = StartPutDataThread(std::make_shared<CPutDataToWindowThread>());
+
+    std::string snapshot = "6USMSFT";
+    for (int i = 1; i < 25; ++i) snapshot += "," + std::to_string(i);
+    snapshot = F(snapshot + ",TUSD\x04");
+    const auto update = [](int i) { return F("6USMSFT,Q," + std::to_string(i)); };
+    std::vector<std::string> sent;
+    const auto read = [&](const std::string& frame) {
+        BeginInboundRound();
+        PutInboundFrame(frame.data(), static_cast<int>(frame.size()), '1');
+        EndInboundRound();
+        sent.push_back(frame);
+    };
+    // One update before it, on the reading thread.
+    ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
+    read(update(0));
+    ASSERT_TRUE(WaitUntil([&] { return window.Seen().size() == 1 && g_InboundRing.ReaderSleeps(); }));
+    read(snapshot);
+    ASSERT_EQ(chart.entered.Wait(10000), pf::WaitResult::Signalled);
+    const uint64_t received = g_InboundRing.Received();
+    for (int i = 1; i <= 20; ++i) read(update(i));
+    ASSERT_TRUE(WaitUntil([&] { return g_InboundRing.Received() - received == 20; }));
+    // Every round the reader ran meanwhile has ended: none of them dispatched an update.
+    EXPECT_EQ(chart.Seen(), std::vector<std::string>{update(0)});
+    EXPECT_EQ(window.Seen(), std::vector<std::string>{update(0)});
+
+    chart.release.Set();
+    ASSERT_TRUE(WaitUntil([&] { return window.Seen().size() == sent.size(); })) << window.Seen().size();
+    EXPECT_EQ(window.Seen(), sent);
+    EXPECT_EQ(chart.Seen(), sent);
+}
+
 // A session reply that opens a box, and an execution while "TradeLog.txt" sits on a slow disk:
 // each handler waits, and meanwhile the main and the option connections are read on (every frame
 // reaches the ring); a box left open holds up no quote on its way to the windows either. Once it

@@ -137,6 +137,20 @@ TEST_F(MainFrameStateTest, GatewayEndpointsAreUsedInTurnAndFailedConnectsWaitFor
     EXPECT_EQ(g_GatewayIndex.load(), index);
 }
 
+// The retry is armed with its timer and disarmed when the servers are connected again: the
+// keep-connect thread leaves a main loss to a retry only while one is armed.
+TEST_F(MainFrameStateTest, TheGatewayRetryIsArmedWithItsTimerAndDisarmedByTheConnect) {
+    g_ReconnectTries.store(kMaxReconnectTries);  // keep the timer from stepping meanwhile
+    EXPECT_EQ(g_GatewayRetryArmed.load(), 1);     // the gateway's first connect at creation
+    State(kConnStateConnectServers);
+    EXPECT_EQ(g_GatewayRetryArmed.load(), 0);
+    State(kConnStateReconnect);
+    EXPECT_EQ(g_GatewayRetryArmed.load(), 1);
+    State(kConnStateConnectServers);
+    State(kConnStateReconnect, kReconnectAfterConnectFailure);
+    EXPECT_EQ(g_GatewayRetryArmed.load(), 1);
+}
+
 TEST_F(MainFrameStateTest, ServersAlreadyConnectedAreLeftAlone) {
     g_MainConnected.store(1);
     g_OptionConnected.store(1);

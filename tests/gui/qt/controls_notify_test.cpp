@@ -174,18 +174,20 @@ TEST_F(NotifyTest, AClickIntoAWindowNotYetActiveFocusesTheClickedField) {
 }
 
 // The same where the press lands on a part of the control (an editable combo box's edit, a date
-// field's edit, a list's viewport): the control takes the model's focus; a disabled one does not.
+// field's edit, a list's viewport): the control takes the model's focus; a disabled one does not,
+// nor a field of a window the model disabled (one a modal box holds: its widgets stay enabled).
 TEST_F(NotifyTest, AClickOnAPartOfAControlInAWindowNotYetActiveFocusesTheControl) {
-    pf::Edit before, disabled;
+    pf::Edit before, disabled, held;
     pf::ComboBox combo;
     pf::DateTimeCtrl date;
     pf::ListCtrl list;
     ASSERT_TRUE(Make(before, pf::RECT{10, 80, 150, 102}, 306, pf::WS_BORDER));
     QWidget* qx = Make(disabled, pf::RECT{160, 210, 300, 232}, 310, pf::WS_BORDER);
+    QWidget* qh = Make(held, pf::RECT{160, 240, 300, 262}, 311, pf::WS_BORDER);
     QWidget* qc = Make(combo, pf::RECT{10, 110, 150, 250}, 307, pf::CBS_DROPDOWN);
     QWidget* qd = Make(date, pf::RECT{10, 140, 150, 162}, 308, 0);
     auto* ql = qobject_cast<QAbstractScrollArea*>(Make(list, pf::RECT{160, 10, 400, 200}, 309, pf::LVS_REPORT));
-    ASSERT_TRUE(qx && qc && qd && ql);
+    ASSERT_TRUE(qx && qh && qc && qd && ql);
     disabled.EnableWindow(false);
     list.InsertColumn(0, "c", 0, 100);
     list.InsertItem(0, "row");
@@ -195,26 +197,31 @@ TEST_F(NotifyTest, AClickOnAPartOfAControlInAWindowNotYetActiveFocusesTheControl
         QWidget* press;   // where the press lands
         pf::Wnd* control;
         bool takes;
+        bool windowHeld = false;   // the model disabled the control's window
     };
     const Row rows[] = {
         {"editable combo box", qc->childAt(qc->rect().center()), &combo, true},
         {"date field", qd->childAt(qd->rect().center()), &date, true},
         {"list", ql->viewport(), &list, true},
         {"disabled edit", qx, &disabled, false},
+        {"field of a window the model disabled", qh, &held, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_NE(r.press, nullptr);
         before.SetFocus();
+        parent_.EnableWindow(!r.windowHeld);
+        pf::Wnd* const had = pf::Wnd::GetFocus();
         QWidget other;
         other.show();
         other.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return other.isActiveWindow() && !host_->isActiveWindow(); }));
         QTest::mouseClick(r.press, Qt::LeftButton, Qt::NoModifier, r.press->rect().center());
-        EXPECT_EQ(pf::Wnd::GetFocus(), r.takes ? r.control : &before);
+        EXPECT_EQ(pf::Wnd::GetFocus(), r.takes ? r.control : had);
         host_->activateWindow();
         ASSERT_TRUE(WaitFor([&] { return host_->isActiveWindow(); }));
-        EXPECT_EQ(pf::Wnd::GetFocus(), r.takes ? r.control : &before);
+        EXPECT_EQ(pf::Wnd::GetFocus(), r.takes ? r.control : had);
+        parent_.EnableWindow(true);
     }
 }
 

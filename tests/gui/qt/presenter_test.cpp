@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QUrl>
 #include <QTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -911,6 +912,43 @@ TEST_F(PresenterFixture, AWindowMenuOpenedAfterARenameShowsTheNewTitleAndItsItem
         return window != nullptr && !window->actions().isEmpty() && window->actions().back()->text() == "&1 After";
     }));
     child.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+// A menu the model changes while one of the bar's pop-ups is open leaves the open one as it is;
+// the bar follows once it closes, also when it closes without a choice, and the old pop-ups go.
+TEST_F(PresenterFixture, AMenuChangedUnderAnOpenPopUpReachesTheBarWhenItClosesWithoutAChoice) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 600, 400}));
+    pf::MenuTemplate t;
+    t.items = {pf::MenuPopup("File", {pf::MenuItem(40002, "Grey")}), pf::MenuPopup("View", {pf::MenuItem(40001, "Check")})};
+    frame.SetMenu(pf::Menu(t));
+    presenter->Flush();
+    auto* main = qobject_cast<QMainWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    QMenuBar* bar = main->menuBar();
+    ASSERT_EQ(bar->actions().size(), 2);
+    const QPoint at = bar->mapTo(main, bar->actionGeometry(bar->actions()[1]).center());
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QPointer<QMenu> open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_FALSE(open.isNull());
+
+    t.items.push_back(pf::MenuPopup("Help", {pf::MenuItem(40003, "About")}));
+    frame.SetMenu(pf::Menu(t));
+    presenter->Flush();
+    QApplication::processEvents();
+    ASSERT_FALSE(open.isNull());
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_EQ(bar->actions().size(), 2);
+
+    QTest::keyClick(open.data(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(SpinUntil([&] { return bar->actions().size() == 3; })) << bar->actions().size();
+    EXPECT_TRUE(SpinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return open.isNull();
+    }));
     frame.DestroyWindow();
 }
 

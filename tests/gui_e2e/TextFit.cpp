@@ -290,7 +290,9 @@ void CheckRowsReachEdge(std::vector<std::string>& out, const QTableView* t) {
             text = !m->index(row, col).data(Qt::DisplayRole).toString().trimmed().isEmpty();
         if (!text) continue;
         const QColor rowColour = img.pixelColor(std::max(0, firstX) + 1, y + 1);
-        const QColor beside = img.pixelColor((end + vp->width()) / 2, y + t->rowHeight(row) / 2);
+        // A last row the viewport cuts has its middle below the picture: read it at the bottom
+        // line (outside the picture there is no colour, which read as a strip).
+        const QColor beside = img.pixelColor((end + vp->width()) / 2, std::min(y + t->rowHeight(row) / 2, img.height() - 1));
         if (beside != base && beside != rowColour) {
             out.push_back(Where(t) + ": rows stop " + std::to_string(strip) + " px short of the list's edge, its background " +
                           beside.name().toStdString() + " beside row " + std::to_string(row) + " (" +

@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QAbstractItemView>
@@ -50,6 +51,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gui/qt/PaintReplayWidget.h"
 #include "gui/qt/Presenter.h"

@@ -9,11 +9,12 @@
 #include <random>
 
 #include "net/ServerFrame.h"
+#include "sim/SimClock.h"
 #include "sim/SimProtocol.h"
 
 namespace {
 
-constexpr int kOpenMinute = 9 * 60 + 30;
+constexpr int kOpenMinute = kSimOpenMinute;
 constexpr int kDayMinutes = 390;
 constexpr size_t kMaxKey = 127;
 

@@ -13,7 +13,7 @@ std::time_t SimTimeNow() { return std::time(nullptr) + g_shift.load(std::memory_
 void SetSimClockShift(std::time_t seconds) { g_shift.store(seconds, std::memory_order_relaxed); }
 
 std::time_t ClockShiftAwayFromTheOpen(std::time_t now) {
-    constexpr long kOpen = (9 * 60 + 30) * 60L;
+    constexpr long kOpen = kSimOpenMinute * 60L;
     std::tm tm{};
     localtime_r(&now, &tm);
     const long second = tm.tm_hour * 3600L + tm.tm_min * 60L + tm.tm_sec;

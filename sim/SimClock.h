@@ -5,6 +5,9 @@
 // set a shift that keeps the market's time of day away from the open, where the day's history
 // is only minutes long and grows while the test runs; a run must not depend on the hour it
 // starts at. The shift is the process's: one simulator's clock at a time.
+// The session's open, in minutes after midnight of the market clock.
+constexpr int kSimOpenMinute = 9 * 60 + 30;
+
 std::time_t SimTimeNow();
 void SetSimClockShift(std::time_t seconds);
 

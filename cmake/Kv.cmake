@@ -56,6 +56,27 @@ function(kv_test_pch target)
   endif()
 endfunction()
 
+# kv_gtest(<target> [SHARDS n] [ENVIRONMENT vars...] [PROPERTIES props...]): the program's
+# tests run as n CTest tests "<target>.<k>of<n>", each one process running its share
+# (GoogleTest's sharding). A process per test paid a sanitizer build's start (about a second,
+# most of it the shared libraries' relocations) three thousand times over; a few processes a
+# program keep the cores busy without it. A failing shard's output names the failed tests; run
+# one with the program itself and --gtest_filter.
+function(kv_gtest target)
+  cmake_parse_arguments(A "" "SHARDS" "ENVIRONMENT;PROPERTIES" ${ARGN})
+  if(NOT A_SHARDS)
+    set(A_SHARDS 1)
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR k "${i} + 1")
+    set(name ${target}.${k}of${A_SHARDS})
+    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(env ${A_ENVIRONMENT} GTEST_TOTAL_SHARDS=${A_SHARDS} GTEST_SHARD_INDEX=${i})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" ${A_PROPERTIES})
+  endforeach()
+endfunction()
+
 # kv_library(<target> [DEPS libs...])
 # One static library per folder, from the folder's own .cpp files (sub-folders are
 # libraries of their own). Target names are the folder path with '/' -> '_'.

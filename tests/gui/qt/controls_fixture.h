@@ -23,7 +23,9 @@
 namespace qtctl {
 
 inline QApplication* App() {
-    static QApplication* app = [] {
+    static QApplication* app = []() -> QApplication* {
+        // One per process: a test of the same program may have made it already.
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "controls_test";

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/gui/qt/controls_fixture.h"
+
 namespace chartshots {
 
 inline std::filesystem::path ArtifactsDir(const char* folder) {
@@ -11,5 +13,8 @@ inline std::filesystem::path ArtifactsDir(const char* folder) {
     const std::filesystem::path root = dir != nullptr && *dir != '\0' ? dir : KV_ARTIFACTS_DIR;
     return root / "gui" / folder;
 }
+
+// One application for the whole program: its tests share the process, and Qt allows one.
+using qtctl::App;
 
 }  // namespace chartshots

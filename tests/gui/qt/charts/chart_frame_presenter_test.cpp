@@ -21,18 +21,7 @@
 
 namespace {
 
-QApplication* App() {
-    static QApplication* app = []() -> QApplication* {
-        // One per process: another test of this program may have made it already.
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "chart_frame_presenter_test";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
-}
+using chartshots::App;
 
 void Spin(int ms) {
     QEventLoop loop;

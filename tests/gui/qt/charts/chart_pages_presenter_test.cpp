@@ -28,16 +28,7 @@
 
 namespace {
 
-QApplication* App() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "chart_pages_presenter_test";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
-}
+using chartshots::App;
 
 std::filesystem::path ArtifactsDir() { return chartshots::ArtifactsDir("chart_pages"); }
 

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,7 @@
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/controls/TreeCtrl.h"
+#include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/ControlBar.h"
@@ -606,6 +608,163 @@ TEST_F(PresenterFixture, WhatIsQueuedBehindADialogsEndRunsAfterItsLoop) {
     EXPECT_EQ(ranAfterReturn, 1) << "it ran inside the ended dialog's loop";
     EXPECT_TRUE(dialogGone);
     pf::UnregisterTarget(behind);
+}
+
+// A dialog opened from a handler of the model's queue, inside another dialog's loop: each
+// loop stops at its own dialog's end, and what is queued behind both ends runs once the outer
+// DoModal has answered, in the order it was queued.
+TEST_F(PresenterFixture, DialogsNestedTwiceEachStopAtTheirOwnEnd) {
+    RegisterModalTemplate();
+    pf::Dialog outer(kModalTemplate);
+    pf::Dialog inner(kModalTemplate);
+    std::vector<std::string> log;
+    const pf::HWND behind = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+        log.push_back("behind " + std::to_string(wp));
+        return 0;
+    });
+    const pf::HWND opener = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        log.push_back("inner " + std::to_string(inner.DoModal()));
+        return 0;
+    });
+    QTimer watch;
+    watch.setInterval(5);
+    int stage = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto shown = [&](pf::Dialog& d) {
+            QWidget* w = d.GetSafeHwnd() ? presenter->FindWidget(&d) : nullptr;
+            return w != nullptr && w->isVisible();
+        };
+        if (stage == 0 && shown(outer)) {
+            stage = 1;
+            pf::PostMessage(opener, pf::WM_USER, 0, 0);
+        } else if (stage == 1 && shown(inner)) {
+            stage = 2;
+            // All queued before the next pump: both ends, what follows them, between them too.
+            pf::PostMessage(inner.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
+            pf::PostMessage(behind, pf::WM_USER, 1, 0);
+            pf::PostMessage(outer.GetSafeHwnd(), pf::WM_COMMAND, pf::IDCANCEL, 0);
+            pf::PostMessage(behind, pf::WM_USER, 2, 0);
+            watch.stop();
+        }
+    });
+    watch.start();
+    log.push_back("outer " + std::to_string(outer.DoModal()));
+    EXPECT_TRUE(SpinUntil([&] { return log.size() >= 4; }, 10000));
+    EXPECT_EQ(log, (std::vector<std::string>{"inner " + std::to_string(pf::IDOK), "behind 1",
+                                             "outer " + std::to_string(pf::IDCANCEL), "behind 2"}));
+    pf::UnregisterTarget(opener);
+    pf::UnregisterTarget(behind);
+}
+
+// The program closes a dialog (a model timer destroys it) while the opening of a second is
+// queued behind: the first answers, then the second opens on its own and runs its own loop.
+TEST_F(PresenterFixture, ADialogClosedByTheProgramLetsTheNextQueuedOneOpen) {
+    RegisterModalTemplate();
+    pf::Dialog first(kModalTemplate);
+    pf::Dialog second(kModalTemplate);
+    std::vector<std::string> log;
+    bool secondShown = false;
+    const pf::HWND openSecond = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        log.push_back("second opens");
+        QTimer::singleShot(20, [&] {
+            QWidget* w = second.GetSafeHwnd() ? presenter->FindWidget(&second) : nullptr;
+            secondShown = w != nullptr && w->isVisible();
+            pf::PostMessage(second.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
+        });
+        log.push_back("second " + std::to_string(second.DoModal()));
+        return 0;
+    });
+    const pf::HWND closer = pf::RegisterTarget([&](pf::HWND h, pf::UINT m, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+        if (m != pf::WM_TIMER) return 0;
+        pf::KillTimer(h, wp);
+        pf::PostMessage(openSecond, pf::WM_USER, 0, 0);
+        first.DestroyWindow();
+        return 0;
+    });
+    const pf::HWND openFirst = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        pf::SetTimer(closer, 1, 50);
+        log.push_back("first " + std::to_string(first.DoModal()));
+        return 0;
+    });
+    pf::PostMessage(openFirst, pf::WM_USER, 0, 0);
+    EXPECT_TRUE(SpinUntil([&] { return log.size() >= 3; }, 10000));
+    EXPECT_EQ(log, (std::vector<std::string>{"first " + std::to_string(pf::IDCANCEL), "second opens",
+                                             "second " + std::to_string(pf::IDOK)}));
+    EXPECT_TRUE(secondShown);
+    pf::UnregisterTarget(openFirst);
+    pf::UnregisterTarget(closer);
+    pf::UnregisterTarget(openSecond);
+}
+
+// A box of the toolkit's own opened in a dialog (a message box, a context menu) keeps the
+// model's queue running while it is open, also once the dialog under it has ended: the
+// program's timers and what is posted go on, and nothing waits for the box to close.
+TEST_F(PresenterFixture, AToolkitBoxOverADialogThatEndsKeepsTheQueueRunning) {
+    RegisterModalTemplate();
+    struct Case {
+        const char* name;
+        std::function<void(pf::Dialog&)> open;
+        std::function<QWidget*()> box;
+    };
+    const std::vector<Case> cases = {
+        {"message box", [](pf::Dialog& d) { pf::MessageBox(&d, "over the dialog", "T", pf::MB_OK); },
+         [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }},
+        {"context menu",
+         [](pf::Dialog& d) {
+             const pf::Menu menu(std::vector<pf::MenuItemTemplate>{pf::MenuItem(40001, "One")});
+             pf::TrackPopupMenu(menu, pf::TPM_RETURNCMD, 10, 10, &d);
+         },
+         [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }},
+    };
+    for (const Case& c : cases) {
+        pf::Dialog dlg(kModalTemplate);
+        int posted = 0, timers = 0;
+        const pf::HWND target = pf::RegisterTarget([&](pf::HWND h, pf::UINT m, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+            if (m == pf::WM_TIMER) {
+                ++timers;
+                if (timers >= 3) pf::KillTimer(h, wp);
+            } else {
+                ++posted;
+            }
+            return 0;
+        });
+        const pf::HWND opener = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+            c.open(dlg);
+            return 0;
+        });
+        QTimer watch;
+        watch.setInterval(5);
+        int stage = 0;
+        bool ranWhileOpen = false;
+        QElapsedTimer openFor;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* w = dlg.GetSafeHwnd() ? presenter->FindWidget(&dlg) : nullptr;
+            if (stage == 0 && w != nullptr && w->isVisible()) {
+                stage = 1;
+                pf::PostMessage(opener, pf::WM_USER, 0, 0);
+            } else if (stage == 1 && c.box() != nullptr) {
+                stage = 2;
+                openFor.start();
+                // The program ends the dialog under the box; the session goes on.
+                pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
+                pf::PostMessage(target, pf::WM_USER, 0, 0);
+                pf::SetTimer(target, 1, 20);
+            } else if (stage == 2 && ((posted >= 1 && timers >= 3) || openFor.elapsed() > 10000)) {
+                stage = 3;
+                ranWhileOpen = posted >= 1 && timers >= 3;
+                QWidget* box = c.box();
+                if (auto* mb = qobject_cast<QMessageBox*>(box)) mb->buttons().front()->click();
+                else if (box != nullptr) box->close();
+                watch.stop();
+            }
+        });
+        watch.start();
+        EXPECT_EQ(dlg.DoModal(), pf::IDOK) << c.name;
+        watch.stop();
+        EXPECT_TRUE(ranWhileOpen) << c.name << ": posted " << posted << ", timers " << timers;
+        pf::UnregisterTarget(opener);
+        pf::UnregisterTarget(target);
+    }
 }
 
 TEST_F(PresenterFixture, MessageBoxFromAWorkerBlocksOnlyTheWorker) {

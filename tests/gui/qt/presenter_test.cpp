@@ -584,30 +584,56 @@ TEST_F(PresenterFixture, ModalDialogRunsInANestedQtLoopUntilItEnds) {
 
 // A message queued behind the one that ends a dialog (a log-in completion that opens a whole
 // layout behind the account dialog's OK) runs once the dialog is gone and DoModal has answered,
-// not inside the dialog's loop.
+// not inside the dialog's loop, and without waiting for anything else to happen: whether the
+// dialog ends by its OK, is closed by the program or ended by a timer of the program.
 TEST_F(PresenterFixture, WhatIsQueuedBehindADialogsEndRunsAfterItsLoop) {
     RegisterModalTemplate();
-    pf::Dialog dlg(kModalTemplate);
-    bool returned = false;
-    int ranAfterReturn = -1;
-    bool dialogGone = false;
-    const pf::HWND behind = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
-        ranAfterReturn = returned ? 1 : 0;
-        QWidget* w = presenter->FindWidget(&dlg);
-        dialogGone = w == nullptr || !w->isVisible();
-        return 0;
-    });
-    QTimer::singleShot(50, [&] {
-        // Both queued before the next pump: the end, then what follows it.
-        pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
-        pf::PostMessage(behind, pf::WM_USER + 7, 0, 0);
-    });
-    EXPECT_EQ(dlg.DoModal(), pf::IDOK);
-    returned = true;
-    EXPECT_TRUE(SpinUntil([&] { return ranAfterReturn >= 0; }, 10000));
-    EXPECT_EQ(ranAfterReturn, 1) << "it ran inside the ended dialog's loop";
-    EXPECT_TRUE(dialogGone);
-    pf::UnregisterTarget(behind);
+    enum class End { PostedOk, ClosedByTheProgram, ByATimer };
+    struct Case {
+        const char* name;
+        End end;
+        pf::INT_PTR result;
+    };
+    for (const Case& c : {Case{"its OK, posted", End::PostedOk, pf::IDOK},
+                          Case{"closed by the program", End::ClosedByTheProgram, pf::IDCANCEL},
+                          Case{"a timer of the program", End::ByATimer, pf::IDOK}}) {
+        pf::Dialog dlg(kModalTemplate);
+        bool returned = false;
+        int ranAfterReturn = -1;
+        bool dialogGone = false;
+        const pf::HWND behind = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+            ranAfterReturn = returned ? 1 : 0;
+            QWidget* w = presenter->FindWidget(&dlg);
+            dialogGone = w == nullptr || !w->isVisible();
+            return 0;
+        });
+        const pf::HWND program = pf::RegisterTarget([&](pf::HWND h, pf::UINT m, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+            if (m == pf::WM_TIMER) {
+                pf::KillTimer(h, wp);
+                pf::PostMessage(behind, pf::WM_USER + 7, 0, 0);
+                dlg.EndDialog(pf::IDOK);
+            } else {
+                dlg.DestroyWindow();   // nothing of the end is posted: no further wake-up comes
+            }
+            return 0;
+        });
+        QTimer::singleShot(50, [&] {
+            // Queued before the next pump: the end, then what follows it.
+            switch (c.end) {
+                case End::PostedOk: pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0); break;
+                case End::ClosedByTheProgram: pf::PostMessage(program, pf::WM_USER, 0, 0); break;
+                case End::ByATimer: pf::SetTimer(program, 1, 10); return;
+            }
+            pf::PostMessage(behind, pf::WM_USER + 7, 0, 0);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        returned = true;
+        EXPECT_TRUE(SpinUntil([&] { return ranAfterReturn >= 0; }, 10000)) << c.name << ": it waited";
+        EXPECT_EQ(ranAfterReturn, 1) << c.name << ": it ran inside the ended dialog's loop";
+        EXPECT_TRUE(dialogGone) << c.name;
+        pf::UnregisterTarget(program);
+        pf::UnregisterTarget(behind);
+    }
 }
 
 // A dialog opened from a handler of the model's queue, inside another dialog's loop: each

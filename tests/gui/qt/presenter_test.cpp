@@ -41,6 +41,7 @@
 #include "gui/qt/Presenter.h"
 #include "gui/qt/PresenterKeys.h"
 #include "platform/gdi/DisplayList.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/MessageLoop.h"
@@ -897,6 +898,56 @@ TEST_F(PresenterFixture, KeysTypedInADialogAreTheModelsTabIncluded) {
     watch.stop();
     EXPECT_EQ(first, "ab");
     EXPECT_EQ(second, "c");
+}
+
+// An owner that hands its focus to its first edit, as a frame hands it to its view.
+class FocusToFirstEdit : public pf::Dialog {
+public:
+    FocusToFirstEdit() : pf::Dialog(kFormTemplate) {}
+    pf::LRESULT WindowProc(pf::UINT message, pf::WPARAM wParam, pf::LPARAM lParam) override {
+        const pf::LRESULT r = pf::Dialog::WindowProc(message, wParam, lParam);
+        if (message == pf::WM_SETFOCUS)
+            if (pf::Wnd* edit = GetDlgItem(kFirstEdit)) edit->SetFocus();
+        return r;
+    }
+};
+
+// Keys typed right behind the Enter that ends a dialog are the owner's: they reach its focus
+// once the dialog is gone, not the ended dialog's edit.
+TEST_F(PresenterFixture, KeysTypedBehindTheEnterThatEndsADialogReachTheOwner) {
+    RegisterTwoEditForm();
+    auto* owner = new FocusToFirstEdit;
+    ASSERT_TRUE(owner->Create(kFormTemplate, nullptr));
+    owner->ShowWindow(pf::SW_SHOW);
+    owner->GetDlgItem(kFirstEdit)->SetFocus();
+    presenter->Flush();
+    pf::Dialog dlg(kFormTemplate, owner);
+    bool typed = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* edit = dlg.GetSafeHwnd() ? presenter->FindWidget(dlg.GetDlgItem(kFirstEdit)) : nullptr;
+        if (typed || edit == nullptr || !edit->isVisible()) return;
+        dlg.GetDlgItem(kFirstEdit)->SetFocus();
+        presenter->Flush();
+        edit->setFocus();
+        if (QApplication::focusWidget() != edit) return;
+        typed = true;
+        watch.stop();
+        // All queued before the next pump.
+        TypeKey(Qt::Key_Return);
+        TypeKey(Qt::Key_X, "x");
+        TypeKey(Qt::Key_Y, "y");
+    });
+    watch.start();
+    EXPECT_EQ(dlg.DoModal(), pf::IDOK);
+    watch.stop();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(SpinUntil([&] { return owner->GetDlgItemText(kFirstEdit) == "xy"; }, 10000))
+        << "the owner's edit holds \"" << owner->GetDlgItemText(kFirstEdit) << "\"";
+    owner->DestroyWindow();
+    delete owner;
+    pf::ResetKeyboardState();
 }
 
 // A key that went down in a model window and comes up under a modal box (its window disabled)

@@ -41,7 +41,6 @@
 #include "gui/qt/Presenter.h"
 #include "gui/qt/PresenterKeys.h"
 #include "platform/gdi/DisplayList.h"
-#include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/MessageLoop.h"

@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QContextMenuEvent>
 #include <QUrl>
 #include <QTimer>
 #include <QPointer>
@@ -46,6 +48,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/controls/Static.h"
@@ -722,15 +725,48 @@ TEST_F(PresenterFixture, ADialogClosedByTheProgramLetsTheNextQueuedOneOpen) {
     pf::UnregisterTarget(openSecond);
 }
 
-// A box of the toolkit's own opened in a dialog (a message box, a context menu) keeps the
-// model's queue running while it is open, also once the dialog under it has ended: the
-// program's timers and what is posted go on, and nothing waits for the box to close.
+constexpr pf::UINT kListTemplate = 0x7E42;
+constexpr pf::UINT kListId = 1101;
+
+// A dialog with a list box taller than its room: the list shows a scroll bar.
+void RegisterListTemplate() {
+    static const bool registered = [] {
+        pf::DialogTemplate t;
+        t.id = kListTemplate;
+        t.caption = "List";
+        t.style = pf::WS_POPUP | pf::WS_CAPTION;
+        t.rect = {0, 0, 160, 80};
+        pf::ControlTemplate list;
+        list.id = kListId;
+        list.kind = pf::ControlKind::ListBox;
+        list.rect = {10, 10, 120, 50};
+        list.style = pf::WS_VISIBLE | pf::WS_TABSTOP | pf::WS_BORDER | pf::WS_VSCROLL;
+        t.controls = {list};
+        pf::RegisterDialog(t);
+        return true;
+    }();
+    (void)registered;
+}
+
+// A loop of the toolkit's own opened in a dialog keeps the model's queue running while it is
+// open, also once the dialog under it has ended: the program's timers and what is posted go on,
+// and nothing waits for the box to close. Opened by the model (a message box, a context menu) or
+// by the toolkit itself (the menu of a list's scroll bar).
 TEST_F(PresenterFixture, AToolkitBoxOverADialogThatEndsKeepsTheQueueRunning) {
-    RegisterModalTemplate();
+    RegisterListTemplate();
+    // The list is the toolkit's list, with its scroll bar.
+    struct Controls {
+        const int maker = kvqt::RegisterControlWidgets();
+        ~Controls() { kvqt::RemoveWidgetMaker(maker); }
+    } controls;
     struct Case {
         const char* name;
-        std::function<void(pf::Dialog&)> open;
+        std::function<void(pf::Dialog&)> openInModel;   // from a handler of the model's queue
         std::function<QWidget*()> box;
+    };
+    const auto scrollBar = [this](pf::Dialog& d) -> QScrollBar* {
+        auto* list = qobject_cast<QAbstractScrollArea*>(d.GetSafeHwnd() ? presenter->FindWidget(d.GetDlgItem(kListId)) : nullptr);
+        return list != nullptr && list->verticalScrollBar()->isVisible() ? list->verticalScrollBar() : nullptr;
     };
     const std::vector<Case> cases = {
         {"message box", [](pf::Dialog& d) { pf::MessageBox(&d, "over the dialog", "T", pf::MB_OK); },
@@ -741,9 +777,10 @@ TEST_F(PresenterFixture, AToolkitBoxOverADialogThatEndsKeepsTheQueueRunning) {
              pf::TrackPopupMenu(menu, pf::TPM_RETURNCMD, 10, 10, &d);
          },
          [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }},
+        {"the scroll bar's own menu", {}, [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }},
     };
     for (const Case& c : cases) {
-        pf::Dialog dlg(kModalTemplate);
+        pf::Dialog dlg(kListTemplate);
         int posted = 0, timers = 0;
         const pf::HWND target = pf::RegisterTarget([&](pf::HWND h, pf::UINT m, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
             if (m == pf::WM_TIMER) {
@@ -755,28 +792,46 @@ TEST_F(PresenterFixture, AToolkitBoxOverADialogThatEndsKeepsTheQueueRunning) {
             return 0;
         });
         const pf::HWND opener = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
-            c.open(dlg);
+            c.openInModel(dlg);
             return 0;
         });
         QTimer watch;
         watch.setInterval(5);
         int stage = 0;
         bool ranWhileOpen = false;
-        QElapsedTimer openFor;
+        QElapsedTimer openFor, sinceStart;
+        sinceStart.start();
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (stage < 3 && sinceStart.elapsed() > 10000) {
+                // The box never came: the dialog is cancelled, to report it.
+                watch.stop();
+                if (QWidget* box = c.box()) box->close();
+                pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDCANCEL, 0);
+                return;
+            }
             QWidget* w = dlg.GetSafeHwnd() ? presenter->FindWidget(&dlg) : nullptr;
             if (stage == 0 && w != nullptr && w->isVisible()) {
                 stage = 1;
-                pf::PostMessage(opener, pf::WM_USER, 0, 0);
-            } else if (stage == 1 && c.box() != nullptr) {
+                auto* list = dynamic_cast<pf::ListBox*>(dlg.GetDlgItem(kListId));
+                for (int i = 0; i < 40; ++i) list->AddString("item " + std::to_string(i));
+                presenter->Flush();
+            } else if (stage == 1 && c.openInModel) {
                 stage = 2;
+                pf::PostMessage(opener, pf::WM_USER, 0, 0);
+            } else if (stage == 1 && scrollBar(dlg) != nullptr) {
+                stage = 2;
+                QScrollBar* bar = scrollBar(dlg);
+                const QPoint at = bar->rect().center();
+                QCoreApplication::postEvent(bar, new QContextMenuEvent(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at)));
+            } else if (stage == 2 && c.box() != nullptr) {
+                stage = 3;
                 openFor.start();
                 // The program ends the dialog under the box; the session goes on.
                 pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
                 pf::PostMessage(target, pf::WM_USER, 0, 0);
                 pf::SetTimer(target, 1, 20);
-            } else if (stage == 2 && ((posted >= 1 && timers >= 3) || openFor.elapsed() > 10000)) {
-                stage = 3;
+            } else if (stage == 3 && ((posted >= 1 && timers >= 3) || openFor.elapsed() > 10000)) {
+                stage = 4;
                 ranWhileOpen = posted >= 1 && timers >= 3;
                 QWidget* box = c.box();
                 if (auto* mb = qobject_cast<QMessageBox*>(box)) mb->buttons().front()->click();
@@ -787,6 +842,7 @@ TEST_F(PresenterFixture, AToolkitBoxOverADialogThatEndsKeepsTheQueueRunning) {
         watch.start();
         EXPECT_EQ(dlg.DoModal(), pf::IDOK) << c.name;
         watch.stop();
+        EXPECT_EQ(stage, 4) << c.name << ": the box did not open";
         EXPECT_TRUE(ranWhileOpen) << c.name << ": posted " << posted << ", timers " << timers;
         pf::UnregisterTarget(opener);
         pf::UnregisterTarget(target);

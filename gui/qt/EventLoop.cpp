@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 #include <chrono>
 
@@ -29,6 +30,8 @@ void EventLoopBridge::PostWake() {
     if (!wakePosted_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(WakeEvent()));
 }
 
+int EventLoopBridge::LoopLevel() { return QThread::currentThread()->loopLevel(); }
+
 QEvent::Type EventLoopBridge::WakeEvent() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
@@ -47,7 +50,9 @@ void EventLoopBridge::Pump() {
     pumping_ = true;
     ++pumps_;
     const int64_t start = UiTrace::On() ? UiTrace::Now() : 0;
-    const size_t handled = ends_.empty() || ends_.back() == nullptr ? loop_.PumpPending() : PumpUntil(*ends_.back());
+    const End* end = ends_.empty() ? nullptr : &ends_.back();
+    const bool untilEnd = end != nullptr && end->done != nullptr && LoopLevel() <= end->level;
+    const size_t handled = untilEnd ? PumpUntil(*end->done) : loop_.PumpPending();
     if (start != 0) UiTrace::Span("pump", start, handled);
     pumping_ = false;
     if (loop_.QuitReceived() && !quitSeen_) {

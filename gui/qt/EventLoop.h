@@ -32,11 +32,15 @@ public:
     void Pump();
     // The end of the innermost nested loop for the pumps run while it lasts (a scope); without
     // one, a loop of the toolkit's own (a message box) that handles everything queued while it
-    // is open, even over a dialog that has ended.
+    // is open, even over a dialog that has ended. The loop with an end is the one the caller
+    // runs next: a loop the toolkit opens above it on its own (the menu of a scroll bar) counts
+    // as one of the toolkit's.
     class NestedEnd {
     public:
-        NestedEnd(EventLoopBridge& bridge, const std::function<bool()>& done) : bridge_(bridge) { bridge_.ends_.push_back(&done); }
-        explicit NestedEnd(EventLoopBridge& bridge) : bridge_(bridge) { bridge_.ends_.push_back(nullptr); }
+        NestedEnd(EventLoopBridge& bridge, const std::function<bool()>& done) : bridge_(bridge) {
+            bridge_.ends_.push_back({&done, LoopLevel() + 1});
+        }
+        explicit NestedEnd(EventLoopBridge& bridge) : bridge_(bridge) { bridge_.ends_.push_back({nullptr, 0}); }
         // The loop outside handles what waited behind the end.
         ~NestedEnd() {
             bridge_.ends_.pop_back();
@@ -63,7 +67,12 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    struct End {
+        const std::function<bool()>* done;   // null: the toolkit's loop, everything is handled
+        int level;                           // the Qt loop level the loop runs at
+    };
     static QEvent::Type WakeEvent();
+    static int LoopLevel();
     void ArmTimer();
     void PostWake();
     size_t PumpUntil(const std::function<bool()>& done);
@@ -75,7 +84,7 @@ private:
     uint64_t pumps_ = 0;
     bool quitSeen_ = false;
     bool pumping_ = false;
-    std::vector<const std::function<bool()>*> ends_;
+    std::vector<End> ends_;
 };
 
 }  // namespace kvqt

@@ -245,6 +245,9 @@ pf::INT_PTR ModalHostQt::RunMenu(pf::ModalRequest& r) {
     QMenu menu;
     unsigned chosen = 0;
     FillQMenu(&menu, *r.menu->menu, [&chosen](unsigned id) { chosen = id; });
+    // A loop of the toolkit's own, as a message box's: a dialog ending under the menu must not
+    // hold the model's queue until the menu closes.
+    const EventLoopBridge::NestedEnd pumpAll(presenter_.Bridge());
     menu.exec(QPoint(r.menu->screenPt.x, r.menu->screenPt.y));
     return chosen;
 }

@@ -268,6 +268,43 @@ TEST_F(SessionE2eTest, MainServerLostReconnectsThroughTheNextGatewayAndLogsInFir
     g_MainSubscriptions.Clear();
 }
 
+// The retry's timer stops when the servers are connected again, but its count stands until the
+// log-in is accepted: a main server that takes the connection and drops it before it accepts is
+// a loss of its own, told and reconnected, not left to a retry that is over.
+TEST_F(SessionE2eTest, MainServerLostAgainBeforeTheRetrysLogInIsAcceptedIsToldAndReconnected) {
+    StartSim();
+    // The second endpoint answers nobody: the retry counts a tick before the first one answers.
+    g_WireSettings.gateways.push_back({"127.0.0.2", sim->Port(ServerConnection::Gateway)});
+    CMainFrame* frame = CreateFrame(500);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return g_LoggedIn.load() != 0 && g_MainConnected.load() != 0; }));
+    const auto lostBoxes = [&] {
+        return std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+            return b == std::to_string(IDS_NOTICE_MAIN_LOST) || b == pf::LoadString(IDS_NOTICE_MAIN_LOST);
+        });
+    };
+    const auto lose = [&] {
+        sim->DropConnections(ServerConnection::Main);
+        return PumpUntil([] { return !g_MainSocket->IsOpen(); }) &&
+               SendFrameToServer(*ComposeSubscribeRequest(kSubLevel1, "IBM"), kTargetMain);  // the loss shows at a send
+    };
+
+    // The server holds its answers to the log-in of the retry's connection (it drops it first).
+    sim->SetAnswerDelay(ServerConnection::Main, std::chrono::milliseconds(60000));
+    ASSERT_TRUE(lose());
+    ASSERT_TRUE(PumpUntil([&] { return lostBoxes() == 1; }));
+    ASSERT_TRUE(PumpUntil([] { return g_MainConnected.load() != 0; }));
+    ASSERT_NE(g_ReconnectTries.load(), 0) << "the retry's count stands until the acceptance";
+
+    sim->SetAnswerDelay(ServerConnection::Main, std::chrono::milliseconds(0));
+    ASSERT_TRUE(lose());
+    EXPECT_TRUE(PumpUntil([&] { return lostBoxes() == 2; }));
+    EXPECT_TRUE(PumpUntil([&] {
+        return g_MainConnected.load() && sim->OpenConnections(ServerConnection::Main) == 1 && g_ReconnectTries.load() == 0 &&
+               frame->GetWindowText() == ConnectedTitle();
+    }));
+}
+
 TEST_F(SessionE2eTest, OptionServerThatNeverConnectedIsRetriedThroughTheGateway) {
     StartSim();
     sim->RefuseConnects(ServerConnection::Option, std::chrono::milliseconds(300));

@@ -1498,6 +1498,8 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/TopListScenarios.inc"
 #include "tests/gui_e2e/InfoBarScenarios.inc"
 #include "tests/gui_e2e/CompareChartScenarios.inc"
+// Defined with the outage scenarios.
+void RaiseWindow(Driver& d, Ui& ui, const std::string& step, const std::function<QWidget*()>& view);
 #include "tests/gui_e2e/ChartViewScenarios.inc"
 #include "tests/gui_e2e/ChartStudiesScenarios.inc"
 #include "tests/gui_e2e/TickChartScenarios.inc"

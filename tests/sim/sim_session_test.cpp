@@ -2,6 +2,8 @@
 // route availability, password changes, the forced log-off and the market clock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <iterator>
 #include <thread>
@@ -9,6 +11,7 @@
 #include "SimTestClient.h"
 #include "net/MarketData.h"
 #include "net/PasswordTransform.h"
+#include "sim/SimClock.h"
 #include "sim/SimProtocol.h"
 #include "sim/SimServer.h"
 
@@ -342,6 +345,30 @@ TEST_F(SimSessionTest, MarketClockGoesToSessionsOnDemandAndOnItsTimer) {
     ASSERT_TRUE(main.NextMatching([&](const std::string& f) { return Type(f, '&') && ReadMarketClock(f, eu) && eu.region == "EU"; }));
     EXPECT_EQ(eu.day, 5);
     EXPECT_EQ(server_->SendMarketClock("EUR"), 0);
+}
+
+// Without a fixed moment the market clock is the machine's moved by the configured shift: the
+// acceptance and the clock frames carry the shifted time, as the trades and the day's history do.
+TEST_F(SimSessionTest, TheMarketClockIsTheMachinesMovedByTheShift) {
+    struct ShiftBack {  // the shift is the process's: none for the tests that follow
+        ~ShiftBack() { SetSimClockShift(0); }
+    } back;
+    SimConfig c = SessionConfig();
+    c.fixedClock = 0;
+    c.clockShift = 5 * 3600 + 13 * 60;
+    c.askAccountSelection = false;
+    StartWith(c);
+    SimTestClient main(ServerConnection::Main);
+    Open(main);
+    ASSERT_TRUE(main.Send(*ComposeLoginRequest("alice", "secret1")));
+    CSessionAcceptedMsg accepted;
+    ASSERT_TRUE(main.NextMatching([&](const std::string& f) { return ReadSessionAccepted(f, accepted); }));
+    const std::time_t shifted = std::time(nullptr) + c.clockShift;
+    std::tm want{};
+    localtime_r(&shifted, &want);
+    const long apart = ((want.tm_hour * 3600L + want.tm_min * 60L + want.tm_sec) -
+                        (accepted.hour * 3600L + accepted.minute * 60L + accepted.second) + 86400 + 43200) % 86400 - 43200;
+    EXPECT_LE(std::labs(apart), 2L) << accepted.hour << ":" << accepted.minute << ":" << accepted.second;
 }
 
 TEST_F(SimSessionTest, ScenarioWordsSendTheClockAndTheLogoff) {

@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QContextMenuEvent>
 #include <QUrl>
 #include <QTimer>
 #include <QPointer>
@@ -27,6 +29,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,10 +48,12 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/controls/ProgressCtrl.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/controls/TreeCtrl.h"
+#include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/ControlBar.h"
@@ -582,30 +587,266 @@ TEST_F(PresenterFixture, ModalDialogRunsInANestedQtLoopUntilItEnds) {
 
 // A message queued behind the one that ends a dialog (a log-in completion that opens a whole
 // layout behind the account dialog's OK) runs once the dialog is gone and DoModal has answered,
-// not inside the dialog's loop.
+// not inside the dialog's loop, and without waiting for anything else to happen: whether the
+// dialog ends by its OK, is closed by the program or ended by a timer of the program.
 TEST_F(PresenterFixture, WhatIsQueuedBehindADialogsEndRunsAfterItsLoop) {
     RegisterModalTemplate();
-    pf::Dialog dlg(kModalTemplate);
-    bool returned = false;
-    int ranAfterReturn = -1;
-    bool dialogGone = false;
-    const pf::HWND behind = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
-        ranAfterReturn = returned ? 1 : 0;
-        QWidget* w = presenter->FindWidget(&dlg);
-        dialogGone = w == nullptr || !w->isVisible();
+    enum class End { PostedOk, ClosedByTheProgram, ByATimer };
+    struct Case {
+        const char* name;
+        End end;
+        pf::INT_PTR result;
+    };
+    for (const Case& c : {Case{"its OK, posted", End::PostedOk, pf::IDOK},
+                          Case{"closed by the program", End::ClosedByTheProgram, pf::IDCANCEL},
+                          Case{"a timer of the program", End::ByATimer, pf::IDOK}}) {
+        pf::Dialog dlg(kModalTemplate);
+        bool returned = false;
+        int ranAfterReturn = -1;
+        bool dialogGone = false;
+        const pf::HWND behind = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+            ranAfterReturn = returned ? 1 : 0;
+            QWidget* w = presenter->FindWidget(&dlg);
+            dialogGone = w == nullptr || !w->isVisible();
+            return 0;
+        });
+        const pf::HWND program = pf::RegisterTarget([&](pf::HWND h, pf::UINT m, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+            if (m == pf::WM_TIMER) {
+                pf::KillTimer(h, wp);
+                pf::PostMessage(behind, pf::WM_USER + 7, 0, 0);
+                dlg.EndDialog(pf::IDOK);
+            } else {
+                dlg.DestroyWindow();   // nothing of the end is posted: no further wake-up comes
+            }
+            return 0;
+        });
+        QTimer::singleShot(50, [&] {
+            // Queued before the next pump: the end, then what follows it.
+            switch (c.end) {
+                case End::PostedOk: pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0); break;
+                case End::ClosedByTheProgram: pf::PostMessage(program, pf::WM_USER, 0, 0); break;
+                case End::ByATimer: pf::SetTimer(program, 1, 10); return;
+            }
+            pf::PostMessage(behind, pf::WM_USER + 7, 0, 0);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        returned = true;
+        EXPECT_TRUE(SpinUntil([&] { return ranAfterReturn >= 0; }, 10000)) << c.name << ": it waited";
+        EXPECT_EQ(ranAfterReturn, 1) << c.name << ": it ran inside the ended dialog's loop";
+        EXPECT_TRUE(dialogGone) << c.name;
+        pf::UnregisterTarget(program);
+        pf::UnregisterTarget(behind);
+    }
+}
+
+// A dialog opened from a handler of the model's queue, inside another dialog's loop: each
+// loop stops at its own dialog's end, and what is queued behind both ends runs once the outer
+// DoModal has answered, in the order it was queued.
+TEST_F(PresenterFixture, DialogsNestedTwiceEachStopAtTheirOwnEnd) {
+    RegisterModalTemplate();
+    pf::Dialog outer(kModalTemplate);
+    pf::Dialog inner(kModalTemplate);
+    std::vector<std::string> log;
+    const pf::HWND behind = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+        log.push_back("behind " + std::to_string(wp));
         return 0;
     });
-    QTimer::singleShot(50, [&] {
-        // Both queued before the next pump: the end, then what follows it.
-        pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
-        pf::PostMessage(behind, pf::WM_USER + 7, 0, 0);
+    const pf::HWND opener = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        log.push_back("inner " + std::to_string(inner.DoModal()));
+        return 0;
     });
-    EXPECT_EQ(dlg.DoModal(), pf::IDOK);
-    returned = true;
-    EXPECT_TRUE(SpinUntil([&] { return ranAfterReturn >= 0; }, 10000));
-    EXPECT_EQ(ranAfterReturn, 1) << "it ran inside the ended dialog's loop";
-    EXPECT_TRUE(dialogGone);
+    QTimer watch;
+    watch.setInterval(5);
+    int stage = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto shown = [&](pf::Dialog& d) {
+            QWidget* w = d.GetSafeHwnd() ? presenter->FindWidget(&d) : nullptr;
+            return w != nullptr && w->isVisible();
+        };
+        if (stage == 0 && shown(outer)) {
+            stage = 1;
+            pf::PostMessage(opener, pf::WM_USER, 0, 0);
+        } else if (stage == 1 && shown(inner)) {
+            stage = 2;
+            // All queued before the next pump: both ends, what follows them, between them too.
+            pf::PostMessage(inner.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
+            pf::PostMessage(behind, pf::WM_USER, 1, 0);
+            pf::PostMessage(outer.GetSafeHwnd(), pf::WM_COMMAND, pf::IDCANCEL, 0);
+            pf::PostMessage(behind, pf::WM_USER, 2, 0);
+            watch.stop();
+        }
+    });
+    watch.start();
+    log.push_back("outer " + std::to_string(outer.DoModal()));
+    EXPECT_TRUE(SpinUntil([&] { return log.size() >= 4; }, 10000));
+    EXPECT_EQ(log, (std::vector<std::string>{"inner " + std::to_string(pf::IDOK), "behind 1",
+                                             "outer " + std::to_string(pf::IDCANCEL), "behind 2"}));
+    pf::UnregisterTarget(opener);
     pf::UnregisterTarget(behind);
+}
+
+// The program closes a dialog (a model timer destroys it) while the opening of a second is
+// queued behind: the first answers, then the second opens on its own and runs its own loop.
+TEST_F(PresenterFixture, ADialogClosedByTheProgramLetsTheNextQueuedOneOpen) {
+    RegisterModalTemplate();
+    pf::Dialog first(kModalTemplate);
+    pf::Dialog second(kModalTemplate);
+    std::vector<std::string> log;
+    bool secondShown = false;
+    const pf::HWND openSecond = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        log.push_back("second opens");
+        QTimer::singleShot(20, [&] {
+            QWidget* w = second.GetSafeHwnd() ? presenter->FindWidget(&second) : nullptr;
+            secondShown = w != nullptr && w->isVisible();
+            pf::PostMessage(second.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
+        });
+        log.push_back("second " + std::to_string(second.DoModal()));
+        return 0;
+    });
+    const pf::HWND closer = pf::RegisterTarget([&](pf::HWND h, pf::UINT m, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+        if (m != pf::WM_TIMER) return 0;
+        pf::KillTimer(h, wp);
+        pf::PostMessage(openSecond, pf::WM_USER, 0, 0);
+        first.DestroyWindow();
+        return 0;
+    });
+    const pf::HWND openFirst = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+        pf::SetTimer(closer, 1, 50);
+        log.push_back("first " + std::to_string(first.DoModal()));
+        return 0;
+    });
+    pf::PostMessage(openFirst, pf::WM_USER, 0, 0);
+    EXPECT_TRUE(SpinUntil([&] { return log.size() >= 3; }, 10000));
+    EXPECT_EQ(log, (std::vector<std::string>{"first " + std::to_string(pf::IDCANCEL), "second opens",
+                                             "second " + std::to_string(pf::IDOK)}));
+    EXPECT_TRUE(secondShown);
+    pf::UnregisterTarget(openFirst);
+    pf::UnregisterTarget(closer);
+    pf::UnregisterTarget(openSecond);
+}
+
+constexpr pf::UINT kListTemplate = 0x7E42;
+constexpr pf::UINT kListId = 1101;
+
+// A dialog with a list box taller than its room: the list shows a scroll bar.
+void RegisterListTemplate() {
+    static const bool registered = [] {
+        pf::DialogTemplate t;
+        t.id = kListTemplate;
+        t.caption = "List";
+        t.style = pf::WS_POPUP | pf::WS_CAPTION;
+        t.rect = {0, 0, 160, 80};
+        pf::ControlTemplate list;
+        list.id = kListId;
+        list.kind = pf::ControlKind::ListBox;
+        list.rect = {10, 10, 120, 50};
+        list.style = pf::WS_VISIBLE | pf::WS_TABSTOP | pf::WS_BORDER | pf::WS_VSCROLL;
+        t.controls = {list};
+        pf::RegisterDialog(t);
+        return true;
+    }();
+    (void)registered;
+}
+
+// A loop of the toolkit's own opened in a dialog keeps the model's queue running while it is
+// open, also once the dialog under it has ended: the program's timers and what is posted go on,
+// and nothing waits for the box to close. Opened by the model (a message box, a context menu) or
+// by the toolkit itself (the menu of a list's scroll bar).
+TEST_F(PresenterFixture, AToolkitBoxOverADialogThatEndsKeepsTheQueueRunning) {
+    RegisterListTemplate();
+    // The list is the toolkit's list, with its scroll bar.
+    struct Controls {
+        const int maker = kvqt::RegisterControlWidgets();
+        ~Controls() { kvqt::RemoveWidgetMaker(maker); }
+    } controls;
+    struct Case {
+        const char* name;
+        std::function<void(pf::Dialog&)> openInModel;   // from a handler of the model's queue
+        std::function<QWidget*()> box;
+    };
+    const auto scrollBar = [this](pf::Dialog& d) -> QScrollBar* {
+        auto* list = qobject_cast<QAbstractScrollArea*>(d.GetSafeHwnd() ? presenter->FindWidget(d.GetDlgItem(kListId)) : nullptr);
+        return list != nullptr && list->verticalScrollBar()->isVisible() ? list->verticalScrollBar() : nullptr;
+    };
+    const std::vector<Case> cases = {
+        {"message box", [](pf::Dialog& d) { pf::MessageBox(&d, "over the dialog", "T", pf::MB_OK); },
+         [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }},
+        {"context menu",
+         [](pf::Dialog& d) {
+             const pf::Menu menu(std::vector<pf::MenuItemTemplate>{pf::MenuItem(40001, "One")});
+             pf::TrackPopupMenu(menu, pf::TPM_RETURNCMD, 10, 10, &d);
+         },
+         [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }},
+        {"the scroll bar's own menu", {}, [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }},
+    };
+    for (const Case& c : cases) {
+        pf::Dialog dlg(kListTemplate);
+        int posted = 0, timers = 0;
+        const pf::HWND target = pf::RegisterTarget([&](pf::HWND h, pf::UINT m, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+            if (m == pf::WM_TIMER) {
+                ++timers;
+                if (timers >= 3) pf::KillTimer(h, wp);
+            } else {
+                ++posted;
+            }
+            return 0;
+        });
+        const pf::HWND opener = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
+            c.openInModel(dlg);
+            return 0;
+        });
+        QTimer watch;
+        watch.setInterval(5);
+        int stage = 0;
+        bool ranWhileOpen = false;
+        QElapsedTimer openFor, sinceStart;
+        sinceStart.start();
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (stage < 3 && sinceStart.elapsed() > 10000) {
+                // The box never came: the dialog is cancelled, to report it.
+                watch.stop();
+                if (QWidget* box = c.box()) box->close();
+                pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDCANCEL, 0);
+                return;
+            }
+            QWidget* w = dlg.GetSafeHwnd() ? presenter->FindWidget(&dlg) : nullptr;
+            if (stage == 0 && w != nullptr && w->isVisible()) {
+                stage = 1;
+                auto* list = dynamic_cast<pf::ListBox*>(dlg.GetDlgItem(kListId));
+                for (int i = 0; i < 40; ++i) list->AddString("item " + std::to_string(i));
+                presenter->Flush();
+            } else if (stage == 1 && c.openInModel) {
+                stage = 2;
+                pf::PostMessage(opener, pf::WM_USER, 0, 0);
+            } else if (stage == 1 && scrollBar(dlg) != nullptr) {
+                stage = 2;
+                QScrollBar* bar = scrollBar(dlg);
+                const QPoint at = bar->rect().center();
+                QCoreApplication::postEvent(bar, new QContextMenuEvent(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at)));
+            } else if (stage == 2 && c.box() != nullptr) {
+                stage = 3;
+                openFor.start();
+                // The program ends the dialog under the box; the session goes on.
+                pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
+                pf::PostMessage(target, pf::WM_USER, 0, 0);
+                pf::SetTimer(target, 1, 20);
+            } else if (stage == 3 && ((posted >= 1 && timers >= 3) || openFor.elapsed() > 10000)) {
+                stage = 4;
+                ranWhileOpen = posted >= 1 && timers >= 3;
+                QWidget* box = c.box();
+                if (auto* mb = qobject_cast<QMessageBox*>(box)) mb->buttons().front()->click();
+                else if (box != nullptr) box->close();
+                watch.stop();
+            }
+        });
+        watch.start();
+        EXPECT_EQ(dlg.DoModal(), pf::IDOK) << c.name;
+        watch.stop();
+        EXPECT_EQ(stage, 4) << c.name << ": the box did not open";
+        EXPECT_TRUE(ranWhileOpen) << c.name << ": posted " << posted << ", timers " << timers;
+        pf::UnregisterTarget(opener);
+        pf::UnregisterTarget(target);
+    }
 }
 
 TEST_F(PresenterFixture, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
@@ -712,6 +953,56 @@ TEST_F(PresenterFixture, KeysTypedInADialogAreTheModelsTabIncluded) {
     watch.stop();
     EXPECT_EQ(first, "ab");
     EXPECT_EQ(second, "c");
+}
+
+// An owner that hands its focus to its first edit, as a frame hands it to its view.
+class FocusToFirstEdit : public pf::Dialog {
+public:
+    FocusToFirstEdit() : pf::Dialog(kFormTemplate) {}
+    pf::LRESULT WindowProc(pf::UINT message, pf::WPARAM wParam, pf::LPARAM lParam) override {
+        const pf::LRESULT r = pf::Dialog::WindowProc(message, wParam, lParam);
+        if (message == pf::WM_SETFOCUS)
+            if (pf::Wnd* edit = GetDlgItem(kFirstEdit)) edit->SetFocus();
+        return r;
+    }
+};
+
+// Keys typed right behind the Enter that ends a dialog are the owner's: they reach its focus
+// once the dialog is gone, not the ended dialog's edit.
+TEST_F(PresenterFixture, KeysTypedBehindTheEnterThatEndsADialogReachTheOwner) {
+    RegisterTwoEditForm();
+    auto* owner = new FocusToFirstEdit;
+    ASSERT_TRUE(owner->Create(kFormTemplate, nullptr));
+    owner->ShowWindow(pf::SW_SHOW);
+    owner->GetDlgItem(kFirstEdit)->SetFocus();
+    presenter->Flush();
+    pf::Dialog dlg(kFormTemplate, owner);
+    bool typed = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* edit = dlg.GetSafeHwnd() ? presenter->FindWidget(dlg.GetDlgItem(kFirstEdit)) : nullptr;
+        if (typed || edit == nullptr || !edit->isVisible()) return;
+        dlg.GetDlgItem(kFirstEdit)->SetFocus();
+        presenter->Flush();
+        edit->setFocus();
+        if (QApplication::focusWidget() != edit) return;
+        typed = true;
+        watch.stop();
+        // All queued before the next pump.
+        TypeKey(Qt::Key_Return);
+        TypeKey(Qt::Key_X, "x");
+        TypeKey(Qt::Key_Y, "y");
+    });
+    watch.start();
+    EXPECT_EQ(dlg.DoModal(), pf::IDOK);
+    watch.stop();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(SpinUntil([&] { return owner->GetDlgItemText(kFirstEdit) == "xy"; }, 10000))
+        << "the owner's edit holds \"" << owner->GetDlgItemText(kFirstEdit) << "\"";
+    owner->DestroyWindow();
+    delete owner;
+    pf::ResetKeyboardState();
 }
 
 // A key that went down in a model window and comes up under a modal box (its window disabled)

@@ -1499,6 +1499,7 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/InfoBarScenarios.inc"
 #include "tests/gui_e2e/CompareChartScenarios.inc"
 // Defined with the outage scenarios.
+QMdiSubWindow* SubWindowOf(QWidget* w);
 void RaiseWindow(Driver& d, Ui& ui, const std::string& step, const std::function<QWidget*()>& view);
 #include "tests/gui_e2e/ChartViewScenarios.inc"
 #include "tests/gui_e2e/ChartStudiesScenarios.inc"

@@ -272,7 +272,7 @@ OptionRun CStockOptionModel::BuildLattice(double S, double K, double A, double s
 
 CStockOptionModel::CStockOptionModel(double S, double K, double A, double w, double sigma, double r,
                                      double days)
-    : m_S(S), m_K(K), m_A(A), m_r(r), m_sigma(sigma), m_days(days), m_w(w) {
+    : m_S(S), m_K(K), m_A(A), m_r(r), m_days(days), m_w(w), m_sigma(sigma) {
     auto run = [&](double s, double sig, double rate, double d) {
         return BuildLattice(s, K, A, sig * 0.01, rate * 0.01, d, w);
     };
@@ -375,7 +375,7 @@ OptionRun CAmericanIndexModel::BuildTree(double S, double K, double q, double si
 
 CAmericanIndexModel::CAmericanIndexModel(double S, double K, double q, double sigma, double r,
                                          double days)
-    : m_S(S), m_K(K), m_q(q), m_r(r), m_sigma(sigma), m_days(days) {
+    : m_S(S), m_K(K), m_q(q), m_r(r), m_days(days), m_sigma(sigma) {
     auto run = [&](double s, double sig, double rate, double d) {
         return BuildTree(s, K, q * 0.01, sig * 0.01, rate * 0.01, d);
     };
@@ -411,7 +411,7 @@ OptionRun CEuropeanIndexModel::EvaluateClosedForm(double S, double K, double q, 
 
 CEuropeanIndexModel::CEuropeanIndexModel(double S, double K, double q, double sigma, double r,
                                          double days)
-    : m_S(S), m_K(K), m_q(q), m_r(r), m_sigma(sigma), m_days(days) {
+    : m_S(S), m_K(K), m_q(q), m_r(r), m_days(days), m_sigma(sigma) {
     // The revaluation runs on years; one day is 1/365 of a year.
     auto run = [&](double s, double sig, double rate, double T) {
         return EvaluateClosedForm(s, K, q * 0.01, sig * 0.01, rate * 0.01, T);

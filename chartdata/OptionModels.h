@@ -114,7 +114,8 @@ public:
                                   double w);
 
 private:
-    double m_S, m_K, m_A, m_r, m_sigma, m_days, m_w;  // r and sigma in percent
+    double m_S, m_K, m_A, m_r, m_days, m_w;  // r in percent
+    [[maybe_unused]] double m_sigma;        // percent; the volatility is solved from a price
 };
 
 // American index option on a 35-step binomial tree; the dividend yield is paid as a quarterly
@@ -130,7 +131,8 @@ public:
     static OptionRun BuildTree(double S, double K, double q, double sigma, double r, double days);
 
 private:
-    double m_S, m_K, m_q, m_r, m_sigma, m_days;
+    double m_S, m_K, m_q, m_r, m_days;
+    [[maybe_unused]] double m_sigma;  // the volatility is solved from a price
 };
 
 // European index option in closed form, its values capped by the American tree's.
@@ -144,5 +146,6 @@ public:
                                         double T);
 
 private:
-    double m_S, m_K, m_q, m_r, m_sigma, m_days;
+    double m_S, m_K, m_q, m_r, m_days;
+    [[maybe_unused]] double m_sigma;  // the volatility is solved from a price
 };

@@ -77,6 +77,39 @@ function(kv_gtest target)
   endforeach()
 endfunction()
 
+# Parsing the standard library's headers was a third or more of a library file's compile in the
+# sanitizer build (half of a cold build of the libraries went with it): one precompiled header of
+# them serves every library. Its flags are the libraries' own (position-independent code when
+# they are shared; no per-library export macro, which nothing uses). A library built with Qt's
+# flags compiles without it. The fuzz targets, programs, share one of their own.
+set(KV_STD_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstdio>
+  <cstdlib> <cstring> <deque> <functional> <map> <memory> <mutex> <optional> <set> <span>
+  <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+
+function(kv_std_pch_object name pic)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${name}.cpp CONTENT "")
+  add_library(${name} OBJECT ${PROJECT_BINARY_DIR}/${name}.cpp)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ${pic})
+  target_precompile_headers(${name} PRIVATE ${KV_STD_PCH_HEADERS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without its timestamp, the header compiled again from the same text is the same file,
+    # so ccache serves it and every file compiled with it in a new build folder.
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
+function(kv_lib_pch name deps)
+  if(NOT KV_LIB_PCH OR "${deps}" MATCHES "Qt6::")
+    return()
+  endif()
+  if(NOT TARGET kv_std_pch)
+    kv_std_pch_object(kv_std_pch ${KV_SHARED_LIBS})
+  endif()
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  target_precompile_headers(${name} REUSE_FROM kv_std_pch)
+endfunction()
+
 # kv_library(<target> [DEPS libs...])
 # One static library per folder, from the folder's own .cpp files (sub-folders are
 # libraries of their own). Target names are the folder path with '/' -> '_'.
@@ -91,6 +124,7 @@ function(kv_library name)
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
+    kv_lib_pch(${name} "${A_DEPS}")
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

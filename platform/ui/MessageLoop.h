@@ -77,7 +77,6 @@ private:
     std::thread::id threadId_;
     std::function<bool(MSG&)> preTranslate_;
     std::function<void(const MSG&)> threadHandler_;
-    size_t sentHandled_ = 0;
     bool quitReceived_ = false;
     int exitCode_ = 0;
 };

@@ -237,6 +237,13 @@ struct PresenterFixture : ::testing::Test, WithApp {
     pf::MessageLoop loop;
     std::unique_ptr<kvqt::Presenter> presenter = std::make_unique<kvqt::Presenter>(loop);
     ~PresenterFixture() override { presenter.reset(); }
+
+    // A dialog's widget (or one of its items'), once the dialog exists and that widget shows.
+    QWidget* Showing(pf::Dialog& dlg, pf::UINT item = 0) {
+        if (!dlg.GetSafeHwnd()) return nullptr;
+        QWidget* w = presenter->FindWidget(item != 0 ? dlg.GetDlgItem(item) : &dlg);
+        return w != nullptr && w->isVisible() ? w : nullptr;
+    }
 };
 
 TEST_F(PresenterFixture, MainFrameWithTwoMdiChildrenAndAFloatingFrame) {
@@ -659,14 +666,10 @@ TEST_F(PresenterFixture, DialogsNestedTwiceEachStopAtTheirOwnEnd) {
     watch.setInterval(5);
     int stage = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const auto shown = [&](pf::Dialog& d) {
-            QWidget* w = d.GetSafeHwnd() ? presenter->FindWidget(&d) : nullptr;
-            return w != nullptr && w->isVisible();
-        };
-        if (stage == 0 && shown(outer)) {
+        if (stage == 0 && Showing(outer) != nullptr) {
             stage = 1;
             pf::PostMessage(opener, pf::WM_USER, 0, 0);
-        } else if (stage == 1 && shown(inner)) {
+        } else if (stage == 1 && Showing(inner) != nullptr) {
             stage = 2;
             // All queued before the next pump: both ends, what follows them, between them too.
             pf::PostMessage(inner.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
@@ -696,8 +699,7 @@ TEST_F(PresenterFixture, ADialogClosedByTheProgramLetsTheNextQueuedOneOpen) {
     const pf::HWND openSecond = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM, pf::LPARAM) -> pf::LRESULT {
         log.push_back("second opens");
         QTimer::singleShot(20, [&] {
-            QWidget* w = second.GetSafeHwnd() ? presenter->FindWidget(&second) : nullptr;
-            secondShown = w != nullptr && w->isVisible();
+            secondShown = Showing(second) != nullptr;
             pf::PostMessage(second.GetSafeHwnd(), pf::WM_COMMAND, pf::IDOK, 0);
         });
         log.push_back("second " + std::to_string(second.DoModal()));
@@ -809,8 +811,7 @@ TEST_F(PresenterFixture, AToolkitBoxOverADialogThatEndsKeepsTheQueueRunning) {
                 pf::PostMessage(dlg.GetSafeHwnd(), pf::WM_COMMAND, pf::IDCANCEL, 0);
                 return;
             }
-            QWidget* w = dlg.GetSafeHwnd() ? presenter->FindWidget(&dlg) : nullptr;
-            if (stage == 0 && w != nullptr && w->isVisible()) {
+            if (stage == 0 && Showing(dlg) != nullptr) {
                 stage = 1;
                 auto* list = dynamic_cast<pf::ListBox*>(dlg.GetDlgItem(kListId));
                 for (int i = 0; i < 40; ++i) list->AddString("item " + std::to_string(i));
@@ -927,8 +928,8 @@ TEST_F(PresenterFixture, KeysTypedInADialogAreTheModelsTabIncluded) {
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!typed) {
-            QWidget* edit = dlg.GetSafeHwnd() ? presenter->FindWidget(dlg.GetDlgItem(kFirstEdit)) : nullptr;
-            if (edit == nullptr || !edit->isVisible()) return;
+            QWidget* edit = Showing(dlg, kFirstEdit);
+            if (edit == nullptr) return;
             dlg.GetDlgItem(kFirstEdit)->SetFocus();
             presenter->Flush();
             edit->setFocus();
@@ -981,8 +982,8 @@ TEST_F(PresenterFixture, KeysTypedBehindTheEnterThatEndsADialogReachTheOwner) {
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* edit = dlg.GetSafeHwnd() ? presenter->FindWidget(dlg.GetDlgItem(kFirstEdit)) : nullptr;
-        if (typed || edit == nullptr || !edit->isVisible()) return;
+        QWidget* edit = Showing(dlg, kFirstEdit);
+        if (typed || edit == nullptr) return;
         dlg.GetDlgItem(kFirstEdit)->SetFocus();
         presenter->Flush();
         edit->setFocus();

@@ -11,6 +11,7 @@
 
 #include <pthread.h>
 
+#include "platform/threads/ShortTurns.h"
 #include "platform/threads/SpinBriefly.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/WakeWord.h"
@@ -329,6 +330,8 @@ private:
 
     void Loop(Slot& slot) {
         pthread_setname_np(pthread_self(), "ring worker");
+        // Woken for a window's messages: on a busy core it should not wait out another's turn.
+        pf::RequestShortTurns();
         Back back;
         bool worked = false;
         for (;;) {

@@ -12,6 +12,8 @@
 // is taken before the simulated server is asked to send, so its own wake-up and write count too.
 // The "socket" sender runs with TCP_NODELAY on its end and again without it (Nagle on), where a
 // client's delayed acknowledgement would hold each small write back.
+// The floors below time one bare hop each, with the sleeping thread as an ordinary one and as one
+// that asked for short turns, as the path's threads do.
 // Sample counts are short by default (the test command's smoke run); KV_BENCH_FULL=1 takes the
 // full counts for figures.
 // link: net sim shell_controls platform_ui platform_net platform_threads platform_base
@@ -38,6 +40,7 @@
 #include "net/WireScrambler.h"
 #include "platform/net/BlockingSocket.h"
 #include "platform/net/SocketWait.h"
+#include "platform/threads/ShortTurns.h"
 #include "platform/ui/MessageLoop.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
@@ -270,14 +273,17 @@ void RunFloor(benchmark::State& state, Samples& got, pf::WakeSignal& stop, std::
 // until the sleeper runs and takes it (a sleeper held up takes every signal that waited, as a
 // reader takes the frames). Three such hops (reactor, dispatcher, ring worker) lie between a
 // socket and a window's worker, so the tail here is the floor of theirs: what it shows is the
-// machine's scheduling, not the path's.
+// machine's scheduling, not the path's. range(1): 1 when the sleeper asks for short turns, as
+// the path's threads do (pf::RequestShortTurns), 0 for an ordinary thread.
 void BM_ThreadWakeFloor(benchmark::State& state) {
     pf::WakeSignal wake;
     pf::WakeSignal stop;
     std::vector<int64_t> signalledAt(static_cast<size_t>(state.max_iterations));
     std::atomic<size_t> published{0};
     Samples got;
+    const bool shortTurns = state.range(1) != 0;
     std::thread sleeper([&] {
+        if (shortTurns) pf::RequestShortTurns();
         const pf::SOCKET fds[2] = {stop.Handle(), wake.Handle()};
         size_t seen = 0;
         for (;;) {
@@ -293,16 +299,19 @@ void BM_ThreadWakeFloor(benchmark::State& state) {
         signalledAt[i] = NowNs();
         published.store(i + 1, std::memory_order_release);
         wake.Signal();
-    }, "signal -> sleeping thread runs (one hop)");
+    }, shortTurns ? "signal -> sleeping thread (short turns) runs (one hop)" : "signal -> sleeping thread runs (one hop)");
 }
-BENCHMARK(BM_ThreadWakeFloor)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThreadWakeFloor)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreadWakeFloor)->Args({5000, 0})->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreadWakeFloor)->Args({100, 0})->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreadWakeFloor)->Args({5000, 1})->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreadWakeFloor)->Args({100, 1})->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The least the socket's own hop costs: a loopback connection written by the benchmark as in
 // BM_SocketToWindowWorker, a thread asleep until the socket is readable (as the reactor
 // sleeps), each frame's time until that thread runs and has read it. The kernel carries a
 // loopback write over on the writer's core, or, when that core is busy, later in its network
-// thread: the tail here is the machine's, below the client's first line of code.
+// thread: the tail here is the machine's, below the client's first line of code. range(1) as in
+// BM_ThreadWakeFloor.
 void BM_LoopbackSocketFloor(benchmark::State& state) {
     pf::BlockingSocket listener;
     pf::BlockingSocket writer, reader;
@@ -314,7 +323,9 @@ void BM_LoopbackSocketFloor(benchmark::State& state) {
     writer.SetNoDelay();
     pf::WakeSignal stop;
     Samples got;
+    const bool shortTurns = state.range(1) != 0;
     std::thread sleeper([&] {
+        if (shortTurns) pf::RequestShortTurns();
         const pf::SOCKET fds[2] = {stop.Handle(), reader.Handle()};
         int64_t sent[256];
         for (;;) {
@@ -329,9 +340,12 @@ void BM_LoopbackSocketFloor(benchmark::State& state) {
     RunFloor(state, got, stop, sleeper, [&](size_t) {
         const int64_t at = NowNs();
         writer.Send(&at, sizeof at);
-    }, "loopback socket write -> thread asleep on it has read it (one hop)");
+    }, shortTurns ? "loopback socket write -> thread (short turns) asleep on it has read it (one hop)"
+                  : "loopback socket write -> thread asleep on it has read it (one hop)");
 }
-BENCHMARK(BM_LoopbackSocketFloor)->Arg(5000)->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoopbackSocketFloor)->Arg(100)->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackSocketFloor)->Args({5000, 0})->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackSocketFloor)->Args({100, 0})->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackSocketFloor)->Args({5000, 1})->Iterations(SampleCount(2000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackSocketFloor)->Args({100, 1})->Iterations(SampleCount(20000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "net/Subscriptions.h"
 #include "platform/net/AsyncSocket.h"
 #include "platform/net/SocketWait.h"
+#include "platform/threads/ShortTurns.h"
 #include "platform/threads/SpinBriefly.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/FrameTally.h"
@@ -249,6 +250,8 @@ bool CPutDataToWindowThread::SpinForFrames() {
 }
 
 void CPutDataToWindowThread::Run() {
+    // Woken for each frame the reactor leaves to it: on a busy core it should not wait out another's turn.
+    pf::RequestShortTurns();
     pf::WakeSignal stop;
     stop.Watch(Token().StopEvent());
     stop.Watch(g_StopEvent);

@@ -25,8 +25,9 @@
 // waker. Nothing here waits for the user-interface thread: the main frame is told by posted
 // messages; only the session handler and the trade engine, on this thread, may. With nothing
 // pending it sleeps until a put wakes it (the ring's wake descriptor) or a stop does; it never
-// looks on a clock. The loop ends when g_StopEvent is set (or the thread is asked to stop);
-// StopPutDataThread joins it for up to 10 s and never kills it.
+// looks on a clock. The thread asks for short turns, as the reactor does (ShortTurns.h). The
+// loop ends when g_StopEvent is set (or the thread is asked to stop); StopPutDataThread joins it
+// for up to 10 s and never kills it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include "platform/threads/Event.h"
+#include "platform/threads/ShortTurns.h"
 #include "platform/threads/WakeWord.h"
 #include "platform/ui/MessageLoop.h"
 #include "shell/controls/FrameTally.h"
@@ -288,6 +289,7 @@ private:
 
     void Loop() {
         pthread_setname_np(pthread_self(), "ring waker");
+        pf::RequestShortTurns();
         WakeList work;
         work.reserve(kWakeListReserve);
         for (;;) {

@@ -11,6 +11,7 @@
 
 #include <pthread.h>
 
+#include "platform/threads/ShortTurns.h"
 #include "platform/threads/SpinBriefly.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/WakeWord.h"
@@ -27,7 +28,7 @@ constexpr int kMaxThreads = 64;
 // the others its thread took with it until the grower hands them on.
 constexpr size_t kChunk = 4;
 // How long a thread that just had a turn looks for more before it sleeps: a busy feed's next
-// batch comes within it, and the putting thread then pays no wake-up.
+// batch comes within it, and the putting thread then pays no wake-up (only while it pays).
 constexpr int kSpinUs = 30;
 
 // Half the cores, two to four: the dispatcher and the user-interface thread keep theirs.
@@ -329,14 +330,21 @@ private:
 
     void Loop(Slot& slot) {
         pthread_setname_np(pthread_self(), "ring worker");
+        // Woken for a window's messages: on a busy core it should not wait out another's turn.
+        pf::RequestShortTurns();
         Back back;
         bool worked = false;
+        // Whether the look after a turn pays: it did the last time, or the thread's last sleep
+        // ended within the look's length. A feed whose frames come further apart (a stream of
+        // one every 100 us) would only burn the look's CPU, and on a loaded core a thread that
+        // burned it is the last the scheduler lets in when the next frame wakes it.
+        bool lookPays = true;
         for (;;) {
             // After a turn, a look before the lock and the sleep: a busy feed queues the next
             // strands within microseconds. Strands sent to the back go in at once.
-            if (worked && back.count == 0)
-                pf::SpinBriefly(std::chrono::microseconds(kSpinUs),
-                                [this] { return queuedRelaxed_.load(std::memory_order_relaxed) > 0; });
+            if (worked && back.count == 0 && lookPays)
+                lookPays = pf::SpinBriefly(std::chrono::microseconds(kSpinUs),
+                                           [this] { return queuedRelaxed_.load(std::memory_order_relaxed) > 0; });
             Slot* wakeAnother = nullptr;
             {
                 std::unique_lock<QueueLock> lk(m_);
@@ -347,7 +355,9 @@ private:
                     sleeping_.push_back(&slot);
                     looking_.fetch_sub(1);
                     lk.unlock();
+                    const auto asleepAt = std::chrono::steady_clock::now();
                     pf::WaitOnWord(slot.wakeSeq, seq);
+                    lookPays = std::chrono::steady_clock::now() - asleepAt < std::chrono::microseconds(kSpinUs);
                     lk.lock();
                     // Woken by a put, or for no reason: then it is still among the sleepers.
                     if (auto it = std::find(sleeping_.begin(), sleeping_.end(), &slot); it != sleeping_.end()) {

@@ -4,8 +4,10 @@
 // order, but no thread belongs to one window. A put that finds the strand idle queues it once
 // (a batch of puts claims each idle strand with one atomic step and queues them all when it
 // ends, under one hold of the queue's lock), and the pool's threads serve the queue until it is
-// empty, looking a few microseconds for more before they sleep: a thousand windows cost a few
-// threads and a few wake-ups instead of a thread and a wake-up each. A putting thread wakes a
+// empty, looking a few microseconds for more before they sleep while such a look pays (work came
+// within it last time): a thousand windows cost a few threads and a few wake-ups instead of a
+// thread and a wake-up each. The threads ask for short turns (ShortTurns.h), so one woken on a
+// busy core takes it without waiting out another thread's turn. A putting thread wakes a
 // sleeping pool thread only when none is awake to look at the queue; a thread that takes work
 // while more waits wakes the next.
 //

@@ -27,6 +27,7 @@
 #include "net/Subscriptions.h"
 #include "platform/net/BlockingSocket.h"
 #include "platform/threads/Event.h"
+#include "platform/threads/ShortTurns.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
@@ -497,6 +498,59 @@ TEST_F(ReactorPassTest, AHandlerThatWaitsStopsNoConnectionFromBeingRead) {
         ResetServiceHooks();
         windows.clear();
     }
+}
+
+// The two threads a frame crosses before a window's ring, the reactor that reads and runs the pass
+// of a quiet feed and the dispatcher thread that takes what may wait, asked for short turns: one
+// woken on a busy core must not wait out another thread's turn.
+TEST_F(ReactorPassTest, TheReactorAndTheDispatcherThreadRunWithShortTurns) {
+    bool probe = false;
+    std::thread([&] { probe = pf::RequestShortTurns(); }).join();
+    if (!probe) GTEST_SKIP() << "this system's scheduler keeps no turn asked for by an ordinary thread";
+    struct TurnWindow : ReachWindow {
+        using ReachWindow::ReachWindow;
+        void OnServerMessage(const char* m, short* n, int32_t s) override {
+            turn.store(pf::CurrentTurnNs());
+            ReachWindow::OnServerMessage(m, n, s);
+        }
+        std::atomic<unsigned long long> turn{0};
+    };
+    struct TurnEngine : CDefaultTradeEngineService {
+        void OnOrderServerMessage(const char*, short*) override {
+            turn.store(pf::CurrentTurnNs());
+            seen.Set();
+        }
+        std::atomic<unsigned long long> turn{0};
+        pf::Event seen{pf::Event::ResetMode::Manual, false};
+    };
+    TurnEngine engine;
+    SetTradeEngineService(&engine);
+    TurnWindow window(&reaches);
+    g_MainSubscriptions.Add("MAIN", &window, kSubLevel1);
+    dispatcherThread = StartPutDataThread(std::make_shared<CPutDataToWindowThread>());
+    pf::BlockingSocket listener, peer;
+    ASSERT_TRUE(listener.Listen(0));
+    CServerSocketBase& main = g_MainSocket.Create();
+    ASSERT_TRUE(main.Reconnect("127.0.0.1", listener.LocalPort()));
+    ASSERT_EQ(listener.Accept(peer, 5000), pf::WaitStatus::Ready);
+    ASSERT_TRUE(conntest::PumpUntil(loop, [&] { return main.IsOpen(); }));
+    ASSERT_TRUE(WaitUntil([] { return g_InboundRing.ReaderSleeps(); }));
+    const uint64_t onReactor = DispatchPassesOnReactor();
+    // A quote the reactor's pass hands to the window, then an execution for the dispatcher thread.
+    std::string frames = F("3MAIN,Q,1,1,1") + F("e1");
+    CWireScrambler::Apply(CWireScrambler().ServerTable(ServerConnection::Main, WireDirection::Receive), frames.data(),
+                          frames.size());
+    ASSERT_TRUE(peer.Send(frames));
+    ASSERT_EQ(engine.seen.Wait(10000), pf::WaitResult::Signalled);
+    ASSERT_TRUE(WaitUntil([&] { return window.got.load() == 1; }));
+    EXPECT_GT(DispatchPassesOnReactor(), onReactor);
+    EXPECT_EQ(window.turn.load(), pf::kShortTurnNs);
+    EXPECT_EQ(engine.turn.load(), pf::kShortTurnNs);
+    g_StopEvent.Set();
+    EXPECT_TRUE(StopPutDataThread(*dispatcherThread, 10000));
+    dispatcherThread.reset();
+    g_MainSocket.Destroy();
+    g_MainSubscriptions.RemoveWindow(&window);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The windows' workers as strands of one pool: many windows, each handled in order on one
 // thread at a time with every drop counted; a stop that waits for a running handler; a handler
 // that blocks its thread while the other windows go on; threads sleeping in WaitForMessage woken
-// by a batch through the waker.
+// by a batch through the waker; a window's handler runs on a thread that asked for short turns.
 #include "shell/controls/MessageRing.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/threads/ShortTurns.h"
 #include "platform/threads/Thread.h"
 #include "shell/controls/SessionState.h"
 
@@ -318,6 +319,42 @@ TEST_F(RingWorkerPoolTest, ThreadsWaitingOnTheirRingAreWokenByABatchThroughTheWa
     stop.store(true);
     for (auto& r : rings) r->Interrupt();
     for (auto& t : readers) t.join();
+}
+
+// Every frame crosses a pool thread: one woken on a busy core must not wait out another
+// thread's turn. A quiet stream (each put once the worker went idle) and a burst both reach the
+// handler in order on threads that asked for short turns.
+TEST_F(RingWorkerPoolTest, TheHandlerRunsWithShortTurnsThroughAQuietStreamAndABurst) {
+    bool probe = false;
+    std::thread([&] { probe = pf::RequestShortTurns(); }).join();
+    if (!probe) GTEST_SKIP() << "this system's scheduler keeps no turn asked for by an ordinary thread";
+    auto ring = std::make_shared<CMessageRing>(CMessageRing::kMinCapacity);
+    auto got = std::make_shared<Counter>();
+    auto log = std::make_shared<WindowLog>();
+    auto longTurns = std::make_shared<std::atomic<int>>(0);
+    CRingWorker worker(ring, [got, log, longTurns](const char* m, int n) {
+        if (pf::CurrentTurnNs() != pf::kShortTurnNs) longTurns->fetch_add(1);
+        const int k = NumberOf(m, n);
+        if (k != log->lastOrder + 1) ++log->outOfOrder;
+        log->lastOrder = k;
+        got->Add();
+    }, "short turns");
+    ASSERT_TRUE(worker.Start());
+    constexpr int kQuiet = 20;
+    constexpr int kBurst = 40;
+    for (int i = 0; i < kQuiet; ++i) {
+        while (!ring->ReaderSleeps()) std::this_thread::yield();
+        ring->Put(Order(i));
+        ASSERT_TRUE(got->WaitFor(static_cast<uint64_t>(i + 1)));
+    }
+    {
+        const CRingWakeBatch batch;
+        for (int i = kQuiet; i < kQuiet + kBurst; ++i) ring->Put(Order(i));
+    }
+    ASSERT_TRUE(got->WaitFor(kQuiet + kBurst));
+    EXPECT_TRUE(worker.Stop());
+    EXPECT_EQ(log->outOfOrder, 0);
+    EXPECT_EQ(longTurns->load(), 0);
 }
 
 }  // namespace

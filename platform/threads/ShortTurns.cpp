@@ -1,0 +1,62 @@
+#include "platform/threads/ShortTurns.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#endif
+
+namespace pf {
+
+#if defined(__linux__)
+
+namespace {
+
+// The kernel's struct sched_attr (first version, 48 bytes), which the C library does not declare everywhere.
+struct SchedAttr {
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime;    // for an ordinary thread: the turn it asks for
+    uint64_t deadline;
+    uint64_t period;
+};
+
+bool ReadAttr(SchedAttr& a) {
+    std::memset(&a, 0, sizeof a);
+    return ::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) == 0;
+}
+
+}  // namespace
+
+bool RequestShortTurns() {
+    SchedAttr a;
+    if (!ReadAttr(a)) return false;
+    // Only an ordinary thread: a real-time or deadline one is left as it was set.
+    if (a.policy != SCHED_OTHER && a.policy != SCHED_BATCH) return false;
+    a.size = sizeof a;
+    a.flags = 0;   // keeps the nice value read above
+    a.runtime = kShortTurnNs;
+    if (::syscall(SYS_sched_setattr, 0, &a, 0) != 0) return false;
+    // A kernel that does not use the request for ordinary threads takes it and forgets it.
+    return CurrentTurnNs() == kShortTurnNs;
+}
+
+unsigned long long CurrentTurnNs() {
+    SchedAttr a;
+    return ReadAttr(a) ? a.runtime : 0;
+}
+
+#else
+
+bool RequestShortTurns() { return false; }
+unsigned long long CurrentTurnNs() { return 0; }
+
+#endif
+
+}  // namespace pf

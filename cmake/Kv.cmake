@@ -56,24 +56,41 @@ function(kv_test_pch target)
   endif()
 endfunction()
 
-# kv_gtest(<target> [SHARDS n] [ENVIRONMENT vars...] [PROPERTIES props...]): the program's
-# tests run as n CTest tests "<target>.<k>of<n>", each one process running its share
+# kv_gtest(<target> [SHARDS n] [ALONE tests...] [ENVIRONMENT vars...] [PROPERTIES props...]): the
+# program's tests run as n CTest tests "<target>.<k>of<n>", each one process running its share
 # (GoogleTest's sharding). A process per test paid a sanitizer build's start (about a second,
 # most of it the shared libraries' relocations) three thousand times over; a few processes a
 # program keep the cores busy without it. A failing shard's output names the failed tests; run
 # one with the program itself and --gtest_filter.
+# ALONE names tests (Suite.Test) that check what the program does once a run (a process): each
+# runs as "<target>.<Suite.Test>" in a process of its own, and the shards leave it out; one that
+# no longer matches a test fails.
 function(kv_gtest target)
-  cmake_parse_arguments(A "" "SHARDS" "ENVIRONMENT;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "ALONE;ENVIRONMENT;PROPERTIES" ${ARGN})
   if(NOT A_SHARDS)
     set(A_SHARDS 1)
+  endif()
+  set(args "")
+  if(A_ALONE)
+    list(JOIN A_ALONE ":" others)
+    set(args "--gtest_filter=-${others}")
   endif()
   math(EXPR last "${A_SHARDS} - 1")
   foreach(i RANGE ${last})
     math(EXPR k "${i} + 1")
     set(name ${target}.${k}of${A_SHARDS})
-    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME ${name} COMMAND ${target} ${args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set(env ${A_ENVIRONMENT} GTEST_TOTAL_SHARDS=${A_SHARDS} GTEST_SHARD_INDEX=${i})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" ${A_PROPERTIES})
+  endforeach()
+  foreach(test IN LISTS A_ALONE)
+    set(name ${target}.${test})
+    add_test(NAME ${name} COMMAND ${target} --gtest_filter=${test} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests"
+                         ${A_PROPERTIES})
+    if(A_ENVIRONMENT)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
+    endif()
   endforeach()
 endfunction()
 

@@ -18,6 +18,7 @@
 #include "gui/qt/BarWidgets.h"
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/Presenter.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/Frame.h"
@@ -140,7 +141,10 @@ TEST_F(BarsTest, ToolBarAndStatusBarShowTheModelsItemsAndFollowIt) {
 
     // Status bar: the message pane stretches, the indicator keeps the model's width.
     ASSERT_NE(sbw->Pane(1), nullptr);
-    EXPECT_EQ(sbw->Pane(0)->text(), "Ready");
+    // The idle text is the string table's when one is registered (another test of this program
+    // may have registered the program's), else "Ready".
+    const std::string idle = pf::LoadString(pf::AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(sbw->Pane(0)->text(), QString::fromStdString(idle.empty() ? "Ready" : idle));
     EXPECT_EQ(sbw->Pane(1)->text(), "NUM");
     EXPECT_EQ(sbw->Pane(1)->width(), sb.GetItemRect(1).right - sb.GetItemRect(1).left);
     EXPECT_EQ(sbw->Pane(1)->maximumWidth(), 64);

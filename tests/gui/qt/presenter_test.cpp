@@ -1321,9 +1321,11 @@ TEST(Pace, RoundsSlowDownWhileTheThreadIsBusyAndComeBackWhenItIsNot) {
         {16, 0.20, 16},   // an easy thread stays at the display's rate
         {16, 0.45, 16},   // in between: as it was
         {16, 0.80, 32},   // busy: a refresh less often
-        {32, 0.95, 32},   // no slower than the slowest pace
-        {32, 0.45, 32},
-        {32, 0.10, 16},   // back one step at a time
+        {32, 0.80, 48},   // and again
+        {48, 0.95, 48},   // no slower than the slowest pace
+        {48, 0.45, 48},
+        {48, 0.10, 32},   // back one step at a time
+        {32, 0.10, 16},
         {8, 0.10, 16},    // never faster than the display
     };
     for (const Case& c : cases)

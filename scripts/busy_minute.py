@@ -527,6 +527,10 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started, send
     hz = os.sysconf("SC_CLK_TCK")
     kinds, tallies, _probe_keys, rows, ready = read_probe(probe_log)
     keys = sender.sent
+    # The keys' send times, beside the program's trace (KV_UI_TRACE) and probe log.
+    with open(os.path.join(work, "keys.log"), "w") as f:
+        for t, side in keys:
+            f.write("%d %s\n" % (t, side))
     orders, trades, connections = read_stamps(stamps)
     nk = len(kinds)
     failures = []

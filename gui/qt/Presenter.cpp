@@ -1,5 +1,6 @@
 #include "gui/qt/Presenter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHeaderView>
@@ -92,7 +93,20 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     pf::SetDragLoopHost([this](const std::function<bool()>& done) { modal_->RunNestedLoop(done); });
     flushTimer_.setSingleShot(true);
     flushTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&flushTimer_, &QTimer::timeout, this, [this] { FlushSlice(kSliceNs); });
+    connect(&flushTimer_, &QTimer::timeout, this, [this] {
+        // Timers run after the turn's posted events: after a repaint or a slice there, the
+        // round begins next turn, behind the input read at the end of this one.
+        if (!workedThisTurn_) {
+            FlushSlice(kSliceNs);
+            return;
+        }
+        roundWaiting_ = true;
+        slicePutOff_ = 1;
+        PostContinue();
+    });
+    // The end of a turn of Qt's loop (the window system's input has been read).
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { workedThisTurn_ = false; });
     repaintClock_.start();
     repaintTimer_.setSingleShot(true);
     repaintTimer_.setTimerType(Qt::PreciseTimer);
@@ -109,9 +123,11 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     // Key messages are taken by a target of the model's own loop and handled there in order.
     keyTarget_ = pf::RegisterTarget([this](pf::HWND, pf::UINT msg, pf::WPARAM wp, pf::LPARAM lp) -> pf::LRESULT {
         if (msg == kKeyMessage) {
+            const int64_t start = UiTrace::On() ? UiTrace::Now() : 0;
             if (wp & kKeyStateOnly) pf::SetKeyDown(static_cast<unsigned>(lp), false);
             else if (wp & kKeyDown) keys_.KeyDown(static_cast<unsigned>(lp), 1, (wp & kKeyExtended) ? 1 : 0);
             else keys_.KeyUp(static_cast<unsigned>(lp), (wp & kKeyExtended) ? 1 : 0);
+            if (start != 0) UiTrace::Span("key", start, static_cast<uint64_t>(lp));
         } else if (msg == kTextMessage && !pendingText_.empty()) {
             const std::string text = std::move(pendingText_.front());
             pendingText_.erase(pendingText_.begin());
@@ -408,7 +424,7 @@ void Presenter::SetTransientOwner(QWidget* window, QWidget* owner) {
 bool Presenter::ApplyingModel() { return ApplyingModelScope::Active(); }
 
 void Presenter::ScheduleFlush() {
-    if (flushTimer_.isActive() || flushing_ || midRound_) return;
+    if (flushTimer_.isActive() || flushing_ || midRound_ || roundWaiting_) return;
     Pace();
     const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : paceMs_;
     flushTimer_.start(static_cast<int>(std::max<qint64>(0, paceMs_ - since)));
@@ -446,8 +462,22 @@ void Presenter::Flush() { FlushSlice(0); }
 bool Presenter::event(QEvent* e) {
     if (e->type() != ContinueEvent()) return QObject::event(e);
     continuing_ = false;
-    if (midRound_) FlushSlice(kSliceNs);
+    if (!midRound_ && !roundWaiting_) return true;
+    if (workedThisTurn_ && slicePutOff_ < kMaxPutOff) {
+        ++slicePutOff_;
+        PostContinue();
+        return true;
+    }
+    slicePutOff_ = 0;
+    FlushSlice(kSliceNs);
     return true;
+}
+
+void Presenter::PostContinue() {
+    if (continuing_) return;
+    continuing_ = true;
+    // Below the repaints' priority: the repaints a slice queued come first.
+    QCoreApplication::postEvent(this, new QEvent(ContinueEvent()), Qt::LowEventPriority - 1);
 }
 
 QEvent::Type Presenter::ContinueEvent() {
@@ -459,6 +489,7 @@ void Presenter::FlushSlice(qint64 budgetNs) {
     if (flushing_) return;
     flushing_ = true;
     flushTimer_.stop();
+    roundWaiting_ = false;
     betweenSlices_ = false;
     QElapsedTimer clock;
     clock.start();
@@ -502,10 +533,7 @@ void Presenter::FlushSlice(qint64 budgetNs) {
         // This slice's windows go on screen now; the next slice follows that repaint and the
         // input that came meanwhile (posted below the repaint's priority, it runs after it).
         ReleaseHeldRepaints(true);
-        if (!continuing_) {
-            continuing_ = true;
-            QCoreApplication::postEvent(this, new QEvent(ContinueEvent()), Qt::LowEventPriority - 1);
-        }
+        PostContinue();
     } else {
         roundInvalid_.clear();
         nextInvalid_ = 0;
@@ -513,6 +541,7 @@ void Presenter::FlushSlice(qint64 budgetNs) {
         FinishRound(budgetNs <= 0);
     }
     if (start != 0) UiTrace::Span(budgetNs > 0 ? "slice" : "flush", start, done);
+    workedThisTurn_ = true;
     ++flushes_;
     flushing_ = false;
     if (!midRound_ && (!pending_.empty() || !invalid_.empty())) ScheduleFlush();
@@ -526,7 +555,7 @@ bool Presenter::HoldRepaint(QWidget* window) {
     };
     // Between a round's slices (and right after its last) the windows the slice changed go on
     // screen: that is the round's refresh, in parts.
-    if (betweenSlices_) return false;
+    if (betweenSlices_) return !RepaintThisTurn(window);
     if (midRound_) return hold();
     // Repaints of one window come no closer than a refresh apart: under a busy feed the changes
     // of several rounds and of the widgets' own updates go on screen in one paint and one flush.
@@ -536,6 +565,7 @@ bool Presenter::HoldRepaint(QWidget* window) {
         if (!repaintTimer_.isActive()) repaintTimer_.start(static_cast<int>(paceMs_ - (now - it->atMs)));
         return hold();
     }
+    if (!RepaintThisTurn(window)) return true;
     if (it == repainted_.end()) {
         std::erase_if(repainted_, [](const Repainted& r) { return r.window.isNull(); });
         repainted_.push_back({window, now});
@@ -543,6 +573,20 @@ bool Presenter::HoldRepaint(QWidget* window) {
         it->atMs = now;
     }
     return false;
+}
+
+bool Presenter::RepaintThisTurn(QWidget* window) {
+    std::erase_if(putOffRepaints_, [](const auto& p) { return p.first.isNull(); });
+    auto it = std::find_if(putOffRepaints_.begin(), putOffRepaints_.end(), [&](const auto& p) { return p.first == window; });
+    if (workedThisTurn_ && (it == putOffRepaints_.end() || it->second < kMaxPutOff)) {
+        if (it == putOffRepaints_.end()) putOffRepaints_.emplace_back(window, 1);
+        else ++it->second;
+        QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        return false;
+    }
+    if (it != putOffRepaints_.end()) putOffRepaints_.erase(it);
+    workedThisTurn_ = true;
+    return true;
 }
 
 void Presenter::ReleaseHeldRepaints(bool slice) {
@@ -601,6 +645,7 @@ void Presenter::RunIdle() {
 }
 
 void Presenter::PostKey(unsigned vk, bool down, bool extended) {
+    if (UiTrace::On()) UiTrace::Span(down ? "keydown" : "keyup", UiTrace::Now(), vk);
     pf::PostMessage(keyTarget_, kKeyMessage, (down ? kKeyDown : 0) | (extended ? kKeyExtended : 0),
                     static_cast<intptr_t>(vk));
 }

@@ -171,7 +171,7 @@ private:
     static constexpr qint64 kPaceWindowNs = 1'000'000'000;
     static constexpr double kBusyShare = 0.55;
     static constexpr double kEasyShare = 0.35;
-    static constexpr int kMaxPaceFrames = 2;
+    static constexpr int kMaxPaceFrames = 3;
     void Pace();
     static int64_t ThreadCpuNs();
     // A frame's changes go on screen in slices of about this much work, each slice's windows
@@ -180,6 +180,18 @@ private:
     static constexpr qint64 kSliceNs = 4'000'000;
     bool midRound_ = false;    // a round's slices are under way
     bool continuing_ = false;  // its next slice is posted
+    // Input from the window system is read once per turn of the event loop, after the posted
+    // events: a repaint or a slice that would follow another in the same turn goes to the next
+    // turn, so a key that came meanwhile reaches the model before it begins. Put off at most
+    // kMaxPutOff times: under a steady feed most turns have work before it.
+    static constexpr int kMaxPutOff = 2;
+    bool workedThisTurn_ = false;
+    bool roundWaiting_ = false;   // a round's first slice is posted to the next turn
+    int slicePutOff_ = 0;
+    std::vector<std::pair<QPointer<QWidget>, int>> putOffRepaints_;
+    // True when `window`'s repaint may begin in this turn; otherwise it is posted to the next.
+    bool RepaintThisTurn(QWidget* window);
+    void PostContinue();
     std::vector<QPointer<QWidget>> heldRepaints_;
     // What painting one changed window costs, from the last repaints; a slice counts it.
     int64_t paintNsPerWindow_ = 200'000;

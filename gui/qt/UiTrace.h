@@ -1,7 +1,9 @@
 #pragma once
 // Where the user-interface thread's time goes, off unless KV_UI_TRACE names a file: one line
-// per pump, flush and top-level repaint, "<what> <start ns> <duration us> <count>", times on
-// the machine's monotonic clock (the load probe's clock), for finding what a key waited behind.
+// per pump, slice, flush and top-level repaint, "<what> <start ns> <duration us> <count>", and
+// for the keys the presenter posts to the model and handles there ("keydown", "keyup", "key",
+// the count their virtual key), times on the machine's monotonic clock (the load probe's
+// clock), for finding what a key waited behind.
 #include <cstdint>
 
 namespace kvqt {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -1321,9 +1322,11 @@ TEST(Pace, RoundsSlowDownWhileTheThreadIsBusyAndComeBackWhenItIsNot) {
         {16, 0.20, 16},   // an easy thread stays at the display's rate
         {16, 0.45, 16},   // in between: as it was
         {16, 0.80, 32},   // busy: a refresh less often
-        {32, 0.95, 32},   // no slower than the slowest pace
-        {32, 0.45, 32},
-        {32, 0.10, 16},   // back one step at a time
+        {32, 0.80, 48},   // and again
+        {48, 0.95, 48},   // no slower than the slowest pace
+        {48, 0.45, 48},
+        {48, 0.10, 32},   // back one step at a time
+        {32, 0.10, 16},
         {8, 0.10, 16},    // never faster than the display
     };
     for (const Case& c : cases)
@@ -1410,4 +1413,85 @@ TEST_F(PresenterFixture, ARoundOfManySlicesRepaintsBetweenItsSlices) {
     qtop->removeEventFilter(&count);
     children.clear();
     top.DestroyWindow();
+}
+
+// A key that comes while a round's windows repaint reaches the model before the next repaint
+// and the next slice begin. Qt's loop reads the window system's input at the end of each of its
+// turns, after the turn's posted events: the key comes as the first repaint begins and is read
+// at the end of that turn. Two windows changed in one round each repaint.
+TEST_F(PresenterFixture, AKeyThatComesDuringARepaintReachesTheModelBeforeTheNextRepaintOrSlice) {
+    struct KeyTop : pf::Wnd {
+        kvqt::Presenter* presenter = nullptr;
+        int64_t flushesAtModel = -1;
+        pf::LRESULT WindowProc(pf::UINT m, pf::WPARAM w, pf::LPARAM l) override {
+            if (m == pf::WM_KEYDOWN && w == pf::VK_F6) flushesAtModel = static_cast<int64_t>(presenter->FlushCount());
+            return pf::Wnd::WindowProc(m, w, l);
+        }
+    };
+    KeyTop first;
+    first.presenter = presenter.get();
+    pf::Wnd second;
+    ASSERT_TRUE(first.CreateEx(0, "first", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 640, 480}, nullptr, 0));
+    ASSERT_TRUE(second.CreateEx(0, "second", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{660, 0, 1300, 480}, nullptr, 0));
+    // More than a slice holds.
+    std::vector<std::unique_ptr<pf::Static>> children;
+    for (pf::Wnd* top : {static_cast<pf::Wnd*>(&first), &second})
+        for (int i = 0; i < 300; ++i) {
+            children.push_back(std::make_unique<pf::Static>());
+            ASSERT_TRUE(children.back()->Create(top, pf::MakeRect(i % 20 * 30, i / 20 * 30, 28, 14), 100 + i,
+                                                pf::WS_CHILD | pf::WS_VISIBLE, std::to_string(i).c_str()));
+        }
+    first.SetFocus();
+    presenter->Flush();
+    QWidget* qfirst = presenter->FindWidget(&first);
+    QWidget* qsecond = presenter->FindWidget(&second);
+    ASSERT_TRUE(qfirst && qsecond);
+    SpinUntil([] { return false; }, 200);   // the first repaints are over
+
+    // Counts the repaints that get past the presenter; the key comes as the first begins.
+    struct Watch : QObject {
+        kvqt::Presenter* presenter = nullptr;
+        int repaints = 0, repaintsAtKey = -1, repaintsAtModel = -1;
+        int64_t flushesAtKey = -1;
+        bool keyWaits = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::UpdateRequest) return false;
+            ++repaints;
+            if (repaintsAtKey < 0) {
+                repaintsAtKey = repaints;
+                flushesAtKey = static_cast<int64_t>(presenter->FlushCount());
+                keyWaits = true;
+            }
+            return false;
+        }
+    } watch;
+    watch.presenter = presenter.get();
+    qfirst->installEventFilter(&watch);
+    qsecond->installEventFilter(&watch);
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    ASSERT_NE(dispatcher, nullptr);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &watch, [&] {
+        if (std::exchange(watch.keyWaits, false)) presenter->PostKey(pf::VK_F6, true, false);
+    });
+    QObject::connect(&presenter->Bridge(), &kvqt::EventLoopBridge::Pumped, &watch, [&] {
+        if (first.flushesAtModel >= 0 && watch.repaintsAtModel < 0) watch.repaintsAtModel = watch.repaints;
+    });
+
+    for (auto& c : children) {
+        c->SetWindowText(("x" + c->GetWindowText()).c_str());
+        c->Invalidate();
+    }
+    ASSERT_TRUE(SpinUntil([&] { return first.flushesAtModel >= 0; }, 10000)) << "the key never reached the model";
+    EXPECT_EQ(watch.repaintsAtModel, watch.repaintsAtKey) << "a repaint began between the key's coming and the model's taking it";
+    EXPECT_EQ(first.flushesAtModel, watch.flushesAtKey) << "a slice ran between the key's coming and the model's taking it";
+    // The round went on after the key, both windows repainted.
+    SpinUntil([&] { return false; }, 300);
+    EXPECT_GT(presenter->FlushCount(), static_cast<uint64_t>(watch.flushesAtKey));
+    EXPECT_GE(watch.repaints, 2);
+    qfirst->removeEventFilter(&watch);
+    qsecond->removeEventFilter(&watch);
+    children.clear();
+    first.DestroyWindow();
+    second.DestroyWindow();
+    pf::ResetKeyboardState();
 }

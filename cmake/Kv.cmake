@@ -28,7 +28,21 @@ macro(kv_setup_flags)
   # mostly pointers) and thin archives, which refer to the objects instead of copying
   # them, keep a build within a small disk.
   add_compile_options(-gz)
-  add_link_options(-gz -Wl,-z,pack-relative-relocs)
+  add_link_options(-gz)
+  # lld links them in a third of GNU ld's time; lld 15 and later pack the relocations too (14
+  # lacks the version mark the C library needs with them).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    find_program(KV_LLD ld.lld)
+  endif()
+  if(KV_LLD)
+    add_link_options(-fuse-ld=lld)
+    execute_process(COMMAND ${KV_LLD} --version OUTPUT_VARIABLE lld_version ERROR_QUIET)
+    if(lld_version MATCHES "LLD ([0-9]+)" AND CMAKE_MATCH_1 GREATER_EQUAL 15)
+      add_link_options(-Wl,-z,pack-relative-relocs)
+    endif()
+  else()
+    add_link_options(-Wl,-z,pack-relative-relocs)
+  endif()
   set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
   set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
   find_package(Threads REQUIRED)

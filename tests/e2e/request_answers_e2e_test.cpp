@@ -30,19 +30,22 @@
 
 namespace {
 
-// What the observer saw on the test thread: each message put and the class it was filed with.
+// What the observer saw: each message put, the class it was filed with, and whether the test
+// thread put it. The simulator's own answer to a window's request comes on the dispatcher's
+// thread, and may come first: a book then takes no second snapshot from the test.
 struct Seen {
     std::string message;
     MessageClass filed;
+    bool byTest;
 };
 std::mutex g_seenLock;
 std::vector<Seen> g_seen;
 std::thread::id g_recording;
 
 void Observe(const CMessageRing*, const char* message, int length, MessageClass filed) {
-    if (std::this_thread::get_id() != g_recording) return;
+    const bool byTest = std::this_thread::get_id() == g_recording;
     std::lock_guard g(g_seenLock);
-    g_seen.push_back({std::string(message, static_cast<size_t>(length)), filed});
+    g_seen.push_back({std::string(message, static_cast<size_t>(length)), filed, byTest});
 }
 
 // What the chart data service's rings filed on the test thread.
@@ -247,8 +250,9 @@ TEST_F(RequestAnswersE2eTest, EveryWindowKindFilesTheAnswersToTheProgramsRequest
             std::lock_guard g(g_seenLock);
             for (const Seen& s : g_seen) {
                 if (!IsRequestAnswer(s.message.data(), static_cast<int>(s.message.size()))) continue;
-                ++answers;
                 EXPECT_EQ(s.filed, MessageClass::Protected) << s.message;
+                // From the simulator, only an answer for the symbol the window asked for counts.
+                answers += s.byTest || (d.answers && s.message.find(d.symbol) != std::string::npos);
             }
         }
         EXPECT_EQ(answers > 0, d.answers) << answers << " answers filed";

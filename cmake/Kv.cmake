@@ -124,8 +124,8 @@ function(kv_std_pch_object name pic)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ${pic})
   target_precompile_headers(${name} PRIVATE ${KV_STD_PCH_HEADERS})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Without its timestamp, the header compiled again from the same text is the same file,
-    # so ccache serves it and every file compiled with it in a new build folder.
+    # Without its timestamp, the header compiled again from the same text is the same file, so
+    # ccache serves a rebuild in the same folder (another folder's path is in the header).
     target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
 endfunction()

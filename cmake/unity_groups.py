@@ -41,7 +41,7 @@ def strip(text):
     """Comments, literals and preprocessor lines blanked out."""
     text = re.sub(r'R"(\w*)\((?:.|\n)*?\)\1"', '""', text)
     text = re.sub(r'//[^\n]*|/\*(?:.|\n)*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
-                  lambda m: "" if m.group(0).startswith(("/", )) else '""', text)
+                  lambda m: "" if m.group(0)[0] == "/" else '""', text)
     lines, cont = [], False
     for line in text.split("\n"):
         if cont or line.lstrip().startswith("#"):

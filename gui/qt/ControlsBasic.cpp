@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/qt/AsciiGlyphs.h"
 #include "gui/qt/ControlsCommon.h"
 #include "gui/qt/ControlsInternal.h"
 #include "gui/qt/ImagesQt.h"
@@ -164,6 +165,38 @@ protected:
         else QLabel::mousePressEvent(e);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+    void paintEvent(QPaintEvent* e) override {
+        if (!PaintPlainLine()) QLabel::paintEvent(e);
+    }
+
+private:
+    // A price label rewritten at feed rate: one line of plain ASCII that fits goes out through
+    // the glyph table, as QLabel would place it, without laying the text out and shaping it
+    // on every repaint. Anything else (a frame, a wrapped or clipped line, rich text, a
+    // mnemonic, a disabled label) is QLabel's.
+    bool PaintPlainLine() {
+        if (!isEnabled() || frameWidth() != 0 || margin() != 0 || indent() > 0 || !pixmap().isNull() ||
+            (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+            return false;
+        const QString t = text();
+        if (t.isEmpty() || t.size() > 64) return false;
+        char ascii[64];
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < 0x20 || c > 0x7e || c == '<' || c == '&') return false;
+            ascii[i] = static_cast<char>(c);
+        }
+        const QPalette pal = palette();
+        QColor bk;
+        if (autoFillBackground()) {
+            const QBrush& b = pal.brush(backgroundRole());
+            if (b.style() == Qt::SolidPattern) bk = b.color();
+        }
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(pal.color(foregroundRole()));
+        return AsciiGlyphs::For(font()).Draw(p, contentsRect(), alignment(), std::string_view(ascii, static_cast<size_t>(t.size())), bk);
+    }
 };
 
 // ---------------------------------------------------------------- edit

@@ -1,19 +1,17 @@
 // The report list as a QTableView over the ListCtrl's presenter read path.
 #include "gui/qt/ControlsList.h"
 
+#include "gui/qt/AsciiGlyphs.h"
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
-#include <QPaintEngine>
 #include <QPaintEvent>
-#include <QRawFont>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <QGlyphRun>
 #include <QStyle>
-#include <array>
 #include <cmath>
 #include <vector>
 #include <QStyledItemDelegate>
@@ -231,137 +229,6 @@ bool ListTableModel::Update() {
 
 // ---------------------------------------------------------------- the cells' painter
 
-// A font's printable ASCII glyphs and advances. The usual cell is a short ASCII number in the
-// list's own font: it goes out as one glyph run built in fixed buffers, with no text shaping
-// and no allocation. Anything else takes QPainter::drawText.
-class AsciiGlyphs {
-public:
-    explicit AsciiGlyphs(const QFont& font) : font_(font), raw_(QRawFont::fromFont(font)) {
-        if (!raw_.isValid()) return;
-        QString all;
-        for (int c = kFirst; c <= kLast; ++c) all += QChar(c);
-        const QList<quint32> idx = raw_.glyphIndexesForString(all);
-        if (idx.size() != kCount) return;
-        const QList<QPointF> adv = raw_.advancesForGlyphIndexes(idx);
-        if (adv.size() != kCount) return;
-        for (int i = 0; i < kCount; ++i) {
-            // A missing glyph would draw as a box where Qt would fall back to another font.
-            if (idx[i] == 0 && i != 0) return;
-            glyph_[i] = idx[i];
-            advance_[i] = adv[i].x();
-            whole_[i] = static_cast<int>(std::lround(adv[i].x()));
-        }
-        ascent_ = raw_.ascent();
-        height_ = raw_.ascent() + raw_.descent();
-        run_.setRawFont(raw_);
-        ok_ = true;
-    }
-    const QFont& Font() const { return font_; }
-
-    // Draws `text` in `r` aligned as `align`, over the cell's background `bk` (invalid: none);
-    // false (nothing drawn) when the text is not plain ASCII, is long, or does not fit: the
-    // caller draws it the general way.
-    bool Draw(QPainter& p, const QRect& r, Qt::Alignment align, const std::string& text, const QColor& bk) {
-        const size_t n = text.size();
-        if (!ok_ || n == 0 || n > kMaxRun) return false;
-        qreal width = 0;
-        int tileWidth = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const auto ch = static_cast<unsigned char>(text[i]);
-            if (ch < kFirst || ch > kLast) return false;
-            width += advance_[ch - kFirst];
-            tileWidth += whole_[ch - kFirst];
-        }
-        // The tiles lay glyphs out on whole pixels, as the platform's own list draws them.
-        if (bk.isValid() && tileWidth <= r.width() && DrawTiles(p, r, align, text, bk, tileWidth)) return true;
-        if (width > r.width()) return false;
-        qreal x = r.left();
-        if (align & Qt::AlignRight) x = r.left() + r.width() - width;
-        else if (align & Qt::AlignHCenter) x = r.left() + (r.width() - width) / 2;
-        x = std::round(x);
-        for (size_t i = 0; i < n; ++i) {
-            const int g = static_cast<unsigned char>(text[i]) - kFirst;
-            indexes_[i] = glyph_[g];
-            positions_[i] = QPointF(x, 0);
-            x += advance_[g];
-        }
-        const qreal baseline = std::round(r.top() + (r.height() - height_) / 2 + ascent_);
-        run_.setRawData(indexes_, positions_, static_cast<int>(n));
-        p.drawGlyphRun(QPointF(0, baseline), run_);
-        return true;
-    }
-
-private:
-    static constexpr int kFirst = 32, kLast = 126, kCount = kLast - kFirst + 1;
-    static constexpr size_t kMaxRun = 64;
-    static constexpr size_t kMaxTileSets = 32;
-
-    // Glyphs drawn once per text colour, background and cell height into opaque tiles of
-    // their advance's width: a cell's text is then a row of plain copies, where blending each
-    // glyph's coverage into the surface is what a repaint of every cell spent its time on.
-    // Only on a 1:1 raster surface of a known format.
-    struct TileSet {
-        QRgb fg, bk;
-        int height;
-        QImage::Format format;
-        std::array<QImage, kCount> tiles;
-    };
-
-    bool DrawTiles(QPainter& p, const QRect& r, Qt::Alignment align, const std::string& text, const QColor& bk, int width) {
-        // A widget's painter draws into its window's backing store: that is the surface.
-        QPaintEngine* engine = p.paintEngine();
-        QPaintDevice* dev = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
-        if (!dev || dev->devType() != QInternal::Image || dev->devicePixelRatio() != 1.0 ||
-            p.deviceTransform().type() > QTransform::TxTranslate)
-            return false;
-        const QImage::Format format = static_cast<QImage*>(dev)->format();
-        if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return false;
-        TileSet& set = Tiles(p.pen().color().rgb(), bk.rgb(), r.height(), format);
-        int x = r.left();
-        if (align & Qt::AlignRight) x = r.left() + r.width() - width;
-        else if (align & Qt::AlignHCenter) x = r.left() + (r.width() - width) / 2;
-        for (const char c : text) {
-            const int g = static_cast<unsigned char>(c) - kFirst;
-            QImage& tile = set.tiles[static_cast<size_t>(g)];
-            if (tile.isNull()) tile = MakeTile(g, set);
-            p.drawImage(QPoint(x, r.top()), tile);
-            x += whole_[g];
-        }
-        return true;
-    }
-
-    TileSet& Tiles(QRgb fg, QRgb bk, int height, QImage::Format format) {
-        for (auto& t : tileSets_)
-            if (t->fg == fg && t->bk == bk && t->height == height && t->format == format) return *t;
-        if (tileSets_.size() >= kMaxTileSets) tileSets_.erase(tileSets_.begin());
-        tileSets_.push_back(std::make_unique<TileSet>(TileSet{fg, bk, height, format, {}}));
-        return *tileSets_.back();
-    }
-
-    QImage MakeTile(int g, const TileSet& set) const {
-        QImage tile(std::max(whole_[g], 1), set.height, set.format);
-        tile.fill(QColor::fromRgb(set.bk));
-        QPainter tp(&tile);
-        tp.setFont(font_);
-        tp.setPen(QColor::fromRgb(set.fg));
-        const qreal baseline = std::round((set.height - height_) / 2 + ascent_);
-        tp.drawText(QPointF(0, baseline), QString(QChar(g + kFirst)));
-        return tile;
-    }
-
-    std::vector<std::unique_ptr<TileSet>> tileSets_;
-    int whole_[kCount] = {};
-    QFont font_;
-    QRawFont raw_;
-    QGlyphRun run_;
-    bool ok_ = false;
-    qreal ascent_ = 0, height_ = 0;
-    quint32 glyph_[kCount] = {};
-    qreal advance_[kCount] = {};
-    quint32 indexes_[kMaxRun] = {};
-    QPointF positions_[kMaxRun];
-};
-
 // Paints one cell straight from the row the list gave: the colour fill, the cell's picture
 // (the row's in the first column, a sub-item's own elsewhere), one line of text. The style's
 // item painting costs several times more per cell, and a data window repaints every visible
@@ -386,7 +253,9 @@ void PaintListCell(QPainter& p, const QRect& rect, const QPalette& pal, AsciiGly
         }
     }
     const Qt::Alignment align = AlignmentOf(model.FormatOf(col));
-    if (!c.font && glyphs.Draw(p, tr, align, c.text, bk.isValid() ? bk : pal.color(QPalette::Base))) return;
+    if (!c.font && glyphs.Draw(p, tr, align, c.text, bk.isValid() ? bk : pal.color(QPalette::Base),
+                               AsciiGlyphs::Fit::kElideRight))
+        return;
     const QFont f = c.font ? QtFontFor(*c.font) : glyphs.Font();
     if (p.font() != f) p.setFont(f);
     const QString text = Qs(c.text);

@@ -1,0 +1,158 @@
+// The glyph table's text lands where Qt's own text drawing puts it (a list's cells and the
+// labels take the table's path at feed rate and Qt's everywhere else): the same ink box, the
+// same colour, an ellipsis where Qt would elide, and nothing drawn where it would not fit.
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+#include "controls_fixture.h"
+#include "gui/qt/AsciiGlyphs.h"
+#include "platform/ui/controls/Static.h"
+
+using namespace pf;
+using qtctl::ControlsQtTest;
+
+namespace {
+
+// The box of the pixels unlike the background; null when there are none.
+QRect Ink(const QImage& img, QColor bk) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - bk.red()) + std::abs(c.green() - bk.green()) + std::abs(c.blue() - bk.blue()) > 96)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
+}
+
+QFont CellFont() {
+    QFont f;
+    f.setPixelSize(12);
+    return f;
+}
+
+struct Case {
+    const char* text;
+    int width;
+    Qt::Alignment align;
+    bool tiles;    // an opaque background: the tiles; none: the glyph run
+    bool elide;
+};
+
+class GlyphTableTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { qtctl::App(); }
+};
+
+TEST_P(GlyphTableTest, InkLandsWhereQtPutsIt) {
+    const Case c = GetParam();
+    const QColor bk(255, 255, 224), fg(200, 0, 0);
+    const QRect r(5, 3, c.width, 20);
+    QImage mine(c.width + 10, 26, QImage::Format_RGB32), qts(mine.size(), QImage::Format_RGB32);
+    mine.fill(bk);
+    qts.fill(bk);
+    kvqt::AsciiGlyphs glyphs(CellFont());
+    bool drawn;
+    {
+        QPainter p(&mine);
+        p.setFont(CellFont());
+        p.setPen(fg);
+        drawn = glyphs.Draw(p, r, c.align, c.text, c.tiles ? bk : QColor(),
+                            c.elide ? kvqt::AsciiGlyphs::Fit::kElideRight : kvqt::AsciiGlyphs::Fit::kWhole);
+    }
+    QPainter p(&qts);
+    p.setFont(CellFont());
+    p.setPen(fg);
+    const QFontMetrics fm(CellFont());
+    const QString text = QString::fromLatin1(c.text);
+    const bool fits = fm.horizontalAdvance(text) <= r.width();
+    if (!fits && !c.elide) {
+        EXPECT_FALSE(drawn) << "a text too wide is left to Qt";
+        EXPECT_TRUE(Ink(mine, bk).isNull());
+        return;
+    }
+    ASSERT_TRUE(drawn);
+    p.drawText(r, static_cast<int>(c.align) | Qt::TextSingleLine, fits ? text : fm.elidedText(text, Qt::ElideRight, r.width()));
+    const QRect a = Ink(mine, bk), b = Ink(qts, bk);
+    ASSERT_FALSE(a.isNull());
+    // Whole-pixel advances may move a glyph by a pixel or two along a line.
+    EXPECT_NEAR(a.left(), b.left(), 2) << "mine " << a.left() << ".." << a.right() << ", Qt's " << b.left() << ".." << b.right();
+    EXPECT_NEAR(a.right(), b.right(), 2);
+    EXPECT_NEAR(a.top(), b.top(), 1);
+    EXPECT_NEAR(a.bottom(), b.bottom(), 1);
+    EXPECT_TRUE(r.contains(a)) << "ink outside the cell";
+    // The text's own colour is there.
+    bool red = false;
+    for (int y = a.top(); y <= a.bottom() && !red; ++y)
+        for (int x = a.left(); x <= a.right() && !red; ++x) red = mine.pixelColor(x, y) == fg;
+    EXPECT_TRUE(red);
+}
+
+constexpr Qt::Alignment kLeftMid = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment kRightMid = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment kCentreMid = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment kLeftTop = Qt::AlignLeft | Qt::AlignTop;
+constexpr Qt::Alignment kRightTop = Qt::AlignRight | Qt::AlignTop;
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlyphTableTest, ::testing::Values(
+    Case{"1234.50", 90, kRightMid, true, false},
+    Case{"1234.50", 90, kLeftMid, false, false},
+    Case{"MSFT", 90, kCentreMid, true, false},
+    Case{"-0.25", 90, kLeftTop, true, false},
+    Case{"99.75", 90, kRightTop, false, false},
+    Case{"A long company name", 60, kLeftMid, true, true},      // elided, tiles
+    Case{"A long company name", 60, kLeftMid, false, true},     // elided, glyph run
+    Case{"123456789012", 40, kRightMid, true, true},            // elided at the right
+    Case{"A long company name", 60, kLeftMid, true, false}));   // too wide, not elided
+
+// A label of one plain line is drawn by the table; it must look as QLabel would draw it, in
+// every alignment the model's styles give, filled or not.
+using LabelGlyphTest = ControlsQtTest;
+
+TEST_F(LabelGlyphTest, APlainLineShowsAsQLabelShowsIt) {
+    struct LabelCase {
+        DWORD style;
+        const char* text;
+        bool filled;
+    };
+    const LabelCase cases[] = {
+        {SS_LEFT, "100.25", false},  {SS_RIGHT, "100.25", true},          {SS_CENTER, "MSFT", false},
+        {SS_LEFT | SS_CENTERIMAGE, "Bid", true}, {SS_RIGHT | SS_CENTERIMAGE, "-1.5", false},
+        {SS_LEFTNOWORDWRAP, "Last 99.5", true},
+        // Not one fitting line: QLabel's own drawing (wrapped), the same picture by definition.
+        {SS_LEFT, "a label of several words that wraps", false},
+    };
+    int id = 800;
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Static label;
+        parent_.ctlColorStatic = [&](DC& dc) {
+            dc.SetTextColor(RGB(0, 0, 160));
+            if (c.filled) dc.SetBkColor(RGB(255, 255, 200));
+        };
+        auto* ql = qobject_cast<QLabel*>(Make(label, MakeRect(10, 10, 120, 40), static_cast<UINT>(id++), c.style, c.text));
+        ASSERT_NE(ql, nullptr);
+        kvqt::ControlView::PollAll();
+        QLabel ref(host_.get());
+        ref.setGeometry(ql->geometry().translated(0, 60));
+        ref.setFont(ql->font());
+        ref.setPalette(ql->palette());
+        ref.setAutoFillBackground(ql->autoFillBackground());
+        ref.setAlignment(ql->alignment());
+        ref.setWordWrap(ql->wordWrap());
+        ref.setText(ql->text());
+        const QImage mine = ql->grab().toImage(), qts = ref.grab().toImage();
+        const QColor bk = mine.pixelColor(0, 0);
+        ASSERT_EQ(bk, qts.pixelColor(0, 0));
+        const QRect a = Ink(mine, bk), b = Ink(qts, bk);
+        ASSERT_FALSE(b.isNull());
+        EXPECT_NEAR(a.left(), b.left(), 2) << "mine " << a.left() << ".." << a.right() << ", QLabel's " << b.left() << ".." << b.right();
+        EXPECT_NEAR(a.right(), b.right(), 2);
+        EXPECT_NEAR(a.top(), b.top(), 1) << "mine " << a.top() << ".." << a.bottom() << ", QLabel's " << b.top() << ".." << b.bottom();
+        EXPECT_NEAR(a.bottom(), b.bottom(), 1);
+        label.DestroyWindow();
+    }
+}
+
+}  // namespace

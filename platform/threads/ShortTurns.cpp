@@ -29,9 +29,9 @@ struct SchedAttr {
 
 constexpr uint64_t kResetOnFork = 0x01;   // SCHED_FLAG_RESET_ON_FORK
 
-bool ReadAttr(SchedAttr& a) {
+bool ReadAttr(SchedAttr& a, int tid = 0) {
     std::memset(&a, 0, sizeof a);
-    return ::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) == 0;
+    return ::syscall(SYS_sched_getattr, tid, &a, sizeof a, 0) == 0;
 }
 
 }  // namespace
@@ -53,15 +53,15 @@ bool RequestShortTurns() {
     return CurrentTurnNs() == kShortTurnNs;
 }
 
-unsigned long long CurrentTurnNs() {
+unsigned long long CurrentTurnNs(int tid) {
     SchedAttr a;
-    return ReadAttr(a) ? a.runtime : 0;
+    return ReadAttr(a, tid) ? a.runtime : 0;
 }
 
 #else
 
 bool RequestShortTurns() { return false; }
-unsigned long long CurrentTurnNs() { return 0; }
+unsigned long long CurrentTurnNs(int) { return 0; }
 
 #endif
 

@@ -52,11 +52,17 @@ def strip(text):
     return "\n".join(lines)
 
 
+# Namespaces of literal suffixes only: opening one makes no call take another function.
+LITERALS = re.compile(r'std::(?:\w+_)?literals(?:::\w+_literals)?$')
+
+
 def analyse(text):
     """(types and variables the text declares at namespace scope, functions it declares or
-    defines there, names it calls unqualified, every name in it)."""
+    defines there, names it calls unqualified, every name in it, the names it opens at
+    namespace scope to the text after it ("*" for a whole namespace))."""
     toks = TOKEN.findall(strip(text))
     defined, funcs, called = set(), set(), set()
+    opens = set()
     scopes = []   # True for a namespace (or extern "C") scope
     stmt = []     # the tokens of the statement under way at namespace scope
     i, n = 0, len(toks)
@@ -78,7 +84,15 @@ def analyse(text):
         if words[0] == "using" and len(st) > 2 and st[2] == "=":
             defined.add(st[1])
             return
-        if words[0] in ("using", "namespace", "extern", "friend"):
+        if words[0] == "using":
+            # A using-directive or -declaration outside a function reaches the files after it
+            # in the unit: their calls see the functions it brings.
+            directive = len(st) > 2 and st[1] == "namespace"
+            name = "".join(st[2 if directive else 1:-1])
+            if not LITERALS.match(name):
+                opens.add("*" if directive else name.split("::")[-1])
+            return
+        if words[0] in ("namespace", "extern", "friend"):
             return
         depth = 0
         for k, t in enumerate(st):
@@ -148,7 +162,7 @@ def analyse(text):
                 if k < n and toks[k] in ("{", ";") and before not in ("", ";", "}", "{"):
                     funcs.add(name)
         i += 1
-    return defined, funcs, called, {t for t in toks if t[:1].isalpha() or t[:1] == "_"}
+    return defined, funcs, called, {t for t in toks if t[:1].isalpha() or t[:1] == "_"}, opens
 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -158,16 +172,16 @@ _headers = {}
 
 def header(path):
     """(types and variables a project header declares, the functions it declares, the
-    project headers it includes)."""
+    project headers it includes, the names it opens)."""
     if path not in _headers:
-        _headers[path] = (set(), set(), [])
+        _headers[path] = (set(), set(), [], set())
         try:
             with open(path, errors="replace") as f:
                 text = f.read()
         except OSError:
             return _headers[path]
-        tv, funcs = analyse(text)[:2]
-        _headers[path] = (tv, funcs, includes(text, os.path.dirname(path)))
+        tv, funcs, _, _, opened = analyse(text)
+        _headers[path] = (tv, funcs, includes(text, os.path.dirname(path)), opened)
     return _headers[path]
 
 
@@ -188,9 +202,9 @@ def names(path):
     """What a file brings into a unit and what it uses: (the types and variables it and its
     headers declare as (name, where declared), the
     functions it can see as (name, where declared), the names it calls unqualified, every
-    name it uses)."""
+    name it uses, the names it opens to the files after it)."""
     text = text_of(path)
-    defined, funcs, called, ids = analyse(text)
+    defined, funcs, called, ids, opens = analyse(text)
     seen = {(f, path) for f in funcs}
     tv = {(t, path) for t in defined}
     todo, visited = includes(text, os.path.dirname(path)), set()
@@ -199,20 +213,23 @@ def names(path):
         if h in visited:
             continue
         visited.add(h)
-        types, decl, more = header(h)
+        types, decl, more, opened = header(h)
+        opens |= opened
         tv |= {(t, h) for t in types}
         seen |= {(f, h) for f in decl}
         todo.extend(more)
-    return tv, seen, called, ids
+    return tv, seen, called, ids, opens
 
 
 def clash(a, b):
     """Files where one names a type or variable the other declares, or calls a name that the
-    other brings a function of from somewhere the first does not see."""
+    other brings a function of from somewhere the first does not see. A file that opens a
+    namespace (or names one of its functions with `using`) brings what it opens even from a
+    header both include: the other file's own call of that name may take it."""
     if {t for t, _ in a[0] - b[0]} & b[3] or {t for t, _ in b[0] - a[0]} & a[3]:
         return True
-    a_new = {f for f, _ in a[1] - b[1]}
-    b_new = {f for f, _ in b[1] - a[1]}
+    a_new = {f for f, _ in a[1] - b[1]} | {f for f, _ in a[1] if "*" in a[4] or f in a[4]}
+    b_new = {f for f, _ in b[1] - a[1]} | {f for f, _ in b[1] if "*" in b[4] or f in b[4]}
     return bool(a_new & b[2] or b_new & a[2])
 
 

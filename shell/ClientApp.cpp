@@ -153,6 +153,11 @@ int ReadSettingInt(std::string_view path, std::string_view section, std::string_
 }
 
 void ReadStartSettings(std::string_view workingDir) {
+    // A run begins here: what it refuses it says once, whatever an earlier reading said.
+    {
+        std::lock_guard<std::mutex> g(g_notesLock);
+        g_reported.clear();
+    }
     g_WorkingDir = std::string(workingDir.substr(0, 1020));
     g_MainIniPath = pf::JoinPath(g_WorkingDir, "KestrelvanePRO.ini");
     g_GeneralIniPath = pf::JoinPath(g_WorkingDir, "GeneralFile.ini");

@@ -27,9 +27,11 @@ struct SchedAttr {
     uint64_t period;
 };
 
-bool ReadAttr(SchedAttr& a) {
+constexpr uint64_t kResetOnFork = 0x01;   // SCHED_FLAG_RESET_ON_FORK
+
+bool ReadAttr(SchedAttr& a, int tid = 0) {
     std::memset(&a, 0, sizeof a);
-    return ::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) == 0;
+    return ::syscall(SYS_sched_getattr, tid, &a, sizeof a, 0) == 0;
 }
 
 }  // namespace
@@ -40,22 +42,26 @@ bool RequestShortTurns() {
     // Only an ordinary thread: a real-time or deadline one is left as it was set.
     if (a.policy != SCHED_OTHER && a.policy != SCHED_BATCH) return false;
     a.size = sizeof a;
-    a.flags = 0;   // keeps the nice value read above
+    // Keeps the nice value read above. A thread this one starts (a pool's grower, a resolver,
+    // a handler's helper) would inherit the short turns: the kernel resets them in it. The
+    // reset would also raise a negative nice value to 0 in it, so such a thread passes them on
+    // (and a reset asked for before stays: taking it back needs privilege).
+    a.flags = (a.nice >= 0 || (a.flags & kResetOnFork) != 0) ? kResetOnFork : 0;
     a.runtime = kShortTurnNs;
     if (::syscall(SYS_sched_setattr, 0, &a, 0) != 0) return false;
     // A kernel that does not use the request for ordinary threads takes it and forgets it.
     return CurrentTurnNs() == kShortTurnNs;
 }
 
-unsigned long long CurrentTurnNs() {
+unsigned long long CurrentTurnNs(int tid) {
     SchedAttr a;
-    return ReadAttr(a) ? a.runtime : 0;
+    return ReadAttr(a, tid) ? a.runtime : 0;
 }
 
 #else
 
 bool RequestShortTurns() { return false; }
-unsigned long long CurrentTurnNs() { return 0; }
+unsigned long long CurrentTurnNs(int) { return 0; }
 
 #endif
 

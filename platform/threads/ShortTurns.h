@@ -15,10 +15,11 @@ namespace pf {
 inline constexpr unsigned long long kShortTurnNs = 100000;
 
 // Asks for turns of kShortTurnNs for the calling thread; true when the scheduler took the
-// request.
+// request. The threads it starts afterwards have ordinary turns (unless its nice value is
+// negative, which they inherit with the short turns).
 bool RequestShortTurns();
-// The turn the scheduler keeps for the calling thread now, in nanoseconds; 0 when it cannot
-// say.
-unsigned long long CurrentTurnNs();
+// The turn the scheduler keeps for thread `tid` of this process now (0: the calling thread),
+// in nanoseconds; 0 when it cannot say.
+unsigned long long CurrentTurnNs(int tid = 0);
 
 }  // namespace pf

@@ -141,6 +141,9 @@ public:   // the tables' setups reach the fixture
         g_MainSubscriptions.Clear();
         pf::UnbindModalUiThread();
         ResetSessionState();
+        // A market clock set by a test would hold the program's later tests to its session
+        // (a short sale on a downtick refused in mid-session).
+        g_MarketHours.Reset();
     }
 
     void SetAccount(char type, double threshold, int pnpShort = 1) {

@@ -1495,3 +1495,36 @@ TEST_F(PresenterFixture, AKeyThatComesDuringARepaintReachesTheModelBeforeTheNext
     second.DestroyWindow();
     pf::ResetKeyboardState();
 }
+
+// A repaint is put off while its turn had work before it, but a few turns at most: one that
+// always has (a busy feed's rounds) still shows the window's change.
+TEST_F(PresenterFixture, ARepaintPutOffTurnAfterTurnStillComes) {
+    pf::Wnd top;
+    ASSERT_TRUE(top.CreateEx(0, "top", pf::WS_POPUP | pf::WS_VISIBLE, pf::RECT{0, 0, 320, 240}, nullptr, 0));
+    presenter->Flush();
+    QWidget* qtop = presenter->FindWidget(&top);
+    ASSERT_NE(qtop, nullptr);
+
+    // The repaints that get past the presenter.
+    struct Watch : QObject {
+        int repaints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            repaints += e->type() == QEvent::UpdateRequest;
+            return false;
+        }
+    } watch;
+    qtop->installEventFilter(&watch);
+    // Each turn begins with a round (connected after the presenter's own start of a turn).
+    int turns = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &watch, [&] {
+        ++turns;
+        presenter->Flush();
+    });
+    presenter->Flush();   // this turn's round
+    qtop->update();
+    ASSERT_TRUE(SpinUntil([&] { return watch.repaints > 0 || turns > 200; }, 10000));
+    EXPECT_GT(watch.repaints, 0) << "put off for " << turns << " turns";
+    qtop->removeEventFilter(&watch);
+    QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &watch, nullptr);
+    top.DestroyWindow();
+}

@@ -32,4 +32,26 @@ TEST(ShortTurns, OnlyTheCallingThreadGetsThemAndItsNiceValueStays) {
     EXPECT_EQ(pf::CurrentTurnNs(), mainBefore);
 }
 
+// A thread that asked starts others (the ring pool's grower, the socket resolver, whatever a
+// window's handler starts): they keep ordinary turns and the nice value they inherit.
+TEST(ShortTurns, AThreadStartedByOneThatAskedHasOrdinaryTurns) {
+    const unsigned long long ordinary = pf::CurrentTurnNs();
+    bool taken = false;
+    unsigned long long parentTurn = 0, childTurn = 0;
+    int childNice = 0;
+    std::thread([&] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 3);
+        taken = pf::RequestShortTurns();
+        parentTurn = pf::CurrentTurnNs();
+        std::thread([&] {
+            childTurn = pf::CurrentTurnNs();
+            childNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        }).join();
+    }).join();
+    if (!taken) GTEST_SKIP() << "this system's scheduler keeps no turn asked for by an ordinary thread";
+    EXPECT_EQ(parentTurn, pf::kShortTurnNs);
+    EXPECT_EQ(childTurn, ordinary);
+    EXPECT_EQ(childNice, 3);
+}
+
 }  // namespace

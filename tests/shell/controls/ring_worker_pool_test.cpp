@@ -10,6 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +26,16 @@ namespace {
 
 std::string Quote(int n) { return "\x01" "3USMSFT," + std::to_string(n) + "\x03"; }
 std::string Order(int n) { return "\x01" "oA,T" + std::to_string(n) + "\x03"; }
+
+// The id of this process's thread of that name; 0 when there is none.
+int ThreadNamed(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) return std::stoi(task.path().filename().string());
+    }
+    return 0;
+}
 
 // The number a Quote or an Order carries.
 int NumberOf(const char* m, int n) {
@@ -316,6 +328,15 @@ TEST_F(RingWorkerPoolTest, ThreadsWaitingOnTheirRingAreWokenByABatchThroughTheWa
     while (CRingWakeBatch::WakesByWaker() - byWaker < byWakerWanted && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_GE(CRingWakeBatch::WakesByWaker() - byWaker, byWakerWanted);
+    // The waker wakes on every batch's hand-over: on a busy core it should not wait out another
+    // thread's turn either.
+    bool probe = false;
+    std::thread([&] { probe = pf::RequestShortTurns(); }).join();
+    if (probe) {
+        const int waker = ThreadNamed("ring waker");
+        ASSERT_NE(waker, 0) << "no ring waker thread";
+        EXPECT_EQ(pf::CurrentTurnNs(waker), pf::kShortTurnNs);
+    }
     stop.store(true);
     for (auto& r : rings) r->Interrupt();
     for (auto& t : readers) t.join();

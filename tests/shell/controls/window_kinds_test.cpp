@@ -15,6 +15,7 @@
 #include "platform/ui/dlg/ModalHost.h"
 #include "platform/ui/doc/Document.h"
 #include "platform/ui/doc/MDI.h"
+#include "res/Resources.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 
 namespace {
@@ -50,6 +51,9 @@ protected:
         fs::create_directories(dir_);
         pf::SetRegistryKey("KindsTest", dir_.string());
         pf::SetScreenWorkArea(pf::RECT{0, 0, 1600, 1000});
+        // The program's tables first, as at its start: a kind's document string registered
+        // for want of them would be registered twice when another test of the program loads them.
+        res::RegisterAll();
         static const pf::StringEntry title[] = {{IDR_KINDS_MAIN, "Kinds"}};
         static bool once = false;
         if (!once) {

@@ -190,7 +190,8 @@ TEST_F(DocFrameTest, WhileAModalBoxRunsNoKeyReachesTheFramesBeneathIt) {
     t.style = pf::WS_POPUP | pf::WS_CAPTION;
     t.rect = {0, 0, 120, 40};
     t.controls = {{kEdit, pf::ControlKind::Edit, "", {5, 5, 60, 12}, pf::WS_TABSTOP, 0, {}}};
-    pf::RegisterDialog(t);
+    // The program's tests share the resource tables, and a repeated run registers it again.
+    if (!pf::FindDialogTemplate(kConfirm)) pf::RegisterDialog(t);
 
     pf::InputInjector in;
     std::string typedInDialog;

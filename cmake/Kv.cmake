@@ -177,7 +177,7 @@ function(kv_source_libs src out)
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()
 
-# The programs' files compiled in unity batches (KV_UNITY): cmake/unity_groups.py puts together
+# The targets' files compiled in unity batches (KV_UNITY): cmake/unity_groups.py puts together
 # only files that share no name, since in one unit a call may silently go to another file's
 # function of the same name. It reads the files' text, so a changed file configures again.
 function(kv_unity_batches)
@@ -203,12 +203,13 @@ function(kv_unity_batches)
     file(GLOB incs ${dir}/*.inc)
     list(APPEND deps ${incs})
   endforeach()
-  file(WRITE ${CMAKE_BINARY_DIR}/unity_files.txt "${list}")
+  list(GET ARGN 0 first)
+  file(WRITE ${CMAKE_BINARY_DIR}/unity_files_${first}.txt "${list}")
   execute_process(COMMAND ${KV_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${KV_UNITY_BATCH}
-                          ${CMAKE_BINARY_DIR}/unity_files.txt
+                          ${CMAKE_BINARY_DIR}/unity_files_${first}.txt
                   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    message(WARNING "The programs' files compile one by one (cmake/unity_groups.py failed)")
+    message(WARNING "The files of ${first} and the rest compile one by one (cmake/unity_groups.py failed)")
     return()
   endif()
   string(REPLACE "\n" ";" lines "${out}")

@@ -5,7 +5,13 @@ In one unit, a function a file defines, or one its headers declare, is seen by t
 it. Where another file of the same program calls a function of that name unqualified and would
 not see that one alone, the call may go to it without a word (an overload that fits better), so
 no two such files go in one batch. Types and variables of one name in two files would not
-compile in one unit: they go apart too.
+compile in one unit: they go apart too. What a file leaves behind for the files after it counts
+the same way: a macro it (or a header of its own) defines goes apart from a file that names it,
+its headers included (a guard's choice among them may change, not only a call); a using-directive
+at namespace scope goes apart from a file that calls unqualified a function the namespace holds
+anywhere in the program (a namespace outside the project, std's literals aside, holds any name);
+a using-declaration counts as the function it names. A #pragma left in force (outside a push and
+its pop) keeps its file alone.
 
   unity_groups.py SIZE LIST   LIST has "program|file" lines; prints "program|batch|file" lines,
                               and a file not printed compiles alone
@@ -17,7 +23,10 @@ import sys
 TOKEN = re.compile(r'[A-Za-z_]\w*|::|->|[{}()<>;=,:]|\S')
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "decltype", "alignof", "catch",
             "static_assert", "noexcept", "requires", "operator", "new", "delete", "throw",
-            "co_await", "co_return", "alignas", "typeid", "defined"}
+            "co_await", "co_return", "alignas", "typeid", "defined",
+            # no name either: what a parameter list or a default argument leaves to the parser
+            "void", "bool", "char", "short", "int", "long", "unsigned", "signed", "float", "double",
+            "auto", "const", "volatile", "default", "constexpr", "static", "inline", "this"}
 
 
 def text_of(path, seen=None):
@@ -37,11 +46,40 @@ def text_of(path, seen=None):
     return "\n".join(out)
 
 
+def strip_comments(text):
+    """Comments and literals blanked out."""
+    text = re.sub(r'R"(\w*)\((?:.|\n)*?\)\1"', '""', text)
+    return re.sub(r'//[^\n]*|/\*(?:.|\n)*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+                  lambda m: "" if m.group(0)[0] == "/" else '""', text)
+
+
+def directives(text):
+    """(the macros the text defines and leaves defined, whether a #pragma outlives it, every name
+    in it, its preprocessor lines' included)."""
+    text = strip_comments(text)
+    macros, depth, leaks = [], 0, False
+    for m in re.finditer(r'^[ \t]*#[ \t]*(define|undef|pragma)\b((?:[^\n]*\\\n)*[^\n]*)', text, re.M):
+        what, rest = m.group(1), m.group(2)
+        if what == "pragma":
+            words = re.findall(r'\w+', rest)
+            if "push" in words:
+                depth += 1
+            elif "pop" in words:
+                depth -= 1
+            elif words[:1] != ["once"] and depth <= 0:
+                leaks = True
+            continue
+        name = re.match(r'\s*(\w*)', rest).group(1)
+        if what == "define":
+            macros.append(name)
+        elif name in macros:
+            macros = [x for x in macros if x != name]
+    return set(macros), leaks or depth > 0, set(re.findall(r'[A-Za-z_]\w*', text))
+
+
 def strip(text):
     """Comments, literals and preprocessor lines blanked out."""
-    text = re.sub(r'R"(\w*)\((?:.|\n)*?\)\1"', '""', text)
-    text = re.sub(r'//[^\n]*|/\*(?:.|\n)*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
-                  lambda m: "" if m.group(0)[0] == "/" else '""', text)
+    text = strip_comments(text)
     lines, cont = [], False
     for line in text.split("\n"):
         if cont or line.lstrip().startswith("#"):
@@ -52,20 +90,21 @@ def strip(text):
     return "\n".join(lines)
 
 
-# Namespaces of literal suffixes only: opening one makes no call take another function.
-LITERALS = re.compile(r'std::(?:\w+_)?literals(?:::\w+_literals)?$')
-
-
 def analyse(text):
     """(types and variables the text declares at namespace scope, functions it declares or
-    defines there, names it calls unqualified, every name in it, the names it opens at
-    namespace scope to the text after it ("*" for a whole namespace))."""
+    defines there, names it calls unqualified, every name in it, the functions as (namespace,
+    name), the namespaces its using-directives name, its using-declarations as (name, what))."""
     toks = TOKEN.findall(strip(text))
     defined, funcs, called = set(), set(), set()
-    opens = set()
-    scopes = []   # True for a namespace (or extern "C") scope
+    in_ns, used_ns, using = set(), set(), set()
+    scopes = []   # a namespace's name ("" unnamed or extern "C"), None for any other scope
     stmt = []     # the tokens of the statement under way at namespace scope
     i, n = 0, len(toks)
+
+    INIT = object()
+
+    def at_ns():
+        return all(isinstance(x, str) for x in scopes)
 
     def statement_names(st):
         """A type, alias or variable a namespace-scope statement declares."""
@@ -76,7 +115,8 @@ def analyse(text):
             k = 1
             while k < len(st) and st[k] in ("class", "struct", "alignas"):
                 k += 1
-            if k < len(st) and re.match(r'[A-Za-z_]\w*$', st[k]):
+            # a declaration alone ("class Wnd;") names what a definition somewhere else defines
+            if k < len(st) and re.match(r'[A-Za-z_]\w*$', st[k]) and st[k + 1:k + 2] != [";"]:
                 defined.add(st[k])
             return
         if words[0] == "template":
@@ -84,15 +124,16 @@ def analyse(text):
         if words[0] == "using" and len(st) > 2 and st[2] == "=":
             defined.add(st[1])
             return
-        if words[0] == "using":
-            # A using-directive or -declaration outside a function reaches the files after it
-            # in the unit: their calls see the functions it brings.
-            directive = len(st) > 2 and st[1] == "namespace"
-            name = "".join(st[2 if directive else 1:-1])
-            if not LITERALS.match(name):
-                opens.add("*" if directive else name.split("::")[-1])
+        if words[0] == "using" and len(st) > 2 and st[1] == "namespace":
+            used_ns.add("".join(st[2:-1]).lstrip(":"))
             return
-        if words[0] in ("namespace", "extern", "friend"):
+        if words[0] == "using" and "::" in st and re.match(r'[A-Za-z_]\w*$', st[-2]):
+            using.add((st[-2], "".join(st[1:-1]).lstrip(":")))
+            return
+        if words[0] == "namespace" and len(st) > 2 and st[2] == "=":
+            defined.add(st[1])
+            return
+        if words[0] in ("using", "namespace", "extern", "friend"):
             return
         depth = 0
         for k, t in enumerate(st):
@@ -112,30 +153,37 @@ def analyse(text):
             j = i - 1
             while j >= 0 and (re.match(r'\w', toks[j]) or toks[j] == "::") and toks[j] != "namespace":
                 j -= 1
-            ns = j >= 0 and toks[j] == "namespace" or (i >= 2 and toks[i - 2] == "extern")
-            if all(scopes) and not ns:
+            ns = j >= 0 and toks[j] == "namespace" or (i >= 3 and "extern" in toks[i - 3:i - 1])
+            if at_ns() and not ns and stmt.count("(") > stmt.count(")"):
+                scopes.append(INIT)   # a default argument's braces: the statement goes on
+                i += 1
+                continue
+            if at_ns() and not ns:
                 statement_names(stmt + ["{"])
-            scopes.append(ns)
+            scopes.append("".join(toks[j + 1:i]) if ns and toks[j] == "namespace" else "" if ns else None)
+            if ns:
+                in_ns.add(("::".join(x for x in scopes if x), ""))
             stmt = []
         elif t == "}":
-            if scopes:
-                scopes.pop()
+            if scopes and scopes.pop() is INIT:
+                i += 1
+                continue
             stmt = []
         elif t == ";":
-            if all(scopes):
+            if at_ns():
                 statement_names(stmt + [";"])
             stmt = []
         else:
-            if all(scopes):
+            if at_ns():
                 stmt.append(t)
         if t == "(" and i > 0 and re.match(r'[A-Za-z_]\w*$', toks[i - 1]) and toks[i - 1] not in KEYWORDS:
             name = toks[i - 1]
             before = toks[i - 2] if i >= 2 else ""
             if before not in (".", "->", "::"):
                 called.add(name)
-            if all(scopes) and re.match(r'(MATCHER|ACTION)\w*$', name) and i + 1 < n:
+            if at_ns() and re.match(r'(MATCHER|ACTION)\w*$', name) and i + 1 < n:
                 funcs.add(toks[i + 1])
-            elif all(scopes) and before not in ("::", ".", "->", "=", ",", "(", "return") \
+            elif at_ns() and before not in ("::", ".", "->", "=", ",", "(", "return") \
                     and not re.match(r'[A-Z][A-Z0-9_]+$', name):
                 # a definition: the parameters' closing parenthesis, then (qualifiers) a body
                 depth, j = 0, i
@@ -161,8 +209,10 @@ def analyse(text):
                 # no type before the name: a macro's use at file scope, not a function
                 if k < n and toks[k] in ("{", ";") and before not in ("", ";", "}", "{"):
                     funcs.add(name)
+                    in_ns.add(("::".join(x for x in scopes if x), name))
         i += 1
-    return defined, funcs, called, {t for t in toks if t[:1].isalpha() or t[:1] == "_"}, opens
+    return (defined, funcs, called, {t for t in toks if t[:1].isalpha() or t[:1] == "_"},
+            in_ns, used_ns, using)
 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -171,17 +221,16 @@ _headers = {}
 
 
 def header(path):
-    """(types and variables a project header declares, the functions it declares, the
-    project headers it includes, the names it opens)."""
+    """What a project header brings: analyse()'s findings and directives()', and the project
+    headers it includes."""
     if path not in _headers:
-        _headers[path] = (set(), set(), [], set())
+        _headers[path] = (analyse(""), directives(""), [])
         try:
             with open(path, errors="replace") as f:
                 text = f.read()
         except OSError:
             return _headers[path]
-        tv, funcs, _, _, opened = analyse(text)
-        _headers[path] = (tv, funcs, includes(text, os.path.dirname(path)), opened)
+        _headers[path] = (analyse(text), directives(text), includes(text, os.path.dirname(path)))
     return _headers[path]
 
 
@@ -198,48 +247,76 @@ def includes(text, folder):
     return out
 
 
-def names(path):
-    """What a file brings into a unit and what it uses: (the types and variables it and its
-    headers declare as (name, where declared), the
-    functions it can see as (name, where declared), the names it calls unqualified, every
-    name it uses, the names it opens to the files after it)."""
-    text = text_of(path)
-    defined, funcs, called, ids, opens = analyse(text)
-    seen = {(f, path) for f in funcs}
-    tv = {(t, path) for t in defined}
-    todo, visited = includes(text, os.path.dirname(path)), set()
-    while todo:
-        h = todo.pop()
-        if h in visited:
-            continue
-        visited.add(h)
-        types, decl, more, opened = header(h)
-        opens |= opened
-        tv |= {(t, h) for t in types}
-        seen |= {(f, h) for f in decl}
-        todo.extend(more)
-    return tv, seen, called, ids, opens
+class Names:
+    """What a file, with its headers, brings into a unit and what it uses. Each thing brought is
+    a (name, where) pair, so that what two files see from one header is no clash."""
+
+    def __init__(self, path):
+        text = text_of(path)
+        defined, funcs, self.called, self.ids, in_ns, used_ns, using = analyse(text)
+        self.macros, self.alone, self.all_ids = directives(text)
+        self.macros = {(m, path) for m in self.macros}
+        self.types = {(t, path) for t in defined}
+        self.funcs = {(f, path) for f in funcs} | {(f, "using " + q) for f, q in using}
+        self.in_ns, self.used_ns = set(in_ns), set(used_ns)
+        todo, visited = includes(text, os.path.dirname(path)), set()
+        while todo:
+            h = todo.pop()
+            if h in visited:
+                continue
+            visited.add(h)
+            (types, decl, _, _, h_ns, h_used, h_using), (macros, alone, ids), more = header(h)
+            self.types |= {(t, h) for t in types}
+            self.funcs |= {(f, h) for f in decl} | {(f, "using " + q) for f, q in h_using}
+            self.macros |= {(m, h) for m in macros}
+            self.in_ns |= h_ns
+            self.used_ns |= h_used
+            self.alone |= alone
+            self.all_ids |= ids
+            todo.extend(more)
 
 
-def clash(a, b):
-    """Files where one names a type or variable the other declares, or calls a name that the
-    other brings a function of from somewhere the first does not see. A file that opens a
-    namespace (or names one of its functions with `using`) brings what it opens even from a
-    header both include: the other file's own call of that name may take it."""
-    if {t for t, _ in a[0] - b[0]} & b[3] or {t for t, _ in b[0] - a[0]} & a[3]:
+# A namespace of the standard library that holds only literal operators, which no call names.
+LITERALS = re.compile(r'(std::)?(literals::)?(chrono_|string_|string_view_|complex_)?literals$')
+
+
+def provides(namespace, in_ns):
+    """The functions a namespace holds among (namespace, name) pairs (name "" for the namespace
+    itself); None when the program never opens it (the standard library's, a test framework's): it may hold any name."""
+    if LITERALS.match(namespace):
+        return set()
+    found = {f for ns, f in in_ns if ns == namespace or ns.endswith("::" + namespace)}
+    return found - {""} if found else None
+
+
+def clash(a, b, in_ns):
+    """Files where one names a type, variable or macro the other declares, or calls a name that
+    the other brings a function of (or a namespace with one) from somewhere the first does not
+    see."""
+    if {t for t, _ in a.types - b.types} & b.ids or {t for t, _ in b.types - a.types} & a.ids:
         return True
-    a_new = {f for f, _ in a[1] - b[1]} | {f for f, _ in a[1] if "*" in a[4] or f in a[4]}
-    b_new = {f for f, _ in b[1] - a[1]} | {f for f, _ in b[1] if "*" in b[4] or f in b[4]}
-    return bool(a_new & b[2] or b_new & a[2])
+    if {m for m, _ in a.macros - b.macros} & b.all_ids or {m for m, _ in b.macros - a.macros} & a.all_ids:
+        return True
+    for x, y in ((a, b), (b, a)):
+        if {f for f, _ in x.funcs - y.funcs} & y.called:
+            return True
+        for ns in x.used_ns - y.used_ns:
+            held = provides(ns, in_ns)
+            if held is None and y.called or held and held & y.called:
+                return True
+    return False
 
 
 def groups(files, size):
     """Batches of at most `size` files, no two of which clash; a file that fits none is alone."""
-    info = {f: names(f) for f in files}
+    info = {f: Names(f) for f in files}
+    in_ns = set().union(*(i.in_ns for i in info.values())) if info else set()
     batches = []
     for f in files:
         for b in batches:
-            if len(b) < size and not any(clash(info[f], info[g]) for g in b):
+            if info[f].alone or info[b[0]].alone:
+                continue
+            if len(b) < size and not any(clash(info[f], info[g], in_ns) for g in b):
                 b.append(f)
                 break
         else:

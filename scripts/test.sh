@@ -2,7 +2,13 @@
 # Sets up a fresh Debian 12 machine and runs every test: one build (clang with ASan, UBSan and
 # the fuzzer's coverage) serves CTest, the fuzz targets and a smoke run of each benchmark. The
 # fuzz targets run side by side within a bounded time (KV_FUZZ_BUDGET seconds of wall time in
-# all, default 180; KV_FUZZ_SECONDS fixes each target's time instead). A failing fuzz target or
+# all, default 180; KV_FUZZ_SECONDS fixes each target's time instead): each target, as it starts,
+# gets its share of what is left of the budget, less what a target has cost so far beyond the
+# seconds it was given (libFuzzer stops only once more than those whole seconds have passed, so
+# a second runs two; start, exit, corpus copy), and at least 1 s. A target still replays all of
+# its corpus when that takes longer than its time. The floor costs each target about 2.5 s on a
+# free core, so with many targets on few cores (120 on two: 150 s or more) the floor, not the
+# budget, sets the stage's time. A failing fuzz target or
 # benchmark does not stop the run: every stage runs, CTest last, so its summary closes the
 # output; what else failed is listed after it and the script then fails.
 set -euo pipefail
@@ -24,17 +30,40 @@ fuzz_work="$here/build/asan/fuzz/work"
 fuzz_artifacts="$here/build/artifacts/fuzz"
 rm -rf "$fuzz_work" "$fuzz_artifacts"
 targets=(build/asan/fuzz/fuzz_*)
+mkdir -p "$fuzz_work"
 if [ -n "${KV_FUZZ_SECONDS:-}" ]; then
-  secs=$KV_FUZZ_SECONDS
+  echo "${#targets[@]} targets, ${KV_FUZZ_SECONDS}s each, $jobs at a time"
 else
-  secs=$(( ${KV_FUZZ_BUDGET:-180} * jobs / ${#targets[@]} ))
-  [ "$secs" -lt 3 ] && secs=3
-  [ "$secs" -gt 60 ] && secs=60
+  budget=${KV_FUZZ_BUDGET:-180}
+  echo "${#targets[@]} targets within ${budget}s, $jobs at a time"
 fi
-echo "${#targets[@]} targets, ${secs}s each, $jobs at a time"
-printf '%s\n' "${targets[@]/#/$here/}" |
-  xargs -P "$jobs" -I{} "$here/scripts/fuzz_one.sh" {} "$secs" "$fuzz_work" "$fuzz_artifacts" ||
-  true
+# fuzz_next <index> <target>: with a fixed time, that; else the target's share of the cores'
+# time left before the deadline (the targets still running count half), less what a target has
+# cost beyond its fuzzing so far on average (start, exit, corpus copy and a replay longer than
+# its time; 1.5 s before any has finished), at least 1 s and at most 60 s.
+fuzz_next() {
+  local secs start=$EPOCHREALTIME
+  if [ -n "${KV_FUZZ_SECONDS:-}" ]; then
+    secs=$KV_FUZZ_SECONDS
+  else
+    secs=$(awk -v now="$start" -v end="$fuzz_deadline" -v jobs="$fuzz_jobs" -v left=$(( fuzz_count - $1 )) \
+      '{ sum += $1; n++ }
+       END { rest = end - now; share = rest * jobs / (left + (jobs - 1) / 2); if (share > rest) share = rest
+             s = int(share - (n ? sum / n : 1.5) + 0.5); print (s < 1 ? 1 : (s > 60 ? 60 : s)) }' \
+      "$fuzz_work/overheads")
+  fi
+  "$fuzz_one" "$2" "$secs" "$fuzz_work" "$fuzz_artifacts"
+  local rc=$?
+  awk -v a="$start" -v b="$EPOCHREALTIME" -v s="$secs" 'BEGIN { print b - a - s }' >>"$fuzz_work/overheads"
+  return $rc
+}
+export -f fuzz_next
+: >"$fuzz_work/overheads"
+i=0
+for t in "${targets[@]}"; do echo "$i $here/$t"; i=$(( i + 1 )); done |
+  fuzz_deadline=$(( $(date +%s) + ${budget:-0} )) fuzz_jobs=$jobs fuzz_count=${#targets[@]} \
+  fuzz_work=$fuzz_work fuzz_artifacts=$fuzz_artifacts fuzz_one=$here/scripts/fuzz_one.sh \
+  xargs -P "$jobs" -L 1 bash -c 'fuzz_next "$@"' _ || true
 for a in "$fuzz_artifacts"/*; do
   [ -d "$a" ] && failures+=("fuzz target ${a##*/} ($a)")
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The unity batches of cmake/unity_groups.py: files go in one batch only when no call, type or
-variable of one could silently change, or fail to compile, beside the other."""
+"""The unity batches of cmake/unity_groups.py: files go in one batch only when no call, type,
+variable or macro of one, nor what it leaves in force (a using-directive, a pragma), could
+silently change, or fail to compile, beside the other."""
 import os
 import sys
 import tempfile
@@ -87,6 +88,58 @@ class Batches(unittest.TestCase):
               "s.inc": "namespace { int Step(int x) { return x; } }\n",
               "b.cpp": "namespace { int Step(long x) { return 0; } }\nint B() { return Step(2L); }\n"},
              [["a.cpp"], ["b.cpp"]]),
+            ("a macro the other file tests goes apart",
+             {"a.cpp": "#define KV_WITH_BOX 1\nint A() { return KV_WITH_BOX; }\n",
+              "b.cpp": "#ifdef KV_WITH_BOX\nint B() { return 1; }\n#else\nint B() { return 0; }\n#endif\n"},
+             [["a.cpp"], ["b.cpp"]]),
+            ("a macro that a header of the other file reads goes apart",
+             {"a.cpp": "#define KV_WITH_BOX 1\n#include \"feed.h\"\nint A() { return Rows(); }\n",
+              "b.cpp": "#include \"feed.h\"\nint B() { return Rows(); }\n",
+              "feed.h": "#pragma once\n#ifdef KV_WITH_BOX\ninline int Rows() { return 2; }\n#else\ninline int Rows() { return 1; }\n#endif\n"},
+             [["a.cpp"], ["b.cpp"]]),
+            ("a header's macro the other file names goes apart",
+             {"a.cpp": "#include \"limits.h\"\nint A() { return kv_max(1, 2); }\n",
+              "limits.h": "#define kv_max(a, b) ((a) > (b) ? (a) : (b))\n",
+              "b.cpp": "static int Max(int a, int kv_max) { return a + kv_max; }\nint B() { return Max(1, 2); }\n"},
+             [["a.cpp"], ["b.cpp"]]),
+            ("a macro undefined where it was used, or seen by both, stays",
+             {"a.cpp": "#include \"limits.h\"\n#define ROW(x) x\nint A() { return ROW(1) + KV_LIMIT; }\n#undef ROW\n",
+              "b.cpp": "#include \"limits.h\"\nint B(int ROW) { return ROW + KV_LIMIT; }\n",
+              "limits.h": "#define KV_LIMIT 4\n"},
+             [["a.cpp", "b.cpp"]]),
+            ("a using-directive that would give the other file's call a better overload goes apart",
+             {"a.cpp": "#include \"labels.h\"\nusing namespace tpl;\nint A() { return Label(1); }\n",
+              "b.cpp": "#include \"labels.h\"\nint B() { return Label(1); }\n",
+              "labels.h": "int Label(double);\nnamespace tpl { int Label(int); }\n"},
+             [["a.cpp"], ["b.cpp"]]),
+            ("a using-directive with nothing the other file calls stays",
+             {"a.cpp": "#include \"labels.h\"\nusing namespace tpl;\nint A() { return Label(1); }\n",
+              "b.cpp": "int B() { return Width(1); }\n",
+              "labels.h": "namespace tpl { int Label(int); }\n"},
+             [["a.cpp", "b.cpp"]]),
+            ("a namespace from outside the program may hold any name; std's literals none",
+             {"a.cpp": "using namespace testing;\nint A() { return 1; }\n",
+              "b.cpp": "int B() { return Width(1); }\n",
+              "c.cpp": "using namespace std::chrono_literals;\nint C() { return Width(2); }\n"},
+             [["a.cpp"], ["b.cpp", "c.cpp"]]),
+            ("a using-declaration counts as the function it names",
+             {"a.cpp": "#include \"labels.h\"\nusing tpl::Label;\nint A() { return Label(1); }\n",
+              "b.cpp": "#include \"labels.h\"\nint B() { return Label(1); }\n",
+              "labels.h": "int Label(double);\nnamespace tpl { int Label(int); }\n"},
+             [["a.cpp"], ["b.cpp"]]),
+            ("a pragma left in force keeps its file alone; one pushed and popped does not",
+             {"a.cpp": "#pragma pack(1)\nstruct Row { char c; int v; };\nint A() { return sizeof(Row); }\n",
+              "b.cpp": "int B() { return 2; }\n",
+              "c.cpp": "#pragma GCC diagnostic push\n#pragma GCC diagnostic ignored \"-Wformat-nonliteral\"\n"
+                       "int C() { return 3; }\n#pragma GCC diagnostic pop\n"},
+             [["a.cpp"], ["b.cpp", "c.cpp"]]),
+            ("a type declared elsewhere, a default argument and a parameter's type are no names",
+             {"a.cpp": "#include \"wnd.h\"\n#include \"show.h\"\nint A(Wnd* w) { return Show(w, {}, 0, nullptr); }\n",
+              "wnd.h": "#pragma once\nclass Wnd { public: int id; };\n",
+              "show.h": "#pragma once\nclass Wnd;\n"
+                        "int Show(Wnd* w, std::string_view text = {}, unsigned flags = 0, std::function<void(int)> done);\n",
+              "b.cpp": "#include \"wnd.h\"\nint B(Wnd* w, unsigned flags) { std::function<void()> f; return w->id + flags; }\n"},
+             [["a.cpp", "b.cpp"]]),
         ]
         for name, files, want in cases:
             with self.subTest(name):

@@ -334,7 +334,8 @@ void Driver::Press(const Finder& target, const std::function<QPoint()>& at, Qt::
                 Qt::QueuedConnection);
         }
         silentUi_.clear();
-        if (!Poll([t] { return t->done.load(); }, 10000)) {
+        // A thread busy with one long handler takes the click late, not never.
+        if (!Poll([t] { return t->done.load(); }, kClickWaitMs)) {
             if (!UiAlive()) return;
             Fail(step, "the user-interface thread did not take the click" +
                            (silentUi_.empty() ? std::string() : "; it was at:\n" + silentUi_));
@@ -393,7 +394,7 @@ void Driver::ClickMenuItem(const QPointer<QMenu>& menu, const QPointer<QAction>&
             },
             Qt::QueuedConnection);
     }
-    if (!Poll([t] { return t->done.load(); }, 10000) || !t->why.empty())
+    if (!Poll([t] { return t->done.load(); }, kClickWaitMs) || !t->why.empty())
         Fail(step, "the click on the menu item " + quoted + ": " + (t->why.empty() ? "not made" : t->why));
 }
 

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -263,7 +264,6 @@ struct Ui {
             QMessageBox* box = BoxWithText(text);
             QAbstractButton* b = BoxButton(box, button);
             if (b == nullptr) state = "it has no such button";
-            else if (!box->isEnabled() || !b->isEnabled()) state = "the box or its button is disabled";
             else if (QApplication::activeModalWidget() != box) state = "it is not the active modal window";
         });
         if (!state.empty()) d.Fail(step, "message box \"" + text.toStdString() + "\": " + state);
@@ -347,49 +347,6 @@ struct Ui {
         d.Ok("connected");
     }
 
-    // A person's click on a menu item: the pointer moves onto it, the item lights up, and only
-    // then the button goes down and up there. Each place is read in the very call that moves or
-    // clicks, on the pop-up the item was found in: a pop-up still being laid out, or another one
-    // opened meanwhile, would take a click at a place read before. QMenu takes a release only on
-    // its active item.
-    void ClickMenuItem(const std::string& step, const QPointer<QMenu>& menu, const QPointer<QAction>& target, const QString& item) {
-        auto where = [menu, target]() -> std::optional<QPoint> {
-            if (!menu || !target || !menu->isVisible() || !menu->actions().contains(target)) return std::nullopt;
-            return menu->actionGeometry(target).center();
-        };
-        const std::string name = "\"" + item.toStdString() + "\"";
-        int nudge = 0;
-        d.Until("the menu item " + name + " lights up under the pointer", [&] {
-            if (menu && target && menu->activeAction() == target) return true;
-            const auto p = where();
-            if (!p) return false;
-            // A pop-up passes over the first moves near where it opened: each try moves again,
-            // a pixel aside.
-            QTest::mouseMove(menu->windowHandle(), *p + QPoint(nudge++ % 2, 0));
-            return menu && target && menu->activeAction() == target;
-        }, 10000);
-        struct Press {
-            std::atomic<bool> done{false};
-            std::string why;
-        };
-        auto press = std::make_shared<Press>();
-        // Posted: the command the click runs may open a modal window before it returns.
-        QMetaObject::invokeMethod(
-            qApp,
-            [press, menu, target, where] {
-                const auto p = where();
-                if (!p) press->why = "the pop-up closed or lost the item before the click";
-                else if (menu->activeAction() != target) press->why = "the item was no longer lit under the pointer";
-                else if (QWidget* top = QApplication::activePopupWidget(); top != menu && top != target->menu())
-                    press->why = "another pop-up opened over the menu";
-                press->done = true;
-                if (press->why.empty()) QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, *p);
-            },
-            Qt::QueuedConnection);
-        if (!d.Poll([press] { return press->done.load(); }, 10000) || !press->why.empty())
-            d.Fail(step, "the click on the menu item " + name + ": " + (press->why.empty() ? "not made" : press->why));
-    }
-
     // Opens a menu bar item's pop-up, then (sub)items, each by a click.
     void Menu(const std::string& step, const std::vector<QString>& path) {
         d.SetStep(step);
@@ -422,14 +379,12 @@ struct Ui {
             d.OnUi([&] {
                 menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 target = ActionNamed(menu->actions(), item);
-                if (!target->isEnabled()) seen = "disabled";
             });
-            if (seen == "disabled") d.Fail(step, "the menu item \"" + item.toStdString() + "\" is disabled");
             // Whether the click reached the item, apart from what the command then does.
             auto triggered = std::make_shared<std::atomic<bool>>(false);
             if (i + 1 == path.size())
                 d.OnUi([&] { QObject::connect(target, &QAction::triggered, target, [triggered] { *triggered = true; }); });
-            ClickMenuItem(step, menu, target, item);
+            d.ClickMenuItem(menu, target, item);
             if (i + 1 == path.size())
                 d.Until("the click on \"" + item.toStdString() + "\" triggers it", [triggered] { return triggered->load(); }, 10000);
             if (i + 1 < path.size()) {
@@ -990,15 +945,15 @@ struct BookUi {
     void ClickMenuItem(const std::string& step, const QString& item) {
         d().SetStep(step);
         QPoint at;
-        bool enabled = false;
+        bool found = false;
         d().OnUi([&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QAction* a = menu != nullptr ? ActionNamed(menu->actions(), item) : nullptr;
             if (a == nullptr) return;
-            enabled = a->isEnabled();
+            found = true;
             at = menu->actionGeometry(a).center();
         });
-        if (!enabled) d().Fail(step, "\"" + item.toStdString() + "\" is missing or disabled in the context menu");
+        if (!found) d().Fail(step, "\"" + item.toStdString() + "\" is missing in the context menu");
         d().Click([] { return QApplication::activePopupWidget(); }, at);
         d().Until("the menu closes after the choice", [] { return QApplication::activePopupWidget() == nullptr; }, 10000);
         d().Ok(step);
@@ -1498,6 +1453,65 @@ void MarketViewWindow(Driver& d) {
 #include "tests/gui_e2e/TopListScenarios.inc"
 #include "tests/gui_e2e/InfoBarScenarios.inc"
 #include "tests/gui_e2e/CompareChartScenarios.inc"
+// The driver's own contract, on a window of its own: a click waits until its button shows
+// enabled (the button is enabled a while after the click was asked for), and a click on a
+// disabled button on purpose reaches it and does nothing.
+struct ClickProbe {
+    QPointer<QWidget> window;
+    QPointer<QPushButton> late, off;
+    std::atomic<int> lateClicks{0}, offClicks{0}, pressedDisabled{0}, pressedOff{0};
+};
+
+// Sees the presses the buttons get, disabled or not (a filter lives on the Qt thread).
+struct PressWatch : QObject {
+    PressWatch(std::shared_ptr<ClickProbe> p, QObject* parent) : QObject(parent), probe(std::move(p)) {}
+    std::shared_ptr<ClickProbe> probe;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) {
+            if (o == probe->late && !probe->late->isEnabled()) ++probe->pressedDisabled;
+            if (o == probe->off) ++probe->pressedOff;
+        }
+        return false;
+    }
+};
+
+void DriverClickWaits(Driver& d) {
+    Ui ui(d);
+    ui.LogInConnected();
+    auto probe = std::make_shared<ClickProbe>();
+    d.SetStep("probe_shown");
+    d.OnUi([probe] {
+        auto* w = new QWidget;
+        w->setWindowTitle("click probe");
+        w->setGeometry(100, 100, 300, 120);
+        probe->late = new QPushButton("late", w);
+        probe->late->setGeometry(10, 10, 120, 40);
+        probe->off = new QPushButton("off", w);
+        probe->off->setGeometry(150, 10, 120, 40);
+        probe->late->setEnabled(false);
+        probe->off->setEnabled(false);
+        auto* watch = new PressWatch(probe, w);
+        for (QPushButton* b : {probe->late.data(), probe->off.data()}) b->installEventFilter(watch);
+        QObject::connect(probe->late, &QPushButton::clicked, [probe] { ++probe->lateClicks; });
+        QObject::connect(probe->off, &QPushButton::clicked, [probe] { ++probe->offClicks; });
+        probe->window = w;
+        w->show();
+        w->raise();
+        // Long after the click below is posted: a click that does not wait finds it disabled.
+        QTimer::singleShot(700, probe->late.data(), [probe] { probe->late->setEnabled(true); });
+    });
+    d.SetStep("late_clicked");
+    d.Click([probe] { return static_cast<QWidget*>(probe->late.data()); });
+    d.Until("the click on \"late\" reaches it once enabled", [probe] { return probe->lateClicks.load() == 1; }, 10000);
+    d.Check("late_clicked", probe->pressedDisabled.load() == 0, "a press reached \"late\" while it showed disabled");
+    d.SetStep("off_clicked");
+    d.ClickDisabled([probe] { return static_cast<QWidget*>(probe->off.data()); });
+    d.Until("the click on \"off\" reaches it", [probe] { return probe->pressedOff.load() > 0; }, 10000);
+    d.Check("off_clicked", probe->offClicks.load() == 0, "the disabled button took the click");
+    d.OnUi([probe] { delete probe->window.data(); });
+    ui.End();
+}
+
 // Defined with the outage scenarios.
 QMdiSubWindow* SubWindowOf(QWidget* w);
 void RaiseWindow(Driver& d, Ui& ui, const std::string& step, const std::function<QWidget*()>& view);
@@ -1526,6 +1540,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
     static const std::map<std::string, std::function<void(Driver&)>> kScenarios = {
         {"refused_login", RefusedLogin},
         {"login", Login},
+        {"driver_click", DriverClickWaits},
         {"frame_resize", FrameResize},
         {"default_layout", DefaultLayoutPlaced},
         {"stockbox_symbol", StockBoxSymbol},

@@ -2,6 +2,9 @@
 #include "tests/gui_e2e/Harness.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -45,6 +48,88 @@ QWindow* WindowOf(QWidget* w) {
     if (w == nullptr) return nullptr;
     QWidget* top = w->window();
     return top != nullptr ? top->windowHandle() : nullptr;
+}
+
+// The control as a failure names it: its class, its text, the window it is in.
+std::string Named(QWidget* w) {
+    std::string s = w->metaObject()->className();
+    if (!w->objectName().isEmpty()) s += " " + w->objectName().toStdString();
+    QString text = w->property("text").toString();
+    if (text.isEmpty()) text = w->accessibleName();
+    if (!text.isEmpty()) s += " \"" + text.toStdString() + "\"";
+    if (!w->isWindow()) s += " in \"" + w->window()->windowTitle().toStdString() + "\"";
+    else if (!w->windowTitle().isEmpty()) s += " \"" + w->windowTitle().toStdString() + "\"";
+    return s;
+}
+
+// The item under the point of a control whose items are enabled one by one.
+struct ItemAt {
+    bool found = false;
+    bool enabled = false;
+    std::string name;
+};
+
+std::optional<ItemAt> ItemUnder(QWidget* w, QPoint at) {
+    auto action = [](QAction* a) {
+        if (a == nullptr) return ItemAt{false, false, "no item at the point"};
+        return ItemAt{true, a->isEnabled() && a->isVisible(), "item \"" + a->text().toStdString() + "\""};
+    };
+    if (auto* m = qobject_cast<QMenu*>(w)) return action(m->actionAt(at));
+    if (auto* b = qobject_cast<QMenuBar*>(w)) return action(b->actionAt(at));
+    if (auto* t = qobject_cast<QTabBar*>(w)) {
+        const int i = t->tabAt(at);
+        if (i < 0) return std::nullopt;
+        return ItemAt{true, t->isTabEnabled(i), "tab \"" + t->tabText(i).toStdString() + "\""};
+    }
+    // A list's rows are clicked on its viewport; a point past the last row is a place, not a row.
+    if (auto* v = qobject_cast<QAbstractItemView*>(w->parentWidget()); v != nullptr && v->viewport() == w) {
+        const QModelIndex i = v->indexAt(at);
+        if (!i.isValid()) return std::nullopt;
+        return ItemAt{true, (i.flags() & Qt::ItemIsEnabled) != 0, "row " + std::to_string(i.row())};
+    }
+    return std::nullopt;
+}
+
+// What keeps the control from taking the click as wanted (enabled, or disabled on purpose);
+// empty when nothing does. `name` names it for a failure.
+std::string NotClickable(QWidget* w, QPoint at, bool wantEnabled, std::string& name) {
+    if (w == nullptr) {
+        name = "the control";
+        return "not found";
+    }
+    name = Named(w);
+    if (!w->isVisible()) return "hidden";
+    const std::optional<ItemAt> item = ItemUnder(w, at);
+    if (item) name += ", its " + item->name;
+    if (item && !item->found) return "no item at (" + std::to_string(at.x()) + "," + std::to_string(at.y()) + ")";
+    const bool enabled = w->isEnabled() && (!item || item->enabled);
+    if (wantEnabled && !enabled) return "disabled";
+    if (!wantEnabled && enabled) return "enabled";
+    return {};
+}
+
+// The pointer moves onto the place, then the button goes down and up (twice for a double click).
+void Deliver(QWidget* w, QPoint local, Qt::MouseButton button, bool twice) {
+    QWindow* win = WindowOf(w);
+    if (win == nullptr) return;
+    const QPoint p = w->mapTo(w->window(), local);
+    QTest::mouseMove(win, p);
+    if (twice) {
+        QTest::mouseDClick(win, Qt::LeftButton, Qt::NoModifier, p);
+        return;
+    }
+    if (button == Qt::LeftButton) {
+        QTest::mouseClick(win, button, Qt::NoModifier, p);
+        return;
+    }
+    // A press that opens a context menu runs the menu (and what it opens) before it returns:
+    // the release comes as its own event, as a hand lifts the button while the menu is up, so
+    // the press is not left held down for the windows opened meanwhile.
+    QPointer<QWindow> target = win;
+    QMetaObject::invokeMethod(
+        qApp, [target, button, p] { if (target) QTest::mouseRelease(target, button, Qt::NoModifier, p); },
+        Qt::QueuedConnection);
+    QTest::mousePress(win, button, Qt::NoModifier, p);
 }
 
 }  // namespace
@@ -205,52 +290,112 @@ void Driver::Key(const Finder& target, Qt::Key key, Qt::KeyboardModifiers mods) 
 }
 
 void Driver::Click(const Finder& target, std::optional<QPoint> at, Qt::MouseButton button) {
-    Click(target, [target, at] { return at ? *at : target()->rect().center(); }, button);
+    Press(target, [target, at] { return at ? *at : target()->rect().center(); }, button, false, Want::Enabled);
 }
 
 void Driver::Click(const Finder& target, const std::function<QPoint()>& at, Qt::MouseButton button) {
-    std::lock_guard<std::mutex> g(m_);
-    if (!uiAlive_) return;
-    QMetaObject::invokeMethod(
-        qApp,
-        [target, at, button] {
-            QWidget* w = target();
-            QWindow* win = WindowOf(w);
-            if (win == nullptr) return;
-            const QPoint local = at();
-            const QPoint p = w->mapTo(w->window(), local);
-            QTest::mouseMove(win, p);
-            if (button == Qt::LeftButton) {
-                QTest::mouseClick(win, button, Qt::NoModifier, p);
-                return;
-            }
-            // A press that opens a context menu runs the menu (and what it opens) before it
-            // returns: the release comes as its own event, as a hand lifts the button while the
-            // menu is up, so the press is not left held down for the windows opened meanwhile.
-            QPointer<QWindow> target = win;
-            QMetaObject::invokeMethod(
-                qApp, [target, button, p] { if (target) QTest::mouseRelease(target, button, Qt::NoModifier, p); },
-                Qt::QueuedConnection);
-            QTest::mousePress(win, button, Qt::NoModifier, p);
-        },
-        Qt::QueuedConnection);
+    Press(target, at, button, false, Want::Enabled);
 }
 
 void Driver::DoubleClick(const Finder& target, std::optional<QPoint> at) {
-    std::lock_guard<std::mutex> g(m_);
-    if (!uiAlive_) return;
-    QMetaObject::invokeMethod(
-        qApp,
-        [target, at] {
-            QWidget* w = target();
-            QWindow* win = WindowOf(w);
-            if (win == nullptr) return;
-            const QPoint local = at ? *at : w->rect().center();
-            const QPoint p = w->mapTo(w->window(), local);
-            QTest::mouseMove(win, p);
-            QTest::mouseDClick(win, Qt::LeftButton, Qt::NoModifier, p);
-        },
-        Qt::QueuedConnection);
+    Press(target, [target, at] { return at ? *at : target()->rect().center(); }, Qt::LeftButton, true, Want::Enabled);
+}
+
+void Driver::ClickDisabled(const Finder& target, std::optional<QPoint> at) {
+    Press(target, [target, at] { return at ? *at : target()->rect().center(); }, Qt::LeftButton, false, Want::Disabled);
+}
+
+void Driver::Press(const Finder& target, const std::function<QPoint()>& at, Qt::MouseButton button, bool twice, Want want) {
+    struct Try {
+        std::atomic<bool> done{false};
+        std::string notYet;  // what kept the click back; empty when it was made
+        std::string name;
+    };
+    const std::string step = step_.empty() ? "click" : step_;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClickWaitMs);
+    for (;;) {
+        auto t = std::make_shared<Try>();
+        {
+            std::lock_guard<std::mutex> g(m_);
+            if (!uiAlive_) return;
+            // The state is read in the very call that clicks: the next round of the presenter
+            // could change it between a separate look and the click.
+            QMetaObject::invokeMethod(
+                qApp,
+                [t, target, at, button, twice, want] {
+                    QWidget* w = target();
+                    const QPoint local = w != nullptr ? at() : QPoint();
+                    t->notYet = NotClickable(w, local, want == Want::Enabled, t->name);
+                    const bool go = t->notYet.empty();
+                    // Before the click: it may open a modal box, whose loop runs until answered.
+                    t->done = true;
+                    if (go) Deliver(w, local, button, twice);
+                },
+                Qt::QueuedConnection);
+        }
+        silentUi_.clear();
+        // A thread busy with one long handler takes the click late, not never.
+        if (!Poll([t] { return t->done.load(); }, kClickWaitMs)) {
+            if (!UiAlive()) return;
+            Fail(step, "the user-interface thread did not take the click" +
+                           (silentUi_.empty() ? std::string() : "; it was at:\n" + silentUi_));
+        }
+        if (t->notYet.empty()) return;
+        if (std::chrono::steady_clock::now() >= end)
+            Fail(step, "the click on " + t->name + " waited " + std::to_string(kClickWaitMs / 1000) +
+                           " s for it to show visible and " + (want == Want::Enabled ? "enabled" : "disabled") +
+                           " on screen; last seen: " + t->notYet);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+}
+
+void Driver::ClickMenuItem(const QPointer<QMenu>& menu, const QPointer<QAction>& item, const QString& name) {
+    const std::string step = step_.empty() ? "click" : step_;
+    auto where = [menu, item]() -> std::optional<QPoint> {
+        if (!menu || !item || !menu->isVisible() || !menu->actions().contains(item)) return std::nullopt;
+        return menu->actionGeometry(item).center();
+    };
+    // Each place is read in the very call that moves or clicks, on the pop-up the item was found
+    // in: a pop-up still being laid out, or another one opened meanwhile, would take a click at a
+    // place read before. QMenu takes a release only on its active item.
+    const std::string quoted = "\"" + name.toStdString() + "\"";
+    int nudge = 0;
+    Until("the menu item " + quoted + " shows enabled and lights up under the pointer", [&] {
+        if (!item || !item->isEnabled()) return false;
+        if (menu && menu->activeAction() == item) return true;
+        const auto p = where();
+        if (!p) return false;
+        // A pop-up passes over the first moves near where it opened: each try moves again, a
+        // pixel aside.
+        QTest::mouseMove(menu->windowHandle(), *p + QPoint(nudge++ % 2, 0));
+        return menu && item && menu->activeAction() == item;
+    }, kClickWaitMs);
+    struct Try {
+        std::atomic<bool> done{false};
+        std::string why;
+    };
+    auto t = std::make_shared<Try>();
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (!uiAlive_) return;
+        // Posted: the command the click runs may open a modal window before it returns.
+        QMetaObject::invokeMethod(
+            qApp,
+            [t, menu, item, where] {
+                const auto p = where();
+                if (!p) t->why = "the pop-up closed or lost the item before the click";
+                else if (menu->activeAction() != item) t->why = "the item was no longer lit under the pointer";
+                else if (!item->isEnabled()) t->why = "the item showed disabled at the click";
+                else if (QWidget* top = QApplication::activePopupWidget(); top != menu && top != item->menu())
+                    t->why = "another pop-up opened over the menu";
+                const bool go = t->why.empty();
+                t->done = true;
+                if (go) QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, *p);
+            },
+            Qt::QueuedConnection);
+    }
+    if (!Poll([t] { return t->done.load(); }, kClickWaitMs) || !t->why.empty())
+        Fail(step, "the click on the menu item " + quoted + ": " + (t->why.empty() ? "not made" : t->why));
 }
 
 void Driver::Shot(const std::string& name) {

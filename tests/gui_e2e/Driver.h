@@ -8,7 +8,10 @@
 // of the whole screen; the process exits 0 only when every step passed. "SYNC <name>" asks the
 // parent (the test, which owns the simulator) to check or do something; it answers one line on
 // standard input: "go" or "fail <why>".
+#include <QAction>
+#include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <Qt>
 
@@ -69,6 +72,11 @@ public:
     // gets them).
     void Type(const Finder& target, const std::string& text);
     void Key(const Finder& target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // Every click waits (bounded) until the control shows visible and enabled on screen, and on
+    // a menu, a menu bar, a tab bar or a list the item under the point enabled too, then clicks:
+    // the model enables (or shows, or creates) a control first and the screen follows at the
+    // presenter's next round. The step fails naming the control and what it showed.
+    //
     // A left click (or of `button`) at the centre of the widget (or at `at`, in the widget's
     // coordinates).
     void Click(const Finder& target, std::optional<QPoint> at = std::nullopt, Qt::MouseButton button = Qt::LeftButton);
@@ -78,6 +86,14 @@ public:
     // A left double click, as the window system delivers one: press, release, then the
     // double-click press and its release.
     void DoubleClick(const Finder& target, std::optional<QPoint> at = std::nullopt);
+    // A left click on a control that shows disabled (or its item under the point), to show that
+    // nothing happens: it waits until the control shows visible and disabled.
+    void ClickDisabled(const Finder& target, std::optional<QPoint> at = std::nullopt);
+    // A person's click on an item of an open pop-up: the pointer moves onto it until the item,
+    // enabled, lights up, and only then the button goes down and up there.
+    void ClickMenuItem(const QPointer<QMenu>& menu, const QPointer<QAction>& item, const QString& name);
+    // How long a click waits for its control.
+    static constexpr int kClickWaitMs = 20000;
 
     // ---- steps ----
     // Records a passed step and saves the screenshot.
@@ -105,6 +121,8 @@ public:
     static std::string DescribeUi();
 
 private:
+    enum class Want { Enabled, Disabled };
+    void Press(const Finder& target, const std::function<QPoint()>& at, Qt::MouseButton button, bool twice, Want want);
     void Shot(const std::string& name);
     void Run();
 

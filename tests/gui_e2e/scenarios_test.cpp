@@ -92,6 +92,15 @@ TEST_F(GuiE2e, AlreadyLoggedInRefusalEndsCleanlyTwentyStartsInARow) {
     EXPECT_GE(sim->RequestCount(ServerConnection::Main, 'l'), 20u);
 }
 
+// The driver's click waits until its control shows enabled on screen; a click on a disabled
+// control is asked for as such.
+TEST_F(GuiE2e, DriverClicksAControlOnceItShowsEnabled) {
+    StartSim(BaseConfig());
+    WriteIni();
+    const ChildRun run = RunChild("driver_click");
+    EXPECT_TRUE(run.Passed()) << Report(run);
+}
+
 // ---- (b) the log-in dialog, typed, ten starts in a row ----------------------------------------
 
 TEST_F(GuiE2e, LogInByTypingTenStartsInARow) {

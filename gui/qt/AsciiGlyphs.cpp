@@ -71,8 +71,10 @@ bool AsciiGlyphs::Draw(QPainter& p, const QRect& r, Qt::Alignment align, std::st
         tileWidth += whole_[ch - kFirst];
     }
     // The tiles lay glyphs out on whole pixels, as the platform's own list draws them.
-    if (bk.isValid() && tileWidth <= r.width() && DrawTiles(p, r, align, text, n, false, bk, tileWidth)) return true;
-    if (width <= r.width()) {
+    const bool overflow = fit == Fit::kOverflow;
+    if (bk.isValid() && (tileWidth <= r.width() || overflow) && DrawTiles(p, r, align, text, n, false, bk, tileWidth))
+        return true;
+    if (width <= r.width() || overflow) {
         DrawRun(p, r, align, text, n, false, width);
         return true;
     }

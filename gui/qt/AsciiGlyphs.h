@@ -26,13 +26,15 @@ public:
     // One table per font for the widgets that share it (labels are many and small).
     static AsciiGlyphs& For(const QFont& font);
 
-    enum class Fit { kWhole, kElideRight };
+    enum class Fit { kWhole, kElideRight, kOverflow };
 
     // Draws `text` in `r` aligned as `align` (horizontally; vertically centred, or on the top
     // line with Qt::AlignTop), over the background `bk` (invalid: none). False, with nothing
     // drawn, when the text is not plain ASCII, is long, or does not fit (with kElideRight: when
     // not even an ellipsis does), so that the caller draws it the general way. kElideRight
-    // cuts a text too wide as QFontMetrics::elidedText does: what fits, then an ellipsis.
+    // cuts a text too wide as QFontMetrics::elidedText does: what fits, then an ellipsis;
+    // kOverflow lays it out at its alignment all the same, past the rectangle's sides, as Qt
+    // lays out a line too wide (the painter's clip then cuts it).
     bool Draw(QPainter& p, const QRect& r, Qt::Alignment align, std::string_view text, const QColor& bk,
               Fit fit = Fit::kWhole);
 

@@ -1,5 +1,6 @@
 // The simple controls: static, edit, button, combo box, list box, tabs, spin, progress,
 // slider and date-time picker, one Qt widget each.
+#include <cctype>
 #include <functional>
 
 #include <QAbstractItemView>
@@ -170,10 +171,11 @@ protected:
     }
 
 private:
-    // A price label rewritten at feed rate: one line of plain ASCII that fits goes out through
-    // the glyph table, as QLabel would place it, without laying the text out and shaping it
-    // on every repaint. Anything else (a frame, a wrapped or clipped line, rich text, a
-    // mnemonic, a disabled label) is QLabel's.
+    // A price label rewritten at feed rate: one line of plain ASCII goes out through the glyph
+    // table, as QLabel would place it, without laying the text out and shaping it on every
+    // repaint. A line too wide for the label stays one line, cut at the label's sides, where
+    // QLabel would not wrap it (no word wrap, or one word). Anything else (a frame, a wrapped
+    // line, rich text, a mnemonic, a disabled label) is QLabel's.
     bool PaintPlainLine() {
         if (!isEnabled() || frameWidth() != 0 || margin() != 0 || indent() > 0 || !pixmap().isNull() ||
             (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
@@ -181,10 +183,12 @@ private:
         const QString t = text();
         if (t.isEmpty() || t.size() > 64) return false;
         char ascii[64];
+        bool oneWord = true;   // no place a line could break at
         for (qsizetype i = 0; i < t.size(); ++i) {
             const char16_t c = t[i].unicode();
             if (c < 0x20 || c > 0x7e || c == '<' || c == '&') return false;
             ascii[i] = static_cast<char>(c);
+            oneWord = oneWord && (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ',');
         }
         const QPalette pal = palette();
         QColor bk;
@@ -195,7 +199,8 @@ private:
         QPainter p(this);
         p.setFont(font());
         p.setPen(pal.color(foregroundRole()));
-        return AsciiGlyphs::For(font()).Draw(p, contentsRect(), alignment(), std::string_view(ascii, static_cast<size_t>(t.size())), bk);
+        return AsciiGlyphs::For(font()).Draw(p, contentsRect(), alignment(), std::string_view(ascii, static_cast<size_t>(t.size())), bk,
+                                             !wordWrap() || oneWord ? AsciiGlyphs::Fit::kOverflow : AsciiGlyphs::Fit::kWhole);
     }
 };
 

@@ -115,12 +115,16 @@ TEST_F(LabelGlyphTest, APlainLineShowsAsQLabelShowsIt) {
         DWORD style;
         const char* text;
         bool filled;
+        int width = 120;
     };
     const LabelCase cases[] = {
         {SS_LEFT, "100.25", false},  {SS_RIGHT, "100.25", true},          {SS_CENTER, "MSFT", false},
         {SS_LEFT | SS_CENTERIMAGE, "Bid", true}, {SS_RIGHT | SS_CENTERIMAGE, "-1.5", false},
         {SS_LEFTNOWORDWRAP, "Last 99.5", true},
-        // Not one fitting line: QLabel's own drawing (wrapped), the same picture by definition.
+        // Too wide, one word or no wrap: one line past the sides, cut there.
+        {SS_CENTER, "1200", true, 12}, {SS_CENTER, "6027.00", false, 9}, {SS_RIGHT, "123456", true, 20},
+        {SS_LEFTNOWORDWRAP, "Last 99.5", false, 30},
+        // Not one line: QLabel's own drawing (wrapped), the same picture by definition.
         {SS_LEFT, "a label of several words that wraps", false},
     };
     int id = 800;
@@ -131,7 +135,7 @@ TEST_F(LabelGlyphTest, APlainLineShowsAsQLabelShowsIt) {
             dc.SetTextColor(RGB(0, 0, 160));
             if (c.filled) dc.SetBkColor(RGB(255, 255, 200));
         };
-        auto* ql = qobject_cast<QLabel*>(Make(label, MakeRect(10, 10, 120, 40), static_cast<UINT>(id++), c.style, c.text));
+        auto* ql = qobject_cast<QLabel*>(Make(label, MakeRect(10, 10, c.width, 40), static_cast<UINT>(id++), c.style, c.text));
         ASSERT_NE(ql, nullptr);
         kvqt::ControlView::PollAll();
         QLabel ref(host_.get());

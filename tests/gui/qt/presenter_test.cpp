@@ -1351,11 +1351,28 @@ TEST_F(PresenterFixture, AWindowRepaintedWithinARefreshRepaintsAgainAtTheNextOne
         }
     } count;
     top->installEventFilter(&count);
-    SpinUntil([] { return false; }, 100);   // the window's own first repaints are over
+    // The window's own first repaints may still be coming (late on a loaded machine): a repaint
+    // gets past once the window's last one is a refresh old, in a turn that painted nothing.
+    bool past = false;
+    ASSERT_TRUE(SpinUntil([&] { return past = past || !presenter->HoldRepaint(top); })) << "no repaint ever got past";
     count.repaints = 0;
-
-    EXPECT_FALSE(presenter->HoldRepaint(top));
-    EXPECT_TRUE(presenter->HoldRepaint(top)) << "a second repaint within the refresh waits";
+    // In the next turn of the loop, still within the refresh (a loaded machine may take longer
+    // over the turn than a refresh: then the pair is tried again).
+    bool tried = false;
+    for (int attempt = 0; attempt < 50 && !tried; ++attempt) {
+        QElapsedTimer since;
+        since.start();
+        QCoreApplication::processEvents();
+        const bool held = presenter->HoldRepaint(top);
+        if (since.elapsed() < 8) {
+            tried = true;
+            EXPECT_TRUE(held) << "a second repaint within the refresh waits";
+        } else {
+            past = false;
+            ASSERT_TRUE(SpinUntil([&] { return past = past || !presenter->HoldRepaint(top); }));
+        }
+    }
+    ASSERT_TRUE(tried) << "no turn of the loop came within 8 ms";
     EXPECT_TRUE(SpinUntil([&] { return count.repaints >= 1; })) << "the held repaint never came";
     top->removeEventFilter(&count);
     frame.DestroyWindow();

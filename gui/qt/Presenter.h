@@ -171,7 +171,7 @@ private:
     static constexpr qint64 kPaceWindowNs = 1'000'000'000;
     static constexpr double kBusyShare = 0.55;
     static constexpr double kEasyShare = 0.35;
-    static constexpr int kMaxPaceFrames = 3;
+    static constexpr int kMaxPaceFrames = 4;
     void Pace();
     static int64_t ThreadCpuNs();
     // A frame's changes go on screen in slices of about this much work, each slice's windows

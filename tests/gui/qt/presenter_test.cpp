@@ -1323,9 +1323,11 @@ TEST(Pace, RoundsSlowDownWhileTheThreadIsBusyAndComeBackWhenItIsNot) {
         {16, 0.45, 16},   // in between: as it was
         {16, 0.80, 32},   // busy: a refresh less often
         {32, 0.80, 48},   // and again
-        {48, 0.95, 48},   // no slower than the slowest pace
-        {48, 0.45, 48},
-        {48, 0.10, 32},   // back one step at a time
+        {48, 0.95, 64},
+        {64, 0.95, 64},   // no slower than the slowest pace
+        {64, 0.45, 64},
+        {64, 0.10, 48},   // back one step at a time
+        {48, 0.10, 32},
         {32, 0.10, 16},
         {8, 0.10, 16},    // never faster than the display
     };

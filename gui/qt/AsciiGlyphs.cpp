@@ -32,14 +32,14 @@ AsciiGlyphs::AsciiGlyphs(const QFont& font) : font_(font), raw_(QRawFont::fromFo
     ok_ = true;
 }
 
-AsciiGlyphs& AsciiGlyphs::For(const QFont& font) {
-    // Painting is on the user-interface thread only; a few fonts serve every label.
-    static std::vector<std::unique_ptr<AsciiGlyphs>> tables;
+std::shared_ptr<AsciiGlyphs> AsciiGlyphs::For(const QFont& font) {
+    // Painting is on the user-interface thread only; a few fonts serve every window.
+    static std::vector<std::shared_ptr<AsciiGlyphs>> tables;
     for (auto& t : tables)
-        if (t->Font() == font) return *t;
+        if (t->Font() == font) return t;
     if (tables.size() >= 16) tables.erase(tables.begin());
-    tables.push_back(std::make_unique<AsciiGlyphs>(font));
-    return *tables.back();
+    tables.push_back(std::make_shared<AsciiGlyphs>(font));
+    return tables.back();
 }
 
 int AsciiGlyphs::TileWidth(std::string_view text) const {

@@ -23,8 +23,9 @@ class AsciiGlyphs {
 public:
     explicit AsciiGlyphs(const QFont& font);
     const QFont& Font() const { return font_; }
-    // One table per font for the widgets that share it (labels are many and small).
-    static AsciiGlyphs& For(const QFont& font);
+    // One table per font for every widget that draws in it (labels are many and small); a
+    // holder keeps its table when the table is dropped from the few kept.
+    static std::shared_ptr<AsciiGlyphs> For(const QFont& font);
 
     enum class Fit { kWhole, kElideRight, kOverflow };
 

@@ -199,7 +199,7 @@ private:
         QPainter p(this);
         p.setFont(font());
         p.setPen(pal.color(foregroundRole()));
-        return AsciiGlyphs::For(font()).Draw(p, contentsRect(), alignment(), std::string_view(ascii, static_cast<size_t>(t.size())), bk,
+        return AsciiGlyphs::For(font())->Draw(p, contentsRect(), alignment(), std::string_view(ascii, static_cast<size_t>(t.size())), bk,
                                              !wordWrap() || oneWord ? AsciiGlyphs::Fit::kOverflow : AsciiGlyphs::Fit::kWhole);
     }
 };

@@ -371,7 +371,7 @@ void ListView::UpdateVisibleRange() {
 }
 
 AsciiGlyphs& ListView::Glyphs() {
-    if (!glyphs_ || glyphs_->Font() != font()) glyphs_ = std::make_shared<AsciiGlyphs>(font());
+    if (!glyphs_ || glyphs_->Font() != font()) glyphs_ = AsciiGlyphs::For(font());
     return *glyphs_;
 }
 

@@ -52,6 +52,16 @@ int AsciiGlyphs::TileWidth(std::string_view text) const {
     return width;
 }
 
+qreal AsciiGlyphs::Width(std::string_view text) const {
+    qreal width = 0;
+    for (const char c : text) {
+        const auto ch = static_cast<unsigned char>(c);
+        if (ch < kFirst || ch > kLast) return -1;
+        width += advance_[ch - kFirst];
+    }
+    return width;
+}
+
 int AsciiGlyphs::Baseline(const QRect& r, Qt::Alignment align) const {
     if (align & Qt::AlignTop) return static_cast<int>(std::round(r.top() + ascent_));
     if (align & Qt::AlignBottom) return static_cast<int>(std::round(r.top() + r.height() - height_ + ascent_));

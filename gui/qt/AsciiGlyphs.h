@@ -41,6 +41,8 @@ public:
 
     // Pixels wide of `text` as the tiles lay it out (whole-pixel advances); -1 when not ASCII.
     int TileWidth(std::string_view text) const;
+    // Its width as Qt lays it out (the advances as they are), -1 when not ASCII.
+    qreal Width(std::string_view text) const;
 
 private:
     static constexpr int kFirst = 32, kLast = 126, kCount = kLast - kFirst + 1;

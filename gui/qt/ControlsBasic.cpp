@@ -196,10 +196,14 @@ private:
             const QBrush& b = pal.brush(backgroundRole());
             if (b.style() == Qt::SolidPattern) bk = b.color();
         }
+        const std::shared_ptr<AsciiGlyphs> glyphs = AsciiGlyphs::For(font());
+        const std::string_view line(ascii, static_cast<size_t>(t.size()));
+        // QLabel wraps where the line's own width passes the label's, whole pixels or not.
+        if (wordWrap() && !oneWord && glyphs->Width(line) > contentsRect().width()) return false;
         QPainter p(this);
         p.setFont(font());
         p.setPen(pal.color(foregroundRole()));
-        return AsciiGlyphs::For(font())->Draw(p, contentsRect(), alignment(), std::string_view(ascii, static_cast<size_t>(t.size())), bk,
+        return glyphs->Draw(p, contentsRect(), alignment(), line, bk,
                                              !wordWrap() || oneWord ? AsciiGlyphs::Fit::kOverflow : AsciiGlyphs::Fit::kWhole);
     }
 };

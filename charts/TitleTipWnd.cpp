@@ -222,7 +222,8 @@ void CTitleTipWnd::OnTimer(pf::UINT_PTR id) {
         pf::Wnd::OnTimer(id);
         return;
     }
-    if (++timerTicks_ > kHideAfterTicks) {
+    // The application went to the background (no window of it has the focus): the tip goes.
+    if (pf::Wnd::GetFocus() == nullptr || ++timerTicks_ > kHideAfterTicks) {
         Hide();
         timerTicks_ = 0;
     }

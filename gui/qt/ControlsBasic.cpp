@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -167,10 +169,69 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void paintEvent(QPaintEvent* e) override {
-        if (!PaintPlainLine()) QLabel::paintEvent(e);
+        if (drawingPicture_ || !PaintPicture()) QLabel::paintEvent(e);
     }
 
 private:
+    // What a label's picture shows; any change paints it afresh.
+    struct PictureKey {
+        QString text;
+        QSize size;
+        QFont font;
+        qint64 palette = 0;
+        int alignment = 0, frame = 0;
+        bool wrap = false, enabled = false, active = false;
+        qreal ratio = 1;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey pictureKey_;
+    QPixmap picture_;
+    bool drawingPicture_ = false, picturePending_ = false;
+
+    PictureKey KeyNow() const {
+        return PictureKey{text(), size(), font(), palette().cacheKey(), static_cast<int>(alignment()), frameStyle(),
+                          wordWrap(), isEnabled(), isActiveWindow(), devicePixelRatioF()};
+    }
+    // A filled label whose text the glyph table cannot draw (a caption in Japanese, a wrapped
+    // line) repaints with its window's feed-rate updates, its text shaped and laid out each time:
+    // painted the same twice, it is kept as a picture (made after the paint, outside it) and
+    // copied from there.
+    bool PaintPicture() {
+        if (PaintPlainLine()) return true;
+        // Only on a background of its own: text drawn over a transparent picture is blended
+        // otherwise than over the window's pixels.
+        if (!autoFillBackground() || !palette().brush(backgroundRole()).isOpaque() || !pixmap().isNull() ||
+            (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+            return false;
+        PictureKey key = KeyNow();
+        if (!(key == pictureKey_)) {
+            pictureKey_ = std::move(key);
+            picture_ = QPixmap();
+            return false;
+        }
+        if (picture_.isNull()) {
+            if (!picturePending_) {
+                picturePending_ = true;
+                QMetaObject::invokeMethod(this, [this] { MakePicture(); }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, picture_);
+        return true;
+    }
+    void MakePicture() {
+        picturePending_ = false;
+        if (!(KeyNow() == pictureKey_) || !picture_.isNull()) return;
+        QPixmap pm(size() * pictureKey_.ratio);
+        pm.setDevicePixelRatio(pictureKey_.ratio);
+        pm.fill(palette().color(backgroundRole()));   // opaque, as the window's pixels are
+        drawingPicture_ = true;
+        render(&pm, QPoint(), QRegion(), QWidget::RenderFlags());
+        drawingPicture_ = false;
+        picture_ = std::move(pm);
+    }
+
     // A price label rewritten at feed rate: one line of plain ASCII goes out through the glyph
     // table, as QLabel would place it, without laying the text out and shaping it on every
     // repaint. A line too wide for the label stays one line, cut at the label's sides, where
@@ -189,6 +250,11 @@ private:
             if (c < 0x20 || c > 0x7e || c == '<' || c == '&') return false;
             ascii[i] = static_cast<char>(c);
             oneWord = oneWord && (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ',');
+        }
+        // "-0.61", "+2%": no place Qt would break either; ask its line breaker, as QLabel does.
+        if (!oneWord && wordWrap()) {
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, t);
+            oneWord = breaks.toNextBoundary() == t.size();
         }
         const QPalette pal = palette();
         QColor bk;

@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 #include <QStyle>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -233,6 +235,21 @@ bool ListTableModel::Update() {
 // (the row's in the first column, a sub-item's own elsewhere), one line of text. The style's
 // item painting costs several times more per cell, and a data window repaints every visible
 // cell at feed rate.
+namespace {
+
+// A cell custom draw gave a font of its own (a bold price) goes through that font's table too.
+AsciiGlyphs& GlyphsFor(const pf::Font& font) {
+    // Painting is on the user-interface thread only; a list uses a few fonts.
+    static std::vector<std::pair<pf::LogFont, std::shared_ptr<AsciiGlyphs>>> known;
+    for (auto& [lf, glyphs] : known)
+        if (lf == font.lf) return *glyphs;
+    if (known.size() >= 16) known.erase(known.begin());
+    known.emplace_back(font.lf, AsciiGlyphs::For(QtFontFor(font)));
+    return *known.back().second;
+}
+
+}  // namespace
+
 void PaintListCell(QPainter& p, const QRect& rect, const QPalette& pal, AsciiGlyphs& glyphs,
                    const ListTableModel& model, const pf::ListRow& r, int col) {
     const pf::ListCell& c = r.cells[static_cast<size_t>(col)];
@@ -253,8 +270,8 @@ void PaintListCell(QPainter& p, const QRect& rect, const QPalette& pal, AsciiGly
         }
     }
     const Qt::Alignment align = AlignmentOf(model.FormatOf(col));
-    if (!c.font && glyphs.Draw(p, tr, align, c.text, bk.isValid() ? bk : pal.color(QPalette::Base),
-                               AsciiGlyphs::Fit::kElideRight))
+    if ((c.font ? GlyphsFor(*c.font) : glyphs)
+            .Draw(p, tr, align, c.text, bk.isValid() ? bk : pal.color(QPalette::Base), AsciiGlyphs::Fit::kElideRight))
         return;
     const QFont f = c.font ? QtFontFor(*c.font) : glyphs.Font();
     if (p.font() != f) p.setFont(f);

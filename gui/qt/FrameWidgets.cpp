@@ -25,6 +25,9 @@
 namespace kvqt {
 
 void FillQMenu(QMenu* qm, const pf::Menu& menu, const std::function<void(unsigned)>& onCommand) {
+    // Its pop-ups are its children, not its actions': filled again, the old ones would stay.
+    for (QAction* a : qm->actions())
+        if (QMenu* old = a->menu(); old != nullptr && old->parent() == qm) old->deleteLater();
     qm->clear();
     for (int pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
         const uint32_t state = menu.GetMenuState(static_cast<uint32_t>(pos), pf::MF_BYPOSITION);
@@ -91,6 +94,38 @@ void FrameWindow::RebuildWhenMenusClose() {
         Qt::QueuedConnection);
 }
 
+namespace {
+
+// A menu's items as a string, pop-ups within it included: equal strings show the same.
+void AppendItems(std::string& out, const pf::Menu& menu) {
+    for (int pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
+        out += std::to_string(menu.GetMenuState(static_cast<uint32_t>(pos), pf::MF_BYPOSITION));
+        out += ' ';
+        out += std::to_string(menu.GetMenuItemID(pos));
+        out += ' ';
+        out += menu.GetMenuString(static_cast<uint32_t>(pos), pf::MF_BYPOSITION);
+        out += '\n';
+        if (const pf::Menu* sub = menu.GetSubMenu(pos)) {
+            out += "{\n";
+            AppendItems(out, *sub);
+            out += "}\n";
+        }
+    }
+}
+
+std::string BarTitles(const pf::Menu& menu) {
+    std::string out;
+    for (int pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
+        out += menu.GetSubMenu(pos) ? "+" : std::to_string(menu.GetMenuItemID(pos));
+        out += ' ';
+        out += menu.GetMenuString(static_cast<uint32_t>(pos), pf::MF_BYPOSITION);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
 void FrameWindow::RebuildMenuBar() {
     // A bar rebuilt under an open pop-up would leave it open with what the bar no longer has
     // (the window menu brought up to date as it opens would show its old list).
@@ -101,6 +136,28 @@ void FrameWindow::RebuildMenuBar() {
     rebuildPending_ = false;
     pf::FrameWnd* f = Frame();
     QMenuBar* bar = menuBar();
+    pf::Menu* now = f ? f->GetEffectiveMenu() : nullptr;
+    // The same titles: only the pop-ups whose items changed are filled again (a window menu
+    // follows every title that carries a price; the whole bar built again each time cost more
+    // than the windows' own painting).
+    if (now && now == shownMenu_ && !bar->isHidden() && static_cast<size_t>(bar->actions().size()) == shownPopups_.size() &&
+        BarTitles(*now) == shownTitles_) {
+        const auto acts = bar->actions();
+        for (int pos = 0; pos < now->GetMenuItemCount(); ++pos) {
+            const pf::Menu* sub = now->GetSubMenu(pos);
+            if (!sub || !acts[pos]->menu()) continue;
+            std::string items;
+            AppendItems(items, *sub);
+            if (items == shownPopups_[static_cast<size_t>(pos)]) continue;
+            FillQMenu(acts[pos]->menu(), *sub, [this](unsigned id) {
+                if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
+            });
+            shownPopups_[static_cast<size_t>(pos)] = std::move(items);
+        }
+        return;
+    }
+    shownTitles_.clear();
+    shownPopups_.clear();
     // The bar's pop-ups are its children, not its actions': the old ones go with them.
     for (QAction* a : bar->actions())
         if (QMenu* old = a->menu(); old != nullptr && old->parent() == bar) old->deleteLater();
@@ -119,11 +176,16 @@ void FrameWindow::RebuildMenuBar() {
             connect(qm, &QMenu::aboutToShow, this, [this, pos] { PrepareMenu({pos}); });
             connect(qm, &QMenu::aboutToHide, this, [this] { RebuildWhenMenusClose(); });
             // Filled once now so that shortcuts and tests see the items before it opens.
-            if (const pf::Menu* sub = m->GetSubMenu(pos))
+            std::string items;
+            if (const pf::Menu* sub = m->GetSubMenu(pos)) {
                 FillQMenu(qm, *sub, [this](unsigned id) {
                     if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
                 });
+                AppendItems(items, *sub);
+            }
+            shownPopups_.push_back(std::move(items));
         } else {
+            shownPopups_.emplace_back();
             const unsigned id = m->GetMenuItemID(pos);
             QAction* a = bar->addAction(text);
             connect(a, &QAction::triggered, this, [this, id] {
@@ -131,6 +193,7 @@ void FrameWindow::RebuildMenuBar() {
             });
         }
     }
+    shownTitles_ = BarTitles(*m);
     bar->show();
 }
 
@@ -172,6 +235,12 @@ QMenu* FrameWindow::PrepareMenu(const std::vector<int>& path) {
     FillQMenu(qm, *sub, [this](unsigned id) {
         if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
     });
+    // The bar's own record of that pop-up: what was filled now, or not known (a nested one).
+    if (static_cast<size_t>(path[0]) < shownPopups_.size()) {
+        std::string items;
+        if (path.size() == 1) AppendItems(items, *sub);
+        shownPopups_[static_cast<size_t>(path[0])] = std::move(items);
+    }
     return qm;
 }
 

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <string>
 #include <vector>
 
 #include "gui/qt/WidgetFactory.h"
@@ -73,6 +74,9 @@ private:
     QPointer<Presenter> repaintsTo_;
     PaintedWidget* client_;
     const pf::Menu* shownMenu_ = nullptr;
+    // What the bar shows: its titles, and each pop-up's items as last filled (empty: not known).
+    std::string shownTitles_;
+    std::vector<std::string> shownPopups_;
 public:
     bool applying_ = false;   // the presenter is applying the model's geometry
 };

@@ -507,6 +507,9 @@ void Presenter::FlushSlice(qint64 budgetNs) {
         for (auto& [wnd, bits] : pending)
             if (QWidget* w = WidgetFor(wnd)) Apply(wnd, w, bits);
         done += pending.size();
+        // However often a menu changed since the last round, its bar is built once.
+        for (pf::Wnd* frame : std::exchange(menus_, {}))
+            if (auto* fw = dynamic_cast<FrameWindow*>(FindWidget(frame))) fw->RebuildMenuBar();
         FollowModelFocus();
         roundInvalid_.insert(roundInvalid_.end(), invalid_.begin(), invalid_.end());
         invalid_.clear();
@@ -544,7 +547,7 @@ void Presenter::FlushSlice(qint64 budgetNs) {
     workedThisTurn_ = true;
     ++flushes_;
     flushing_ = false;
-    if (!midRound_ && (!pending_.empty() || !invalid_.empty())) ScheduleFlush();
+    if (!midRound_ && (!pending_.empty() || !invalid_.empty() || !menus_.empty())) ScheduleFlush();
 }
 
 bool Presenter::HoldRepaint(QWidget* window) {
@@ -680,6 +683,7 @@ void Presenter::OnWindowDestroyed(pf::Wnd* wnd) {
     if (prevObserver_) prevObserver_->OnWindowDestroyed(wnd);
     pending_.erase(wnd);
     invalid_.erase(wnd);
+    menus_.erase(wnd);
     std::replace(roundInvalid_.begin(), roundInvalid_.end(), wnd, static_cast<pf::Wnd*>(nullptr));
     makerMade_.erase(wnd);
     ignored_.erase(wnd);
@@ -717,10 +721,10 @@ void Presenter::OnWindowInvalidated(pf::Wnd* wnd) {
 }
 
 void Presenter::OnMenuChanged(pf::FrameWnd* frame) {
-    if (auto* fw = dynamic_cast<FrameWindow*>(FindWidget(frame))) fw->RebuildMenuBar();
+    menus_.insert(frame);
     // An MDI child's menu shows in the main frame's bar.
-    if (pf::Wnd* top = frame->GetTopLevelParent(); top && top != frame)
-        if (auto* fw = dynamic_cast<FrameWindow*>(FindWidget(top))) fw->RebuildMenuBar();
+    if (pf::Wnd* top = frame->GetTopLevelParent(); top && top != frame) menus_.insert(top);
+    ScheduleFlush();
 }
 
 void Presenter::OnControlBarsChanged(pf::FrameWnd* frame) {

@@ -148,6 +148,9 @@ private:
     std::unordered_map<pf::Wnd*, QPointer<QWidget>> widgets_;
     std::unordered_map<pf::Wnd*, unsigned> pending_;
     std::unordered_set<pf::Wnd*> invalid_;
+    // Frames whose menu bar is built again in the next round: a window menu names every
+    // window by its title, and titles that carry a price change at feed rate.
+    std::unordered_set<pf::Wnd*> menus_;
     std::vector<pf::Wnd*> roundInvalid_;   // the controls of the round going on screen now
     size_t nextInvalid_ = 0;
     std::unordered_set<pf::Wnd*> makerMade_;   // their children are parts of the control

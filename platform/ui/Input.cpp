@@ -36,6 +36,7 @@ void StoreCursor(POINT p) {
 
 bool IsKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 bool IsMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
+constexpr UINT kNcMouseFirst = 0x00A0, kNcMouseLast = 0x00AD;   // WM_NCMOUSEMOVE .. WM_NCXBUTTONDBLCLK
 
 // US layout: the character of a key, without and with Shift.
 struct KeyChars {
@@ -231,6 +232,10 @@ bool InputPreTranslateHook(MSG& msg) {
         ProcessInputMessage(msg);
         return true;   // handled here, dispatch included
     }
+    // Only input is offered to the windows' PreTranslateMessage: none of them acts on anything
+    // else, and under a busy feed the walk up every ancestor of a posted notification cost more
+    // than handling it. The non-client presses a tip passes on to the window below stay input.
+    if (msg.message < kNcMouseFirst || msg.message > kNcMouseLast) return false;
     WinApp* app = GetApp();
     return app != nullptr ? app->PreTranslateMessage(&msg) : WalkPreTranslateTree(&msg);
 }

@@ -184,6 +184,17 @@ TEST_F(TitleTipTest, DisappearsOnTheThirdTimerTickAfterShow) {
     EXPECT_TRUE(tip_.IsShown());
 }
 
+// With the application in the background (no window of it has the focus) the tip goes at the
+// next tick instead of waiting out its time.
+TEST_F(TitleTipTest, GoesAtTheNextTickWhenNoWindowHasTheFocus) {
+    tip_.Show(pf::RECT{10, 10, 40, 30}, "ABCDEFGH");
+    ASSERT_TRUE(tip_.IsShown());
+    pf::SetFocus(nullptr);
+    clock_.Advance(1000);
+    loop_.PumpPending();
+    EXPECT_FALSE(tip_.IsShown());
+}
+
 TEST_F(TitleTipTest, PointerMovesStayInsideTheHoverAreaAndPassOnOutsideIt) {
     const pf::RECT cell = pf::RECT{10, 10, 40, 30};
     const pf::RECT hover = pf::RECT{0, 0, 200, 30};

@@ -110,6 +110,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlyphTableTest, ::testing::Values(
 // every alignment the model's styles give, filled or not.
 using LabelGlyphTest = ControlsQtTest;
 
+// The same text, font, colours and place in a plain QLabel, painted by Qt.
+QImage QLabelsOwn(const QLabel& like) {
+    QLabel ref(like.parentWidget());
+    ref.setGeometry(like.geometry());
+    ref.setFont(like.font());
+    ref.setPalette(like.palette());
+    ref.setAutoFillBackground(like.autoFillBackground());
+    ref.setAlignment(like.alignment());
+    ref.setWordWrap(like.wordWrap());
+    ref.setText(like.text());
+    return ref.grab().toImage();
+}
+
 TEST_F(LabelGlyphTest, APlainLineShowsAsQLabelShowsIt) {
     struct LabelCase {
         DWORD style;
@@ -124,6 +137,8 @@ TEST_F(LabelGlyphTest, APlainLineShowsAsQLabelShowsIt) {
         // Too wide, one word or no wrap: one line past the sides, cut there.
         {SS_CENTER, "1200", true, 12}, {SS_CENTER, "6027.00", false, 9}, {SS_RIGHT, "123456", true, 20},
         {SS_LEFTNOWORDWRAP, "Last 99.5", false, 30},
+        // A sign or a percent does not open a place to break; a hyphen between letters does.
+        {SS_RIGHT, "-0.6100", false, 6}, {SS_LEFT, "+2.5%", true, 10}, {SS_LEFT, "AB-CD", false, 14},
         // Not one line: QLabel's own drawing (wrapped), the same picture by definition.
         {SS_LEFT, "a label of several words that wraps", false},
     };
@@ -138,15 +153,7 @@ TEST_F(LabelGlyphTest, APlainLineShowsAsQLabelShowsIt) {
         auto* ql = qobject_cast<QLabel*>(Make(label, MakeRect(10, 10, c.width, 40), static_cast<UINT>(id++), c.style, c.text));
         ASSERT_NE(ql, nullptr);
         kvqt::ControlView::PollAll();
-        QLabel ref(host_.get());
-        ref.setGeometry(ql->geometry().translated(0, 60));
-        ref.setFont(ql->font());
-        ref.setPalette(ql->palette());
-        ref.setAutoFillBackground(ql->autoFillBackground());
-        ref.setAlignment(ql->alignment());
-        ref.setWordWrap(ql->wordWrap());
-        ref.setText(ql->text());
-        const QImage mine = ql->grab().toImage(), qts = ref.grab().toImage();
+        const QImage mine = ql->grab().toImage(), qts = QLabelsOwn(*ql);
         const QColor bk = mine.pixelColor(0, 0);
         ASSERT_EQ(bk, qts.pixelColor(0, 0));
         const QRect a = Ink(mine, bk), b = Ink(qts, bk);
@@ -155,6 +162,58 @@ TEST_F(LabelGlyphTest, APlainLineShowsAsQLabelShowsIt) {
         EXPECT_NEAR(a.right(), b.right(), 2);
         EXPECT_NEAR(a.top(), b.top(), 1) << "mine " << a.top() << ".." << a.bottom() << ", QLabel's " << b.top() << ".." << b.bottom();
         EXPECT_NEAR(a.bottom(), b.bottom(), 1);
+        label.DestroyWindow();
+    }
+}
+
+// A filled label the glyph table cannot draw is kept as a picture once it painted the same
+// twice; the picture looks as QLabel's own painting, and a new text or colour shows at once.
+// Unfilled, it is painted each time (text over a transparent picture blends otherwise).
+TEST_F(LabelGlyphTest, ALabelKeptAsAPictureShowsItsNewTextAndColour) {
+    struct PictureCase {
+        const char* text;
+        const char* then;
+        bool filled;
+        DWORD style;
+    };
+    const PictureCase cases[] = {
+        {"\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\xa0", "\xe5\xa3\xb2\xe8\xb2\xb7", true, SS_CENTER},   // a Japanese caption
+        {"\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\xa0", "\xe5\xa3\xb2\xe8\xb2\xb7", false, SS_LEFT},
+        {"a label of several words that wraps", "now other words that wrap too", true, SS_LEFT},
+    };
+    int id = 900;
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Static label;
+        auto* ql = qobject_cast<QLabel*>(Make(label, MakeRect(10, 10, 90, 40), static_cast<UINT>(id++), c.style, c.text));
+        ASSERT_NE(ql, nullptr);
+        kvqt::ControlView::PollAll();
+        QPalette pal = ql->palette();
+        pal.setColor(QPalette::WindowText, QColor(0, 0, 160));
+        if (c.filled) pal.setColor(QPalette::Window, QColor(255, 255, 200));
+        ql->setPalette(pal);
+        ql->setAutoFillBackground(c.filled);
+        const QImage first = ql->grab().toImage();
+        (void)ql->grab();                          // the same again: the picture is made after it
+        QApplication::processEvents();
+        const QImage kept = ql->grab().toImage();   // from the picture
+        EXPECT_EQ(kept, first) << "the kept picture differs from the label's own painting";
+
+        label.SetWindowText(c.then);
+        kvqt::ControlView::PollAll();
+        const QImage retexted = ql->grab().toImage();
+        EXPECT_NE(retexted, first) << "the old text's picture is still shown";
+        EXPECT_EQ(retexted, QLabelsOwn(*ql));
+        (void)ql->grab();
+        QApplication::processEvents();
+        EXPECT_EQ(ql->grab().toImage(), retexted);
+
+        QPalette red = ql->palette();
+        red.setColor(QPalette::WindowText, QColor(200, 0, 0));
+        ql->setPalette(red);
+        const QImage recoloured = ql->grab().toImage();
+        EXPECT_NE(recoloured, retexted) << "the old colour's picture is still shown";
+        EXPECT_EQ(recoloured, QLabelsOwn(*ql));
         label.DestroyWindow();
     }
 }

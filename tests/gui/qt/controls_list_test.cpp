@@ -4,12 +4,14 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "controls_fixture.h"
+#include "gui/qt/ControlsCommon.h"
 #include "gui/qt/ControlsList.h"
 #include "platform/ui/controls/ImageList.h"
 
@@ -340,6 +342,48 @@ TEST_F(ListWidgetTest, CellTextIsPaintedInItsColoursAtItsAlignment) {
         EXPECT_GE(nf, ListCtrl::kCellPadding);   // left-aligned, inside the padding
         EXPECT_LT(nl, name.width() - 2 * ListCtrl::kCellPadding);
     }
+}
+
+// A cell custom draw gave a font of its own is drawn in that font, where Qt would draw it.
+TEST_F(ListWidgetTest, ACellInAFontOfItsOwnIsDrawnInThatFont) {
+    list_.DestroyWindow();
+    auto* v = MakeList();
+    ASSERT_NE(v, nullptr);
+    list_.InsertItem(0, "x");
+    list_.SetItemText(0, 1, "888.25");
+    LogFont lf;
+    lf.height = -15;
+    lf.weight = 700;
+    const Font bold(lf);
+    list_.SetCustomDrawHook([&](int, int sub, LPARAM, UINT, ListCellStyle& st) {
+        if (sub == 1) st.font = bold;
+    });
+    Settle(v);
+    const QRect cell = v->visualRect(v->tableModel()->index(0, 1));
+    const QImage img = v->viewport()->grab().toImage().copy(cell);
+    QImage ref(img.size(), img.format());
+    ref.fill(img.pixelColor(1, 1));
+    {
+        QPainter p(&ref);
+        p.setFont(kvqt::QtFontFor(bold));
+        p.setPen(v->palette().color(QPalette::Text));
+        p.drawText(QRect(QPoint(0, 0), cell.size()).adjusted(ListCtrl::kCellPadding, 0, -ListCtrl::kCellPadding, 0),
+                   Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, "888.25");
+    }
+    auto ink = [](const QImage& im) {
+        QRect box;
+        const QColor bk = im.pixelColor(1, 1);
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                if (std::abs(im.pixelColor(x, y).lightness() - bk.lightness()) > 96) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect mine = ink(img), qts = ink(ref);
+    ASSERT_FALSE(qts.isNull());
+    EXPECT_NEAR(mine.left(), qts.left(), 2) << "mine " << mine.left() << ".." << mine.right() << ", Qt's " << qts.left() << ".." << qts.right();
+    EXPECT_NEAR(mine.right(), qts.right(), 2);
+    EXPECT_NEAR(mine.top(), qts.top(), 1);
+    EXPECT_NEAR(mine.bottom(), qts.bottom(), 1);
 }
 
 TEST_F(ListWidgetTest, ASubItemImageShowsInItsOwnCellOnlyUnderTheStyle) {

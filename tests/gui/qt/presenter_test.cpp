@@ -327,6 +327,49 @@ TEST_F(PresenterFixture, MenusShowCheckAndGreyStateFromUpdateHandlers) {
     frame.DestroyWindow();
 }
 
+// Titles that carry a price change the window menu at feed rate: however often the menu changed
+// since the last round, the bar is built once, and shows the last.
+TEST_F(PresenterFixture, AMenuChangedOftenWithinARoundIsBuiltOnceWithTheLast) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 400, 300}));
+    presenter->Flush();
+    auto* fw = dynamic_cast<kvqt::FrameWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(fw, nullptr);
+    struct CountAdds : QObject {
+        int adds = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ActionAdded) ++adds;
+            return false;
+        }
+    } count;
+    fw->menuBar()->installEventFilter(&count);
+    for (int i = 0; i < 10; ++i) {
+        pf::MenuTemplate t;
+        t.items = {pf::MenuPopup("File", {pf::MenuItem(40002, "Grey")}),
+                   pf::MenuPopup("Window " + std::to_string(i), {pf::MenuItem(40001, "Tile")})};
+        frame.SetMenu(pf::Menu(t));
+    }
+    presenter->Flush();
+    QStringList titles;
+    for (QAction* a : fw->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, QStringList({"File", "Window 9"}));
+    EXPECT_EQ(count.adds, 2) << "the bar was built more than once";
+    // Only a pop-up's items changed: that pop-up is filled again, the bar stays as it is.
+    const QList<QAction*> before = fw->menuBar()->actions();
+    pf::MenuTemplate t;
+    t.items = {pf::MenuPopup("File", {pf::MenuItem(40002, "Grey")}),
+               pf::MenuPopup("Window 9", {pf::MenuItem(40001, "Tile"), pf::MenuItem(40003, "&1 MSFT 101.25")})};
+    frame.SetMenu(pf::Menu(t));
+    presenter->Flush();
+    EXPECT_EQ(fw->menuBar()->actions(), before);
+    EXPECT_EQ(count.adds, 2);
+    QStringList items;
+    for (QAction* a : before[1]->menu()->actions()) items << a->text();
+    EXPECT_EQ(items, QStringList({"Tile", "&1 MSFT 101.25"}));
+    fw->menuBar()->removeEventFilter(&count);
+    frame.DestroyWindow();
+}
+
 TEST_F(PresenterFixture, MessageBoxIsAnsweredThroughTheQtHost) {
     int seenButtons = 0;
     QStringList texts;

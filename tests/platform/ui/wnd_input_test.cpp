@@ -197,6 +197,45 @@ TEST_F(WndInputTest, PostedInputGoesThroughTheLoopHook) {
     loop_.SetPreTranslateHook(nullptr);
 }
 
+// Posted input goes through the ancestors' PreTranslateMessage; the program's own posted
+// notifications, commands and timer ticks go straight to their window.
+TEST_F(WndInputTest, OnlyInputIsOfferedToTheAncestorsOnTheWayIn) {
+    loop_.SetPreTranslateHook(InputPreTranslateHook);
+    struct Offered : LogWnd {
+        using LogWnd::LogWnd;
+        std::vector<UINT> seen;
+        bool PreTranslateMessage(MSG* msg) override {
+            seen.push_back(msg->message);
+            return false;
+        }
+    } frame("frame");
+    ASSERT_TRUE(MakeTop(frame));
+    LogWnd edit("edit");
+    ASSERT_TRUE(MakeChild(edit, frame, MakeRect(0, 0, 50, 20), 1043));
+    edit.SetFocus();
+    Log().clear();
+    struct Case {
+        UINT message;
+        bool offered;
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, true},   {WM_CHAR, true},         {WM_SYSKEYUP, true},  {WM_MOUSEMOVE, true},
+        {WM_LBUTTONDOWN, true}, {WM_MOUSEWHEEL, true}, {0x00A1, true},       // a non-client press
+        {WM_USER + 7, false}, {WM_APP + 1, false},     {WM_COMMAND, false},  {WM_TIMER, false},
+        {WM_NULL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        frame.seen.clear();
+        Log().clear();
+        edit.PostMessage(c.message, 0, 0);
+        loop_.PumpPending();
+        EXPECT_EQ(!frame.seen.empty(), c.offered);
+        EXPECT_FALSE(LogOf(c.message).empty()) << "the window did not get it";
+    }
+    loop_.SetPreTranslateHook(nullptr);
+}
+
 TEST_F(WndInputTest, ClicksHitTheDeepestVisibleEnabledChild) {
     in.Click(&top, POINT{115, 15});   // inside `inner`
     ASSERT_EQ(Who(WM_LBUTTONDOWN), std::vector<std::string>{"inner"});

@@ -9,7 +9,9 @@
 namespace kvqt {
 
 AsciiGlyphs::AsciiGlyphs(const QFont& font) : font_(font), raw_(QRawFont::fromFont(font)) {
-    if (!raw_.isValid()) return;
+    // Glyphs only: a line under, over or through the text is Qt's to draw (a tile would cut it
+    // at the glyph's edges, a glyph run leaves it out).
+    if (!raw_.isValid() || font.underline() || font.strikeOut() || font.overline()) return;
     QString all;
     for (int c = kFirst; c <= kLast; ++c) all += QChar(c);
     all += QChar(0x2026);

@@ -197,6 +197,13 @@ void FrameWindow::RebuildMenuBar() {
     bar->show();
 }
 
+bool FrameWindow::TitlesChanged() const {
+    pf::FrameWnd* f = Frame();
+    const pf::Menu* now = f ? f->GetEffectiveMenu() : nullptr;
+    if (!now || !shownMenu_) return now != shownMenu_;
+    return BarTitles(*now) != shownTitles_;
+}
+
 void FrameWindow::RebuildMenuBarIfReplaced() {
     pf::FrameWnd* f = Frame();
     if (f && f->GetEffectiveMenu() != shownMenu_) RebuildMenuBar();

@@ -44,6 +44,9 @@ public:
     // Rebuilds it when the effective menu is another one now (an MDI child activated or gone):
     // the bar's titles are always those of the menu whose pop-ups they open.
     void RebuildMenuBarIfReplaced();
+    // True when the bar's titles are no longer the effective menu's (another menu, titles
+    // added, gone or renamed); a change to pop-ups' items alone leaves them.
+    bool TitlesChanged() const;
     // Opens the pop-up at `path` (positions from the menu bar) as the user would: runs the
     // update handlers and fills the QMenu. Returns it (null for a bad path).
     QMenu* PrepareMenu(const std::vector<int>& path);

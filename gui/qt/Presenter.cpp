@@ -67,6 +67,7 @@ Presenter::Presenter(pf::MessageLoop& loop, QObject* parent) : QObject(parent), 
     bridge_->SetAfterPump([this] {
         clipboard_->Sync();
         pumpedSinceIdle_ = true;
+        RebuildRetitledMenuBars();
         ScheduleFlush();
     });
     // The style's disabled text is nearly the dialogs' button face: a disabled label, check box
@@ -725,6 +726,20 @@ void Presenter::OnMenuChanged(pf::FrameWnd* frame) {
     // An MDI child's menu shows in the main frame's bar.
     if (pf::Wnd* top = frame->GetTopLevelParent(); top && top != frame) menus_.insert(top);
     ScheduleFlush();
+}
+
+void Presenter::RebuildRetitledMenuBars() {
+    // New titles go on the bar before Qt reads the next input: a click on a title or an Alt
+    // mnemonic must reach the menu the model has now. Items alone wait for the round.
+    for (auto it = menus_.begin(); it != menus_.end();) {
+        auto* fw = dynamic_cast<FrameWindow*>(FindWidget(*it));
+        if (fw && fw->TitlesChanged()) {
+            fw->RebuildMenuBar();
+            it = menus_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Presenter::OnControlBarsChanged(pf::FrameWnd* frame) {

@@ -127,6 +127,8 @@ private:
     QWidget* MakePopupControl(pf::Wnd* wnd);
     void SetOwnerWidget(pf::Wnd* wnd, QWidget* w);
     void ScheduleFlush();
+    // After a pump: the bars of menus_ whose titles changed are built at once.
+    void RebuildRetitledMenuBars();
     // Applies the gathered changes, for at most about `budgetNs` when it is positive (the rest
     // follows after the events queued meanwhile); a round ends with the focus, menus and idle pass.
     void FlushSlice(qint64 budgetNs);

@@ -106,6 +106,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlyphTableTest, ::testing::Values(
     Case{"123456789012", 40, kRightMid, true, true},            // elided at the right
     Case{"A long company name", 60, kLeftMid, true, false}));   // too wide, not elided
 
+// An underlined or struck-out font keeps its line (a list cell's custom-draw font, a label's):
+// neither the tiles nor the glyph run draw it.
+TEST(GlyphTableLines, AnUnderlineOrAStrikeOutShowsAsQtDrawsIt) {
+    qtctl::App();
+    // The longest run of ink along a row: a line under or through the text spans it whole.
+    const auto longestRun = [](const QImage& img, QColor bk) {
+        int best = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0, run = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                const bool ink =
+                    std::abs(c.red() - bk.red()) + std::abs(c.green() - bk.green()) + std::abs(c.blue() - bk.blue()) > 96;
+                run = ink ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        return best;
+    };
+    const QColor bk(255, 255, 224), fg(0, 0, 160);
+    const QRect r(5, 3, 90, 20);
+    for (const bool underline : {true, false})
+        for (const bool tiles : {true, false}) {
+            SCOPED_TRACE(std::string(underline ? "underline" : "strike-out") + (tiles ? ", tiles" : ", glyph run"));
+            QFont f = CellFont();
+            f.setUnderline(underline);
+            f.setStrikeOut(!underline);
+            QImage mine(100, 26, QImage::Format_RGB32), qts(mine.size(), QImage::Format_RGB32);
+            mine.fill(bk);
+            qts.fill(bk);
+            kvqt::AsciiGlyphs glyphs(f);
+            {
+                QPainter p(&mine);
+                p.setFont(f);
+                p.setPen(fg);
+                // As the lists and labels do: what the table leaves, Qt draws.
+                if (!glyphs.Draw(p, r, kLeftMid, "888.25", tiles ? bk : QColor()))
+                    p.drawText(r, static_cast<int>(kLeftMid) | Qt::TextSingleLine, QStringLiteral("888.25"));
+            }
+            QPainter p(&qts);
+            p.setFont(f);
+            p.setPen(fg);
+            p.drawText(r, static_cast<int>(kLeftMid) | Qt::TextSingleLine, QStringLiteral("888.25"));
+            const int want = longestRun(qts, bk);
+            ASSERT_GT(want, 20) << "Qt drew no line";
+            EXPECT_NEAR(longestRun(mine, bk), want, 3);
+        }
+}
+
 // A label of one plain line is drawn by the table; it must look as QLabel would draw it, in
 // every alignment the model's styles give, filled or not.
 using LabelGlyphTest = ControlsQtTest;

@@ -370,6 +370,51 @@ TEST_F(PresenterFixture, AMenuChangedOftenWithinARoundIsBuiltOnceWithTheLast) {
     frame.DestroyWindow();
 }
 
+// A menu given new titles shows them once the model's queue has run, not a round later: a
+// click on the bar or an Alt mnemonic in between would reach the old titles (a pop-up filled
+// from the new menu under an old title, an old item's command).
+TEST_F(PresenterFixture, NewMenuTitlesReachTheBarWhenTheQueueHasRun) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 400, 300}));
+    pf::MenuTemplate before;
+    before.items = {pf::MenuPopup("&File", {pf::MenuItem(40002, "Grey")}), pf::MenuPopup("&View", {pf::MenuItem(40001, "Tile")})};
+    frame.SetMenu(pf::Menu(before));
+    presenter->Flush();
+    auto* fw = dynamic_cast<kvqt::FrameWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(fw, nullptr);
+    const auto texts = [](const QList<QAction*>& acts) {
+        QStringList out;
+        for (QAction* a : acts) out << a->text();
+        return out;
+    };
+    ASSERT_EQ(texts(fw->menuBar()->actions()), QStringList({"&File", "&View"}));
+    // The change comes from a message the model handles; the queue is pumped, no round runs.
+    const pf::HWND target = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
+        pf::MenuTemplate t;
+        t.items = {pf::MenuPopup("&Edit", {pf::MenuItem(40001, "Copy")}), pf::MenuPopup("&Help", {pf::MenuItem(40002, "About")})};
+        if (wp == 1) t.items[0] = pf::MenuPopup("&Edit", {pf::MenuItem(40001, "Copy"), pf::MenuItem(40003, "Paste")});
+        frame.SetMenu(pf::Menu(t));
+        return 0;
+    });
+    pf::PostMessage(target, pf::WM_USER, 0, 0);
+    presenter->Bridge().Pump();
+    EXPECT_EQ(texts(fw->menuBar()->actions()), QStringList({"&Edit", "&Help"}));
+    ASSERT_NE(fw->menuBar()->actions()[0]->menu(), nullptr);
+    EXPECT_EQ(texts(fw->menuBar()->actions()[0]->menu()->actions()), QStringList({"Copy"}));
+    // Only a pop-up's items changed under the same titles: that waits for the round.
+    presenter->Flush();
+    const QList<QAction*> bar = fw->menuBar()->actions();
+    pf::PostMessage(target, pf::WM_USER, 1, 0);
+    presenter->Bridge().Pump();
+    EXPECT_EQ(fw->menuBar()->actions(), bar);
+    EXPECT_EQ(texts(bar[0]->menu()->actions()), QStringList({"Copy"}));
+    presenter->Flush();
+    EXPECT_EQ(fw->menuBar()->actions(), bar);
+    EXPECT_EQ(texts(bar[0]->menu()->actions()), QStringList({"Copy", "Paste"}));
+    pf::UnregisterTarget(target);
+    frame.DestroyWindow();
+}
+
 TEST_F(PresenterFixture, MessageBoxIsAnsweredThroughTheQtHost) {
     int seenButtons = 0;
     QStringList texts;

@@ -86,10 +86,13 @@ public:
 
 // A click into a window that is not yet active (one just given back by a closed dialog) gets no
 // focus event until the activation arrives, and the model's focus, applied meanwhile, would take
-// the caret from where the user clicked: the click decides. The press often lands on a part of
-// the control (an editable combo box's or a date field's edit, a list's viewport or scroll bar):
-// the control that takes the click is found as Qt finds the widget it focuses, the first one
-// up from the press that takes click focus, and its nearest control.
+// the caret from where the user clicked: the click decides. So does a click on a control that has
+// Qt's focus already, which gets no focus event either: Qt gives an MDI child brought up by its
+// title bar the caret of its last field while the model focuses the child's view, and the
+// presenter's next round would move the caret to the view under the user's click. The press
+// often lands on a part of the control (an editable combo box's or a date field's edit, a list's
+// viewport or scroll bar): the control that takes the click is found as Qt finds the widget it
+// focuses, the first one up from the press that takes click focus, and its nearest control.
 class ClickFocusFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -99,11 +102,17 @@ public:
             if (w->isWindow() || w->parentWidget() == nullptr) return false;
             w = w->parentWidget();
         }
-        if (w->isActiveWindow()) return false;
+        // In the active window the press has just moved Qt's focus, and its focus event the
+        // model's, unless the control had it already.
+        const bool active = w->isActiveWindow();
+        if (active && !w->hasFocus()) return false;
         for (QWidget* p = w; p != nullptr; p = p->isWindow() ? nullptr : p->parentWidget()) {
             if (auto* view = dynamic_cast<ControlView*>(p)) {
                 pf::Wnd* m = view->Window();
                 if (m == nullptr || pf::Wnd::GetFocus() == m) return false;
+                // A window of the control's own with the model's focus (a list's in-place entry):
+                // the control's handling of the press decides.
+                if (active && m->IsChild(pf::Wnd::GetFocus())) return false;
                 // A window the model disabled (one a modal box holds) takes no focus.
                 for (pf::Wnd* up = m; up != nullptr; up = up->IsTopLevel() ? nullptr : up->GetParent())
                     if (!up->IsWindowEnabled()) return false;

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QApplication>
@@ -19,14 +20,19 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "app/ClientMain.h"
 #include "gui/qt/Presenter.h"
+#include "gui/qt/WidgetFactory.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Wnd.h"
 #include "shell/ClientApp.h"
 
 namespace gui_e2e {
@@ -59,6 +65,28 @@ std::string Named(QWidget* w) {
     if (!text.isEmpty()) s += " \"" + text.toStdString() + "\"";
     if (!w->isWindow()) s += " in \"" + w->window()->windowTitle().toStdString() + "\"";
     else if (!w->windowTitle().isEmpty()) s += " \"" + w->windowTitle().toStdString() + "\"";
+    return s;
+}
+
+// A model window as a failure names it: its class and its text.
+std::string ModelName(pf::Wnd* w) {
+    if (w == nullptr) return "none";
+    int status = 0;
+    char* plain = abi::__cxa_demangle(typeid(*w).name(), nullptr, nullptr, &status);
+    std::string s = status == 0 && plain != nullptr ? plain : typeid(*w).name();
+    std::free(plain);
+    if (const std::string text = w->GetWindowText(); !text.empty()) s += " \"" + text.substr(0, 40) + "\"";
+    return s;
+}
+
+// Which model window a widget shows and which MDI child it is in: many widgets are of one class
+// (every painted window's is kvqt::PaintedWidget).
+std::string ShownIn(QWidget* w) {
+    std::string s;
+    if (auto* view = dynamic_cast<kvqt::WndView*>(w)) s += " showing " + ModelName(view->Window());
+    for (QWidget* p = w; p != nullptr && !p->isWindow(); p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return s + " in the MDI child \"" + sub->windowTitle().toStdString() + "\"";
     return s;
 }
 
@@ -492,7 +520,8 @@ std::string Driver::DescribeUi() {
     out += "active=" + name(QApplication::activeWindow());
     out += "; modal=" + name(QApplication::activeModalWidget());
     out += "; popup=" + name(QApplication::activePopupWidget());
-    out += "; focus=" + name(QApplication::focusWidget());
+    out += "; focus=" + name(QApplication::focusWidget()) + ShownIn(QApplication::focusWidget());
+    out += "; model focus=" + ModelName(pf::Wnd::GetFocus());
     out += "; windows=[";
     bool first = true;
     for (QWidget* w : QApplication::topLevelWidgets()) {

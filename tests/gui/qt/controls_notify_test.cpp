@@ -225,6 +225,36 @@ TEST_F(NotifyTest, AClickOnAPartOfAControlInAWindowNotYetActiveFocusesTheControl
     }
 }
 
+// In the active window a click on the field that has the caret already gets no focus event from
+// Qt (an MDI child brought to the front by its title bar gets its last field's caret back from Qt
+// while the model focuses the child's view, which the presenter shows at its next round): the
+// click still gives the field the model's focus. A window of the field's own with the model's
+// focus keeps it: the field handles that press itself.
+TEST_F(NotifyTest, AClickOnTheFieldWithTheCaretTakesTheModelsFocusThere) {
+    pf::Edit a, b;
+    QWidget* qa = Make(a, pf::RECT{10, 50, 150, 72}, 312, pf::WS_BORDER);
+    ASSERT_TRUE(qa && Make(b, pf::RECT{10, 80, 150, 102}, 313, pf::WS_BORDER));
+    pf::Wnd own;
+    ASSERT_TRUE(own.Create(&a, pf::RECT{0, 0, 20, 10}, 314, pf::WS_CHILD | pf::WS_VISIBLE, ""));
+    host_->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return host_->isActiveWindow(); }));
+    struct Row {
+        const char* name;
+        pf::Wnd* modelFocus;
+        pf::Wnd* after;
+    } const rows[] = {{"the model's focus on another field", &b, &a},
+                      {"the model's focus in the field's own window", &own, &own}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        qa->setFocus(Qt::OtherFocusReason);   // Qt's own, which the model does not follow
+        r.modelFocus->SetFocus();
+        ASSERT_TRUE(qa->hasFocus());
+        ASSERT_EQ(pf::Wnd::GetFocus(), r.modelFocus);
+        QTest::mouseClick(qa, Qt::LeftButton);
+        EXPECT_EQ(pf::Wnd::GetFocus(), r.after);
+    }
+}
+
 // Image 0 red, image 1 green.
 pf::Bitmap TwoImages() {
     std::vector<pf::COLORREF> px(32 * 16);

@@ -14,6 +14,9 @@
 // client's delayed acknowledgement would hold each small write back.
 // The floors below time one bare hop each, with the sleeping thread as an ordinary one and as one
 // that asked for short turns, as the path's threads do.
+// Each case also reports the CPU the path's threads took while it ran (socket reactor,
+// dispatcher thread, ring worker pool), as a share of one core, and how often a sleeping pool
+// thread was woken, per frame.
 // Sample counts are short by default (the test command's smoke run); KV_BENCH_FULL=1 takes the
 // full counts for figures.
 // link: net sim shell_controls platform_ui platform_net platform_threads platform_base
@@ -25,6 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,6 +151,20 @@ std::vector<int64_t> Taken(Samples& s) {
     return {s.ns.begin(), s.ns.begin() + static_cast<long>(n)};
 }
 
+// Nanoseconds on a CPU so far of this process's threads, by thread name.
+std::map<std::string, int64_t> ThreadCpuNs() {
+    std::map<std::string, int64_t> byName;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::ifstream stat(task.path() / "schedstat");
+        std::string name;
+        int64_t ns = 0;
+        if (std::getline(comm, name) && (stat >> ns)) byName[name] += ns;
+    }
+    return byName;
+}
+
 // Full sample counts only when asked (KV_BENCH_FULL=1).
 int64_t SampleCount(int64_t full) {
     const char* e = std::getenv("KV_BENCH_FULL");
@@ -162,6 +182,9 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     // the stream's gaps.
     prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     const uint64_t passesBefore = DispatchPassesOnReactor();
+    const RingPoolStats poolBefore = CRingWorker::PoolStats();
+    const auto cpuBefore = ThreadCpuNs();
+    const auto startedAt = Clock::now();
     size_t sent = 0;
     auto next = Clock::now();
     for (auto _ : state) {
@@ -172,6 +195,20 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     }
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (client.Got().count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double wallNs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - startedAt).count());
+    const auto cpuAfter = ThreadCpuNs();
+    const auto cpuPct = [&](const char* name) {
+        const auto a = cpuAfter.find(name);
+        const auto b = cpuBefore.find(name);
+        const int64_t ns = (a == cpuAfter.end() ? 0 : a->second) - (b == cpuBefore.end() ? 0 : b->second);
+        return 100.0 * static_cast<double>(ns) / wallNs;
+    };
+    state.counters["reactor_cpu_pct"] = cpuPct("socket reactor");
+    state.counters["dispatcher_cpu_pct"] = cpuPct("PutDataToWindow");
+    state.counters["workers_cpu_pct"] = cpuPct("ring worker");
+    const double frames = static_cast<double>(std::max<size_t>(sent, 1));
+    const RingPoolStats poolAfter = CRingWorker::PoolStats();
+    state.counters["pool_wakes_per_frame"] = static_cast<double>(poolAfter.wakes - poolBefore.wakes) / frames;
     const std::vector<int64_t> v = Taken(client.Got());
     state.counters["p50_us"] = Percentile(v, 0.50);
     state.counters["p99_us"] = Percentile(v, 0.99);

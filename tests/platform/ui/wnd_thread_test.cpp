@@ -57,6 +57,9 @@ TEST(WndThreadTest, WorkerReadsTextWhileTheOwnerSetsIt) {
             reads.fetch_add(1);
         }
     });
+    // The reader is under way before the owner writes (on a loaded machine it could otherwise
+    // start after the last write).
+    while (reads.load() == 0) std::this_thread::yield();
     ui.Call([&] {
         for (int i = 1; i <= 3000; ++i) {
             w.SetWindowText("v" + std::to_string(i));

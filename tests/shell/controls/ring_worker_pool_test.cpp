@@ -182,9 +182,14 @@ TEST_F(RingWorkerPoolTest, AStopRacingBatchedPutsEndsTheWorkerAndNothingRunsAfte
         std::atomic<int> put{0};
         std::thread producer([&] {
             int n = 0;
-            while (!quit.load()) {
+            // A worker kept off the cores long enough lets the ring fill to its limit, and the
+            // ring refuses (a reader that cannot keep up is reported, not waited for): the
+            // producer stops there, so what was taken is still every message in order.
+            bool full = false;
+            while (!quit.load() && !full) {
                 const CRingWakeBatch batch;
-                for (int i = 0; i < 1 + n % 3; ++i) ring->Put(Order(n++));
+                for (int i = 0; i < 1 + n % 3 && !full; ++i)
+                    full = ring->Put(Order(n++)) == CMessageRing::PutResult::RefusedBehind;
                 put.store(n);
             }
         });

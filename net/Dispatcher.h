@@ -20,10 +20,12 @@
 // the reactor stops, keeps that frame and the rest of its batch for this thread and wakes it;
 // this thread dispatches them before it takes anything more. A window is reached only through
 // OnServerMessage, called with one registry or subscription lock held; the window only copies
-// into its ring. The wake-ups of the windows' workers that a batch pass owes go out when the
-// pass ends (a CRingWakeBatch): the first two from the passing thread, the rest from the ring
-// waker. Nothing here waits for the user-interface thread: the main frame is told by posted
-// messages; only the session handler and the trade engine, on this thread, may. With nothing
+// into its ring. The wake-ups a batch pass owes go out when the pass ends (a CRingWakeBatch):
+// the windows' workers, strands of the ring worker pool, are queued on the pool all at once;
+// of the threads that sleep in WaitForMessage, the first few are woken by the passing thread
+// and the rest by the ring waker. Nothing here waits for the user-interface thread: the main
+// frame is told by posted messages; only the trade engine, on this thread, may, and the session
+// replies that may wait for the trader run on a thread of their own (CSessionReplies). With nothing
 // pending it sleeps until a put wakes it (the ring's wake descriptor) or a stop does; it never
 // looks on a clock. The thread asks for short turns, as the reactor does (ShortTurns.h). The
 // loop ends when g_StopEvent is set (or the thread is asked to stop); StopPutDataThread joins it

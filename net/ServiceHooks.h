@@ -12,7 +12,8 @@
 // getters are lock-free reads of an atomic pointer. The dispatcher's pass runs on the dispatcher
 // thread, or on the socket reactor thread while the dispatcher sleeps; which calls may run on the
 // reactor is declared below (DispatchConsumer): a call declared as one that never waits must
-// never wait in any implementation, a call that may wait is made on the dispatcher thread only.
+// never wait in any implementation, a call that may wait is made on the dispatcher thread (a
+// session reply that may wait for the trader, on the session replies' own thread: ReplyMayWait).
 // The questions (IsSymbolInPriceAlerts, FindActiveCache, IsDdeSymbol) may come from any thread.
 #include <array>
 #include <atomic>

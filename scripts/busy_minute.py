@@ -459,7 +459,9 @@ def run(a, work, procs, program, sim, rates):
         print("kvsim did not start:\n" + open(sim_log).read())
         return 1
     with open(os.path.join(work, "KestrelvanePRO.ini"), "w") as f:
-        f.write("[Gateway]\nCount=1\nHost1=127.0.0.1\nPort1=%s\n[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=0\n" % port)
+        # The link server on any free port: two runs at once (or a GUI suite beside) never share one.
+        f.write("[Gateway]\nCount=1\nHost1=127.0.0.1\nPort1=%s\n[HotKey]\nEnable=1\n[ConfirmBox]\nEnable=0\n"
+                "[LinkServer]\nPort=0\n" % port)
     for name in ("Currency.csv", "FuturesInfo.txt", "dictionary.ini"):
         src = os.path.join(HERE, "sim/data", name)
         if os.path.exists(src):
@@ -561,7 +563,9 @@ def report(a, work, rates, marks, samples, rss, probe_log, stamps, started, send
         sent_rate = None
         if a0 and a1 and nk:
             sent_rate = sum(y - x for x, y in zip(a0[1][0:nk], a1[1][0:nk])) / (((a1[0] - a0[0]) / 1e9) or 1)
-        print("\n== %d market frames a second asked, %s sent by kvsim, %.1f s"
+        # What the program received of kvsim's feed: kvsim's own drops for a slow reader are
+        # whole-run counts, given apart below.
+        print("\n== %d market frames a second asked, %s received from kvsim, %.1f s"
               % (rate, "-" if sent_rate is None else "%.0f" % sent_rate, secs))
         print("CPU, share of one core:")
         threads = []

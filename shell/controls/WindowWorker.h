@@ -36,16 +36,16 @@ public:
     CWindowWorker(const CWindowWorker&) = delete;
     CWindowWorker& operator=(const CWindowWorker&) = delete;
 
-    // Starts once (a running worker stays as it is): the thread named `name` hands `ring`'s
-    // messages to `handler`, which works on `window` (kept alive past a late Stop when the
-    // framework owns it). False when the thread could not be started.
+    // Starts once (a running worker stays as it is): a strand of the pool, named `name` in the
+    // logs, hands `ring`'s messages to `handler`, which works on `window` (kept alive past a late
+    // Stop when the framework owns it). False when the worker could not be started.
     bool Start(std::shared_ptr<CMessageRing> ring, Handler handler, std::string name, pf::View* window = nullptr);
-    // Asks the thread to stop and closes the gate, waiting at most `timeoutMs` in all. False
-    // when a handler was still running then (logged; the thread is never killed).
+    // Stops the strand and closes the gate, waiting at most `timeoutMs` in all. False when a
+    // handler was still running then (logged; its pool thread is never killed).
     bool Stop(uint32_t timeoutMs = CRingWorker::kStopTimeoutMs);
     // Started and not ended.
     bool Running() const { return worker_ != nullptr && !worker_->HasEnded(); }
-    // Messages the thread took since Start (0 when none runs).
+    // Messages the worker took since Start (0 when none runs).
     uint64_t Handled() const { return worker_ ? worker_->Handled() : 0; }
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/dlg/DlgInternal.h"
+#include "platform/ui/dlg/ModalOwner.h"
 
 namespace pf {
 
@@ -227,8 +228,7 @@ INT_PTR Dialog::DoModalHere() {
         return -1;
     }
     const HWND h = GetSafeHwnd();
-    const bool disableOwner = owner != nullptr && owner->IsWindowEnabled();
-    if (disableOwner) owner->EnableWindow(false);
+    ModalOwner hold(owner);
     const bool focusFirst = InitAfterCreate();
     if (cancelPending_.exchange(false)) EndDialog(IDCANCEL);
     if (FromHandle(h) && !ended_) ShowAfterInit(focusFirst, true);
@@ -257,10 +257,10 @@ INT_PTR Dialog::DoModalHere() {
         }
     }
     // The owner comes back before the dialog goes, so that it is activated again.
-    if (disableOwner)
-        if (Wnd* o = Wnd::FromHandle(ownerH)) o->EnableWindow(true);
+    hold.Enable();
     if (FromHandle(h)) DestroyWindow();
     modal_ = false;
+    hold.Restore();
     return result_.load();
 }
 

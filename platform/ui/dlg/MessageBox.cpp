@@ -5,6 +5,7 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/dlg/ModalOwner.h"
 
 namespace pf {
 
@@ -46,14 +47,11 @@ int ShowBox(HWND owner, std::string text, std::string caption, unsigned flags, u
         req.flags = flags;
         req.owner = Wnd::FromHandle(owner);
         if (req.owner == nullptr) req.owner = Wnd::GetActiveWindow();
-        // The owner takes no input while the box is up.
-        Wnd* top = req.owner != nullptr ? (req.owner->IsTopLevel() ? req.owner : req.owner->GetTopLevelParent()) : nullptr;
-        const HWND topH = top != nullptr ? top->GetSafeHwnd() : HWND();
-        const bool wasEnabled = top != nullptr && top->IsWindowEnabled();
-        if (wasEnabled) top->EnableWindow(false);
-        INT_PTR r = DispatchModalRequest(req);
-        if (wasEnabled)
-            if (Wnd* t = Wnd::FromHandle(topH)) t->EnableWindow(true);
+        INT_PTR r;
+        {
+            const ModalOwner hold(req.owner);
+            r = DispatchModalRequest(req);
+        }
         const auto buttons = MessageBoxButtons(flags);
         bool valid = false;
         for (int b : buttons) valid = valid || b == r;

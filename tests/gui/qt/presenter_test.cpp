@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QUrl>
@@ -1154,6 +1155,103 @@ TEST_F(PresenterFixture, MessageBoxOverADisabledOrClosedOwnerStaysUsable) {
     EXPECT_EQ(pf::MessageBox(owner, "over the owner", "T", pf::MB_OK), pf::IDOK);
     EXPECT_TRUE(boxEnabled);
     delete owner;
+}
+
+// A field, then an OK button: a dialog the user answers by a click.
+constexpr unsigned kFormOkTemplate = 39003;
+void RegisterFormWithOk() {
+    static const bool registered = [] {
+        pf::DialogTemplate t;
+        t.id = kFormOkTemplate;
+        t.caption = "Confirm";
+        t.style = pf::WS_POPUP | pf::WS_CAPTION;
+        t.rect = {0, 0, 160, 60};
+        pf::ControlTemplate e;
+        e.id = kFirstEdit;
+        e.kind = pf::ControlKind::Edit;
+        e.rect = {10, 10, 100, 12};
+        e.style = pf::WS_TABSTOP | pf::WS_BORDER | pf::WS_VISIBLE;
+        pf::ControlTemplate ok;
+        ok.id = pf::IDOK;
+        ok.kind = pf::ControlKind::DefPushButton;
+        ok.text = "OK";
+        ok.rect = {10, 30, 50, 14};
+        ok.style = pf::WS_TABSTOP | pf::WS_VISIBLE;
+        t.controls = {e, ok};
+        pf::RegisterDialog(t);
+        return true;
+    }();
+    (void)registered;
+}
+
+// A box or dialog the user answers (Enter, or a click on its button) gives the field he was in
+// the model's focus back, and the key he types next is that field's.
+TEST_F(PresenterFixture, TheFieldBeforeABoxOrDialogHasTheFocusAndTheNextKeyAfterIt) {
+    RegisterTwoEditForm();
+    RegisterFormWithOk();
+    auto* owner = new pf::Dialog(kFormTemplate);
+    ASSERT_TRUE(owner->Create(kFormTemplate, nullptr));
+    owner->ShowWindow(pf::SW_SHOW);
+    pf::Wnd* field = owner->GetDlgItem(kSecondEdit);   // not the first: no default lands there
+    // A press and release of the mouse on the button, through its window as the system sends it.
+    const auto click = [](QWidget* b) {
+        QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          b->mapTo(b->window(), b->rect().center()));
+    };
+    const auto answerBox = [&click](bool byEnter) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return false;
+        if (byEnter) QTest::keyClick(box, Qt::Key_Return);
+        else click(box->defaultButton());
+        return true;
+    };
+    const auto answerDialog = [this, &click](pf::Dialog& dlg, bool byEnter) {
+        QWidget* edit = Showing(dlg, kFirstEdit);
+        QWidget* ok = Showing(dlg, pf::IDOK);
+        if (edit == nullptr || ok == nullptr || !edit->hasFocus()) return false;
+        if (byEnter) TypeKey(Qt::Key_Return);
+        else click(ok);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        bool dialog;
+        bool byEnter;
+    } cases[] = {
+        {"message box, Enter", false, true},
+        {"message box, click", false, false},
+        {"dialog, Enter", true, true},
+        {"dialog, click", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->SetWindowText("");
+        field->SetFocus();
+        presenter->Flush();
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == presenter->FindWidget(field); }));
+        pf::Dialog dlg(kFormOkTemplate, owner);
+        bool answered = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!answered) answered = c.dialog ? answerDialog(dlg, c.byEnter) : answerBox(c.byEnter);
+        });
+        watch.start();
+        const pf::INT_PTR result = c.dialog ? dlg.DoModal() : pf::MessageBox(owner, "Send it?", "Order", pf::MB_YESNO);
+        watch.stop();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(result, c.dialog ? pf::IDOK : pf::IDYES);
+        EXPECT_EQ(pf::Wnd::GetFocus(), field);
+        // The caret is back in the field on screen too; the key goes where Qt's keyboard is.
+        EXPECT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == presenter->FindWidget(field); }));
+        TypeKey(Qt::Key_Z, "z");
+        EXPECT_TRUE(SpinUntil([&] { return field->GetWindowText() == "z"; }))
+            << "the field holds \"" << field->GetWindowText() << "\", the first \""
+            << owner->GetDlgItemText(kFirstEdit) << "\"";
+    }
+    owner->DestroyWindow();
+    delete owner;
+    pf::ResetKeyboardState();
 }
 
 // Messages posted while a box runs are handled inside its loop: the session goes on behind it.

@@ -27,7 +27,11 @@ TEST_F(ListThreadTest, WorkerWritesWhileTheUserInterfaceThreadReads) {
         return 0;
     };
     constexpr int kUpdates = 20000;
+    std::atomic<int> reads{0};
     std::thread worker([&] {
+        // The user-interface thread reads before the worker writes (on a loaded machine the
+        // worker could otherwise be done before the first read).
+        while (reads.load() == 0) std::this_thread::yield();
         for (int i = 0; i < kUpdates; ++i) {
             l.SetItemText(i % 100, i % 4, std::to_string(i));
             l.SetItemData(i % 100, i);
@@ -37,7 +41,6 @@ TEST_F(ListThreadTest, WorkerWritesWhileTheUserInterfaceThreadReads) {
         done = true;
     });
     std::vector<std::vector<std::string>> texts;
-    int reads = 0;
     while (!done) {
         const auto rows = l.GetRows(0, 20);
         EXPECT_EQ(rows.size(), 20u);
@@ -48,7 +51,7 @@ TEST_F(ListThreadTest, WorkerWritesWhileTheUserInterfaceThreadReads) {
     }
     worker.join();
     loop_.PumpPending();
-    EXPECT_GT(reads, 0);
+    EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(l.GetItemCount(), 100 + kUpdates / 1000);
     // The last write of each cell is there.
     for (int i = kUpdates - 100; i < kUpdates; ++i) EXPECT_EQ(l.GetItemText(i % 100, i % 4), std::to_string(i));

@@ -685,6 +685,7 @@ void Presenter::OnWindowDestroyed(pf::Wnd* wnd) {
     pending_.erase(wnd);
     invalid_.erase(wnd);
     menus_.erase(wnd);
+    menusSincePump_.erase(wnd);
     std::replace(roundInvalid_.begin(), roundInvalid_.end(), wnd, static_cast<pf::Wnd*>(nullptr));
     makerMade_.erase(wnd);
     ignored_.erase(wnd);
@@ -723,23 +724,25 @@ void Presenter::OnWindowInvalidated(pf::Wnd* wnd) {
 
 void Presenter::OnMenuChanged(pf::FrameWnd* frame) {
     menus_.insert(frame);
+    menusSincePump_.insert(frame);
     // An MDI child's menu shows in the main frame's bar.
-    if (pf::Wnd* top = frame->GetTopLevelParent(); top && top != frame) menus_.insert(top);
+    if (pf::Wnd* top = frame->GetTopLevelParent(); top && top != frame) {
+        menus_.insert(top);
+        menusSincePump_.insert(top);
+    }
     ScheduleFlush();
 }
 
 void Presenter::RebuildRetitledMenuBars() {
     // New titles go on the bar before Qt reads the next input: a click on a title or an Alt
     // mnemonic must reach the menu the model has now. Items alone wait for the round.
-    for (auto it = menus_.begin(); it != menus_.end();) {
-        auto* fw = dynamic_cast<FrameWindow*>(FindWidget(*it));
-        if (fw && fw->TitlesChanged()) {
+    // Only the menus changed since the last pump: titles looked at once per change, not again
+    // after every pump while the round is waited for.
+    for (pf::Wnd* frame : std::exchange(menusSincePump_, {}))
+        if (auto* fw = dynamic_cast<FrameWindow*>(FindWidget(frame)); fw && menus_.count(frame) && fw->TitlesChanged()) {
             fw->RebuildMenuBar();
-            it = menus_.erase(it);
-        } else {
-            ++it;
+            menus_.erase(frame);
         }
-    }
 }
 
 void Presenter::OnControlBarsChanged(pf::FrameWnd* frame) {

@@ -153,6 +153,7 @@ private:
     // Frames whose menu bar is built again in the next round: a window menu names every
     // window by its title, and titles that carry a price change at feed rate.
     std::unordered_set<pf::Wnd*> menus_;
+    std::unordered_set<pf::Wnd*> menusSincePump_;   // their titles not yet looked at
     std::vector<pf::Wnd*> roundInvalid_;   // the controls of the round going on screen now
     size_t nextInvalid_ = 0;
     std::unordered_set<pf::Wnd*> makerMade_;   // their children are parts of the control

@@ -15,8 +15,9 @@
 // The floors below time one bare hop each, with the sleeping thread as an ordinary one and as one
 // that asked for short turns, as the path's threads do.
 // Each case also reports the CPU the path's threads took while it ran (socket reactor,
-// dispatcher thread, ring worker pool), as a share of one core, and how often a sleeping pool
-// thread was woken, per frame.
+// dispatcher thread, ring worker pool), as a share of one core, how often a sleeping pool
+// thread was woken, per frame, the time those threads waited for a CPU they were ready for,
+// and the time the host took from the process's CPUs meanwhile.
 // Sample counts are short by default (the test command's smoke run); KV_BENCH_FULL=1 takes the
 // full counts for figures.
 // link: net sim shell_controls platform_ui platform_net platform_threads platform_base
@@ -36,7 +37,10 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include "net/ConnectionRegistry.h"
 #include "net/Dispatcher.h"
@@ -151,18 +155,47 @@ std::vector<int64_t> Taken(Samples& s) {
     return {s.ns.begin(), s.ns.begin() + static_cast<long>(n)};
 }
 
-// Nanoseconds on a CPU so far of this process's threads, by thread name.
-std::map<std::string, int64_t> ThreadCpuNs() {
-    std::map<std::string, int64_t> byName;
+// Per thread name, this process's threads' nanoseconds so far on a CPU and waiting for one
+// (runnable, but another thread had the CPU).
+struct ThreadTimes {
+    int64_t onCpu = 0;
+    int64_t waiting = 0;
+};
+std::map<std::string, ThreadTimes> ThreadCpuNs() {
+    std::map<std::string, ThreadTimes> byName;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
         std::ifstream comm(task.path() / "comm");
         std::ifstream stat(task.path() / "schedstat");
         std::string name;
-        int64_t ns = 0;
-        if (std::getline(comm, name) && (stat >> ns)) byName[name] += ns;
+        int64_t ns = 0, waited = 0;
+        if (std::getline(comm, name) && (stat >> ns >> waited)) {
+            byName[name].onCpu += ns;
+            byName[name].waiting += waited;
+        }
     }
     return byName;
+}
+
+// Milliseconds the host took from this process's CPUs so far (steal time, summed over the CPUs
+// it may run on): a virtual machine whose host runs something else stalls every thread at once,
+// and a case's tail then shows the host, not the path.
+double HostStealMs() {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0) return 0;
+    std::ifstream stat("/proc/stat");
+    std::string line;
+    uint64_t ticks = 0;
+    while (std::getline(stat, line)) {
+        unsigned cpu = 0;
+        unsigned long long user, nice, sys, idle, iowait, irq, softirq, steal;
+        if (std::sscanf(line.c_str(), "cpu%u %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &user, &nice, &sys, &idle,
+                        &iowait, &irq, &softirq, &steal) == 9 &&
+            cpu < CPU_SETSIZE && CPU_ISSET(cpu, &mine))
+            ticks += steal;
+    }
+    return 1000.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Full sample counts only when asked (KV_BENCH_FULL=1).
@@ -184,6 +217,7 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     const uint64_t passesBefore = DispatchPassesOnReactor();
     const RingPoolStats poolBefore = CRingWorker::PoolStats();
     const auto cpuBefore = ThreadCpuNs();
+    const double stealBefore = HostStealMs();
     const auto startedAt = Clock::now();
     size_t sent = 0;
     auto next = Clock::now();
@@ -197,15 +231,28 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     while (client.Got().count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double wallNs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - startedAt).count());
     const auto cpuAfter = ThreadCpuNs();
-    const auto cpuPct = [&](const char* name) {
+    const auto spent = [&](const char* name) {
         const auto a = cpuAfter.find(name);
         const auto b = cpuBefore.find(name);
-        const int64_t ns = (a == cpuAfter.end() ? 0 : a->second) - (b == cpuBefore.end() ? 0 : b->second);
-        return 100.0 * static_cast<double>(ns) / wallNs;
+        ThreadTimes t = a == cpuAfter.end() ? ThreadTimes{} : a->second;
+        if (b != cpuBefore.end()) {
+            t.onCpu -= b->second.onCpu;
+            t.waiting -= b->second.waiting;
+        }
+        return t;
     };
-    state.counters["reactor_cpu_pct"] = cpuPct("socket reactor");
-    state.counters["dispatcher_cpu_pct"] = cpuPct("PutDataToWindow");
-    state.counters["workers_cpu_pct"] = cpuPct("ring worker");
+    const char* const pathThreads[] = {"socket reactor", "PutDataToWindow", "ring worker"};
+    const char* const cpuCounters[] = {"reactor_cpu_pct", "dispatcher_cpu_pct", "workers_cpu_pct"};
+    double waitedMs = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const ThreadTimes t = spent(pathThreads[i]);
+        state.counters[cpuCounters[i]] = 100.0 * static_cast<double>(t.onCpu) / wallNs;
+        waitedMs += static_cast<double>(t.waiting) / 1e6;
+    }
+    // Time the path's threads were ready but other threads held their CPUs: on a loaded
+    // machine the tail follows it, and the floors below show what a bare hop pays for it.
+    state.counters["path_runqueue_ms"] = waitedMs;
+    state.counters["host_steal_ms"] = HostStealMs() - stealBefore;
     const double frames = static_cast<double>(std::max<size_t>(sent, 1));
     const RingPoolStats poolAfter = CRingWorker::PoolStats();
     state.counters["pool_wakes_per_frame"] = static_cast<double>(poolAfter.wakes - poolBefore.wakes) / frames;
@@ -287,6 +334,9 @@ void RunFloor(benchmark::State& state, Samples& got, pf::WakeSignal& stop, std::
               const char* what) {
     prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     const auto gap = std::chrono::microseconds(state.range(0));
+    pthread_setname_np(sleeper.native_handle(), "floor sleeper");
+    const auto timesBefore = ThreadCpuNs();
+    const double stealBefore = HostStealMs();
     size_t sent = 0;
     auto next = Clock::now();
     for (auto _ : state) {
@@ -296,6 +346,9 @@ void RunFloor(benchmark::State& state, Samples& got, pf::WakeSignal& stop, std::
     }
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (got.count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.counters["host_steal_ms"] = HostStealMs() - stealBefore;
+    state.counters["sleeper_runqueue_ms"] =
+        static_cast<double>(ThreadCpuNs()["floor sleeper"].waiting - timesBefore.at("floor sleeper").waiting) / 1e6;
     stop.Signal();
     sleeper.join();
     const std::vector<int64_t> v = Taken(got);

@@ -630,6 +630,28 @@ void KeyboardAnswer(Driver& d) {
     d.SetStep("input_error_answered");
     d.Until("Enter closes the box", [&] { return BoxWithText(text) == nullptr; }, 10000);
     d.Ok("input_error_answered");
+    // The box gives the caret back to the field that had it, in Qt and in the model alike, so
+    // the next key typed lands there; the same after an answer by click.
+    auto quantity = [&ui] { return ui.Box(&CStockBox::m_QuantityEdit); };
+    const auto nextKeyLands = [&](const std::string& step, const std::string& letter) {
+        d.SetStep(step);
+        d.Until("the quantity edit has the focus again, in Qt and in the model", [&] {
+            CStockBox* box = FirstStockBox();
+            return box != nullptr && QApplication::focusWidget() == quantity() && pf::Wnd::GetFocus() == &box->m_QuantityEdit;
+        }, 10000);
+        d.Type(quantity, letter);
+        d.Until("the key typed next lands in the quantity edit, and its widget shows it", [&] {
+            CStockBox* box = FirstStockBox();
+            auto* shown = qobject_cast<QLineEdit*>(quantity());
+            return box != nullptr && shown != nullptr && box->m_QuantityEdit.GetWindowText().find(letter) != std::string::npos &&
+                   shown->text().toStdString() == box->m_QuantityEdit.GetWindowText();
+        }, 10000);
+        d.Ok(step);
+    };
+    nextKeyLands("next_key_after_enter", "x");
+    ui.ClickBoxButton(&CStockBox::m_BuyButton);
+    ui.AnswerBoxByClick("input_error_again", text, pf::IDOK);
+    nextKeyLands("next_key_after_click", "y");
     ui.End();
 }
 

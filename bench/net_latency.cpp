@@ -161,8 +161,9 @@ struct ThreadTimes {
     int64_t onCpu = 0;
     int64_t waiting = 0;
 };
-std::map<std::string, ThreadTimes> ThreadCpuNs() {
-    std::map<std::string, ThreadTimes> byName;
+using TimesByName = std::map<std::string, ThreadTimes>;
+TimesByName ThreadTimesNow() {
+    TimesByName byName;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
         std::ifstream comm(task.path() / "comm");
@@ -175,6 +176,18 @@ std::map<std::string, ThreadTimes> ThreadCpuNs() {
         }
     }
     return byName;
+}
+
+// What the threads named `name` took between two readings.
+ThreadTimes Spent(const TimesByName& before, const TimesByName& after, const std::string& name) {
+    const auto a = after.find(name);
+    const auto b = before.find(name);
+    ThreadTimes t = a == after.end() ? ThreadTimes{} : a->second;
+    if (b != before.end()) {
+        t.onCpu -= b->second.onCpu;
+        t.waiting -= b->second.waiting;
+    }
+    return t;
 }
 
 // Milliseconds the host took from this process's CPUs so far (steal time, summed over the CPUs
@@ -216,7 +229,7 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     const uint64_t passesBefore = DispatchPassesOnReactor();
     const RingPoolStats poolBefore = CRingWorker::PoolStats();
-    const auto cpuBefore = ThreadCpuNs();
+    const auto cpuBefore = ThreadTimesNow();
     const double stealBefore = HostStealMs();
     const auto startedAt = Clock::now();
     size_t sent = 0;
@@ -230,22 +243,12 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (client.Got().count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double wallNs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - startedAt).count());
-    const auto cpuAfter = ThreadCpuNs();
-    const auto spent = [&](const char* name) {
-        const auto a = cpuAfter.find(name);
-        const auto b = cpuBefore.find(name);
-        ThreadTimes t = a == cpuAfter.end() ? ThreadTimes{} : a->second;
-        if (b != cpuBefore.end()) {
-            t.onCpu -= b->second.onCpu;
-            t.waiting -= b->second.waiting;
-        }
-        return t;
-    };
+    const auto cpuAfter = ThreadTimesNow();
     const char* const pathThreads[] = {"socket reactor", "PutDataToWindow", "ring worker"};
     const char* const cpuCounters[] = {"reactor_cpu_pct", "dispatcher_cpu_pct", "workers_cpu_pct"};
     double waitedMs = 0;
     for (size_t i = 0; i < 3; ++i) {
-        const ThreadTimes t = spent(pathThreads[i]);
+        const ThreadTimes t = Spent(cpuBefore, cpuAfter, pathThreads[i]);
         state.counters[cpuCounters[i]] = 100.0 * static_cast<double>(t.onCpu) / wallNs;
         waitedMs += static_cast<double>(t.waiting) / 1e6;
     }
@@ -335,7 +338,7 @@ void RunFloor(benchmark::State& state, Samples& got, pf::WakeSignal& stop, std::
     prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     const auto gap = std::chrono::microseconds(state.range(0));
     pthread_setname_np(sleeper.native_handle(), "floor sleeper");
-    const auto timesBefore = ThreadCpuNs();
+    const auto timesBefore = ThreadTimesNow();
     const double stealBefore = HostStealMs();
     size_t sent = 0;
     auto next = Clock::now();
@@ -348,7 +351,7 @@ void RunFloor(benchmark::State& state, Samples& got, pf::WakeSignal& stop, std::
     while (got.count.load() < sent && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     state.counters["host_steal_ms"] = HostStealMs() - stealBefore;
     state.counters["sleeper_runqueue_ms"] =
-        static_cast<double>(ThreadCpuNs()["floor sleeper"].waiting - timesBefore.at("floor sleeper").waiting) / 1e6;
+        static_cast<double>(Spent(timesBefore, ThreadTimesNow(), "floor sleeper").waiting) / 1e6;
     stop.Signal();
     sleeper.join();
     const std::vector<int64_t> v = Taken(got);

@@ -149,9 +149,7 @@ void FrameWindow::RebuildMenuBar() {
             std::string items;
             AppendItems(items, *sub);
             if (items == shownPopups_[static_cast<size_t>(pos)]) continue;
-            FillQMenu(acts[pos]->menu(), *sub, [this](unsigned id) {
-                if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
-            });
+            FillPopup(acts[pos]->menu(), *sub);
             shownPopups_[static_cast<size_t>(pos)] = std::move(items);
         }
         return;
@@ -178,9 +176,7 @@ void FrameWindow::RebuildMenuBar() {
             // Filled once now so that shortcuts and tests see the items before it opens.
             std::string items;
             if (const pf::Menu* sub = m->GetSubMenu(pos)) {
-                FillQMenu(qm, *sub, [this](unsigned id) {
-                    if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
-                });
+                FillPopup(qm, *sub);
                 AppendItems(items, *sub);
             }
             shownPopups_.push_back(std::move(items));
@@ -188,13 +184,19 @@ void FrameWindow::RebuildMenuBar() {
             shownPopups_.emplace_back();
             const unsigned id = m->GetMenuItemID(pos);
             QAction* a = bar->addAction(text);
-            connect(a, &QAction::triggered, this, [this, id] {
-                if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
-            });
+            connect(a, &QAction::triggered, this, [this, id] { PostCommand(id); });
         }
     }
     shownTitles_ = BarTitles(*m);
     bar->show();
+}
+
+void FrameWindow::FillPopup(QMenu* qm, const pf::Menu& menu) {
+    FillQMenu(qm, menu, [this](unsigned id) { PostCommand(id); });
+}
+
+void FrameWindow::PostCommand(unsigned id) {
+    if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
 }
 
 bool FrameWindow::TitlesChanged() const {
@@ -239,9 +241,7 @@ QMenu* FrameWindow::PrepareMenu(const std::vector<int>& path) {
     if (rebuildPending_) RebuildWhenMenusClose();
     sub = walk();   // the handlers may have changed the menu
     if (!sub || !qm) return nullptr;
-    FillQMenu(qm, *sub, [this](unsigned id) {
-        if (pf::Wnd* w = Window()) presenter_.Post(w, pf::WM_COMMAND, id, 0);
-    });
+    FillPopup(qm, *sub);
     // The bar's own record of that pop-up: what was filled now, or not known (a nested one).
     if (static_cast<size_t>(path[0]) < shownPopups_.size()) {
         std::string items;

@@ -69,6 +69,9 @@ private:
     pf::FrameWnd* Frame() const;
     bool MenuOpen() const;
     void RebuildWhenMenusClose();
+    // Fills a pop-up of the bar from the model's menu; its items post their commands to the frame.
+    void FillPopup(QMenu* qm, const pf::Menu& menu);
+    void PostCommand(unsigned id);
     int opening_ = 0;              // update handlers of an opening pop-up are running
     bool rebuildPending_ = false;
     pf::HWND hwnd_;

@@ -210,6 +210,13 @@ TEST(EventLoop, ModelQuitEndsQtLoopWithItsCode) {
     EXPECT_TRUE(bridge.QuitSeen());
 }
 
+// The texts of a menu bar's or pop-up's actions, in order.
+QStringList ActionTexts(const QList<QAction*>& acts) {
+    QStringList out;
+    for (QAction* a : acts) out << a->text();
+    return out;
+}
+
 class MenuFrame : public pf::MDIFrameWnd {
 public:
     bool checked = true;
@@ -351,9 +358,7 @@ TEST_F(PresenterFixture, AMenuChangedOftenWithinARoundIsBuiltOnceWithTheLast) {
         frame.SetMenu(pf::Menu(t));
     }
     presenter->Flush();
-    QStringList titles;
-    for (QAction* a : fw->menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles, QStringList({"File", "Window 9"}));
+    EXPECT_EQ(ActionTexts(fw->menuBar()->actions()), QStringList({"File", "Window 9"}));
     EXPECT_EQ(count.adds, 2) << "the bar was built more than once";
     // Only a pop-up's items changed: that pop-up is filled again, the bar stays as it is.
     const QList<QAction*> before = fw->menuBar()->actions();
@@ -364,9 +369,7 @@ TEST_F(PresenterFixture, AMenuChangedOftenWithinARoundIsBuiltOnceWithTheLast) {
     presenter->Flush();
     EXPECT_EQ(fw->menuBar()->actions(), before);
     EXPECT_EQ(count.adds, 2);
-    QStringList items;
-    for (QAction* a : before[1]->menu()->actions()) items << a->text();
-    EXPECT_EQ(items, QStringList({"Tile", "&1 MSFT 101.25"}));
+    EXPECT_EQ(ActionTexts(before[1]->menu()->actions()), QStringList({"Tile", "&1 MSFT 101.25"}));
     fw->menuBar()->removeEventFilter(&count);
     frame.DestroyWindow();
 }
@@ -383,12 +386,7 @@ TEST_F(PresenterFixture, NewMenuTitlesReachTheBarWhenTheQueueHasRun) {
     presenter->Flush();
     auto* fw = dynamic_cast<kvqt::FrameWindow*>(presenter->FindWidget(&frame));
     ASSERT_NE(fw, nullptr);
-    const auto texts = [](const QList<QAction*>& acts) {
-        QStringList out;
-        for (QAction* a : acts) out << a->text();
-        return out;
-    };
-    ASSERT_EQ(texts(fw->menuBar()->actions()), QStringList({"&File", "&View"}));
+    ASSERT_EQ(ActionTexts(fw->menuBar()->actions()), QStringList({"&File", "&View"}));
     // The change comes from a message the model handles; the queue is pumped, no round runs.
     const pf::HWND target = pf::RegisterTarget([&](pf::HWND, pf::UINT, pf::WPARAM wp, pf::LPARAM) -> pf::LRESULT {
         pf::MenuTemplate t;
@@ -399,19 +397,19 @@ TEST_F(PresenterFixture, NewMenuTitlesReachTheBarWhenTheQueueHasRun) {
     });
     pf::PostMessage(target, pf::WM_USER, 0, 0);
     presenter->Bridge().Pump();
-    EXPECT_EQ(texts(fw->menuBar()->actions()), QStringList({"&Edit", "&Help"}));
+    EXPECT_EQ(ActionTexts(fw->menuBar()->actions()), QStringList({"&Edit", "&Help"}));
     ASSERT_NE(fw->menuBar()->actions()[0]->menu(), nullptr);
-    EXPECT_EQ(texts(fw->menuBar()->actions()[0]->menu()->actions()), QStringList({"Copy"}));
+    EXPECT_EQ(ActionTexts(fw->menuBar()->actions()[0]->menu()->actions()), QStringList({"Copy"}));
     // Only a pop-up's items changed under the same titles: that waits for the round.
     presenter->Flush();
     const QList<QAction*> bar = fw->menuBar()->actions();
     pf::PostMessage(target, pf::WM_USER, 1, 0);
     presenter->Bridge().Pump();
     EXPECT_EQ(fw->menuBar()->actions(), bar);
-    EXPECT_EQ(texts(bar[0]->menu()->actions()), QStringList({"Copy"}));
+    EXPECT_EQ(ActionTexts(bar[0]->menu()->actions()), QStringList({"Copy"}));
     presenter->Flush();
     EXPECT_EQ(fw->menuBar()->actions(), bar);
-    EXPECT_EQ(texts(bar[0]->menu()->actions()), QStringList({"Copy", "Paste"}));
+    EXPECT_EQ(ActionTexts(bar[0]->menu()->actions()), QStringList({"Copy", "Paste"}));
     pf::UnregisterTarget(target);
     frame.DestroyWindow();
 }
@@ -1311,11 +1309,7 @@ TEST_F(PresenterFixture, TheBarShowsTheActiveChildsMenuAndChildTitlesStayInside)
     presenter->Flush();
     auto* main = qobject_cast<QMainWindow*>(presenter->FindWidget(&frame));
     ASSERT_NE(main, nullptr);
-    auto titles = [&] {
-        QStringList out;
-        for (QAction* a : main->menuBar()->actions()) out << a->text();
-        return out;
-    };
+    auto titles = [&] { return ActionTexts(main->menuBar()->actions()); };
     EXPECT_EQ(titles(), QStringList({"Main A", "Main B", "Main C"}));
 
     pf::MDIChildWnd child;
@@ -1373,8 +1367,7 @@ TEST_F(PresenterFixture, AWindowMenuOpenedAfterARenameShowsTheNewTitleAndItsItem
     QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
-    QStringList shown;
-    for (QAction* a : popup->actions()) shown << a->text();
+    const QStringList shown = ActionTexts(popup->actions());
     EXPECT_TRUE(shown.contains("&1 After")) << shown.join(" | ").toStdString();
     EXPECT_EQ(bar->actions()[1]->menu(), popup);
 

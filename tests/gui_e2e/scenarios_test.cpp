@@ -262,6 +262,18 @@ TEST_F(GuiE2e, InputErrorBoxIsAnsweredWithEnter) {
     EXPECT_TRUE(sim->Orders().empty()) << "an order went out despite the input error";
 }
 
+// The same under a window manager, which activates and focuses the windows on its own.
+TEST_F(GuiE2e, InputErrorBoxIsAnsweredWithEnterUnderAWindowManager) {
+    StartWindowManager();
+    StartSim(BaseConfig());
+    WriteIni();
+    ChildOptions o;
+    o.shots = "keyboard_answer_wm";
+    const ChildRun run = RunChild("keyboard_answer", {}, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+    EXPECT_TRUE(sim->Orders().empty()) << "an order went out despite the input error";
+}
+
 // ---- (h) a saved layout brings the box back after all windows were closed ---------------------
 
 TEST_F(GuiE2e, SavedLayoutOpensTheClosedStockBoxAgain) {

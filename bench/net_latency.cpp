@@ -201,6 +201,9 @@ double HostStealMs() {
     std::string line;
     uint64_t ticks = 0;
     while (std::getline(stat, line)) {
+        // The first line ("cpu  ...") is the sum over all CPUs: %u would skip its blanks and take
+        // its user time for a CPU's number.
+        if (line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
         unsigned cpu = 0;
         unsigned long long user, nice, sys, idle, iowait, irq, softirq, steal;
         if (std::sscanf(line.c_str(), "cpu%u %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &user, &nice, &sys, &idle,

@@ -374,6 +374,28 @@ TEST_F(PresenterFixture, AMenuChangedOftenWithinARoundIsBuiltOnceWithTheLast) {
     frame.DestroyWindow();
 }
 
+// A pop-up filled again each round keeps one QMenu per nested pop-up, not one more each time.
+TEST_F(PresenterFixture, APopUpFilledAgainAndAgainKeepsOneMenuPerNestedPopUp) {
+    MenuFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(0, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr, pf::RECT{0, 0, 400, 300}));
+    auto* fw = dynamic_cast<kvqt::FrameWindow*>(presenter->FindWidget(&frame));
+    ASSERT_NE(fw, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        pf::MenuTemplate t;
+        t.items = {pf::MenuPopup("Window", {pf::MenuItem(40001, "Tile " + std::to_string(i)),
+                                            pf::MenuPopup("Layouts", {pf::MenuItem(40002, "Grey")})})};
+        frame.SetMenu(pf::Menu(t));
+        presenter->Flush();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_EQ(fw->menuBar()->actions().size(), 1);
+    QMenu* window = fw->menuBar()->actions()[0]->menu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->actions()[0]->text(), "Tile 4");
+    EXPECT_EQ(window->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1);
+    frame.DestroyWindow();
+}
+
 // A menu given new titles shows them once the model's queue has run, not a round later: a
 // click on the bar or an Alt mnemonic in between would reach the old titles (a pop-up filled
 // from the new menu under an old title, an old item's command).

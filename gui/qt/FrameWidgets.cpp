@@ -24,10 +24,19 @@
 
 namespace kvqt {
 
+namespace {
+
+// A bar's or menu's pop-ups are its children, not its actions': filled again, the old ones
+// would stay.
+void DropPopups(QWidget* owner) {
+    for (QAction* a : owner->actions())
+        if (QMenu* old = a->menu(); old != nullptr && old->parent() == owner) old->deleteLater();
+}
+
+}  // namespace
+
 void FillQMenu(QMenu* qm, const pf::Menu& menu, const std::function<void(unsigned)>& onCommand) {
-    // Its pop-ups are its children, not its actions': filled again, the old ones would stay.
-    for (QAction* a : qm->actions())
-        if (QMenu* old = a->menu(); old != nullptr && old->parent() == qm) old->deleteLater();
+    DropPopups(qm);
     qm->clear();
     for (int pos = 0; pos < menu.GetMenuItemCount(); ++pos) {
         const uint32_t state = menu.GetMenuState(static_cast<uint32_t>(pos), pf::MF_BYPOSITION);
@@ -156,9 +165,7 @@ void FrameWindow::RebuildMenuBar() {
     }
     shownTitles_.clear();
     shownPopups_.clear();
-    // The bar's pop-ups are its children, not its actions': the old ones go with them.
-    for (QAction* a : bar->actions())
-        if (QMenu* old = a->menu(); old != nullptr && old->parent() == bar) old->deleteLater();
+    DropPopups(bar);
     bar->clear();
     pf::Menu* m = f ? f->GetEffectiveMenu() : nullptr;
     shownMenu_ = m;

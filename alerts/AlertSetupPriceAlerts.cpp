@@ -192,8 +192,10 @@ bool PriceFromQuote(CAlertSetupView& view, const CPriceAlert& a, double previous
     return true;
 }
 
-// A set of the alert through the gate; a set no frame can carry is refused as an unsafe text.
-PostOutcome PostAlertSet(const CPriceAlert& a) {
+// A set of the alert through the gate, `before` the alert as the server holds it (none for a new
+// one), put back should the set be taken unsent; a set no frame can carry is refused as an unsafe
+// text.
+PostOutcome PostAlertSet(const CPriceAlert& a, const std::optional<CPriceAlert>& before) {
     const std::optional<std::string> set = ComposePriceAlertSet(a, g_SelectedAccount.Get());
     if (!set) {
         PostOutcome refused;
@@ -201,7 +203,7 @@ PostOutcome PostAlertSet(const CPriceAlert& a) {
         refused.refusal = OrderRefusal::UnsafeField;
         return refused;
     }
-    return PostGatedRequest(*set, a.GetName());
+    return g_TradeEngine->PostPriceAlertRequest(*set, a.GetName(), before);
 }
 
 // The first alert of that name, copied under the engine's lock.
@@ -243,13 +245,17 @@ void CAlertSetupView::OnAddSpecificAlert() {
     if (alert.GetAutoOrderFlag() == 'T') alert.SetRefId(std::to_string(NextOrderRefId()));
 
     if (*alert.GetName() == '\0') return;
-    // Listed only once the server will hear of it: the connection may have gone while the
-    // dialogs were open.
-    if (const PostOutcome out = PostAlertSet(alert); !out.Sent()) {
+    // The automatic-order row follows the queued set: an undo of the set comes after it.
+    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    // In the engine before the set is queued (a lost connection may take it unsent at once, and
+    // its undo takes the alert out again); out again when it cannot go: the connection may have
+    // gone while the dialogs were open.
+    g_TradeEngine->AddPriceAlert(alert);
+    if (const PostOutcome out = PostAlertSet(alert, std::nullopt); !out.Sent()) {
+        g_TradeEngine->RemovePriceAlert(alert.GetName());
         ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
         return;
     }
-    g_TradeEngine->AddPriceAlert(alert);
     if (pf::ListBox* list = SpecificList()) list->AddString(alert.GetName());
     if (alert.GetAutoOrderFlag() == 'T') AnnounceAutoOrder(alert, accountKind);
     Subscribe(key);
@@ -308,7 +314,9 @@ void CAlertSetupView::OnEditSpecificAlert() {
         return;
     }
     // A change the server does not hear of is taken back: the alert stays as the server has it.
-    if (const PostOutcome out = PostAlertSet(written); !out.Sent()) {
+    // Its rows follow the queued set: an undo of the set comes after them.
+    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    if (const PostOutcome out = PostAlertSet(written, before); !out.Sent()) {
         g_TradeEngine->UpdatePriceAlert(name, [&](CPriceAlert& a) { a = before; });
         RemoveWindowSubscription(*this, key);
         ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);

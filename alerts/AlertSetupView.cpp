@@ -181,10 +181,36 @@ bool CAlertSetupView::RefusedByGate() {
     return true;
 }
 
-bool CAlertSetupView::PostedOrSaid(const std::string& frame, const std::string& name) {
-    const PostOutcome out = PostGatedRequest(frame, name);
-    if (!out.Sent()) ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
-    return out.Sent();
+namespace {
+
+// The engine's general alert of that name made `def` (taken out when none).
+void SetGeneralAlert(const std::string& name, const std::optional<CAlertDefinition>& def) {
+    if (!def) {
+        g_TradeEngine->RemoveGeneralAlert(name);
+    } else if (!g_TradeEngine->UpdateGeneralAlert(name, [&](CAlertDefinition& d) { d = *def; })) {
+        g_TradeEngine->AddGeneralAlert(*def);
+    }
+}
+
+std::optional<CAlertDefinition> FindGeneralAlert(const std::string& name) {
+    for (const CAlertDefinition& d : g_TradeEngine->GetGeneralAlerts())
+        if (name == d.GetName()) return d;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool CAlertSetupView::PostedOrSaid(const std::string& frame, const std::string& name,
+                                   const std::optional<CAlertDefinition>& after) {
+    // The engine holds the change before the request is queued: a lost connection may take the
+    // request unsent at once, and its undo puts back what the engine held before.
+    const std::optional<CAlertDefinition> before = FindGeneralAlert(name);
+    SetGeneralAlert(name, after);
+    const PostOutcome out = g_TradeEngine->PostGeneralAlertRequest(frame, name, before);
+    if (out.Sent()) return true;
+    SetGeneralAlert(name, before);
+    ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
+    return false;
 }
 
 bool CAlertSetupView::HoldsGeneralAlert(const std::string& name) const {
@@ -271,7 +297,7 @@ bool CAlertSetupView::HandleFrame(const char* message, int length) {
         }
         case '6': return HandleLevel1(message, length);
         case 'W':
-            if (length > 5 && message[3] == 'd' && message[5] == 's') RemoveFiredSpecificAlert(message, length);
+            ApplyAlertFrame(message, length);
             return true;
         default: return true;
     }
@@ -302,21 +328,29 @@ bool CAlertSetupView::HandleLevel1(const char* message, int length) {
     return true;
 }
 
-void CAlertSetupView::RemoveFiredSpecificAlert(const char* message, int length) {
-    // "W,d,s,<account>,<name>": the name is the second field after byte 7.
-    if (length <= 7) return;
+void CAlertSetupView::ApplyAlertFrame(const char* message, int length) {
+    // "W,d,<g|s>,<account>,<name>" takes the row out (a fired alert, or a set that did not leave);
+    // "W,<g|s>,<account>,<name>,..." lists it again (a delete or change that did not leave).
+    if (length <= 5) return;
+    const bool remove = message[3] == 'd';
+    const char form = remove ? message[5] : message[3];
+    if (form != 'g' && form != 's') return;
+    const int start = remove ? 7 : 5;
+    if (length <= start) return;
     bool complete = false;
-    const std::string_view body = FrameBody(message, length, 7, &complete);
+    const std::string_view body = FrameBody(message, length, start, &complete);
     // The name may be longer than a comma field's cut: it is read up to kFiredNameChars.
     const size_t comma = body.find(',');
     if (comma == std::string_view::npos) return;
     std::string_view name = body.substr(comma + 1);
     name = name.substr(0, std::min(name.find(','), name.size())).substr(0, kFiredNameChars);
-    pf::ListBox* list = SpecificList();
+    pf::ListBox* list = form == 's' ? SpecificList() : GeneralList();
     if (list == nullptr) return;
     // The frame is the one that went to the server: its name is in the wire's code page.
-    const int at = FindExact(*list, WireTextToUser(name));
-    if (at >= 0) list->DeleteString(at);
+    const std::string shown = WireTextToUser(name);
+    const int at = FindExact(*list, shown);
+    if (remove && at >= 0) list->DeleteString(at);
+    if (!remove && at < 0) list->AddString(shown);
 }
 
 // ---------------------------------------------------------------- general alerts
@@ -343,13 +377,9 @@ void CAlertSetupView::OnAddGeneralAlert() {
         return;
     }
     // Listed only once the server will hear of it: the connection may have gone while the
-    // dialogs were open.
-    if (!PostedOrSaid(*frame, def.GetName())) return;
-    // The server keeps one alert per name: an unlisted one of this name (a row that came after
-    // the window opened) is replaced, not doubled.
-    if (g_TradeEngine != nullptr &&
-        !g_TradeEngine->UpdateGeneralAlert(def.GetName(), [&](CAlertDefinition& d) { d = def; }))
-        g_TradeEngine->AddGeneralAlert(def);
+    // dialogs were open. The server keeps one alert per name: an unlisted one of this name (a
+    // row that came after the window opened) is replaced, not doubled.
+    if (g_TradeEngine == nullptr || !PostedOrSaid(*frame, def.GetName(), def)) return;
     if (pf::ListBox* list = GeneralList()) list->AddString(def.GetName());
 }
 
@@ -373,21 +403,16 @@ void CAlertSetupView::OnEditGeneralAlert() {
 
     CAlertDefinition changed = *found;
     FillDefinition(changed, *generalForm_);
-    CAlertDefinition before;
+    changed.SetName(name);
     // Found again by name: the list may have lost the alert while the dialog was open.
-    if (!g_TradeEngine->UpdateGeneralAlert(name, [&](CAlertDefinition& d) {
-            before = d;
-            const std::string keep = d.GetName();
-            d = changed;
-            d.SetName(keep);
-        })) {
+    if (!FindGeneralAlert(name)) {
         ShowBox(pf::LoadString(IDS_ALERT_GONE), pf::MB_OK | pf::MB_ICONINFORMATION);
         return;
     }
     // A change the server does not hear of is taken back: the alert stays as the server has it.
     const auto frame = ComposeGeneralAlertSet(changed, g_SelectedAccount.Get(), generalForm_->filter.firstBound,
                                               generalForm_->filter.secondBound);
-    if (!frame || !PostedOrSaid(*frame, name)) g_TradeEngine->UpdateGeneralAlert(name, [&](CAlertDefinition& d) { d = before; });
+    if (frame) PostedOrSaid(*frame, name, changed);
 }
 
 void CAlertSetupView::OnDeleteGeneralAlert() {
@@ -398,8 +423,8 @@ void CAlertSetupView::OnDeleteGeneralAlert() {
     if (!HoldsGeneralAlert(name)) return;
     // What the server still holds keeps its row.
     const auto del = ComposeGeneralAlertDelete(g_SelectedAccount.Get(), name);
-    if (del && !PostedOrSaid(*del, name)) return;
-    g_TradeEngine->RemoveGeneralAlert(name);
+    if (del && !PostedOrSaid(*del, name, std::nullopt)) return;
+    if (!del) g_TradeEngine->RemoveGeneralAlert(name);
     const int at = list->GetCurSel();
     if (at >= 0) list->DeleteString(at);
 }
@@ -428,8 +453,8 @@ void CAlertSetupView::OnDeleteAllGeneralAlerts() {
     for (const std::string& n : order) {
         const auto del = ComposeGeneralAlertDelete(account, n);
         // The first that cannot go stops the walk: it and the rest stay, as the server has them.
-        if (del && !PostedOrSaid(*del, n)) return;
-        g_TradeEngine->RemoveGeneralAlert(n);
+        if (del && !PostedOrSaid(*del, n, std::nullopt)) return;
+        if (!del) g_TradeEngine->RemoveGeneralAlert(n);
         if (list != nullptr)
             if (const int at = FindExact(*list, n); at >= 0) list->DeleteString(at);
     }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,7 @@ class CAlertSetupView : public CFormViewUpdateWnd {
 public:
     static constexpr int kRingSlots = CMessageRing::kCapacityAlertSetup;
     static constexpr size_t kKeyChars = 49;         // the alert key and the previous key
-    static constexpr size_t kFiredNameChars = 99;   // the name read from a "W,d,s" frame
+    static constexpr size_t kFiredNameChars = 99;   // the name read from an alert's "W" frame
 
     CAlertSetupView();
     ~CAlertSetupView() override;
@@ -127,11 +128,14 @@ protected:
 
 private:
     // The removal frame of a fired or cancelled specific alert drops its row.
-    void RemoveFiredSpecificAlert(const char* message, int length);
+    void ApplyAlertFrame(const char* message, int length);
     bool HandleLevel1(const char* message, int length);
     // A general alert's set or delete through the order gate; false after the box says why it
     // did not go.
-    bool PostedOrSaid(const std::string& frame, const std::string& name);
+    // The set or delete of a general alert: the engine holds `after` (none: the alert is gone)
+    // and the request goes through the gate; one that cannot go leaves the engine as it was and
+    // says why.
+    bool PostedOrSaid(const std::string& frame, const std::string& name, const std::optional<CAlertDefinition>& after);
     bool HoldsGeneralAlert(const std::string& name) const;
 
     std::shared_ptr<CMessageRing> ring_;

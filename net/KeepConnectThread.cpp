@@ -252,14 +252,18 @@ void CClientKeepConnectThread::ContinueRest(int server) {
 }
 
 void CClientKeepConnectThread::RemoveSent(Lane& lane) {
-    pf::CsGuard guard(lane.queue->Lock());
-    // Pops only the request that was sent: should anything have been put in front of it
-    // meanwhile, that one stays.
-    if (!lane.queue->Peek(lane.check)) return;
-    if (lane.check.length != lane.slot.length || lane.check.target != lane.slot.target ||
-        std::memcmp(lane.check.text, lane.slot.text, static_cast<size_t>(lane.slot.length)) != 0)
-        return;
-    lane.queue->Pop();
+    {
+        pf::CsGuard guard(lane.queue->Lock());
+        // Pops only the request that was sent: should anything have been put in front of it
+        // meanwhile, that one stays.
+        if (!lane.queue->Peek(lane.check)) return;
+        if (lane.check.length != lane.slot.length || lane.check.target != lane.slot.target ||
+            std::memcmp(lane.check.text, lane.slot.text, static_cast<size_t>(lane.slot.length)) != 0)
+            return;
+        lane.queue->Pop();
+    }
+    // What the engine kept to undo the request, should it not have left, is no longer needed.
+    if (lane.slot.order.kind != 0 && lane.slot.target == lane.target) TradeEngineService().OnOrderSent(lane.slot.order);
 }
 
 void CClientKeepConnectThread::DiscardStaleOrders(Lane& lane, uint64_t epoch) {

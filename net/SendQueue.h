@@ -27,6 +27,10 @@ struct COrderTag {
     static COrderTag Make(char kind, uint64_t epoch, std::string_view orderId);
 };
 
+// Every kind a tagged request may carry. A request of each kind that a lost connection takes
+// unsent has its own outcome (ITradeEngineService::OnOrdersNotSent); a new kind goes here first.
+inline constexpr char kOrderTagKinds[] = {'N', 'A', 'R', 'W'};
+
 struct CSendSlot {
     int16_t length = 0;
     char text[kMaxRequestLength] = {};

@@ -128,6 +128,8 @@ public:
     // Orders, cancels and changes taken out of the main queue unsent, as the connection they
     // were let out on was lost. Called on the sender thread.
     virtual void OnOrdersNotSent(const std::vector<COrderTag>& /*orders*/) {}
+    // A tagged request went out whole. Called on the sender thread; never waits.
+    virtual void OnOrderSent(const COrderTag& /*order*/) {}
     // 'k' once g_LoginDataDone is set: the log-in's lists are in. May wait (dispatcher thread).
     virtual void OnLogInDataDone() {}
 };

@@ -413,15 +413,9 @@ PostOutcome CTradeMngAutoOpenOrder::CancelWorkingOrder(std::string_view tradeId)
 }
 
 PostOutcome CTradeMngAutoOpenOrder::CancelReserve(std::string_view tradeId) {
-    auto reserves = g_TradeEngine->GetReserveOrders();
-    const std::shared_ptr<CTicketList> versions = reserves ? reserves->FindEntry(tradeId) : nullptr;
-    const CTicketPtr held = versions ? versions->GetNewest() : nullptr;
     // Out of the list before the slice's cancel leaves, so no fill posts a further slice in
-    // between; back when the cancel did not go, as the slice keeps working.
-    if (reserves) reserves->Remove(tradeId);
-    const PostOutcome out = CancelWorkingOrder(tradeId);
-    if (!out.Sent() && held && reserves && !reserves->FindEntry(tradeId)) reserves->AddFront(*held, tradeId);
-    return out;
+    // between; back when the cancel did not go or did not leave, as the slice keeps working.
+    return g_TradeEngine->CancelReserve(tradeId, [&] { return CancelWorkingOrder(tradeId); });
 }
 
 void CTradeMngAutoOpenOrder::OnCancelSelected() {

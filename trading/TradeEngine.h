@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "trading/AccountRecord.h"
 #include "trading/OrderList.h"
 #include "trading/PositionList.h"
+#include "trading/UnsentUndo.h"
 
 class CFormViewUpdateWnd;
 class COrderTicket;
@@ -141,8 +143,48 @@ public:
     void PassStatusToAlerts(const char* symbol, const char* status) override;
     bool IsRouteAllowed(const char* route) override;
     int SessionFlag() override;
-    // Sender thread: the orders end as refused, a cancel's or change's version is withdrawn.
+    // Sender thread: every request taken unsent ends as the server holds it (TradeEngineUnsent.cpp):
+    // an order ends as refused, a cancel's or change's version is withdrawn, and what the client
+    // changed when it let the request out is undone; the trader is told of each.
     void OnOrdersNotSent(const std::vector<COrderTag>& orders) override;
+    // Sender thread: the undo kept for the request is no longer needed.
+    void OnOrderSent(const COrderTag& order) override;
+
+    // ---- requests whose undo is kept until they leave ----
+    // Keeps `undo` under (kind, key) while `post` queues the request, and drops it again when
+    // the post did not go. The undo runs on the sender thread should a lost connection take the
+    // request unsent; it must not wait.
+    PostOutcome PostUndoable(char kind, std::string_view key, std::function<void()> undo,
+                             const std::function<PostOutcome()>& post);
+    // The set or delete of a price alert (`frame` "W,s" or "W,d,s") or of a general alert ("W,g",
+    // "W,d,g") through the gate; `before` is the alert as the server holds it now (none for a
+    // new one), put back with its rows should the request not leave.
+    PostOutcome PostPriceAlertRequest(std::string_view frame, std::string_view name,
+                                      const std::optional<CPriceAlert>& before);
+    PostOutcome PostGeneralAlertRequest(std::string_view frame, std::string_view name,
+                                        const std::optional<CAlertDefinition>& before);
+    // The alert of that name as `before` again (taken out when none) in the engine, the alert
+    // setup windows and the trade managers' automatic orders.
+    void RestorePriceAlert(std::string_view name, const std::optional<CPriceAlert>& before);
+    void RestoreGeneralAlert(std::string_view name, const std::optional<CAlertDefinition>& before);
+    // The cancel of a reserve's slice: the reserve leaves the list before the cancel is queued
+    // (no fill posts a further slice meanwhile) and comes back with its row when the cancel
+    // does not leave. `cancel` queues the slice's cancel.
+    PostOutcome CancelReserve(std::string_view id, const std::function<PostOutcome()>& cancel);
+    // A command that lets requests out and then tells windows of them: the undos of its
+    // requests wait until it ends (user-interface thread; the sender never waits for it).
+    class CommandScope {
+    public:
+        explicit CommandScope(CTradeEngine& engine) : undo_(engine.m_Unsent) { undo_.BeginCommand(); }
+        ~CommandScope() { undo_.EndCommand(); }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        CUnsentUndo& undo_;
+    };
+    // Undo entries kept for requests not yet reported sent or unsent.
+    size_t UnsentUndoCount() const { return m_Unsent.Count(); }
     // Reserves kept over a new log-in to the same account: a slice the log-in lists as filled
     // sends the next one, a slice listed as ended otherwise ends its reserve.
     void OnLogInDataDone() override;
@@ -234,6 +276,11 @@ private:
     // The reserve step of a completely filled child order.
     void ContinueReserve(std::string_view tradeId, double fillPrice);
     void DispatchOrderEvent(const char* message, int length);
+    // The steps of OnOrdersNotSent for an order and for a cancel or change.
+    void OrderNotSent(const std::string& id, const std::string& why);
+    void ChangeNotSent(char kind, const std::string& id);
+    // One activity row in every trade manager that says which request did not leave.
+    void TellNotSent(uint32_t textId, std::string_view symbol, std::string_view id);
     bool ConfirmOrders() const;
 
     template <class T>
@@ -271,6 +318,7 @@ private:
     std::atomic<uint64_t> m_Dropped{0};
     std::atomic<uint64_t> m_Unmatched{0};
     bool m_Registered = false;
+    CUnsentUndo m_Unsent;
 
     // ---- alert lists (guarded by m_AlertsLock; elements shared-owned so a lookup can hand one
     //      out past the lock) ----

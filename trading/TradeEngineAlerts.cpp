@@ -305,6 +305,8 @@ bool CTradeEngine::RemovePriceAlert(std::string_view name) {
 }
 
 std::vector<CPriceAlert> CTradeEngine::CancelPriceAlerts(const std::vector<std::string>& names, PostOutcome* notSent) {
+    // The windows hear of each delete after it was queued; an undo comes after them.
+    const CommandScope command(*this);
     std::vector<CPriceAlert> cancelled;
     const std::string account = g_SelectedAccount.Get();
     for (const std::string& name : names) {
@@ -325,7 +327,7 @@ std::vector<CPriceAlert> CTradeEngine::CancelPriceAlerts(const std::vector<std::
         if (!taken) continue;
         const std::optional<std::string> del = ComposePriceAlertDelete(account, name);
         // A name no frame can carry was never set at the server either.
-        const PostOutcome out = del ? PostGatedRequest(*del, name) : PostOutcome{};
+        const PostOutcome out = del ? PostPriceAlertRequest(*del, name, *taken) : PostOutcome{};
         if (!out.Sent()) {
             {
                 pf::CsGuard g(m_AlertsLock);

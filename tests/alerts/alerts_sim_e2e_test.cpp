@@ -11,10 +11,15 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "alerts/AlertKinds.h"
+#include "shell/controls/FormViewUpdateWnd.h"
+#include "trading/WindowMessages.h"
+#include "res/ResourceIds.h"
+#include "net/ConnectionRegistry.h"
 #include "alerts/AlertSetupView.h"
 #include "alerts/AlertsView.h"
 #include "alerts/PriceAlertView.h"
@@ -33,6 +38,26 @@
 namespace {
 
 constexpr const char* kAccount = "SIM00001";
+
+// A trade manager as the engine tells it: the activity rows that say a request did not leave.
+class CNoticeProbe : public CFormViewUpdateWnd {
+public:
+    CNoticeProbe() : CFormViewUpdateWnd(IDD_FORMVIEWUPDATEWND) { RegisterInKind(WindowKind::TradeManager); }
+    ~CNoticeProbe() override { UnregisterFromKind(); }
+    void OnServerMessage(const char* message, short* length, int32_t) override {
+        std::lock_guard<std::mutex> g(lock_);
+        if (auto row = ReadOrderRow(std::string_view(message, static_cast<size_t>(*length))))
+            told_.push_back(row->serverText);
+    }
+    int Told(const std::string& text) {
+        std::lock_guard<std::mutex> g(lock_);
+        return static_cast<int>(std::count(told_.begin(), told_.end(), text));
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> told_;
+};
 
 class AlertsSimTest : public e2e::ClientFixture {
 protected:
@@ -280,6 +305,43 @@ TEST_F(AlertsSimTest, SpecificAlertACentAwayFiresLeavesTheSetupListAndShowsBelow
     setup = OpenWindowOf<CAlertSetupView>(WindowKind::AlertSetupView);
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(Entries(setup->SpecificList()), std::vector<std::string>{"Far"});
+}
+
+// A delete the user made just after the server dropped the connection: the socket is closed
+// but the loss is noticed only when the sender's next send fails, so the gate lets the delete
+// out and the lost connection takes it unsent. The setup window and the engine list the alert
+// again at once, the trader is told, and after the new log-in the client holds what the server
+// holds. (Should the loss be noticed at the close already, the gate refuses the delete and says
+// so: the alert stays all the same.)
+TEST_F(AlertsSimTest, ADeleteTheLostConnectionTookUnsentLeavesTheAlertAsTheServerKeepsIt) {
+    ASSERT_TRUE(Start());
+    CNoticeProbe manager;
+    CAlertSetupView* setup = OpenWindowOf<CAlertSetupView>(WindowKind::AlertSetupView);
+    ASSERT_NE(setup, nullptr);
+    SpecificIs(setup, "MSFT", "100");
+    NameIs("Keep");
+    Click(setup, IDC_AS_SPECIFIC_ADD);
+    ASSERT_TRUE(ServerKeeps('s', "Keep")) << ::testing::PrintToString(boxes);
+    const uint64_t before = sim->Requests().back().seq;
+
+    sim->DropConnections(ServerConnection::Main);
+    ASSERT_TRUE(PumpUntil([] { return !g_MainSocket->IsOpen(); }));
+    pf::ListBox* list = setup->SpecificList();
+    ASSERT_NE(list, nullptr);
+    list->SetCurSel(list->FindStringExact(-1, "Keep"));
+    Click(setup, IDC_AS_SPECIFIC_DELETE);
+    // The row leaves only with a delete the gate let out.
+    if (Entries(list).empty()) {
+        EXPECT_TRUE(PumpUntil([&] { return Entries(list) == std::vector<std::string>{"Keep"}; }))
+            << ::testing::PrintToString(Entries(list));
+        EXPECT_TRUE(PumpUntil([&] { return manager.Told(pf::LoadString(IDS_ALERT_NOT_SENT_CONNECTION_LOST)) == 1; }));
+    }
+    ASSERT_TRUE(LoggedInAgain(before));
+    ASSERT_TRUE(PumpUntil([] { return g_LoginDataDone.load() != 0 && g_TradeEngine->PriceAlertCount() == 1; }));
+    EXPECT_EQ(SentToMain("W,d,s,SIM00001,Keep\x03"), 0);
+    EXPECT_EQ(Kept(), (std::vector<std::pair<char, std::string>>{{'s', "Keep"}}));
+    EXPECT_STREQ(g_TradeEngine->GetPriceAlerts().at(0).GetName(), "Keep");
+    EXPECT_EQ(Entries(list), std::vector<std::string>{"Keep"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "alerts/AlertSetupView.h"
 #include "alerts/PriceAlertDlg.h"
+#include "net/SendQueue.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Keys.h"
@@ -646,6 +647,42 @@ TEST_F(SpecificAlertCommandTest, DeleteKeepsASymbolOtherWindowsShow) {
     EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(Names().empty());
     g_MainSubscriptions.Remove("USIBM", &quoteWindow, kSubLevel1);
+}
+
+// Deletes the user made, taken unsent by a lost connection: both alerts are listed again, in
+// the engine and the window, as the server still holds them, and the trade managers say so.
+TEST_F(SpecificAlertCommandTest, DeletesALostConnectionTookUnsentListTheAlertsAgain) {
+    OpenWith({PriceAlert("d1", "USIBM", 0, 1.0, 121.0)});
+    CAlertDefinition general;
+    general.SetName("g1");
+    engine_->AddGeneralAlert(general);
+    window_->GeneralList()->AddString("g1");
+    ASSERT_TRUE(Select(window_->SpecificList(), "d1"));
+    Click(window_, IDC_AS_SPECIFIC_DELETE);
+    ASSERT_TRUE(Select(window_->GeneralList(), "g1"));
+    Click(window_, IDC_AS_GENERAL_DELETE);
+    ASSERT_TRUE(Rows().empty());
+    ASSERT_TRUE(Entries(window_->GeneralList()).empty());
+    manager_->got.clear();
+
+    std::vector<COrderTag> taken;
+    {
+        pf::CsGuard g(g_MainSendQueue.Lock());
+        taken = g_MainSendQueue.TakeOrdersBefore(UINT64_MAX);
+    }
+    ASSERT_EQ(taken.size(), 2u);
+    engine_->OnOrdersNotSent(taken);
+    ASSERT_TRUE(PumpUntil([&] { return window_->Pending() == 0; }));
+    EXPECT_EQ(Rows(), std::vector<std::string>{"d1"});
+    EXPECT_EQ(Names(), std::vector<std::string>{"d1"});
+    EXPECT_EQ(Entries(window_->GeneralList()), std::vector<std::string>{"g1"});
+    EXPECT_EQ(engine_->GeneralAlertCount(), 1);
+    int told = 0;
+    for (const std::string& m : manager_->got)
+        if (auto row = ReadOrderRow(m); row && row->serverText == pf::LoadString(IDS_ALERT_NOT_SENT_CONNECTION_LOST))
+            ++told;
+    EXPECT_EQ(told, 2);
+    Sent();
 }
 
 TEST_F(SpecificAlertCommandTest, DeleteAllDeletesEveryAlertListedOrNot) {

@@ -455,13 +455,15 @@ TEST_F(KeepConnectTest, StopBeforeTheMainServerEverConnectedStillEnds) {
 
 namespace {
 
-// Counts what the sender reports as not sent.
+// Records what the sender reports as not sent and as sent.
 class NotSentProbe : public CDefaultTradeEngineService {
 public:
     void OnOrdersNotSent(const std::vector<COrderTag>& orders) override {
         for (const COrderTag& t : orders) ids.push_back(std::string(1, t.kind) + t.orderId);
     }
+    void OnOrderSent(const COrderTag& order) override { sent.push_back(std::string(1, order.kind) + order.orderId); }
     std::vector<std::string> ids;
+    std::vector<std::string> sent;
 };
 
 bool QueueOrder(const std::string& frame, char kind, const char* id) {
@@ -506,5 +508,7 @@ TEST_F(KeepConnectTest, OrdersOfALostConnectionAreNeverSentAfterTheNextLogIn) {
     ASSERT_TRUE(QueueOrder(Req("S,order,4"), 'N', "4"));
     Pass();
     EXPECT_EQ(Sent(ServerConnection::Main).back(), Req("S,order,4"));
+    // Each tagged request ends reported once, sent or not; the untagged ones never are.
+    EXPECT_EQ(engine.sent, std::vector<std::string>{"N4"});
     SetTradeEngineService(nullptr);
 }

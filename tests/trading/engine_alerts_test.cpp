@@ -139,7 +139,7 @@ TEST_F(EngineAlertsTest, CancelTellsTheServerAndEveryWindowThatListsTheAlert) {
 
 // A delete that cannot go leaves the alert where it was, armed, and says why; the walk stops
 // there. One that went is tagged with its connection: a lost connection takes it out of the
-// queue instead of sending it ahead of the next log-in, whose list shows the alert again.
+// queue instead of sending it ahead of the next log-in, and the alert is listed again at once.
 TEST_F(EngineAlertsTest, ADeleteThatCannotGoKeepsTheAlertAndOneLetOutDiesWithItsConnection) {
     auto exit = PriceAlert("exit", kAlertLastTrade, kAlertIncreasesBy, 99.0);
     exit.SetAutoOrderFlag('T');
@@ -173,11 +173,15 @@ TEST_F(EngineAlertsTest, ADeleteThatCannotGoKeepsTheAlertAndOneLetOutDiesWithIts
     }
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].kind, 'W');
-    EXPECT_STREQ(taken[0].orderId, "last");
-    // Told to the engine as the purge tells it: no working order is touched.
+    EXPECT_STREQ(taken[0].orderId, "s:last");
+    // Told to the engine as the purge tells it: no working order is touched, and the alert the
+    // server still holds is listed again.
     const std::string before = test_support::WorkingOrdersShape(engine->GetWorkingOrders().get());
     engine->OnOrdersNotSent(taken);
     EXPECT_EQ(test_support::WorkingOrdersShape(engine->GetWorkingOrders().get()), before);
+    std::vector<std::string> names;
+    for (const CPriceAlert& a : engine->GetPriceAlerts()) names.emplace_back(a.GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "exit", "last"}));
     DrainMainQueue();
 }
 

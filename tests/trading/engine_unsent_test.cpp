@@ -1,0 +1,302 @@
+// Every request the main server's queue holds, taken unsent by a lost connection: the engine
+// ends as the server holds it, the trader is told which request did not leave, and a request
+// that did leave keeps what it changed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "engine_fixture.h"
+#include "res/ResourceIds.h"
+#include "trading/AlertRecords.h"
+#include "trading/CancelReplace.h"
+#include "trading/PostOrder.h"
+
+namespace engine_test {
+namespace {
+
+class NoChangeDialog : public IOrderChangeDialog {
+public:
+    COrderChangeValues& Values() override { return values; }
+    int RunModal(pf::HWND) override {
+        values.quantity = 150;
+        values.price = 10.5;
+        return 1;
+    }
+    COrderChangeValues values;
+};
+
+class EngineUnsentTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        GetWindowRegistry(WindowKind::AlertSetupView).Reset();
+        GetWindowRegistry(WindowKind::AlertSetupView).SetLimit(4);
+        probes[WindowKind::AlertSetupView] = std::make_unique<Probe>(WindowKind::AlertSetupView);
+        confirm = false;
+        SetCancelReplaceHooks({[this] { return engine->GetWorkingOrders().get(); }, [] { return false; }});
+    }
+    void TearDown() override {
+        SetCancelReplaceHooks({});
+        EngineTest::TearDown();
+    }
+
+    static CPriceAlert Alert(const char* name, double trigger) {
+        CPriceAlert a;
+        a.SetName(name);
+        a.SetSymbol("USMSFT");
+        a.SetPriceKind(kAlertLastTrade);
+        a.SetCondition(kAlertIncreasesBy);
+        a.SetValue(0.5);
+        a.SetTriggerPrice(trigger);
+        a.SetMessageFlag('T');
+        a.SetAutoOrderFlag('T');
+        a.SetSendOrderFlag('T');
+        a.SetSide('S');
+        a.SetQuantity(300);
+        a.SetRoute("ARCA");
+        a.SetOrderType("LMT");
+        a.SetRefId("900");
+        return a;
+    }
+    static CAlertDefinition General(const char* name, int volume) {
+        CAlertDefinition d;
+        d.SetName(name);
+        d.SetVolume(volume);
+        return d;
+    }
+
+    // What the client shows of the account: working orders, reserves and both alert lists.
+    std::string Held() const {
+        std::string s;
+        for (const COrderEntryInfo& e : engine->GetWorkingOrders()->Entries()) {
+            const CTicketPtr t = e.versions->GetNewest();
+            s += "order " + e.id + " " + e.status + t->GetStatus() + " " + std::to_string(t->GetQuantity()) + "@" +
+                 RowPrice(t->GetPrice()) + (t->GetReplacePending() ? " replacing" : "") + "\n";
+        }
+        for (const COrderEntryInfo& e : engine->GetReserveOrders()->Entries()) s += "reserve " + e.id + "\n";
+        for (const CPriceAlert& a : engine->GetPriceAlerts())
+            s += std::string("alert ") + a.GetName() + " " + RowPrice(a.GetTriggerPrice()) + "\n";
+        for (const CAlertDefinition& d : engine->GetGeneralAlerts())
+            s += std::string("general ") + d.GetName() + " " + std::to_string(d.GetVolume()) + "\n";
+        return s;
+    }
+    std::vector<COrderTag> Purge() {
+        pf::CsGuard g(g_MainSendQueue.Lock());
+        return g_MainSendQueue.TakeOrdersBefore(UINT64_MAX);
+    }
+    // The texts of the trade managers' activity rows that say a request did not leave.
+    std::vector<std::string> Told() {
+        std::vector<std::string> out;
+        for (const std::string& m : P(WindowKind::TradeManager).OfType(kWmOrderRow))
+            if (auto row = ReadOrderRow(m); row && !row->serverText.empty()) out.push_back(row->serverText);
+        return out;
+    }
+
+public:
+    using EngineTest::engine;
+
+    PostOutcome CancelOrder(const std::string& id) {
+        auto versions = engine->GetWorkingOrders()->FindEntry(id);
+        COrderTicket cancel = *versions->GetNewest();
+        cancel.SetStatus('A');
+        PostOutcome out;
+        PostWithCancelVersion(*versions, cancel, [&] { return (out = PostOrder(cancel)).Sent(); });
+        return out;
+    }
+    void SetUpWorking() {
+        COrderTicket t = StockOrder();
+        t.SetStatus('M');
+        AddWorking(t, "700");
+    }
+    void SetUpReserve() {
+        SetUpWorking();
+        COrderTicket r = StockOrder('B', 1000);
+        r.SetOrderId("700");
+        ASSERT_TRUE(engine->GetReserveOrders()->AddFront(r, "700"));
+    }
+};
+
+struct UnsentCase {
+    const char* name;
+    char kind;                                       // the tag the request goes with
+    std::function<void(EngineUnsentTest&)> arrange;  // what the server holds
+    std::function<PostOutcome(EngineUnsentTest&)> request;
+    uint32_t told;                                   // the text of its activity row
+};
+
+}  // namespace
+
+class EngineUnsentTable : public EngineUnsentTest {
+public:
+    // Each row starts from a fresh engine and windows.
+    void Fresh() {
+        if (rows_++ == 0) return;
+        TearDown();
+        SetUp();
+    }
+    int rows_ = 0;
+    static std::vector<UnsentCase> Cases() {
+        using T = EngineUnsentTest;
+        return {
+            {"new order", 'N', [](T&) {},
+             [](T& t) {
+                 COrderTicket o = StockOrder();
+                 o.SetOrderId("701");
+                 return PostFollowedOrder(t.engine->GetWorkingOrders(), o);
+             },
+             IDS_ORDER_NOT_SENT_CONNECTION_LOST},
+            {"cancel", 'A', [](T& t) { t.SetUpWorking(); }, [](T& t) { return t.CancelOrder("700"); },
+             IDS_CANCEL_NOT_SENT_CONNECTION_LOST},
+            {"reserve cancel", 'A', [](T& t) { t.SetUpReserve(); },
+             [](T& t) { return t.engine->CancelReserve("700", [&] { return t.CancelOrder("700"); }); },
+             IDS_CANCEL_NOT_SENT_CONNECTION_LOST},
+            {"change", 'R', [](T& t) { t.SetUpWorking(); },
+             [](T&) {
+                 NoChangeDialog dialog;
+                 PostOutcome out;
+                 if (CancelReplaceOrder(pf::HWND{}, dialog, "700") != CancelReplaceResult::Sent)
+                     out.result = PostResult::Dropped;
+                 return out;
+             },
+             IDS_CHANGE_NOT_SENT_CONNECTION_LOST},
+            {"alert set", 'W', [](T&) {},
+             [](T& t) {
+                 const CPriceAlert a = Alert("new", 40.0);
+                 t.engine->AddPriceAlert(a);
+                 return t.engine->PostPriceAlertRequest(*ComposePriceAlertSet(a, "ACC1"), "new", std::nullopt);
+             },
+             IDS_ALERT_NOT_SENT_CONNECTION_LOST},
+            {"alert edit", 'W', [](T& t) { t.engine->AddPriceAlert(Alert("exit", 40.0)); },
+             [](T& t) {
+                 const CPriceAlert before = t.engine->GetPriceAlerts().front();
+                 CPriceAlert a = before;
+                 a.SetTriggerPrice(41.0);
+                 t.engine->UpdatePriceAlert("exit", [&](CPriceAlert& x) { x = a; });
+                 return t.engine->PostPriceAlertRequest(*ComposePriceAlertSet(a, "ACC1"), "exit", before);
+             },
+             IDS_ALERT_NOT_SENT_CONNECTION_LOST},
+            {"alert delete", 'W', [](T& t) { t.engine->AddPriceAlert(Alert("exit", 40.0)); },
+             [](T& t) {
+                 PostOutcome out;
+                 t.engine->CancelPriceAlerts({"exit"}, &out);
+                 return out;
+             },
+             IDS_ALERT_NOT_SENT_CONNECTION_LOST},
+            {"general alert set", 'W', [](T&) {},
+             [](T& t) {
+                 t.engine->AddGeneralAlert(General("vol", 5000));
+                 return t.engine->PostGeneralAlertRequest(*ComposeGeneralAlertSet(General("vol", 5000), "ACC1", "", ""),
+                                                          "vol", std::nullopt);
+             },
+             IDS_ALERT_NOT_SENT_CONNECTION_LOST},
+            {"general alert edit", 'W', [](T& t) { t.engine->AddGeneralAlert(General("vol", 5000)); },
+             [](T& t) {
+                 t.engine->UpdateGeneralAlert("vol", [](CAlertDefinition& d) { d.SetVolume(9000); });
+                 return t.engine->PostGeneralAlertRequest(*ComposeGeneralAlertSet(General("vol", 9000), "ACC1", "", ""),
+                                                          "vol", General("vol", 5000));
+             },
+             IDS_ALERT_NOT_SENT_CONNECTION_LOST},
+            {"general alert delete", 'W', [](T& t) { t.engine->AddGeneralAlert(General("vol", 5000)); },
+             [](T& t) {
+                 t.engine->RemoveGeneralAlert("vol");
+                 return t.engine->PostGeneralAlertRequest(*ComposeGeneralAlertDelete("ACC1", "vol"), "vol",
+                                                          General("vol", 5000));
+             },
+             IDS_ALERT_NOT_SENT_CONNECTION_LOST},
+        };
+    }
+};
+
+// The table holds a row for every kind a request can be tagged with, so a kind added without
+// an outcome fails here.
+TEST_F(EngineUnsentTable, EveryTaggedKindHasARow) {
+    std::set<char> covered;
+    for (const UnsentCase& c : Cases()) covered.insert(c.kind);
+    for (char kind : kOrderTagKinds) EXPECT_TRUE(covered.count(kind)) << "no row for kind " << kind;
+}
+
+TEST_F(EngineUnsentTable, ARequestTakenUnsentEndsAsTheServerHoldsItAndIsTold) {
+    for (const UnsentCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        c.arrange(*this);
+        const std::string server = Held();
+        ASSERT_TRUE(c.request(*this).Sent());
+        const std::string shown = Held();
+        ClearProbes();
+
+        const std::vector<COrderTag> taken = Purge();
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].kind, c.kind);
+        engine->OnOrdersNotSent(taken);
+
+        if (c.kind == 'N') {
+            // The server never saw the order: it ends, and nothing else changed.
+            EXPECT_EQ(EntryStatus("701"), 'D');
+            EXPECT_EQ(Newest("701")->GetStatus(), 'J');
+            engine->GetWorkingOrders()->Remove("701");
+        } else {
+            EXPECT_NE(shown, server);
+        }
+        EXPECT_EQ(Held(), server);
+        EXPECT_EQ(Told(), std::vector<std::string>{pf::LoadString(c.told)});
+        EXPECT_EQ(engine->UnsentUndoCount(), 0u);
+    }
+}
+
+// A request that left keeps what it changed: the undo kept for it goes unused.
+TEST_F(EngineUnsentTable, ARequestThatLeftKeepsItsChange) {
+    for (const UnsentCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        c.arrange(*this);
+        ASSERT_TRUE(c.request(*this).Sent());
+        const std::string shown = Held();
+        const std::vector<COrderTag> taken = Purge();
+        ASSERT_EQ(taken.size(), 1u);
+        engine->OnOrderSent(taken[0]);
+        EXPECT_EQ(engine->UnsentUndoCount(), 0u);
+        engine->OnOrdersNotSent({});
+        EXPECT_EQ(Held(), shown);
+    }
+}
+
+// Alert windows are shown what the server holds again: a delete that did not leave lists the
+// alert again, a set of a new one takes it out, and the automatic orders are built again.
+TEST_F(EngineUnsentTest, AlertWindowsShowTheAlertTheServerStillHolds) {
+    engine->AddPriceAlert(Alert("exit", 40.0));
+    ASSERT_EQ(engine->CancelPriceAlerts({"exit"}).size(), 1u);
+    const CPriceAlert added = Alert("new", 50.0);
+    engine->AddPriceAlert(added);
+    ASSERT_TRUE(engine->PostPriceAlertRequest(*ComposePriceAlertSet(added, "ACC1"), "new", std::nullopt).Sent());
+    ClearProbes();
+    engine->OnOrdersNotSent(Purge());
+    const std::vector<std::string>& setup = P(WindowKind::AlertSetupView).got;
+    ASSERT_EQ(setup.size(), 2u);
+    EXPECT_EQ(setup[0], "\x01W,d,s,ACC1,new\x03");          // newest undone first
+    EXPECT_EQ(setup[1], *ComposePriceAlertSet(Alert("exit", 40.0), "ACC1"));
+    EXPECT_FALSE(P(WindowKind::TradeManager).OfType(kWmReserveOrders).empty());
+    // The restored alert watches its symbol again and fires as before.
+    EXPECT_NE(test_support::DrainMainQueue(), std::vector<std::string>{});
+    engine->CheckAlerts("USMSFT", 40.0, 0, 0);
+    EXPECT_EQ(engine->PriceAlertCount(), 0);
+}
+
+// Two requests of one alert taken together: it ends as it was before the first.
+TEST_F(EngineUnsentTest, SeveralRequestsOfOneAlertEndAsBeforeTheFirst) {
+    const CPriceAlert first = Alert("exit", 40.0);
+    engine->AddPriceAlert(first);
+    CPriceAlert edited = first;
+    edited.SetTriggerPrice(41.0);
+    engine->UpdatePriceAlert("exit", [&](CPriceAlert& a) { a = edited; });
+    ASSERT_TRUE(engine->PostPriceAlertRequest(*ComposePriceAlertSet(edited, "ACC1"), "exit", first).Sent());
+    ASSERT_EQ(engine->CancelPriceAlerts({"exit"}).size(), 1u);
+    engine->OnOrdersNotSent(Purge());
+    const std::vector<CPriceAlert> alerts = engine->GetPriceAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].GetTriggerPrice(), 40.0);
+    EXPECT_EQ(Told().size(), 2u);
+}
+
+}  // namespace engine_test

@@ -414,7 +414,12 @@ bool CEuroBox::ConfirmAndSend(COrderTicket& ticket) {
         ShowMessageId(OrderGateMessageId(why));
         return false;
     }
-    if (!ConfirmOrder(ticket)) return false;
+    if (!ConfirmOrder(ticket)) {
+        // Declined: the line says so, never what an earlier order showed.
+        SetMessageColor(kRefusedColor);
+        SetMessageText(pf::LoadString(IDS_ORDER_NOT_CONFIRMED));
+        return false;
+    }
     // The sent line is written before the order leaves: a fill answered at once writes its own
     // line from the engine's side, which a later "sent" must not cover.
     SetMessageColor(kSentColor);

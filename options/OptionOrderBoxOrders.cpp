@@ -382,6 +382,8 @@ void COptionOrderBox::SendOptionOrder(char side) {
     }
     if (!Confirmed(ticket)) {
         forgetTicket();
+        // Declined: the line says so, never what an earlier order showed.
+        ShowMessage(pf::LoadString(IDS_ORDER_NOT_CONFIRMED));
         RefreshOrderControls();
         FocusSymbolEdit();
         return;

@@ -209,7 +209,9 @@ void CStockBox::DoDataExchange(pf::DataExchange* dx) {
     pf::DDV_MinMaxDouble(dx, m_dPrice, -99999999.0, 99999999.0);
     pf::DDX_Text(dx, static_cast<int>(IDC_SB_QUANTITY), m_Settings.quantity);
     pf::DDV_MinMaxInt(dx, m_Settings.quantity, 0, 2147483647);
-    pf::DDX_Text(dx, static_cast<int>(IDC_SB_STATUS), m_strStatusText);
+    // The status line is read, never written back: the quote worker writes the events of the
+    // box's orders into it at any time, and a copy taken earlier would cover them.
+    if (dx->m_bSaveAndValidate) pf::DDX_Text(dx, static_cast<int>(IDC_SB_STATUS), m_strStatusText);
     pf::DDX_Text(dx, static_cast<int>(IDC_SB_MMID), m_strMmid);
     pf::DDV_MaxChars(dx, m_strMmid, 4);
     pf::DDX_Text(dx, static_cast<int>(IDC_SB_TIF_PERIOD), m_Settings.tifPeriod);

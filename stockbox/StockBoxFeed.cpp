@@ -492,6 +492,19 @@ CStockBoxStatusLine CStockBoxFeed::StatusLine() const {
 void CStockBoxFeed::SetLastOrderRef(int ref) {
     std::lock_guard g(core_->stateLock);
     core_->status.lastOrderRef = ref;
+    core_->status.eventShown = false;
+}
+
+std::string CStockBoxFeed::ShowOwnOrderLine(int ref, std::string_view text, pf::COLORREF color) {
+    std::lock_guard g(core_->stateLock);
+    CStockBoxStatusLine& status = core_->status;
+    if (status.lastOrderRef != ref || !status.eventShown) {
+        status.text.assign(text);
+        status.color = color;
+    }
+    // Written under the lock, as the quote worker writes the order's events.
+    core_->SetText(stockbox_feed::kIdStatusLine, status.text);
+    return status.text;
 }
 
 CStockBoxFeed::Counters CStockBoxFeed::GetCounters() const {

@@ -86,6 +86,7 @@ struct CStockBoxLevel1 {
 // The order status line (edit 1062).
 struct CStockBoxStatusLine {
     int lastOrderRef = -1;
+    bool eventShown = false;   // an event of the lastOrderRef's order wrote the line
     std::string serverOrderId;
     std::string text;
     pf::COLORREF color = pf::RGB(0, 0, 0);
@@ -189,6 +190,10 @@ public:
     std::string Currency() const;
     CStockBoxStatusLine StatusLine() const;
     void SetLastOrderRef(int ref);
+    // The box's own line for its newest order `ref` (user-interface thread), written unless an
+    // event of that order wrote the line already: the order's latest state wins whichever comes
+    // first. Returns the text the line shows.
+    std::string ShowOwnOrderLine(int ref, std::string_view text, pf::COLORREF color);
 
     // ---- price edit (user-interface thread) ----
     // The price source leaves the edit alone while it has the focus and, once the user changed

@@ -170,7 +170,11 @@ bool CStockBox::ConfirmBoxOrder(COrderTicket& ticket) {
     if (g_ConfirmOrders.load() != 1) return true;
     const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + ticket.FormatDescription() +
                              "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
-    return pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
+    if (pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES) return true;
+    // Declined: the line says so, never what an earlier order showed.
+    m_crStatus = kRefusedColor;
+    ShowStatusMessage(IDS_ORDER_NOT_CONFIRMED);
+    return false;
 }
 
 bool CStockBox::PostBoxOrder(COrderTicket& ticket, const std::shared_ptr<COrderList>& addedTo) {
@@ -180,10 +184,12 @@ bool CStockBox::PostBoxOrder(COrderTicket& ticket, const std::shared_ptr<COrderL
         if (addedTo) addedTo->Remove(ticket.GetOrderId());
         m_crStatus = kRefusedColor;
         m_strStatusText = NotSentText(out);
+        m_StatusEdit.SetWindowText(m_strStatusText);
         return false;
     }
     m_crStatus = kSentColor;
-    m_strStatusText = ticket.FormatDescription();
+    // The order's own events may have come already (a lost connection ends it at once).
+    m_strStatusText = m_Feed.ShowOwnOrderLine(m_nLastOrderRef, ticket.FormatDescription(), kSentColor);
     return true;
 }
 

@@ -688,10 +688,9 @@ void CStockBoxFeed::Core::OnOrderLine(const char* m, int n, bool confirmation) {
     char line[kStatusTextMax + 1];
     ExtractField(m, n, confirmation ? 3 : 2, line, kStatusTextMax);
     const std::string_view lineText = pf::WholeUtf8(line);
-    std::string text;
-    bool show = false;
     {
         std::lock_guard g(stateLock);
+        bool show = false;
         if (confirmation) {
             if (f[1][0] && std::atoi(f[1]) == status.lastOrderRef) {
                 status.text.assign(lineText);
@@ -702,11 +701,14 @@ void CStockBoxFeed::Core::OnOrderLine(const char* m, int n, bool confirmation) {
             status.text.assign(lineText);
             show = true;
         }
-        // The colour changes only with the text.
-        if (show) status.color = color;
-        text = status.text;
+        // The colour changes only with the text. Written under the lock, as the box writes its
+        // own line of the order, so the later of the two stays on the line.
+        if (show) {
+            status.color = color;
+            status.eventShown = true;
+            SetText(kIdStatusLine, status.text);
+        }
     }
-    if (show) SetText(kIdStatusLine, text);
     Repaint(kIdStatusLine);
 }
 

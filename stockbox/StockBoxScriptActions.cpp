@@ -71,9 +71,8 @@ double Threshold() {
 // ---------------------------------------------------------------- shared steps
 
 void CStockBox::HkShowStatus(const std::string& text) {
-    UpdateData(true);
     m_strStatusText = text;
-    UpdateData(false);
+    m_StatusEdit.SetWindowText(m_strStatusText);
 }
 
 void CStockBox::HkShowMessage(uint32_t stringId) { HkShowStatus(pf::LoadString(stringId)); }

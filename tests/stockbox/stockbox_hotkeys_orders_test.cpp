@@ -1,8 +1,10 @@
 // The stock box's hotkey orders, exit and cancel hotkeys and the order actions the hotkey
 // scripts call: the bytes each order puts in the main send queue, the gates, the refusals and
 // their return codes.
+#include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "trading/PositionList.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "trading/WindowMessages.h"
 
 namespace boxtest {
 namespace {
@@ -43,6 +46,7 @@ protected:
             if (r.kind == pf::ModalKind::MessageBox) {
                 boxes_.push_back(r.templateId != 0 ? pf::LoadString(r.templateId) : r.text);
                 if ((r.flags & pf::MB_TYPEMASK) != pf::MB_YESNO) return pf::IDOK;
+                if (onQuestion_) onQuestion_();
                 if (answers_.empty()) return pf::IDYES;
                 const pf::INT_PTR a = answers_.front();
                 answers_.pop_front();
@@ -116,6 +120,17 @@ protected:
     }
 
     std::string Status() const { return box_->m_StatusEdit.GetWindowText(); }
+    // Waits until the quote worker has written `text` into the status line.
+    bool StatusBecomes(const std::string& text) const {
+        for (int i = 0; i < 2500 && Status() != text; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return Status() == text;
+    }
+    // An order window event of the box's order `id`, as the trade engine hands it on.
+    void OrderEvent(char status, const std::string& id, const std::string& text) {
+        const std::string m = WriteOrderConfirmEvent({status, id, id, text});
+        short n = static_cast<short>(m.size());
+        box_->OnServerMessage(m.data(), &n, 0);
+    }
 
     static COrderTicket Working(const char* symbol, char side, char type, int qty, const char* sent,
                                 const char* route = "ARCA", const char* mmid = "") {
@@ -164,6 +179,7 @@ protected:
     std::vector<std::string> boxes_;
     int dialogs_ = 0;
     std::function<void(pf::Dialog&)> drive_;
+    std::function<void()> onQuestion_;   // runs while a Yes/No question is open
 };
 
 // ---------------------------------------------------------------- script actions
@@ -198,6 +214,52 @@ TEST_F(HotkeyBoxTest, ScriptOrderRepeatsWithOwnReferencesAndStopsAtADeclinedConf
     EXPECT_EQ(box_->SendScriptOrder(tmpl, pricing, 3, 0), 0);
     EXPECT_EQ(DrainMain().size(), 1u);
     EXPECT_EQ(boxes_.size(), 2u);
+}
+
+// A declined script order says so; the line never goes back to an earlier order's text while
+// the quote worker showed that order's later state.
+TEST_F(HotkeyBoxTest, ADeclinedScriptOrderSaysSoAndNeverShowsAnEarlierOrder) {
+    COrderTicket tmpl = Working("", 'B', ' ', 300, "");
+    CStockBox::ScriptPricing pricing{'A', 1, 0};
+    const int ref = box_->SendScriptOrder(tmpl, pricing, 1, 0);
+    ASSERT_GT(ref, 0);
+    DrainMain();
+    OrderEvent('E', std::to_string(ref), "FILLED BUY LMT MSFT 300");
+    ASSERT_TRUE(StatusBecomes("FILLED BUY LMT MSFT 300"));
+
+    g_ConfirmOrders.store(1);
+    answers_ = {pf::IDNO};
+    EXPECT_EQ(box_->SendScriptOrder(tmpl, pricing, 1, 0), 0);
+    EXPECT_TRUE(DrainMain().empty());
+    EXPECT_EQ(Status(), pf::LoadString(IDS_ORDER_NOT_CONFIRMED));
+    EXPECT_EQ(box_->m_crStatus, pf::RGB(255, 0, 0));
+}
+
+// The order's end that comes before the box writes its own line of the order (a lost
+// connection's notice can) stays: the latest state wins whichever arrives first. A later event
+// still replaces the box's line.
+TEST_F(HotkeyBoxTest, AnOrderEndThatComesBeforeTheBoxLineStays) {
+    g_ConfirmOrders.store(1);
+    const std::string ended = "NOT SENT BUY LMT MSFT 100";
+    // The question is open between the box taking the order's reference and posting it.
+    onQuestion_ = [&] {
+        OrderEvent('J', std::to_string(box_->m_nLastOrderRef), ended);
+        ASSERT_TRUE(StatusBecomes(ended));
+    };
+    COrderTicket tmpl = Working("", 'B', ' ', 100, "");
+    CStockBox::ScriptPricing pricing{'A', 1, 0};
+    const int ref = box_->SendScriptOrder(tmpl, pricing, 1, 0);
+    ASSERT_GT(ref, 0);
+    EXPECT_EQ(DrainMain().size(), 1u);
+    EXPECT_EQ(Status(), ended);
+
+    onQuestion_ = nullptr;
+    const int next = box_->SendScriptOrder(tmpl, pricing, 1, 0);
+    ASSERT_GT(next, 0);
+    EXPECT_NE(Status(), ended);   // the box's own line of the new order
+    OrderEvent('M', std::to_string(next), "ACCEPTED BUY LMT MSFT 100");
+    EXPECT_TRUE(StatusBecomes("ACCEPTED BUY LMT MSFT 100"));
+    DrainMain();
 }
 
 TEST_F(HotkeyBoxTest, ScriptOrderRefusesZeroQuantityAndANonPositivePrice) {

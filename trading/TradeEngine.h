@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,6 +184,11 @@ public:
     private:
         CUnsentUndo& undo_;
     };
+    // The delete of a fired price alert: it goes without the gate (the alert has fired), and
+    // one a lost connection takes unsent goes again on the next connection; until it has left,
+    // the server's row of that alert is not listed again.
+    void SendFiredAlertDelete(const std::string& frame, const std::string& name);
+    bool IsFiredAlertDeletePending(std::string_view name) const;
     // Undo entries kept for requests not yet reported sent or unsent.
     size_t UnsentUndoCount() const { return m_Unsent.Count(); }
     // Reserves kept over a new log-in to the same account: a slice the log-in lists as filled
@@ -325,6 +331,7 @@ private:
     mutable pf::CriticalSection m_AlertsLock;
     std::vector<std::shared_ptr<CAlertDefinition>> m_GeneralAlerts;
     std::vector<std::shared_ptr<CPriceAlert>> m_PriceAlerts;
+    std::set<std::string> m_FiredDeletes;   // tag keys of fired alerts' deletes not yet sent
 
 public:
     // list, drop-copy, alert, basket and bullet handlers

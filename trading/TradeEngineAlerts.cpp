@@ -147,7 +147,7 @@ void CTradeEngine::CheckAlerts(const char* symbol, double last, double bid, doub
     for (Fired& f : fired) {
         const CPriceAlert& a = f.alert;
         if (auto del = ComposePriceAlertDelete(account, a.GetName())) {
-            SendFrameToServer(*del, kTargetMain);
+            SendFiredAlertDelete(*del, a.GetName());
             DeliverToWindows(WindowKind::AlertSetupView, *del);
         }
         const bool priceKind = a.GetPriceKind() <= kAlertAsk;

@@ -169,6 +169,8 @@ void CTradeEngine::OnSpecificAlertRow(const char* message, int length) {
     auto received = ReadSpecificAlertRow(message, length, g_SelectedAccount.Get());
     if (!received) return;
     CPriceAlert& alert = received->alert;
+    // Fired here; its delete waits to go behind this log-in.
+    if (IsFiredAlertDeletePending(alert.GetName())) return;
 
     // The alert of the same name, when the server sends its list again: its automatic-order
     // row is kept under the same reference id instead of a second row appearing.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "net/ConnectionRegistry.h"
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
@@ -30,7 +31,13 @@ std::string AlertKey(char form, std::string_view name) { return std::string(1, f
 
 // ---- reports of the sender ----------------------------------------------------------------------
 
-void CTradeEngine::OnOrderSent(const COrderTag& order) { m_Unsent.Take(order.kind, order.orderId); }
+void CTradeEngine::OnOrderSent(const COrderTag& order) {
+    m_Unsent.Take(order.kind, order.orderId);
+    if (order.kind != 'W') return;
+    const std::string key = order.orderId;
+    pf::CsGuard g(m_AlertsLock);
+    m_FiredDeletes.erase(key);
+}
 
 void CTradeEngine::OnOrdersNotSent(const std::vector<COrderTag>& orders) {
     const std::string why = pf::LoadString(IDS_ORDER_NOT_SENT_CONNECTION_LOST);
@@ -144,6 +151,31 @@ PostOutcome CTradeEngine::PostGeneralAlertRequest(std::string_view frame, std::s
         TellNotSent(IDS_ALERT_NOT_SENT_CONNECTION_LOST, "", n);
     };
     return PostUndoable('W', key, std::move(undo), [&] { return PostGatedRequest(frame, key); });
+}
+
+void CTradeEngine::SendFiredAlertDelete(const std::string& frame, const std::string& name) {
+    const std::string key = AlertKey('s', name);
+    {
+        pf::CsGuard g(m_AlertsLock);
+        m_FiredDeletes.insert(key.substr(0, COrderTag::kIdChars));
+    }
+    // The alert has fired: taken unsent, its delete goes again on the next connection, behind
+    // the log-in, whose list of the server's alerts still holds it and is not taken.
+    auto again = [this, frame, name] { SendFiredAlertDelete(frame, name); };
+    PostUndoable('W', key, std::move(again), [&] {
+        PostOutcome out;
+        if (!SendOrderFrameToServer(frame, COrderTag::Make('W', ConnectEpoch(ServerConnection::Main), key))) {
+            out.result = PostResult::Dropped;
+            out.gate = OrderGateReason::QueueFull;
+        }
+        return out;
+    });
+}
+
+bool CTradeEngine::IsFiredAlertDeletePending(std::string_view name) const {
+    const std::string key = AlertKey('s', name).substr(0, COrderTag::kIdChars);
+    pf::CsGuard g(m_AlertsLock);
+    return m_FiredDeletes.count(key) != 0;
 }
 
 PostOutcome CTradeEngine::CancelReserve(std::string_view id, const std::function<PostOutcome()>& cancel) {

@@ -3,6 +3,7 @@
 // with the symbol's unsubscription.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -350,6 +351,13 @@ TEST_F(EngineAlertsTest, AttachedOrderIsRefusedByEveryGateConditionAndNothingGoe
     table.said = [this, &logged] { return Log().substr(logged); };
     table.pump = [this] { loop.PumpPending(); };
     table.working = [this] { return engine->GetWorkingOrders().get(); };
+    // The fired alert's delete goes whatever the gate says of its order.
+    table.queued = [] {
+        std::vector<std::string> orders = test_support::TakeQueuedOrders();
+        orders.erase(std::remove_if(orders.begin(), orders.end(), [](const std::string& f) { return f.rfind("\x01W,", 0) == 0; }),
+                     orders.end());
+        return orders;
+    };
     table.keeps = [this, &ref](const test_support::GateRefusal&, const test_support::GateEntry&) {
         return [this, &ref] {
             EXPECT_TRUE(questions.empty());

@@ -299,4 +299,28 @@ TEST_F(EngineUnsentTest, SeveralRequestsOfOneAlertEndAsBeforeTheFirst) {
     EXPECT_EQ(Told().size(), 2u);
 }
 
+// A fired alert's delete is not undone: the alert has fired. Taken unsent, it goes on the next
+// connection behind the log-in, and the server's row of the alert that the log-in still lists
+// is not taken, so the alert cannot fire twice; once the delete left, a row of that name is.
+TEST_F(EngineUnsentTest, AFiredAlertsDeleteTakenUnsentGoesAgainAndItsRowIsNotListed) {
+    const CPriceAlert fired = Alert("exit", 40.0);
+    engine->AddPriceAlert(fired);
+    engine->CheckAlerts("USMSFT", 40.0, 0, 0);
+    ASSERT_EQ(engine->PriceAlertCount(), 0);
+    engine->OnOrdersNotSent(Purge());   // the attached order and the delete
+    const std::vector<COrderTag> again = Purge();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].kind, 'W');
+    EXPECT_STREQ(again[0].orderId, "s:exit");
+
+    std::string row = *ComposePriceAlertSet(fired, "ACC1");
+    row[1] = 'w';
+    engine->OnSpecificAlertRow(row.data(), static_cast<int>(row.size()));
+    EXPECT_EQ(engine->PriceAlertCount(), 0);
+    engine->OnOrderSent(again[0]);
+    engine->OnSpecificAlertRow(row.data(), static_cast<int>(row.size()));
+    EXPECT_EQ(engine->PriceAlertCount(), 1);
+    test_support::DrainMainQueue();
+}
+
 }  // namespace engine_test

@@ -253,8 +253,12 @@ private:
     // Asks the trader without waiting; `then` gets the button on the user-interface thread
     // while this engine lives.
     void AskTrader(const std::string& text, unsigned flags, std::function<void(int)> then);
-    // Tells the trader, without waiting, that `order` did not leave and why.
-    static void TellNotSent(const PostOutcome& out, COrderTicket order);
+    // Logs "<what> order not sent" with the reason and tells the trader, without waiting, that
+    // `order` did not leave and why.
+    static void TellNotSent(const char* what, const PostOutcome& out, COrderTicket order);
+    // An order of the engine's own leaves now: stamped with the time, followed among the working
+    // orders while it goes (PostFollowedOrder asks the gate again); told when it did not leave.
+    PostOutcome SendOwnOrder(const char* what, COrderTicket& order);
     // The confirmation question of an order the engine sends by itself.
     static std::string OrderConfirmText(COrderTicket order);
     void DispatchOrderEvent(const char* message, int length);

@@ -232,18 +232,8 @@ void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char 
 }
 
 void CTradeEngine::SendAlertOrder(COrderTicket t, const std::string& refId, bool yes) {
-    if (yes) {
-        // Sent now, however long the trader read.
-        const std::string now = OrderTimeNow();
-        t.SetStatusTime(now);
-        t.SetSendTime(now);
-        // PostOrder asks the gate again: the session may have changed while the trader read.
-        const PostOutcome out = PostFollowedOrder(GetWorkingOrders(), t);
-        if (!out.Sent()) {
-            Log("Alert order not sent, ID:%s: %s", t.GetOrderId(), NotSentText(out).c_str());
-            TellNotSent(out, t);
-        }
-    }
+    // The gate is asked again: the session may have changed while the trader read.
+    if (yes) SendOwnOrder("Alert", t);
     if (!refId.empty()) ToTradeManagers(WriteAutoOrderRemove(refId));
 }
 

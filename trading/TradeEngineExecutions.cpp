@@ -194,8 +194,7 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
 
     // The gate first, so nobody is asked to confirm a child that cannot leave.
     if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
-        Log("Reserve order not sent, ID:%s: %s", j.GetOrderId(), OrderGateText(why).c_str());
-        TellNotSent(GateRefusal(why), j);
+        TellNotSent("Reserve", GateRefusal(why), j);
         EndReserve(id, id);
         return;
     }
@@ -232,8 +231,7 @@ void CTradeEngine::SendReserveSlice(const std::string& tradeId, COrderTicket j, 
         return;
     }
     if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
-        Log("Reserve order not sent, ID:%s: %s", j.GetOrderId(), OrderGateText(why).c_str());
-        TellNotSent(GateRefusal(why), j);
+        TellNotSent("Reserve", GateRefusal(why), j);
         // A server lock clears the reserves itself and removes nothing meanwhile.
         if (why != OrderGateReason::ServerLocked) EndReserve(tradeId, tradeId);
         return;
@@ -250,17 +248,8 @@ void CTradeEngine::SendReserveSlice(const std::string& tradeId, COrderTicket j, 
         reserves->Remove(tradeId);
     }
     ToTradeManagers(WriteReserveContinues({tradeId, next}));
-    // Sent now, however long the trader read.
-    const std::string now = OrderTimeNow();
-    j.SetStatusTime(now);
-    j.SetSendTime(now);
-    const PostOutcome out = PostFollowedOrder(GetWorkingOrders(), j);
-    if (!out.Sent()) {
-        // Never followed as working when it did not leave: the reserve ends here.
-        Log("Reserve order not sent, ID:%s: %s", next.c_str(), NotSentText(out).c_str());
-        TellNotSent(out, j);
-        EndReserve(next, next);
-    }
+    // Never followed as working when it did not leave: the reserve ends here.
+    if (!SendOwnOrder("Reserve", j).Sent()) EndReserve(next, next);
 }
 
 void CTradeEngine::EndReserve(std::string_view entryId, std::string_view rowId) {

@@ -10,6 +10,7 @@
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
+#include "trading/TradeEngineEvents.h"
 
 void CTradeEngine::AskTrader(const std::string& text, unsigned flags, std::function<void(int)> then) {
     std::weak_ptr<int> life = m_Life;
@@ -18,8 +19,20 @@ void CTradeEngine::AskTrader(const std::string& text, unsigned flags, std::funct
     });
 }
 
-void CTradeEngine::TellNotSent(const PostOutcome& out, COrderTicket order) {
-    pf::AfxMessageBoxAsync(NotSentText(out) + "\r\n\r\n" + order.FormatDescription(), pf::MB_OK | pf::MB_ICONERROR);
+void CTradeEngine::TellNotSent(const char* what, const PostOutcome& out, COrderTicket order) {
+    const std::string why = NotSentText(out);
+    trade_events::Log("%s order not sent, ID:%s: %s", what, order.GetOrderId(), why.c_str());
+    pf::AfxMessageBoxAsync(why + "\r\n\r\n" + order.FormatDescription(), pf::MB_OK | pf::MB_ICONERROR);
+}
+
+PostOutcome CTradeEngine::SendOwnOrder(const char* what, COrderTicket& order) {
+    // Sent now, however long the trader read.
+    const std::string now = OrderTimeNow();
+    order.SetStatusTime(now);
+    order.SetSendTime(now);
+    const PostOutcome out = PostFollowedOrder(GetWorkingOrders(), order);
+    if (!out.Sent()) TellNotSent(what, out, order);
+    return out;
 }
 
 std::string CTradeEngine::OrderConfirmText(COrderTicket order) {

@@ -18,7 +18,6 @@
 #include "net/InboundRing.h"
 #include "tests/support/OrderGateConditions.h"
 #include "tests/support/WaitUntil.h"
-#include "trading/AlertRecords.h"
 #include "res/ResourceIds.h"
 #include "trading/OrderGate.h"
 
@@ -93,15 +92,18 @@ protected:
         loop.PumpPending();
         ASSERT_EQ(questions.size(), boxes);
     }
-    void AddReserve(int total, int display, const std::string& child) {
-        COrderTicket r = StockOrder('B', total, 10.0, 'M');
-        r.SetTradeCondition("RSL");
-        r.SetLastFill(display);
-        r.SetOrderId(child);
-        ASSERT_TRUE(engine->GetReserveOrders()->AddFront(r, child));
-        COrderTicket c = StockOrder('B', display, 10.0, 'M');
-        c.SetTradeCondition("RSL");
-        AddWorking(c, child);
+    // How the trader answers, and whether the gate closes while the box is open.
+    struct AnswerCase {
+        const char* what;
+        pf::INT_PTR answer;
+        bool closeGate;
+        bool sent;
+    };
+    void Arrange(const AnswerCase& c, void (*close)()) {
+        ClearProbes();
+        questions.clear();
+        answer = c.answer;
+        whileOpen = c.closeGate ? std::function<void()>(close) : nullptr;
     }
     std::vector<std::string> RowsRemoved() {
         std::vector<std::string> ids;
@@ -119,41 +121,17 @@ protected:
 // leaves the automatic orders once the answer is in. With the gate closed while the trader
 // read, Yes sends nothing and says why.
 TEST_F(EngineBoxesTest, AFiredAlertsConfirmationStopsNoFeedAndItsAnswerActs) {
-    struct Case {
-        const char* what;
-        pf::INT_PTR answer;
-        bool closeGate;
-        bool sent;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"yes", pf::IDYES, false, true},
         {"no", pf::IDNO, false, false},
         {"yes after the log-in data went pending", pf::IDYES, true, false},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ClearProbes();
-        questions.clear();
-        answer = c.answer;
-        whileOpen = c.closeGate ? std::function<void()>([] { g_LoginDataDone.store(0); }) : nullptr;
+        Arrange(c, [] { g_LoginDataDone.store(0); });
         const std::string ref = std::to_string(500 + n++);
-        CPriceAlert a;
-        a.SetName(("auto" + ref).c_str());
-        a.SetSymbol("USMSFT");
-        a.SetPriceKind(kAlertLastTrade);
-        a.SetCondition(kAlertIncreasesBy);
-        a.SetTriggerPrice(25.0);
-        a.SetMessageFlag('F');
-        a.SetAutoOrderFlag('T');
-        a.SetSendOrderFlag('T');
-        a.SetRoute("ARCA");
-        a.SetOrderType("LMT");
-        a.SetQualifier("ANY");
-        a.SetTif('D');
-        a.SetSide('B');
-        a.SetQuantity(200);
-        a.SetRefId(ref);
-        engine->AddPriceAlert(a);
+        engine->AddPriceAlert(AlertBuying200("auto" + ref, ref));
 
         Feed("\x01" "2xUSMSFT,1,25.10\x03", c.closeGate ? 2 : 1);
         if (HasFatalFailure()) return;
@@ -181,24 +159,16 @@ TEST_F(EngineBoxesTest, TheNoticeOfAnUnmatchedConfirmationStopsNoFeed) {
 // sends it and the reserve goes on under its id; No sends nothing and the reserve ends with its
 // row; the gate closing while the trader read sends nothing, ends the reserve and says why.
 TEST_F(EngineBoxesTest, AReservesNextSliceIsAskedWithoutStoppingTheFeedAndTheAnswerActs) {
-    struct Case {
-        const char* what;
-        pf::INT_PTR answer;
-        bool closeGate;
-        bool sent;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"yes", pf::IDYES, false, true},
         {"no", pf::IDNO, false, false},
         {"yes after the main server dropped", pf::IDYES, true, false},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.what);
         engine->ResetReserveOrders();
-        ClearProbes();
-        questions.clear();
-        answer = c.answer;
-        whileOpen = c.closeGate ? std::function<void()>([] { g_MainConnected.store(0); }) : nullptr;
+        Arrange(c, [] { g_MainConnected.store(0); });
         const std::string id = "R" + std::to_string(n++);
         AddReserve(1000, 300, id);
 

@@ -103,20 +103,7 @@ TEST_F(ExecutionTest, UnknownOrderOnlyLogs) {
     for (auto& [k, p] : probes) EXPECT_TRUE(p->got.empty()) << static_cast<int>(k);
 }
 
-class ReserveTest : public EngineTest {
-protected:
-    // A reserve of `total` shown `display` at a time, its current child keyed `child`.
-    void AddReserve(int total, int display, const std::string& child) {
-        COrderTicket r = StockOrder('B', total, 10.0, 'M');
-        r.SetTradeCondition("RSL");
-        r.SetLastFill(display);
-        r.SetOrderId(child);
-        ASSERT_TRUE(engine->GetReserveOrders()->AddFront(r, child));
-        COrderTicket c = StockOrder('B', display, 10.0, 'M');
-        c.SetTradeCondition("RSL");
-        AddWorking(c, child);
-    }
-};
+using ReserveTest = EngineTest;
 
 TEST_F(ReserveTest, FilledChildSendsTheNextUntilTheTotalIsUsed) {
     g_LoggedIn.store(1);

@@ -24,6 +24,7 @@
 #include "platform/net/SocketWait.h"
 #include "platform/threads/ShortTurns.h"
 #include "platform/threads/SpinBriefly.h"
+#include "platform/threads/ThreadRole.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/FrameTally.h"
 #include "shell/controls/MessageRing.h"
@@ -252,6 +253,7 @@ bool CPutDataToWindowThread::SpinForFrames() {
 void CPutDataToWindowThread::Run() {
     // Woken for each frame the reactor leaves to it: on a busy core it should not wait out another's turn.
     pf::RequestShortTurns();
+    pf::SetFeedThreadRole("dispatcher");
     pf::WakeSignal stop;
     stop.Watch(Token().StopEvent());
     stop.Watch(g_StopEvent);

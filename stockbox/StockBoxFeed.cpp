@@ -9,6 +9,7 @@
 #include "net/SendQueue.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
+#include "platform/threads/ThreadRole.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
@@ -109,7 +110,8 @@ std::shared_ptr<const CStockBoxFeedOptions> CStockBoxFeed::Core::Options() const
 
 void CStockBoxFeed::Core::ShowError(const std::string& text, unsigned flags) const {
     const CStockBoxFeedView v = View();
-    pf::MessageBox(v.box, text, pf::LoadString(AFX_IDS_APP_TITLE), flags);
+    // Shown on the user-interface thread: the feed's workers never wait for the answer.
+    pf::MessageBoxAsync(v.box, text, pf::LoadString(AFX_IDS_APP_TITLE), flags, {});
 }
 
 // The hook copies at most one message and reads at most one field (the book name).
@@ -182,6 +184,7 @@ template <class Handle>
 void RunLoop(CStockBoxFeed::Core& core, CMessageRing& ring, pf::Event wake, const std::atomic<uint64_t>& posted,
              std::atomic<bool>& sleeping, std::atomic<bool>& stop, std::atomic<uint64_t>& handled,
              const pf::StopToken& token, Handle handle) {
+    pf::SetFeedThreadRole("window worker");
     pf::Event stopAll = g_StopEvent;
     pf::Event stopMine = token.StopEvent();
     char buffer[CMessageRing::kTakeBufferSize];

@@ -14,6 +14,12 @@
 // the list operations may be called from any thread; every list takes its own lock inside each
 // operation. The alert lists are guarded by m_AlertsLock. The engine holds at most one window
 // registry lock at a time while windows copy a message into their rings.
+//
+// No handler waits for the trader: a question the engine asks (the confirmation of a fired
+// alert's order or of a reserve's next slice, a notice) goes to the user-interface thread
+// (pf::AfxMessageBoxAsync), the feed goes on, and the engine acts on the answer there, after
+// checking again what may have changed meanwhile. The engine is deleted on the user-interface
+// thread; an answer that comes after it is dropped.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -281,6 +287,27 @@ private:
     void DropReserve(std::string_view id);
     // The reserve step of a completely filled child order.
     void ContinueReserve(std::string_view tradeId, double fillPrice);
+    // The next slice of the reserve under `tradeId` as the trader answered for it (true when not
+    // asked): sent when the reserve is still there and the gate lets it, the reserve ended
+    // otherwise (user-interface thread when asked, else the caller's).
+    void SendReserveSlice(const std::string& tradeId, COrderTicket slice, bool yes);
+    // A reserve whose next slice did not leave ends: its entry (`entryId`) goes, and so does its
+    // row in the automatic orders (`rowId`) whether the entry was still there or not.
+    void EndReserve(std::string_view entryId, std::string_view rowId);
+    // A fired alert's order as the trader answered for it (true when not asked): it leaves when
+    // the gate lets it (the trader is told when it cannot), then the alert's row goes.
+    void SendAlertOrder(COrderTicket order, const std::string& refId, bool yes);
+    // Asks the trader without waiting; `then` gets the button on the user-interface thread
+    // while this engine lives.
+    void AskTrader(const std::string& text, unsigned flags, std::function<void(int)> then);
+    // Logs "<what> order not sent" with the reason and tells the trader, without waiting, that
+    // `order` did not leave and why.
+    static void TellNotSent(const char* what, const PostOutcome& out, COrderTicket order);
+    // An order of the engine's own leaves now: stamped with the time, followed among the working
+    // orders while it goes (PostFollowedOrder asks the gate again); told when it did not leave.
+    PostOutcome SendOwnOrder(const char* what, COrderTicket& order);
+    // The confirmation question of an order the engine sends by itself.
+    static std::string OrderConfirmText(COrderTicket order);
     void DispatchOrderEvent(const char* message, int length);
     // The steps of OnOrdersNotSent for an order and for a cancel or change.
     void OrderNotSent(const std::string& id, const std::string& why);
@@ -333,6 +360,13 @@ private:
     std::vector<std::shared_ptr<CPriceAlert>> m_PriceAlerts;
     std::set<std::string> m_FiredDeletes;   // tag keys of fired alerts' deletes not yet sent
 
+    // Alive as long as the engine: an answer that comes later finds it expired.
+    std::shared_ptr<int> m_Life = std::make_shared<int>(0);
+    // The reserves whose next slice is before the trader (their entry ids): a second report of
+    // the same fill asks nothing more.
+    std::mutex m_AskedLock;
+    std::set<std::string, std::less<>> m_ReservesAsked;
+
 public:
     // list, drop-copy, alert, basket and bullet handlers
     void OnOrderList(const char* message, int length);         // "TL"
@@ -355,8 +389,9 @@ public:
     void GetShareProfitLoss(std::string_view symbol, double bid, double ask, double& profitLoss, int& longQuantity,
                             int& shortQuantity, double& cost) const;
     // The attached order of a fired alert (sent when its send-order flag is 'T', the server is
-    // not locked and the route is available; asked first when orders are confirmed); the trade
-    // managers always lose the alert's automatic-order row.
+    // not locked and the route is available; asked first when orders are confirmed, on the
+    // user-interface thread without waiting); the trade managers always lose the alert's
+    // automatic-order row, once the answer is in.
     void PlaceAlertOrder(const CPriceAlert& alert, double price, char side, int quantity);
 
     // The alert lists, each operation under m_AlertsLock. Readers get copies; a change is made

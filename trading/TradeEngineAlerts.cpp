@@ -2,9 +2,9 @@
 // at the server, reported, may beep and send its attached order, and leaves the list.
 //
 // The alert list is walked under m_AlertsLock only to decide which alerts fire; everything a
-// fired alert does (requests, windows, the confirmation box of its order) happens after the
-// lock is released, so the alert setup window on the user-interface thread never waits for a
-// modal question of the dispatcher thread.
+// fired alert does (requests, windows, the confirmation of its order) happens after the lock is
+// released. The confirmation is asked on the user-interface thread without waiting, and the
+// order leaves from there once the trader said yes.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -215,20 +215,25 @@ void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char 
 
         // The gate first, so nobody is asked to confirm an order that cannot leave.
         const OrderGateReason why = CheckOrderGate(t);
-        if (why != OrderGateReason::None) Log("Alert order not sent, ID:%s: %s", orderId.c_str(), OrderGateText(why).c_str());
-        bool send = why == OrderGateReason::None;
-        if (send && ConfirmOrders()) {
-            const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + t.FormatDescription() +
-                                     "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
-            send = pf::AfxMessageBox(text, pf::MB_ICONERROR | pf::MB_YESNO) == pf::IDYES;
-        }
-        if (send) {
-            auto working = GetWorkingOrders();
-            working->AddFront(t, orderId);
-            // An order that did not leave is not followed as working.
-            if (!PostOrder(t).Sent()) working->Remove(orderId);
+        if (why != OrderGateReason::None) {
+            Log("Alert order not sent, ID:%s: %s", orderId.c_str(), OrderGateText(why).c_str());
+        } else if (ConfirmOrders()) {
+            // Asked on the user-interface thread while the feed goes on; the alert's row stays
+            // until the answer says what became of its order.
+            AskTrader(OrderConfirmText(t), pf::MB_ICONERROR | pf::MB_YESNO,
+                      [this, t, refId](int answer) { SendAlertOrder(t, refId, answer == pf::IDYES); });
+            return;
+        } else {
+            SendAlertOrder(t, refId, true);
+            return;
         }
     }
+    if (!refId.empty()) ToTradeManagers(WriteAutoOrderRemove(refId));
+}
+
+void CTradeEngine::SendAlertOrder(COrderTicket t, const std::string& refId, bool yes) {
+    // The gate is asked again: the session may have changed while the trader read.
+    if (yes) SendOwnOrder("Alert", t);
     if (!refId.empty()) ToTradeManagers(WriteAutoOrderRemove(refId));
 }
 

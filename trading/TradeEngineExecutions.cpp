@@ -9,12 +9,21 @@
 #include "res/ResourceIds.h"
 #include "trading/BasketStore.h"
 #include "trading/OrderGate.h"
+#include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"
 #include "trading/TradeEngineEvents.h"
 
 using namespace trade_events;
 
 namespace {
+
+// What a post refused by the gate would have said.
+PostOutcome GateRefusal(OrderGateReason why) {
+    PostOutcome out;
+    out.result = PostResult::Refused;
+    out.gate = why;
+    return out;
+}
 
 bool EndsOrder(const COrderTicket& v) {
     const char s = v.GetStatus();
@@ -157,7 +166,14 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
     auto entry = reserves->FindEntry(tradeId);
     CTicketPtr r = entry ? entry->GetNewest() : nullptr;
     if (!r) return;
+    const std::string id(tradeId);
+    {
+        // Its next slice is before the trader already: a second report of the fill asks nothing.
+        std::lock_guard<std::mutex> g(m_AskedLock);
+        if (m_ReservesAsked.count(id) != 0) return;
+    }
 
+    // The reserve itself changes only once the slice goes (SendReserveSlice).
     COrderTicket j = *r;
     j.SetOrderId(std::to_string(NextOrderRefId()));
     const int display = r->GetLastFill();
@@ -167,11 +183,6 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
     j.SetQuantity(childQuantity);
     j.SetUnfilledQty(childQuantity);
     j.SetLastFill(0);
-    if (continues)
-        entry->UpdateNewest([&](COrderTicket& t) { t.SetQuantity(t.GetQuantity() - display); });
-    else
-        reserves->Remove(tradeId);
-
     if (j.GetSide() == 'B') {
         const std::string_view condition = j.GetTradeCondition();
         const double compare = (condition == "MKT" || condition == "MOO" || condition == "MOC") ? fillPrice : j.GetPrice();
@@ -182,28 +193,67 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
     j.SetSendTime(now);
 
     // The gate first, so nobody is asked to confirm a child that cannot leave.
-    const OrderGateReason why = CheckOrderGate(j);
-    if (why != OrderGateReason::None) Log("Reserve order not sent, ID:%s: %s", j.GetOrderId(), OrderGateText(why).c_str());
-    bool send = why == OrderGateReason::None;
-    if (send && ConfirmOrders()) {
-        const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + j.FormatDescription() +
-                                 "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
-        send = pf::AfxMessageBox(text, pf::MB_ICONERROR | pf::MB_YESNO) == static_cast<int>(pf::IDYES);
-    }
-    if (!send) {
-        // The user (or the gate) stopped the reserve: its row goes rather than naming a child never sent,
-        // and no entry is left behind under an id no later fill will carry.
-        DropReserve(tradeId);
+    if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
+        TellNotSent("Reserve", GateRefusal(why), j);
+        EndReserve(id, id);
         return;
     }
-    auto working = GetWorkingOrders();
-    working->AddFront(j, j.GetOrderId());
-    if (!PostOrder(j).Sent()) {
-        // Never followed as working when it did not leave: the reserve ends here.
-        working->Remove(j.GetOrderId());
-        if (continues) DropReserve(tradeId);
+    if (!ConfirmOrders()) {
+        SendReserveSlice(id, std::move(j), true);
         return;
     }
-    ToTradeManagers(WriteReserveContinues({std::string(tradeId), j.GetOrderId()}));
-    if (continues) reserves->RenameEntry(tradeId, j.GetOrderId());
+    {
+        std::lock_guard<std::mutex> g(m_AskedLock);
+        m_ReservesAsked.insert(id);
+    }
+    // Asked on the user-interface thread while the feed goes on; the answer acts there.
+    AskTrader(OrderConfirmText(j), pf::MB_ICONERROR | pf::MB_YESNO, [this, id, j](int answer) {
+        {
+            std::lock_guard<std::mutex> g(m_AskedLock);
+            m_ReservesAsked.erase(id);
+        }
+        SendReserveSlice(id, j, answer == pf::IDYES);
+    });
+}
+
+void CTradeEngine::SendReserveSlice(const std::string& tradeId, COrderTicket j, bool yes) {
+    auto reserves = GetReserveOrders();
+    auto entry = reserves->FindEntry(tradeId);
+    CTicketPtr r = entry ? entry->GetNewest() : nullptr;
+    if (!r) {
+        // Cancelled, reset or cleared by a server lock while the trader read: nothing to send.
+        Log("Reserve gone before its next order went, ID:%s", tradeId.c_str());
+        return;
+    }
+    if (!yes) {
+        // The trader stopped the reserve: it ends, and its row with it.
+        EndReserve(tradeId, tradeId);
+        return;
+    }
+    if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
+        TellNotSent("Reserve", GateRefusal(why), j);
+        // A server lock clears the reserves itself and removes nothing meanwhile.
+        if (why != OrderGateReason::ServerLocked) EndReserve(tradeId, tradeId);
+        return;
+    }
+    const int display = r->GetLastFill();
+    const bool continues = display > 0 && r->GetQuantity() > display;
+    const std::string next = j.GetOrderId();
+    // The reserve follows the slice before it leaves: the slice's answers may come on the
+    // dispatcher thread before this thread runs again.
+    if (continues) {
+        entry->UpdateNewest([&](COrderTicket& t) { t.SetQuantity(t.GetQuantity() - display); });
+        reserves->RenameEntry(tradeId, next);
+    } else {
+        reserves->Remove(tradeId);
+    }
+    ToTradeManagers(WriteReserveContinues({tradeId, next}));
+    // Never followed as working when it did not leave: the reserve ends here.
+    if (!SendOwnOrder("Reserve", j).Sent()) EndReserve(next, next);
+}
+
+void CTradeEngine::EndReserve(std::string_view entryId, std::string_view rowId) {
+    GetReserveOrders()->Remove(entryId);
+    // Always: a row whose entry already went would otherwise keep naming a reserve that ended.
+    ToTradeManagers(WriteAutoOrderRemove(rowId));
 }

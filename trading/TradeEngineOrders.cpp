@@ -89,7 +89,8 @@ void CTradeEngine::OnOrderConfirm(const char* message, int length) {
     auto versions = working->FindEntry(tokenId);
     CTicketPtr newest = versions ? versions->GetNewest() : nullptr;
     if (!versions) {
-        pf::AfxMessageBox(IDS_ORDER_CHAIN_NOT_FOUND, pf::MB_OK);
+        // Told on the user-interface thread: the feed does not wait for the trader to read it.
+        pf::AfxMessageBoxAsync(IDS_ORDER_CHAIN_NOT_FOUND, pf::MB_OK);
     } else if (newest) {
         COrderTicket v = *newest;
         const char kind = v.GetOrderKind();

@@ -18,6 +18,7 @@
 #include "platform/net/AsyncSocket.h"
 #include "platform/net/SocketTypes.h"
 #include "platform/threads/ShortTurns.h"
+#include "platform/threads/ThreadRole.h"
 #include "platform/threads/Thread.h"
 #include "platform/ui/MessageLoop.h"
 
@@ -244,6 +245,7 @@ void Reactor::Post(const Notes& notes) {
 void Reactor::Impl::Loop() {
     // Every frame crosses this thread: woken on a busy core, it should not wait out another's turn.
     RequestShortTurns();
+    SetFeedThreadRole("socket reactor");
     epoll_event evs[64];
     while (!stop.load()) {
         int n = ::epoll_wait(epfd, evs, 64, -1);

@@ -11,6 +11,7 @@
 
 #include "platform/threads/Event.h"
 #include "platform/threads/ShortTurns.h"
+#include "platform/threads/ThreadRole.h"
 #include "platform/threads/WakeWord.h"
 #include "platform/ui/MessageLoop.h"
 #include "shell/controls/FrameTally.h"
@@ -289,6 +290,7 @@ private:
 
     void Loop() {
         pthread_setname_np(pthread_self(), "ring waker");
+        pf::SetFeedThreadRole("ring waker");
         pf::RequestShortTurns();
         WakeList work;
         work.reserve(kWakeListReserve);
@@ -581,6 +583,8 @@ CMessageRing::Stats CMessageRing::GetStats() const {
 void CMessageRing::WaitForMessage(const std::function<bool()>& stopped) {
     // The wake count first, then the announcement, then the looks: a put or an interrupt that
     // comes after the looks changes the count, and the wait returns at once.
+    // Only a window's own worker reads a ring here.
+    pf::SetFeedThreadRole("window worker");
     RingWakeWord& w = *wake_;
     const uint32_t seq = w.seq.load();
     w.readerAsleep.store(true);

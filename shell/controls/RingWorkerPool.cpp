@@ -12,6 +12,7 @@
 #include <pthread.h>
 
 #include "platform/threads/ShortTurns.h"
+#include "platform/threads/ThreadRole.h"
 #include "platform/threads/SpinBriefly.h"
 #include "platform/threads/Thread.h"
 #include "platform/threads/WakeWord.h"
@@ -330,6 +331,7 @@ private:
 
     void Loop(Slot& slot) {
         pthread_setname_np(pthread_self(), "ring worker");
+        pf::SetFeedThreadRole("window worker");
         // Woken for a window's messages: on a busy core it should not wait out another's turn.
         pf::RequestShortTurns();
         Back back;

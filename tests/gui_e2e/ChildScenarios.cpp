@@ -1628,6 +1628,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"restore_check", RestoreCheck},
         {"adap_drops", AdapDrops},
         {"server_box_feed", ServerBoxWhileTheFeedRuns},
+        {"alert_box_feed", AlertOrderBoxWhileTheFeedRuns},
         {"texts_every_kind", TextsEveryKind},
     };
     const auto it = kScenarios.find(name);

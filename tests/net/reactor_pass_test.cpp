@@ -28,6 +28,8 @@
 #include "platform/net/BlockingSocket.h"
 #include "platform/threads/Event.h"
 #include "platform/threads/ShortTurns.h"
+#include "platform/ui/dlg/MessageBox.h"
+#include "platform/ui/dlg/ModalHost.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
@@ -141,19 +143,31 @@ private:
     Reaches* r_;
 };
 
-// A consumer that blocks the thread it runs on, until released.
+// A consumer that blocks the thread it runs on, until released; or, as the trade engine does
+// when it asks the trader, one that asks on the user-interface thread and returns at once.
 class BlockingServices : public CDefaultTradeEngineService, public ISessionService {
 public:
-    void OnOrderServerMessage(const char*, short*) override { Block(); }
+    explicit BlockingServices(bool asks = false) : asks_(asks) {}
+    void OnOrderServerMessage(const char*, short*) override {
+        if (!asks_) return Block();
+        pf::AfxMessageBoxAsync("send the next order?", pf::MB_YESNO, [this](int a) {
+            answer = a;
+            answerThread = std::this_thread::get_id();
+        });
+        entered.Set();
+    }
     void HandleSessionReply(const char*, short*) override { Block(); }
     pf::Event entered{pf::Event::ResetMode::Manual, false};
     pf::Event release{pf::Event::ResetMode::Manual, false};
+    int answer = 0;
+    std::thread::id answerThread;
 
 private:
     void Block() {
         entered.Set();
         release.Wait(30000);
     }
+    bool asks_;
 };
 
 class ReactorPassTest : public conntest::SessionFixture {
@@ -425,25 +439,32 @@ TEST_F(ReactorPassTest, UpdatesReadWhileASnapshotWaitsForTheDispatcherComeAfterI
     EXPECT_EQ(chart.Seen(), sent);
 }
 
-// A session reply that opens a box, and an execution while "TradeLog.txt" sits on a slow disk:
-// each handler waits, and meanwhile the main and the option connections are read on (every frame
-// reaches the ring); a box left open holds up no quote on its way to the windows either. Once it
-// returns, every frame reaches the window, none lost, in order.
+// A session reply that opens a box, an execution while "TradeLog.txt" sits on a slow disk, and
+// an execution whose handling asks the trader: meanwhile the main and the option connections
+// are read on (every frame reaches the ring). Only the file write may hold up the quotes on
+// their way to the windows: a box waits on no feed thread (the session's runs on a thread of its
+// own, the trade engine's question on the user-interface thread), so while one is open the
+// windows go on. Once it returns or is answered, every frame reaches the window, none lost, in
+// order.
 TEST_F(ReactorPassTest, AHandlerThatWaitsStopsNoConnectionFromBeingRead) {
     struct Case {
         const char* what;
         std::string frame;
         bool windowsGoOn;   // the quotes reach the windows while it waits
+        bool asks;          // the handler asks the trader instead of blocking
     };
     const Case cases[] = {
-        {"a session reply that shows a box", F("LZ1,the server says"), true},
-        {"an execution the trade engine logs", F("e1"), false},
+        {"a session reply that shows a box", F("LZ1,the server says"), true, false},
+        {"an execution the trade engine logs", F("e1"), false, false},
+        {"an execution whose next order the trade engine asks about", F("e1"), true, true},
     };
     pf::BlockingSocket listener;
     ASSERT_TRUE(listener.Listen(0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        blocking.push_back(std::make_unique<BlockingServices>());
+        blocking.push_back(std::make_unique<BlockingServices>(c.asks));
+        // This thread answers the trader's questions.
+        if (c.asks) ASSERT_TRUE(pf::BindModalUiThread());
         BlockingServices& services = *blocking.back();
         SetTradeEngineService(&services);
         SetSessionService(&services);
@@ -486,6 +507,14 @@ TEST_F(ReactorPassTest, AHandlerThatWaitsStopsNoConnectionFromBeingRead) {
             EXPECT_TRUE(WaitUntil([&] { return window->got.load() == 2 * kQuotes; })) << window->got.load();
         EXPECT_FALSE(services.release.IsSet());
 
+        if (c.asks) {
+            // Still open: answered only now, on this (the user-interface) thread.
+            EXPECT_EQ(services.answer, 0);
+            pf::ScopedModalResponder yes([](pf::ModalRequest&) -> pf::INT_PTR { return pf::IDYES; });
+            EXPECT_TRUE(conntest::PumpUntil(loop, [&] { return services.answer != 0; }));
+            EXPECT_EQ(services.answer, pf::IDYES);
+            EXPECT_EQ(services.answerThread, std::this_thread::get_id());
+        }
         services.release.Set();
         EXPECT_TRUE(WaitUntil([&] { return window->got.load() == 2 * kQuotes; })) << window->got.load();
         EXPECT_EQ(g_InboundRing.DroppedMarketData(), dropped);
@@ -497,6 +526,7 @@ TEST_F(ReactorPassTest, AHandlerThatWaitsStopsNoConnectionFromBeingRead) {
         g_OptionSocket.Destroy();
         ResetServiceHooks();
         windows.clear();
+        pf::UnbindModalUiThread();
     }
 }
 

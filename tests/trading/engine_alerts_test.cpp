@@ -333,18 +333,8 @@ TEST_F(EngineAlertsTest, AttachedOrderIsRefusedByEveryGateConditionAndNothingGoe
     table.entries = {{"attached order", [this] { engine->CheckAlerts("USMSFT", 25.10, 0, 0); }, nullptr}};
     table.arrange = [this, &n, &ref, &logged] {
         questions.clear();
-        auto a = PriceAlert("auto", kAlertLastTrade, kAlertIncreasesBy, 25.0, 'F');
-        a.SetAutoOrderFlag('T');
-        a.SetSendOrderFlag('T');
-        a.SetRoute("ARCA");
-        a.SetOrderType("LMT");
-        a.SetQualifier("ANY");
-        a.SetTif('D');
-        a.SetSide('B');
-        a.SetQuantity(200);
         ref = std::to_string(300 + n++);
-        a.SetRefId(ref);
-        engine->AddPriceAlert(a);
+        engine->AddPriceAlert(AlertBuying200("auto", ref));
         test_support::TakeQueuedOrders();
         logged = Log().size();
     };

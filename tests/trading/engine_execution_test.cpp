@@ -103,20 +103,7 @@ TEST_F(ExecutionTest, UnknownOrderOnlyLogs) {
     for (auto& [k, p] : probes) EXPECT_TRUE(p->got.empty()) << static_cast<int>(k);
 }
 
-class ReserveTest : public EngineTest {
-protected:
-    // A reserve of `total` shown `display` at a time, its current child keyed `child`.
-    void AddReserve(int total, int display, const std::string& child) {
-        COrderTicket r = StockOrder('B', total, 10.0, 'M');
-        r.SetTradeCondition("RSL");
-        r.SetLastFill(display);
-        r.SetOrderId(child);
-        ASSERT_TRUE(engine->GetReserveOrders()->AddFront(r, child));
-        COrderTicket c = StockOrder('B', display, 10.0, 'M');
-        c.SetTradeCondition("RSL");
-        AddWorking(c, child);
-    }
-};
+using ReserveTest = EngineTest;
 
 TEST_F(ReserveTest, FilledChildSendsTheNextUntilTheTotalIsUsed) {
     g_LoggedIn.store(1);
@@ -212,9 +199,9 @@ TEST_F(ReserveTest, BuyBelowTheMarginThresholdGoesOutAsCash) {
 }
 
 // The next child of a reserve against every refusal of the order gate: nothing is queued, no
-// child stays among the working orders, the trade log says why (the lock holds the reserve
-// without a word, as every reserve step waits for it), and nothing goes once the connection and
-// the log-in data are back.
+// child stays among the working orders, the trade log and a box tell the trader why and the
+// reserve ends with its row (the lock holds the reserve without a word, as every reserve step
+// waits for it), and nothing goes once the connection and the log-in data are back.
 TEST_F(ReserveTest, NextChildIsRefusedByEveryGateConditionAndNothingGoesLater) {
     confirm = false;
     int n = 0;
@@ -232,8 +219,14 @@ TEST_F(ReserveTest, NextChildIsRefusedByEveryGateConditionAndNothingGoesLater) {
         AddReserve(1000, 300, child);
         test_support::TakeQueuedOrders();
         logged = Log().size();
+        questions.clear();
+        ClearProbes();
     };
-    table.said = [this, &logged] { return Log().substr(logged); };
+    table.said = [this, &logged] {
+        std::string said = Log().substr(logged);
+        for (const std::string& q : questions) said += q + "\n";
+        return said;
+    };
     // The lock holds the reserve without a word.
     table.texts = [](const test_support::GateRefusal& r, const test_support::GateEntry&) {
         return r.reason == OrderGateReason::ServerLocked ? std::vector<std::string>{}
@@ -243,8 +236,10 @@ TEST_F(ReserveTest, NextChildIsRefusedByEveryGateConditionAndNothingGoesLater) {
     table.keeps = [this](const test_support::GateRefusal& r, const test_support::GateEntry&) {
         return [this, locked = r.reason == OrderGateReason::ServerLocked] {
             EXPECT_EQ(engine->GetWorkingOrders()->Count(), 1) << "only the filled child";
-            EXPECT_TRUE(questions.empty());
+            EXPECT_EQ(questions.size(), locked ? 0u : 1u) << "told once, asked nothing";
             EXPECT_EQ(engine->GetReserveOrders()->Count(), locked ? 1 : 0);
+            EXPECT_EQ(P(WindowKind::TradeManager).OfType(kWmAutoOrderRemove).size(), locked ? 0u : 1u)
+                << "the ended reserve's row goes";
         };
     };
     test_support::RunGateTable(table);

@@ -24,6 +24,7 @@
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/SessionState.h"
 #include "shell/controls/WindowRegistry.h"
+#include "trading/AlertRecords.h"
 #include "trading/BasketStore.h"
 #include "trading/ExchangeRates.h"
 #include "trading/OrderTicket.h"
@@ -174,10 +175,44 @@ public:
         return t;
     }
 
+    // A price alert on MSFT's last trade reaching 25.00, no message, with a buy of 200 LMT on
+    // ARCA attached under the reference `ref`.
+    static CPriceAlert AlertBuying200(const std::string& name, const std::string& ref) {
+        CPriceAlert a;
+        a.SetName(name.c_str());
+        a.SetSymbol("USMSFT");
+        a.SetPriceKind(kAlertLastTrade);
+        a.SetCondition(kAlertIncreasesBy);
+        a.SetValue(0.5);
+        a.SetTriggerPrice(25.0);
+        a.SetMessageFlag('F');
+        a.SetAutoOrderFlag('T');
+        a.SetSendOrderFlag('T');
+        a.SetRoute("ARCA");
+        a.SetOrderType("LMT");
+        a.SetQualifier("ANY");
+        a.SetTif('D');
+        a.SetSide('B');
+        a.SetQuantity(200);
+        a.SetRefId(ref.c_str());
+        return a;
+    }
+
 protected:
     void AddWorking(COrderTicket t, const std::string& id) {
         t.SetOrderId(id);
         ASSERT_TRUE(engine->GetWorkingOrders()->AddFront(t, id));
+    }
+    // A reserve of `total` shown `display` at a time, its current child keyed `child`.
+    void AddReserve(int total, int display, const std::string& child) {
+        COrderTicket r = StockOrder('B', total, 10.0, 'M');
+        r.SetTradeCondition("RSL");
+        r.SetLastFill(display);
+        r.SetOrderId(child);
+        ASSERT_TRUE(engine->GetReserveOrders()->AddFront(r, child));
+        COrderTicket c = StockOrder('B', display, 10.0, 'M');
+        c.SetTradeCondition("RSL");
+        AddWorking(c, child);
     }
     CTicketPtr Newest(const std::string& id) const {
         auto e = engine->GetWorkingOrders()->FindEntry(id);

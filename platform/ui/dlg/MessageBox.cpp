@@ -35,10 +35,11 @@ std::string GetAppTitle() {
 
 namespace {
 
-int ShowBox(HWND owner, std::string text, std::string caption, unsigned flags, uint32_t stringId) {
+// The box as a call for the user-interface thread. It owns copies: a caller on another thread
+// may give up and return first, or never wait at all.
+std::function<INT_PTR()> BoxCall(HWND owner, std::string text, std::string caption, unsigned flags, uint32_t stringId) {
     if (caption.empty()) caption = GetAppTitle();
-    // The request owns copies: a caller on another thread may give up and return first.
-    auto run = [owner, text = std::move(text), caption = std::move(caption), flags, stringId]() -> INT_PTR {
+    return [owner, text = std::move(text), caption = std::move(caption), flags, stringId]() -> INT_PTR {
         ModalRequest req;
         req.kind = ModalKind::MessageBox;
         req.templateId = stringId;
@@ -61,8 +62,24 @@ int ShowBox(HWND owner, std::string text, std::string caption, unsigned flags, u
         }
         return r;
     };
+}
+
+int ShowBox(HWND owner, std::string text, std::string caption, unsigned flags, uint32_t stringId) {
+    if (RefuseModalOnFeedThread("message box \"" + text + "\"")) return IDCANCEL;
     // Refused across threads (stop event): IDCANCEL, whatever the buttons.
-    return static_cast<int>(RunOnModalUiThread(std::move(run), IDCANCEL));
+    return static_cast<int>(RunOnModalUiThread(BoxCall(owner, std::move(text), std::move(caption), flags, stringId), IDCANCEL));
+}
+
+void PostBox(HWND owner, std::string text, std::string caption, unsigned flags, uint32_t stringId, MessageBoxAnswer then) {
+    auto done = then ? std::function<void(INT_PTR)>([then = std::move(then)](INT_PTR r) { then(static_cast<int>(r)); })
+                     : std::function<void(INT_PTR)>{};
+    PostToModalUiThread(BoxCall(owner, std::move(text), std::move(caption), flags, stringId), IDCANCEL, std::move(done));
+}
+
+std::string StringText(uint32_t stringId) {
+    std::string text;
+    if (!LoadString(stringId, text)) text = std::to_string(stringId);
+    return text;
 }
 
 }  // namespace
@@ -75,10 +92,19 @@ int MessageBox(Wnd* owner, std::string_view text, std::string_view caption, unsi
 
 int AfxMessageBox(std::string_view text, unsigned flags) { return ShowBox(HWND(), std::string(text), {}, flags, 0); }
 
-int AfxMessageBox(uint32_t stringId, unsigned flags) {
-    std::string text;
-    if (!LoadString(stringId, text)) text = std::to_string(stringId);
-    return ShowBox(HWND(), std::move(text), {}, flags, stringId);
+int AfxMessageBox(uint32_t stringId, unsigned flags) { return ShowBox(HWND(), StringText(stringId), {}, flags, stringId); }
+
+void MessageBoxAsync(Wnd* owner, std::string_view text, std::string_view caption, unsigned flags, MessageBoxAnswer then) {
+    const HWND h = owner != nullptr ? owner->GetSafeHwnd() : HWND();
+    PostBox(h, std::string(text), std::string(caption), flags, 0, std::move(then));
+}
+
+void AfxMessageBoxAsync(std::string_view text, unsigned flags, MessageBoxAnswer then) {
+    PostBox(HWND(), std::string(text), {}, flags, 0, std::move(then));
+}
+
+void AfxMessageBoxAsync(uint32_t stringId, unsigned flags, MessageBoxAnswer then) {
+    PostBox(HWND(), StringText(stringId), {}, flags, stringId, std::move(then));
 }
 
 }  // namespace pf

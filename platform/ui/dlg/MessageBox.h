@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes. A box is a modal request (ModalHost.h) answered by the test's responder, the
 // presenter, or by default; the call may come from any thread (see ModalHost.h).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,17 @@ inline int MessageBox(std::string_view text, std::string_view caption = {}, unsi
 int AfxMessageBox(std::string_view text, unsigned flags = MB_OK);
 // The text of string `id` (the id itself shown when the string is missing).
 int AfxMessageBox(uint32_t stringId, unsigned flags = MB_OK);
+
+// The same boxes asked without waiting for the answer, for threads that must never wait for a
+// person (feed threads, ModalHost.h): the box is shown on the user-interface thread and `then`
+// (may be empty) is called there with the button chosen, exactly once. On the user-interface
+// thread the box is shown at once and `then` runs before the call returns. A box nobody can show
+// (the stop event set, no user-interface thread) gives `then` IDCANCEL at once on the calling
+// thread (PostToModalUiThread). `then` must own what it uses.
+using MessageBoxAnswer = std::function<void(int)>;
+void MessageBoxAsync(Wnd* owner, std::string_view text, std::string_view caption, unsigned flags, MessageBoxAnswer then);
+void AfxMessageBoxAsync(std::string_view text, unsigned flags, MessageBoxAnswer then = {});
+void AfxMessageBoxAsync(uint32_t stringId, unsigned flags, MessageBoxAnswer then = {});
 
 // The application's title as message boxes show it.
 std::string GetAppTitle();

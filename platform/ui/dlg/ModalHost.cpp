@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/threads/ThreadRole.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Wnd.h"
@@ -22,6 +23,7 @@ struct Job {
     enum State { Queued, Running, Done, Abandoned };
     std::function<INT_PTR()> fn;
     std::function<void()> cancel;
+    std::function<void(INT_PTR)> then;   // a posted call: nobody waits, this gets the result
     INT_PTR refused = 0;
     INT_PTR result = 0;
     std::atomic<int> state{Queued};
@@ -41,6 +43,7 @@ struct Globals {
     std::deque<std::function<void()>> cancels;
     std::optional<Event> stop;
     std::shared_ptr<std::function<void(const std::string&)>> sink;
+    std::shared_ptr<FeedThreadModalCheck> feedCheck;
 };
 Globals& G() {
     static Globals g;
@@ -58,9 +61,11 @@ void RunQueuedJobs() {
         }
         int expected = Job::Queued;
         if (!job->state.compare_exchange_strong(expected, Job::Running)) continue;   // abandoned
-        job->result = job->fn();
+        // A posted call whose turn comes after the stop is not asked any more.
+        job->result = job->then && IsModalStopSet() ? job->refused : job->fn();
         job->state.store(Job::Done);
         job->done.Set();
+        if (job->then) job->then(job->result);
     }
 }
 
@@ -160,12 +165,13 @@ void UnbindModalUiThread() {
         G().cancels.clear();
     }
     UnregisterTarget(h);
-    // Nobody is left to answer: the waiting callers get their refusal.
+    // Nobody is left to answer: the waiting callers get their refusal, posted calls too.
     for (auto& job : left) {
         int expected = Job::Queued;
         if (job->state.compare_exchange_strong(expected, Job::Abandoned)) {
             job->result = job->refused;
             job->done.Set();
+            if (job->then) job->then(job->refused);
         }
     }
 }
@@ -244,7 +250,55 @@ bool IsModalUiThread() {
     return MessageLoop::Current() != nullptr;
 }
 
+FeedThreadModalCheck SetFeedThreadModalCheck(FeedThreadModalCheck check) {
+    auto next = check ? std::make_shared<FeedThreadModalCheck>(std::move(check)) : nullptr;
+    std::lock_guard lk(G().lock);
+    auto prev = std::exchange(G().feedCheck, std::move(next));
+    return prev ? *prev : FeedThreadModalCheck{};
+}
+
+bool RefuseModalOnFeedThread(const std::string& what) {
+    const char* role = FeedThreadRole();
+    if (role == nullptr) return false;
+    std::shared_ptr<FeedThreadModalCheck> check;
+    {
+        std::lock_guard lk(G().lock);
+        check = G().feedCheck;
+    }
+    if (check) (*check)(role, what);
+    ModalLog(std::string(what) + " refused on the " + role + " thread: nobody waits for a person there");
+    return true;
+}
+
+void PostToModalUiThread(std::function<INT_PTR()> fn, INT_PTR refused, std::function<void(INT_PTR)> then) {
+    if (IsModalUiThread()) {
+        if (MessageLoop::Current() != nullptr) BindModalUiThread();
+        const INT_PTR r = fn();
+        if (then) then(r);
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->fn = std::move(fn);
+    job->refused = refused;
+    job->then = then ? std::move(then) : [](INT_PTR) {};
+    HWND marshal;
+    bool stopped;
+    {
+        std::lock_guard lk(G().lock);
+        stopped = G().stop && G().stop->IsSet();
+        marshal = G().marshal && IsWindow(G().marshal) ? G().marshal : HWND();
+        if (marshal && !stopped) G().jobs.push_back(job);
+    }
+    if (!marshal && !stopped) ModalLog("posted modal call from a thread with no user-interface thread to answer it");
+    if (!marshal || stopped) {
+        job->then(refused);
+        return;
+    }
+    SendNotifyMessage(marshal, kRunJobs, 0, 0);
+}
+
 INT_PTR RunOnModalUiThread(std::function<INT_PTR()> fn, INT_PTR refused, std::function<void()> cancelRunning) {
+    if (RefuseModalOnFeedThread("a modal call")) return refused;
     if (IsModalUiThread()) {
         if (MessageLoop::Current() != nullptr) BindModalUiThread();
         return fn();

@@ -14,6 +14,11 @@
 // waits for the answer; while the modal stop event is set such a call returns at once with
 // the default (IDCANCEL or 0), and a caller already waiting gives up when it is set.
 // Responder and host are process-wide and may be installed from any thread.
+//
+// A feed thread (one with a role, platform/threads/ThreadRole.h: the socket reactor, the
+// dispatcher, a window's worker) never waits for a person: a modal call made there is refused
+// at once, reported to the feed-thread check (the test programs install one that fails the
+// test) and logged. Such a thread asks with PostToModalUiThread instead (MessageBoxAsync).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -172,5 +177,22 @@ INT_PTR RunOnModalUiThread(std::function<INT_PTR()> fn, INT_PTR refused,
                            std::function<void()> cancelRunning = {});
 // True on the bound user-interface thread (or a loop thread when none is bound).
 bool IsModalUiThread();
+
+// Runs `fn` on the user-interface thread without waiting for it; `then` (may be empty) gets
+// its result there, exactly once. On that thread (or a loop thread when none is bound) both run
+// at once, before this returns. `fn` is skipped and `then` gets `refused` instead when nobody
+// can run it: at once on the calling thread while the stop event is set or no user-interface
+// thread is bound; on the user-interface thread when the stop event is set before its turn
+// comes or the thread unbinds first. Both must own what they use. Any thread, feed threads too.
+void PostToModalUiThread(std::function<INT_PTR()> fn, INT_PTR refused, std::function<void(INT_PTR)> then);
+
+// Called with the thread's role and what was asked when a modal call is refused on a feed
+// thread (after that the call returns its refusal and one line goes to the modal log). Empty
+// removes it; returns the previous one. Process-wide, any thread.
+using FeedThreadModalCheck = std::function<void(const char* role, const std::string& what)>;
+FeedThreadModalCheck SetFeedThreadModalCheck(FeedThreadModalCheck check);
+// True, after the check and the log line, when the calling thread is a feed thread: the modal
+// call `what` describes must then return its refusal without waiting.
+bool RefuseModalOnFeedThread(const std::string& what);
 
 }  // namespace pf

@@ -77,6 +77,10 @@ public:
     // again, so the server sends their state anew. Part of each pass.
     void TakeRingOverflowFaults();
     uint64_t RingOverflowFaults() const { return ringFaults_.load(std::memory_order_relaxed); }
+    // Connections their servers closed (NoteServerClosed) are lost connections, handled as a
+    // failed send of each: only when the connection closed is the one still marked connected.
+    // Part of each pass.
+    void TakeServerCloses();
 
     bool OptionHeartbeatOk() const { return heartbeatOk_[kOption].load(); }
     bool ChartHeartbeatOk() const { return heartbeatOk_[kChart].load(); }

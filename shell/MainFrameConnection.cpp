@@ -149,6 +149,9 @@ pf::LRESULT CMainFrame::OnConnectionState(pf::WPARAM wParam, pf::LPARAM lParam) 
     case kConnStateReconnect:
         if (g_Stopping.load()) break;
         if (wParam != kReconnectAfterConnectFailure) LogFrameCounts("reconnect");
+        // The title says "Connect server OK" no longer once the main server is lost.
+        if (wParam != kReconnectAfterConnectFailure && !g_MainConnected.load())
+            SetWindowText(ReconnectingTitle(g_ReconnectTries.load() + 1));
         // A connect that failed waits for the next tick instead of trying again at once.
         if (wParam != kReconnectAfterConnectFailure) GatewayStep();
         ArmGatewayRetry();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "SimTestClient.h"
 #include "sim/OrderProtocol.h"
@@ -205,6 +206,56 @@ TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
         else EXPECT_LE(s.lastFillPrice, s.request.price + 1e-9);
     }
     EXPECT_TRUE(filled);
+}
+
+}  // namespace
+
+namespace {
+
+// A stock whose key also reads as an option key ("USMSFT": underlying "USMS", month 'F', strike
+// 'T') asked for on the option server, as a client asks again for every symbol of its option
+// table after a reconnect: the stock stays a stock. Its resting buy far under the market keeps
+// resting, and a marketable buy fills at the stock's ask, not at a price the option would have.
+TEST(RestingOrdersOnTheWire, AStockAskedForOnTheOptionServerKeepsItsOwnQuotesForItsOrders) {
+    SimConfig c;
+    c.gatewayPort = 0;
+    c.ratePerSecond = 200;
+    c.accounts = {"ACC1"};
+    c.askAccountSelection = false;
+    c.orders.loginLists = false;
+    CSimServer sim(c);
+    ASSERT_TRUE(sim.Start());
+    SimTestClient main(ServerConnection::Main);
+    ASSERT_TRUE(main.Connect(sim.Port(ServerConnection::Main)));
+    ASSERT_TRUE(main.Send(*ComposeLoginRequest("alice", "pw")));
+    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'k'); }));
+    ASSERT_TRUE(main.Send(F("A,1,1,USMSFT")));
+    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return f.rfind("\x01" "6USMSFT", 0) == 0; }));
+    const SimInside stock = sim.Quote("USMSFT");
+    ASSERT_GT(stock.bid, 5.0);
+    const double far = std::round(stock.bid * 0.8);
+    ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'B', "LMT", "", far, 0, "LOW"))));
+    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'm'); }));
+
+    SimTestClient option(ServerConnection::Option);
+    ASSERT_TRUE(option.Connect(sim.Port(ServerConnection::Option)));
+    ASSERT_TRUE(option.Send(F("A,3,1,USMSFT")));
+    ASSERT_TRUE(option.NextMatching([](const std::string& f) { return f.rfind("\x01" "6USMSFT", 0) == 0; }));
+    // The feed goes on (each update checks the resting orders): no fill.
+    EXPECT_FALSE(main.NextMatching([](const std::string& f) { return Type(f, 'e'); }, 500ms));
+    const SimInside after = sim.Quote("USMSFT");
+    EXPECT_NEAR(after.ask, stock.ask, stock.ask * 0.05) << "the stock's quote became " << after.bid << " " << after.ask;
+
+    ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'B', "LMT", "", std::round(stock.ask * 1.2), 0, "HIGH"))));
+    const auto fill = main.NextMatching([](const std::string& f) { return Type(f, 'e'); }, 5000ms);
+    ASSERT_TRUE(fill);
+    for (const SimOrderState& s : sim.Orders()) {
+        if (s.tokenId == "LOW") EXPECT_EQ(s.state, 'W');
+        if (s.tokenId == "HIGH") {
+            EXPECT_EQ(s.state, 'E');
+            EXPECT_NEAR(s.lastFillPrice, stock.ask, stock.ask * 0.05);
+        }
+    }
 }
 
 }  // namespace

@@ -159,19 +159,29 @@ TEST_F(RestingOrders, ACancelledStopNeverFillsAndAReplacedOneWaitsForItsNewStop)
 
 // Through the sockets: with the market still, a buy stop above it and a sell stop below it rest
 // (the order server used to fill them at once as limits), and a stop the market has passed fills.
-TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
+// One account, named by the server, without log-in lists; `rate` feed updates a second.
+SimConfig WireConfig(double rate) {
     SimConfig c;
     c.gatewayPort = 0;
-    c.ratePerSecond = 0;
+    c.ratePerSecond = rate;
     c.accounts = {"ACC1"};
     c.askAccountSelection = false;
     c.orders.loginLists = false;
-    CSimServer sim(c);
-    ASSERT_TRUE(sim.Start());
-    SimTestClient main(ServerConnection::Main);
+    return c;
+}
+
+// `main` connected to `sim`'s main server and logged in.
+void LogIn(CSimServer& sim, SimTestClient& main) {
     ASSERT_TRUE(main.Connect(sim.Port(ServerConnection::Main)));
     ASSERT_TRUE(main.Send(*ComposeLoginRequest("alice", "pw")));
     ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'k'); }));
+}
+
+TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
+    CSimServer sim(WireConfig(0));
+    ASSERT_TRUE(sim.Start());
+    SimTestClient main(ServerConnection::Main);
+    LogIn(sim, main);
 
     const SimInside q = sim.Quote("USMSFT");
     ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'B', "LOS", "ST", q.ask + 0.50, 0, "UP"))));
@@ -187,12 +197,9 @@ TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
 
     // With the feed walking, a stop a cent either side of the market triggers on the first move.
     sim.Stop();
-    c.ratePerSecond = 500;
-    CSimServer fed(c);
+    CSimServer fed(WireConfig(500));
     ASSERT_TRUE(fed.Start());
-    ASSERT_TRUE(main.Connect(fed.Port(ServerConnection::Main)));
-    ASSERT_TRUE(main.Send(*ComposeLoginRequest("alice", "pw")));
-    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'k'); }));
+    LogIn(fed, main);
     const SimInside now = fed.Quote("USMSFT");
     ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'B', "LOS", "ST", now.ask + 0.01, 0, "UP"))));
     ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'S', "LOS", "ST", now.bid - 0.01, 0, "DOWN"))));
@@ -208,27 +215,15 @@ TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
     EXPECT_TRUE(filled);
 }
 
-}  // namespace
-
-namespace {
-
 // A stock whose key also reads as an option key ("USMSFT": underlying "USMS", month 'F', strike
 // 'T') asked for on the option server, as a client asks again for every symbol of its option
 // table after a reconnect: the stock stays a stock. Its resting buy far under the market keeps
 // resting, and a marketable buy fills at the stock's ask, not at a price the option would have.
 TEST(RestingOrdersOnTheWire, AStockAskedForOnTheOptionServerKeepsItsOwnQuotesForItsOrders) {
-    SimConfig c;
-    c.gatewayPort = 0;
-    c.ratePerSecond = 200;
-    c.accounts = {"ACC1"};
-    c.askAccountSelection = false;
-    c.orders.loginLists = false;
-    CSimServer sim(c);
+    CSimServer sim(WireConfig(200));
     ASSERT_TRUE(sim.Start());
     SimTestClient main(ServerConnection::Main);
-    ASSERT_TRUE(main.Connect(sim.Port(ServerConnection::Main)));
-    ASSERT_TRUE(main.Send(*ComposeLoginRequest("alice", "pw")));
-    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'k'); }));
+    LogIn(sim, main);
     ASSERT_TRUE(main.Send(F("A,1,1,USMSFT")));
     ASSERT_TRUE(main.NextMatching([](const std::string& f) { return f.rfind("\x01" "6USMSFT", 0) == 0; }));
     const SimInside stock = sim.Quote("USMSFT");

@@ -398,7 +398,9 @@ protected:
         const int before = g_Resets.load();
         if (whileDown) sim->RefuseConnects(ServerConnection::Main, std::chrono::seconds(30));
         sim->DropConnections(ServerConnection::Main);
-        if (!PumpUntil([] { return !g_MainSocket->IsOpen(); })) return false;
+        // The loss is noticed as the server closes; without a refusal the client may be back
+        // before a look finds it down, and its log-in's reset tells then.
+        if (!PumpUntil([&] { return g_MainConnected.load() == 0 || g_Resets.load() > before; })) return false;
         if (whileDown) {
             whileDown();
             sim->RefuseConnects(ServerConnection::Main, std::chrono::milliseconds(0));

@@ -11,7 +11,10 @@
 // connection itself and takes the time just before (socket to worker); "sim", where the time
 // is taken before the simulated server is asked to send, so its own wake-up and write count too.
 // The "socket" sender runs with TCP_NODELAY on its end and again without it (Nagle on), where a
-// client's delayed acknowledgement would hold each small write back.
+// client's delayed acknowledgement would hold each small write back. The client writes now and
+// then, as the program does (a request or a heartbeat every 20 ms here): a connection that
+// carries data both ways is one whose receiver delays its acknowledgements, so only then can
+// the stall show.
 // The floors below time one bare hop each, with the sleeping thread as an ordinary one and as one
 // that asked for short turns, as the path's threads do.
 // Each case also reports the CPU the path's threads took while it ran (socket reactor,
@@ -128,6 +131,14 @@ public:
         worker_->Stop();
         g_MainSubscriptions.RemoveWindow(&window_);
     }
+    // A request written on the client's connection from this thread, as the sender thread
+    // writes: scrambled for the main server.
+    void Write(std::string frame) {
+        CWireScrambler::Apply(CWireScrambler().ClientTable(ServerConnection::Main, WireDirection::Send), frame.data(),
+                              frame.size());
+        int error = 0;
+        SocketSlotFor(ServerConnection::Main).Send(frame.data(), static_cast<int>(frame.size()), &error);
+    }
     Samples& Got() { return *samples_; }
     Samples& AtDispatcher() { return *window_.atDispatcher; }
     Samples& WorkerPart() { return *workerPart_; }
@@ -237,9 +248,16 @@ void Measure(benchmark::State& state, Client& client, Send&& send, const char* p
     const auto startedAt = Clock::now();
     size_t sent = 0;
     auto next = Clock::now();
+    // The client's own writes: a heartbeat-sized request every 20 ms between the server's frames.
+    constexpr auto kClientWriteEvery = std::chrono::milliseconds(20);
+    auto nextClientWrite = next;
     for (auto _ : state) {
         send("\x01" "3USLAT,Q," + std::to_string(NowNs()) + ",1,1,1\x03");
         ++sent;
+        if (Clock::now() >= nextClientWrite) {
+            client.Write(std::string("\x01@\x03\0", 4));
+            nextClientWrite += kClientWriteEvery;
+        }
         next += gap;
         std::this_thread::sleep_until(next);
     }

@@ -65,14 +65,15 @@ int CADAP::OnCreate(pf::CREATESTRUCT* cs) {
     m_SymbolEdit.SetView(this);
     RegisterInKindOrClose(WindowKind::ADAP);
     m_DropTarget.Register(this);
-    m_Feed.Start();
+    m_Feed.Start(this);
     return 0;
 }
 
 void CADAP::OnDestroy() {
-    // The worker goes first: nothing may reach the grid once the window leaves.
-    m_Feed.Stop();
-    m_Feed.Detach();
+    // The worker goes first: nothing may reach the grid once the window leaves. A handler still
+    // in hand after the time-out keeps the window (and its grid) until it is done; waiting for
+    // it here would hold the close without bound.
+    if (m_Feed.Stop()) m_Feed.Detach();
     const std::string requested = m_Feed.RequestedSymbol();
     if (!requested.empty()) g_MainSubscriptions.Remove(requested, this, kSubAdapBook);
     if (!m_strEntryKey.empty() && m_strEntryKey != requested)

@@ -60,17 +60,12 @@ void CADAPFeed::Detach() {
     core_->hooks = Hooks{};
 }
 
-bool CADAPFeed::Start() {
-    if (worker_) return true;
+bool CADAPFeed::Start(pf::View* window) {
     std::shared_ptr<Core> core = core_;
-    worker_ = std::make_unique<CRingWorker>(
-        core_->ring, [core](const char* m, int n) { core->Handle(m, n); }, "ADAP");
-    return worker_->Start();
+    return worker_.Start(core_->ring, [core](const char* m, int n) { core->Handle(m, n); }, "ADAP", window);
 }
 
-void CADAPFeed::Stop() {
-    if (worker_) worker_->Stop();
-}
+bool CADAPFeed::Stop() { return worker_.Stop(); }
 
 void CADAPFeed::BeginSymbol(const std::string& symbolKey) {
     {

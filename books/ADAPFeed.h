@@ -17,7 +17,8 @@
 // Threading: Intake runs on the dispatcher thread under a subscription lock and only copies.
 // The worker reads the ring and holds the feed's view lock while it handles one message;
 // Detach takes that lock, so once it returns the worker no longer reaches the grid or the
-// hooks. The flags shared by the three threads are atomic; the requested symbol has a lock.
+// hooks. Stop waits at most its time-out; a handler still in hand then keeps the window given
+// to Start alive until it is done (CWindowWorker), and Detach is not needed for it. The flags shared by the three threads are atomic; the requested symbol has a lock.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <string_view>
 
 #include "shell/controls/MessageRing.h"
+#include "shell/controls/WindowWorker.h"
 
 class CAdapListCtrl;
 
@@ -60,9 +62,11 @@ public:
     void Attach(CAdapListCtrl* grid, Hooks hooks);
     // After it returns the worker touches neither the grid nor the hooks.
     void Detach();
-    bool Start();
-    // Stops and joins the worker (detached, never killed, after the time-out).
-    void Stop();
+    // `window`: the view whose grid and hooks the handler uses, kept past a late Stop.
+    bool Start(pf::View* window = nullptr);
+    // Stops the worker within its time-out; false when a handler was still in hand (then left to
+    // finish, never killed, with the window kept until it has).
+    bool Stop();
     // A symbol asked of the server: its snapshot is awaited and the first row clears the grid.
     void BeginSymbol(const std::string& symbolKey);
     // The next snapshot row or end passes the symbol to the link group.
@@ -104,5 +108,5 @@ private:
     };
 
     std::shared_ptr<Core> core_;
-    std::unique_ptr<CRingWorker> worker_;
+    CWindowWorker worker_;
 };

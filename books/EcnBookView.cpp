@@ -27,9 +27,6 @@ std::string_view Body(const char* m, int n) {
     return s;
 }
 
-template <size_t N>
-using Fields = CommaFieldViews<N>;
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -489,7 +486,7 @@ void CEcnOrderBookView::ApplyMessage(const char* m, int n) {
     if (n < 3) return;
     const char kind = m[1];
     if (kind == m_cSnapshotKind) return ApplySnapshot(m, n);
-    const Fields<7> f(Body(m, n).substr(2));
+    const CommaFieldViews<7> f(Body(m, n).substr(2));
     // A message left over from the symbol before is not applied to this one's book.
     if (!IsCurrentSymbol(f[0])) return;
     switch (kind) {
@@ -518,7 +515,7 @@ void CEcnOrderBookView::ApplyMessage(const char* m, int n) {
 void CEcnOrderBookView::ApplySnapshot(const char* m, int n) {
     if (n < 4 || m_bSnapshotAwaited.load() == 0) return;
     const char side = m[2];
-    const Fields<4> f(Body(m, n).substr(3));
+    const CommaFieldViews<4> f(Body(m, n).substr(3));
     if (!IsCurrentSymbol(f[0])) return;
     const std::string symbol(f[0]);
     const char marker = f[1].empty() ? '\0' : f[1][0];

@@ -130,10 +130,7 @@ CEuroBox::CEuroBox(const EuroBoxTwin& twin)
       bidTickBrush_(kTickDownColor),
       whiteBrush_(pf::RGB(255, 255, 255)),
       dropTarget_(twin.kindName),
-      core_(std::make_shared<Core>()),
-      ring_(std::make_shared<CMessageRing>(kRingSlots)) {
-    core_->box = this;
-}
+      ring_(std::make_shared<CMessageRing>(kRingSlots)) {}
 
 CEuroBox::~CEuroBox() {
     // Normally stopped in OnDestroy; a view that never became a window stops here.
@@ -159,29 +156,17 @@ std::unique_ptr<pf::Wnd> CEuroBox::CreateFormControl(const pf::ControlTemplate& 
 }
 
 void CEuroBox::StartWorker() {
-    if (worker_) return;
-    std::shared_ptr<Core> core = core_;
-    worker_ = std::make_unique<CRingWorker>(
+    worker_.Start(
         ring_,
-        [core](const char* message, int length) {
-            std::lock_guard<std::mutex> g(core->lock);
-            if (core->box != nullptr) core->box->HandleFeedMessage(message, length);
+        [this](const char* message, int length) {
+            feedInside_.store(true);
+            HandleFeedMessage(message, length);
+            feedInside_.store(false);
         },
-        std::string("EuroBoxWorker"));
-    worker_->Start();
+        std::string(twin_.kindName) + "Worker", this);
 }
 
-void CEuroBox::StopWorker() {
-    {
-        // After this no handler reaches the box, whatever the thread does next.
-        std::lock_guard<std::mutex> g(core_->lock);
-        core_->box = nullptr;
-    }
-    if (worker_) {
-        worker_->Stop(CRingWorker::kStopTimeoutMs);
-        worker_.reset();
-    }
-}
+void CEuroBox::StopWorker() { worker_.Stop(); }
 
 int CEuroBox::OnCreate(pf::CREATESTRUCT* cs) {
     if (CFormViewUpdateWnd::OnCreate(cs) == -1) return -1;

@@ -16,8 +16,8 @@
 // user-interface thread whatever must happen there: message boxes, route-list refills, button
 // states and the book's repaint switch. The user-interface thread takes BoxLock to read or write
 // the quote and order fields. No lock is taken under BoxLock except a control's own; nothing
-// waits for the user-interface thread while holding it. OnDestroy detaches the box from the
-// worker's state under BoxLock, then stops and joins the worker.
+// waits for the user-interface thread while holding it. OnDestroy stops the worker within its
+// time-out (CWindowWorker): a handler still in the box then keeps the box until it is done.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -37,6 +37,7 @@
 #include "shell/controls/MessageRing.h"
 #include "shell/controls/SymbolEdit.h"
 #include "shell/controls/ThreeDButton.h"
+#include "shell/controls/WindowWorker.h"
 
 class CEuroBoxDoc;
 class COrderTicket;
@@ -177,6 +178,8 @@ public:
     bool IsInitialised() const { return initialised_.load(); }
     bool IsSnapshotExpected() const { return snapshotExpected_.load(); }
     uint64_t Handled() const { return handled_.load(); }
+    // The worker's handler is in the box now (taken a message, not yet done with it).
+    bool FeedHandlerInside() const { return feedInside_.load(); }
 
     // ---- state read by order entry (under BoxLock) ----
     pf::CriticalSection& BoxLock() const { return boxLock_; }
@@ -343,11 +346,6 @@ private:
         std::string text;
         pf::UINT flags = 0;
     };
-    // What the worker's handler co-owns: the box while it lives.
-    struct Core {
-        std::mutex lock;
-        CEuroBox* box = nullptr;
-    };
     void StartWorker();
     void StopWorker();
     void LeaveSymbol();
@@ -416,9 +414,10 @@ private:
     std::atomic<bool> uiPostOutstanding_{false};
     pf::HWND hwnd_{};
 
-    std::shared_ptr<Core> core_;
     std::shared_ptr<CMessageRing> ring_;
-    std::unique_ptr<CRingWorker> worker_;
+    // Its stop is bounded: a handler still in the box then keeps the box alive until it is done.
+    CWindowWorker worker_;
+    std::atomic<bool> feedInside_{false};
 };
 
 class CEuronext : public CEuroBox {

@@ -13,6 +13,7 @@ CSocketSlot<CChartServerSocket> g_ChartSocket(ServerConnection::Chart);
 
 namespace {
 std::atomic<uint64_t> g_epochs[4];
+std::atomic<uint64_t> g_closedEpochs[4];
 
 size_t Index(ServerConnection c) { return static_cast<size_t>(c) & 3u; }
 }  // namespace
@@ -24,6 +25,13 @@ void NoteServerConnected(ServerConnection c) {
     // The sender puts the session record in front once it sees the connection usable.
     WakeSender();
 }
+
+void NoteServerClosed(ServerConnection c) {
+    g_closedEpochs[Index(c)].store(ConnectEpoch(c), std::memory_order_release);
+    WakeSender();
+}
+
+uint64_t TakeServerClosed(ServerConnection c) { return g_closedEpochs[Index(c)].exchange(0, std::memory_order_acq_rel); }
 
 CConnectionHooks& ConnectionHooks() {
     static CConnectionHooks hooks;

@@ -32,6 +32,11 @@ extern pf::Event g_DisconnectedEvent;
 // connection was made anew (a half-sent request is then dropped, the session record goes first).
 uint64_t ConnectEpoch(ServerConnection c);
 void NoteServerConnected(ServerConnection c);
+// The server closed connection `c` (its socket's close notice, on the owner thread): the connect
+// count it closed is kept for the sender, which treats it as a failed send of that connection,
+// and the sender is woken. TakeServerClosed hands that count over once (0: no close waiting).
+void NoteServerClosed(ServerConnection c);
+uint64_t TakeServerClosed(ServerConnection c);
 
 // Calls from the sockets into higher layers, set at start-up on the user-interface thread and
 // called there. Empty ones do nothing.

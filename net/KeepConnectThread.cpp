@@ -109,7 +109,18 @@ void CClientKeepConnectThread::TakeRingOverflowFaults() {
     }
 }
 
+void CClientKeepConnectThread::TakeServerCloses() {
+    for (int server = kMain; server <= kChart; ++server) {
+        Lane& lane = *lanes_[server];
+        const uint64_t closed = TakeServerClosed(lane.connection);
+        // A close of an earlier connection, or one whose loss a failed send already told.
+        if (closed == 0 || closed != ConnectEpoch(lane.connection) || !MaySend(lane)) continue;
+        OnConnectionError(server, pf::WSAECONNRESET);
+    }
+}
+
 void CClientKeepConnectThread::RunOnePass() {
+    TakeServerCloses();
     TakeRingOverflowFaults();
     const uint32_t now = pf::GetTickCount();
     for (auto& lane : lanes_) CheckNewConnection(*lane);

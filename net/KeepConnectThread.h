@@ -2,8 +2,9 @@
 // The sender thread: the one writer to the main, option and chart server connections. Each
 // pass sends a heartbeat to every connected server that has had none for 20 seconds, then one
 // request from each send queue; a request leaves its queue only once all of its bytes went out.
-// A failed send or heartbeat is where a lost connection is noticed (OnConnectionError): the
-// main frame is told to reconnect through the gateway.
+// A failed send or heartbeat, or a close by the server (its socket's notice, handed over by
+// NoteServerClosed), is where a lost connection is noticed (OnConnectionError): the main frame is
+// told to reconnect through the gateway.
 //
 // Between passes the thread sleeps until there is work: a request queued (SenderWakeEvent), a
 // connection made (WakeSender), the next heartbeat due, or a stop. It only looks again on a
@@ -77,6 +78,10 @@ public:
     // again, so the server sends their state anew. Part of each pass.
     void TakeRingOverflowFaults();
     uint64_t RingOverflowFaults() const { return ringFaults_.load(std::memory_order_relaxed); }
+    // Connections their servers closed (NoteServerClosed) are lost connections, handled as a
+    // failed send of each: only when the connection closed is the one still marked connected.
+    // Part of each pass.
+    void TakeServerCloses();
 
     bool OptionHeartbeatOk() const { return heartbeatOk_[kOption].load(); }
     bool ChartHeartbeatOk() const { return heartbeatOk_[kChart].load(); }

@@ -56,7 +56,12 @@ void CServerSocketBase::OnBytes(const char* bytes, int length) {
     cutter_.FeedToInboundRing(bytes, static_cast<size_t>(length));
 }
 
-void CServerSocketBase::OnClose(int) { Close(); }
+void CServerSocketBase::OnClose(int) {
+    // Told now rather than at the next send or heartbeat, which may be 20 s away; the sender
+    // acts on it, as on a failed send, so the two never report one loss twice.
+    if (Connection() != ServerConnection::Gateway) NoteServerClosed(Connection());
+    Close();
+}
 
 bool CServerSocketBase::TakeFreshConnect() {
     const bool fresh = freshConnect_;

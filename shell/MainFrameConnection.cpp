@@ -165,6 +165,9 @@ pf::LRESULT CMainFrame::OnConnectionNotice(pf::WPARAM wParam, pf::LPARAM) {
     // and then its connect wait: a newer notice replaces the waiting ones, except that a
     // connect never replaces a loss (the user would never learn the connection dropped).
     const int notice = static_cast<int>(wParam);
+    // The title says "Connect server OK" no longer once the main server is lost: set with the
+    // notice, which comes ahead of the reconnect and may open a box before it is handled.
+    if (notice == kNoticeMainLost && !g_MainConnected.load()) SetWindowText(ReconnectingTitle(g_ReconnectTries.load() + 1));
     const bool lost = notice < kNoticeMainConnected;
     std::erase_if(waitingNotices_,
                   [notice, lost](int n) { return n % 3 == notice % 3 && (lost || n >= kNoticeMainConnected); });

@@ -144,7 +144,8 @@ public:
     // ---- options (OptionSeries.h) ----
     // Takes `key` as an option series when it is written as one; from then on its Level I,
     // montage and inside are the option's, priced from its underlying's walk (intrinsic plus
-    // time value), in contracts. False for any other key, which stays an ordinary symbol.
+    // time value), in contracts. False for any other key, which stays an ordinary symbol, and
+    // for a key already quoted as a stock, which stays that stock.
     bool AsOption(const std::string& key);
     bool IsOption(const std::string& key) const { return options_.count(key) != 0; }
     std::optional<SimOptionSeries> OptionSeriesOf(const std::string& key) const;

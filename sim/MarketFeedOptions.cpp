@@ -43,6 +43,10 @@ const std::array<const char*, CMarketFeed::kOptionExchanges>& CMarketFeed::Optio
 
 bool CMarketFeed::AsOption(const std::string& key) {
     if (options_.count(key)) return true;
+    // A stock's key may read as an option's too ("USMSFT": "USMS", month 'F', strike 'T'). One
+    // already quoted as a stock stays one, as a server's symbol table has it: the option server
+    // also quotes underlyings, and the client asks for them again there after every reconnect.
+    if (symbols_.count(FeedKey(key))) return false;
     const auto code = DecodeOptionKey(key);
     if (!code) return false;
     Symbol& u = State(code->underlying);

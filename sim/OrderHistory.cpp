@@ -101,7 +101,7 @@ std::vector<std::string> ComposeOrderHistoryAnswer(const SimHistoryQuery& q, con
             if (!MatchesHistoryPattern(q.tradeIdPattern, o.tradeId)) continue;
             if (!MatchesHistoryPattern(q.symbolPattern, r.symbol)) continue;
             const int filled = o.filled;
-            const int unfilled = o.state == 'W' ? r.quantity - filled : 0;
+            const int unfilled = OpenQuantityOf(o);
             const std::vector<std::string> f{std::string(1, status), std::string(1, r.kind), r.symbol,
                                              std::string(1, side), r.qualifier, Fixed4(r.price),
                                              std::to_string(r.quantity), std::to_string(unfilled),

@@ -480,7 +480,7 @@ std::vector<std::string> COrderServer::LoginFrames(const std::string& account) c
         l.qualifier = r.qualifier;
         l.price = r.price;
         l.quantity = r.quantity;
-        l.open = s.state == 'W' ? r.quantity - s.filled : 0;
+        l.open = OpenQuantityOf(s);
         l.mmid = r.mmid;
         l.orderId = s.tradeId;
         l.reference = "R" + s.tradeId;

@@ -112,6 +112,11 @@ struct SimOrderState {
     double lastFillPrice = 0;
 };
 
+// What is left of an order: its quantity less everything filled, in every state. A cancelled
+// order keeps what it left unfilled; the lists carry this as the order's open quantity, and the
+// client reads the fill back from it.
+inline int OpenQuantityOf(const SimOrderState& s) { return s.request.quantity - s.filled; }
+
 // The inside market of a symbol: fills buy at the ask and sell at the bid.
 struct SimInside {
     double bid = 0, ask = 0;

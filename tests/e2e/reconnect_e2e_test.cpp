@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,12 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
 
 bool IsSubscriptionOf(const SimRequest& r, const std::string& key) {
     return r.Type() == 'A' && r.frame.find("," + key + "\x03") != std::string::npos;
@@ -86,8 +94,9 @@ protected:
     }
 };
 
-// The loss is seen at the next send; the first notice stays open (a nested loop) until the
+// The loss is seen when the server closes; the first notice stays open (a nested loop) until the
 // subscriptions are back on the wire. Every other box that comes meanwhile is counted as stacked.
+// A request queued while the connection is down goes out right after the log-in.
 TEST_P(ReconnectE2eTest, LostMainServerLogsInAgainAndResubscribesWhileOneNoticeIsOpen) {
     StartSim();
     ASSERT_TRUE(LogIn());
@@ -108,7 +117,7 @@ TEST_P(ReconnectE2eTest, LostMainServerLogsInAgainAndResubscribesWhileOneNoticeI
 
     int open = 0, deepest = 0, noticesShown = 0;
     std::vector<int> shown;
-    bool resubscribedWhileOpen = false;
+    bool resubscribedWhileOpen = false, queuedWhileDown = false;
     pf::ScopedModalResponder responder([&](pf::ModalRequest& r) -> pf::INT_PTR {
         const int notice = NoticeOf(r);
         if (r.kind == pf::ModalKind::MessageBox) messages.push_back(r.text);
@@ -117,6 +126,9 @@ TEST_P(ReconnectE2eTest, LostMainServerLogsInAgainAndResubscribesWhileOneNoticeI
         ++noticesShown;
         deepest = std::max(deepest, ++open);
         if (notice == 0 && noticesShown == 1) {
+            // The reconnect starts only behind the notice of the loss: the connection is down.
+            queuedWhileDown = g_MainConnected.load() == 0 &&
+                              SendFrameToServer(*ComposeSubscribeRequest(kSubLevel1, "USAAPL"), kTargetMain);
             // The user leaves the first box open while the program goes on behind it.
             resubscribedWhileOpen = PumpUntil([&] {
                 const auto after = MainRequestsAfter(droppedAt);
@@ -133,9 +145,8 @@ TEST_P(ReconnectE2eTest, LostMainServerLogsInAgainAndResubscribesWhileOneNoticeI
     });
 
     sim->DropConnections(ServerConnection::Main);
-    ASSERT_TRUE(PumpUntil([] { return !g_MainSocket->IsOpen(); }));
-    ASSERT_TRUE(SendFrameToServer(*ComposeSubscribeRequest(kSubLevel1, "USAAPL"), kTargetMain));
     ASSERT_TRUE(PumpUntil([&] { return noticesShown > 0 && open == 0; }));
+    EXPECT_TRUE(queuedWhileDown);
     EXPECT_TRUE(resubscribedWhileOpen);
 
     // The log-in first, the stored account again, then the table's requests once each, in the
@@ -176,6 +187,46 @@ TEST_P(ReconnectE2eTest, LostMainServerLogsInAgainAndResubscribesWhileOneNoticeI
     EXPECT_EQ(rest, (std::vector<int>{3, 4, 5}));
     g_MainSubscriptions.RemoveWindow(&other);
     g_OptionSubscriptions.RemoveWindow(&other);
+}
+
+// The main server closes the connection while nothing is being sent (the next heartbeat is 20 s
+// away): the client notices it within a second, as it would a failed send, and says so in its
+// title and with the notice; the loss is told once. The server refuses the reconnect for a while,
+// so what the client shows can be read before it is connected again.
+class ServerCloseE2eTest : public e2e::ClientFixture {};
+
+TEST_F(ServerCloseE2eTest, AMainConnectionTheServerClosesIsNoticedWithinASecond) {
+    StartSim();
+    ASSERT_TRUE(LogIn());
+    ASSERT_TRUE(PumpUntil([] { return g_MainConnected.load() != 0; }));
+    const std::string lost = pf::LoadString(IDS_NOTICE_MAIN_LOST);
+    auto noticesOfLoss = [&] { return std::count(messages.begin(), messages.end(), lost); };
+    ASSERT_EQ(noticesOfLoss(), 0);
+    uint64_t gatewayBefore = 0;
+    for (const SimConnectionStats& c : sim->Connections())
+        if (c.server == ServerConnection::Gateway) gatewayBefore = std::max(gatewayBefore, c.id);
+
+    sim->RefuseConnects(ServerConnection::Main, std::chrono::milliseconds(3000));
+    sim->DropConnections(ServerConnection::Main);
+    const auto dropped = std::chrono::steady_clock::now();
+    const bool noticed = PumpUntil(
+        [&] {
+            return g_MainConnected.load() == 0 && g_DisconnectedEvent.IsSet() && noticesOfLoss() == 1 &&
+                   main_->GetWindowText() == ReconnectingTitle(1);
+        },
+        1000);
+    ASSERT_TRUE(noticed) << "after " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dropped).count()
+                         << " ms: connected " << g_MainConnected.load() << ", notices " << noticesOfLoss() << ", title \""
+                         << main_->GetWindowText() << "\"";
+    // The state machine starts over at the gateway at once, as after a failed send.
+    EXPECT_TRUE(sim->WaitForConnection(ServerConnection::Gateway, std::chrono::milliseconds(e2e::kWaitMs), gatewayBefore, nullptr, true));
+    std::ifstream in(dir + "/ConnectionStatus.txt");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_EQ(CountOf(log.str(), "]Server Connection Error ..."), 1) << log.str();
+    // Still told once a moment later, when the refused connect has come back as well.
+    test_support::PumpFor(loop, 300);
+    EXPECT_EQ(noticesOfLoss(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AccountAskedOrNamed, ReconnectE2eTest, ::testing::Bool());

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,60 @@ constexpr KindDrive kDrives[] = {
     {WindowKind::TradeIdeasAlerts, nullptr, 0, false},
 };
 
+// Each request of the program and the messages that answer it, written from the message
+// catalogue rather than from the ring's own classifier, so an answer kind the classifier
+// forgets fails here. `source`: 0 main server, 1 option server. A catalogue row answers one
+// request; rows that only stream updates are no answers.
+struct RequestAnswerKind {
+    const char* request;
+    int source;
+    char type;
+    // Whether the message (SOH, type, body, ETX) is this request's answer.
+    bool (*is)(std::string_view message);
+};
+
+// The first character of comma field `n` counted from byte `from` ('\0' when absent).
+char FieldStart(std::string_view m, size_t from, int n) {
+    size_t at = from;
+    for (int i = 0; i < n; ++i) {
+        at = m.find(',', at);
+        if (at == std::string_view::npos) return '\0';
+        ++at;
+    }
+    return at < m.size() ? m[at] : '\0';
+}
+bool IsMarker(char c) { return c == '@' || c == '*' || c == '$'; }
+std::string_view Body(std::string_view m) { return m.size() > 1 && m.back() == '\x03' ? m.substr(0, m.size() - 1) : m; }
+
+const RequestAnswerKind kRequestAnswers[] = {
+    // A Level I subscription: the complete record (0x04 before ETX), or field 1 a refusal.
+    {"Level I", 0, '6', [](std::string_view m) { return Body(m).back() == '\x04' || IsMarker(FieldStart(m, 2, 1)); }},
+    {"Level II", 0, 'J', [](std::string_view) { return true; }},        // snapshot rows and end
+    {"ISLD book", 0, 'K', [](std::string_view) { return true; }},
+    {"ARCA book", 0, 'N', [](std::string_view) { return true; }},
+    {"INCA book", 0, 'O', [](std::string_view) { return true; }},
+    {"NYSE book", 0, 'H', [](std::string_view) { return true; }},
+    {"ADAP book", 0, 'G', [](std::string_view) { return true; }},
+    // A European book: its snapshot rows carry 6 in byte 2.
+    {"European book", 0, '8', [](std::string_view m) { return m.size() > 2 && m[2] == 6; }},
+    // The prints history: its end or refusal (the prints themselves are market data).
+    {"prints history", 0, 'I', [](std::string_view m) { return IsMarker(FieldStart(m, 2, 1)); }},
+    {"Axe table and VWAP", 0, 'h', [](std::string_view) { return true; }},
+    {"option or contract Level I", 1, '6', [](std::string_view m) { return Body(m).back() == '\x04' || IsMarker(FieldStart(m, 2, 1)); }},
+    {"option chain", 1, 'O', [](std::string_view) { return true; }},
+    {"option Level II", 1, 'H', [](std::string_view) { return true; }},
+    {"futures depth", 1, 'J', [](std::string_view) { return true; }},
+    {"futures prints history", 1, 'W', [](std::string_view m) { return IsMarker(FieldStart(m, 2, 1)); }},
+};
+
+// The request `message` from server `source` answers (-1: from either), or null.
+const RequestAnswerKind* AnswerKindOf(std::string_view message, int source = -1) {
+    if (message.size() < 3 || message[0] != '\x01') return nullptr;
+    for (const RequestAnswerKind& k : kRequestAnswers)
+        if (k.type == message[1] && (source < 0 || source == k.source) && k.is(message)) return &k;
+    return nullptr;
+}
+
 // Every kind of answer for `s`, with the server it comes from (0 main, 1 option).
 struct Answer {
     std::string frame;
@@ -196,6 +251,21 @@ protected:
     }
 };
 
+// The table covers every answer the test hands the windows, and each of its requests has one.
+TEST(RequestAnswerTable, EveryAnswerHandedOutIsInTheTableAndEveryRequestIsAnswered) {
+    std::set<std::string> answered;
+    for (const Answer& a : AnswersFor("USMSFT")) {
+        const RequestAnswerKind* k = AnswerKindOf(a.frame, a.source);
+        ASSERT_NE(k, nullptr) << a.frame;
+        answered.insert(k->request);
+    }
+    for (const RequestAnswerKind& k : kRequestAnswers) EXPECT_TRUE(answered.count(k.request)) << k.request;
+    // Updates of a subscription are no answers.
+    for (const char* update : {"\x01" "2USMSFT,1,2\x03", "\x01" "3USMSFT,1,2\x03", "\x01" "6USMSFT,Q,1,2\x03",
+                               "\x01" "PUSMSFT,MASH,1,2\x03", "\x01" "8\x05USMSFT,0,1\x03", "\x01" "IUSMSFT,Q,10.5,100\x03"})
+        EXPECT_EQ(AnswerKindOf(update), nullptr) << update;
+}
+
 TEST_F(RequestAnswersE2eTest, EveryWindowKindFilesTheAnswersToTheProgramsRequestsAsProtected) {
     StartSim();
     ASSERT_TRUE(LogIn());
@@ -249,8 +319,9 @@ TEST_F(RequestAnswersE2eTest, EveryWindowKindFilesTheAnswersToTheProgramsRequest
         {
             std::lock_guard g(g_seenLock);
             for (const Seen& s : g_seen) {
-                if (!IsRequestAnswer(s.message.data(), static_cast<int>(s.message.size()))) continue;
-                EXPECT_EQ(s.filed, MessageClass::Protected) << s.message;
+                const RequestAnswerKind* k = AnswerKindOf(s.message);
+                if (k == nullptr) continue;
+                EXPECT_EQ(s.filed, MessageClass::Protected) << "the answer to a " << k->request << " request: " << s.message;
                 // From the simulator, only an answer for the symbol the window asked for counts.
                 answers += s.byTest || (d.answers && s.message.find(d.symbol) != std::string::npos);
             }

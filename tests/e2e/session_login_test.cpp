@@ -235,7 +235,7 @@ TEST_F(SessionE2eTest, MainServerLostReconnectsThroughTheNextGatewayAndLogsInFir
 
     sim->DropConnections(ServerConnection::Main);
     ASSERT_TRUE(PumpUntil([] { return !g_MainSocket->IsOpen(); }));
-    // The loss shows at the next send.
+    // A request made while the connection is down waits for the next one.
     ASSERT_TRUE(SendFrameToServer(*ComposeSubscribeRequest(kSubLevel1, "IBM"), kTargetMain));
     ASSERT_TRUE(PumpUntil([&] { return Boxed(IDS_NOTICE_MAIN_LOST); }));
     ASSERT_TRUE(PumpUntil([&] {

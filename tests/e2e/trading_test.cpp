@@ -259,6 +259,46 @@ TEST_F(TradingE2eTest, HeldOrderIsCancelled) {
     EXPECT_EQ(g_TradeEngine->GetStockCashLongs()->GetQuantity("USIBM"), 0);
 }
 
+// After a restart the day's list brings back what each cancelled order left unfilled: one
+// cancelled before any fill shows nothing filled, one partly filled and then cancelled shows
+// its real fill, as the live rows did.
+TEST_F(TradingE2eTest, CancelledOrdersListedAfterARestartKeepWhatWasFilled) {
+    SimConfig config = BookConfig();
+    config.orders.defaultBehaviour.action = SimOrderAction::Hold;
+    StartSim(config);
+    ASSERT_TRUE(LogIn());
+    COrderTicket untouched = StockOrder("USIBM", 'B', 'C', 100, 1.0);
+    ASSERT_TRUE(Post(untouched));
+    ASSERT_TRUE(PumpUntil([] { return Confirmed("700001"); }));
+    COrderTicket partly = StockOrder("USMSFT", 'B', 'C', 100, 2.0);
+    ASSERT_TRUE(Post(partly));
+    ASSERT_TRUE(PumpUntil([] { return Confirmed("700002"); }));
+    ASSERT_TRUE(sim->FillOrder("700002", 30, 2.0));
+    ASSERT_TRUE(PumpUntil([] { return Newest("700002")->GetUnfilledQty() == 70; }));
+    for (const char* id : {"700001", "700002"}) {
+        COrderTicket cancel = *Newest(id);
+        cancel.SetStatus('A');
+        ASSERT_TRUE(PostOrder(cancel).Sent());
+        ASSERT_TRUE(PumpUntil([id] { return Newest(id)->GetStatus() == 'L'; })) << id;
+    }
+
+    CloseFrame();
+    e2e::ResetWire();
+    g_WireSettings.gateways = {{"127.0.0.1", sim->Port(ServerConnection::Gateway)}};
+    ASSERT_TRUE(LogIn());
+    ASSERT_TRUE(PumpUntil([] { return g_TradeEngine != nullptr && Newest("700001") && Newest("700002"); }));
+    struct Want {
+        const char* id;
+        int filled, unfilled;
+    };
+    for (const Want& w : {Want{"700001", 0, 100}, Want{"700002", 30, 70}}) {
+        const CTicketPtr t = Newest(w.id);
+        EXPECT_EQ(t->GetStatus(), 'L') << w.id;
+        EXPECT_EQ(t->GetLastFill(), w.filled) << w.id;
+        EXPECT_EQ(t->GetUnfilledQty(), w.unfilled) << w.id;
+    }
+}
+
 TEST_F(TradingE2eTest, RefusedOrderEndsWithTheServersReason) {
     SimConfig config = BookConfig();
     config.orders.defaultBehaviour.action = SimOrderAction::Refuse;
@@ -358,7 +398,9 @@ protected:
         const int before = g_Resets.load();
         if (whileDown) sim->RefuseConnects(ServerConnection::Main, std::chrono::seconds(30));
         sim->DropConnections(ServerConnection::Main);
-        if (!PumpUntil([] { return !g_MainSocket->IsOpen(); })) return false;
+        // The loss is noticed as the server closes; without a refusal the client may be back
+        // before a look finds it down, and its log-in's reset tells then.
+        if (!PumpUntil([&] { return g_MainConnected.load() == 0 || g_Resets.load() > before; })) return false;
         if (whileDown) {
             whileDown();
             sim->RefuseConnects(ServerConnection::Main, std::chrono::milliseconds(0));

@@ -482,7 +482,7 @@ TEST_F(WireCoreTest, MainServerLossIsReportedToTheMainFrame) {
     const size_t postedBefore = posted.size();
     sim->DropConnections(ServerConnection::Main);
     ASSERT_TRUE(PumpUntil([] { return !g_MainSocket->IsOpen(); }));
-    // The loss shows at the next send to the main server.
+    // The loss shows when the server closes; a request made meanwhile waits for the next connection.
     ASSERT_TRUE(SendFrameToServer(*ComposeSubscribeRequest(kSubLevel1, "AFTER"), kTargetMain));
     ASSERT_TRUE(PumpUntil([&] { return posted.size() >= postedBefore + 2; }));
     EXPECT_EQ(posted[postedBefore], (Posted{WM_CONNECTION_NOTICE, kNoticeMainLost, 0}));

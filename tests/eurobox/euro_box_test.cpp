@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "eurobox/EuroBox.h"
@@ -15,6 +17,7 @@
 #include "net/Subscriptions.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/threads/Event.h"
 #include "platform/ui/doc/Document.h"
 #include "res/ids/EuroBox.h"
 #include "res/ids/StockFeed.h"
@@ -431,6 +434,48 @@ TEST_F(EuroBoxListTest, LevelRowsTakeTheDocumentsColoursAndOnlyColumnsOneToFourR
     loop_.PumpPending();
     EXPECT_EQ(doc->bidColumnWidths[2], 83);
     EXPECT_EQ(doc->bidColumnWidths[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A feed handler held up inside the box (here by the box's lock, which another thread holds)
+// cannot hold the box's close up past the stop's time-out; the box is not freed under the
+// handler, which finishes once it is let go.
+TEST_F(EuroBoxWindowTest, AFeedHandlerHeldInsideTheBoxCannotHoldItsCloseUpPastTheTimeOut) {
+    CEuroBox* box = Open("Euronext");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->SetSymbol("FRXYZ", 0), 1);
+    pf::Event held(pf::Event::ResetMode::Manual, false);
+    pf::Event release(pf::Event::ResetMode::Manual, false);
+    std::atomic<bool> closed{false};
+    bool closedWhileHeld = false;
+    std::thread holder([&] {
+        pf::CsGuard g(box->BoxLock());
+        held.Set();
+        // Bounded, so that a close that waits for it fails below instead of hanging the test.
+        release.Wait(4 * CRingWorker::kStopTimeoutMs);
+        closedWhileHeld = closed.load();
+    });
+    ASSERT_EQ(held.Wait(10000), pf::WaitResult::Signalled);
+    const std::string quote = BidAsk("FRXYZ", "10.5", "10.6");
+    short n = static_cast<short>(quote.size());
+    box->OnServerMessage(quote.data(), &n, 0);
+    ASSERT_TRUE(PumpUntil([&] { return box->FeedHandlerInside(); }));
+
+    // Held by the box and by its worker: alone here once the box is freed and the worker done.
+    std::shared_ptr<CMessageRing> ring = box->Ring();
+    const auto start = std::chrono::steady_clock::now();
+    box->DestroyWindow();
+    closed.store(true);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    release.Set();
+    holder.join();
+    EXPECT_TRUE(closedWhileHeld) << "the close took " << took.count() << " ms";
+    // The handler ends in the box that was kept for it; then the box goes.
+    box = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return ring.use_count() == 1; })) << ring.use_count();
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -1623,6 +1624,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"open_orders_cancel", OpenOrdersCancel},
         {"login_lists", LoginListsAcrossAReconnect},
         {"outage", TradingAcrossAnOutage},
+        {"server_close", ServerClosesTheMainConnection},
         {"cancels_during_outage", CancelsDuringAnOutage},
         {"restore_save", RestoreSave},
         {"restore_check", RestoreCheck},

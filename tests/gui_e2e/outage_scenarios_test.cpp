@@ -70,6 +70,35 @@ protected:
     }
 };
 
+// The main server closes the connection: the title and the notice show it within a second (the
+// child measures from before it asks for the close).
+TEST_F(OutageGuiE2e, AConnectionTheMainServerClosesIsShownWithinASecond) {
+    StartSim(BaseConfig());
+    WriteIni();
+    ChildOptions o;
+    o.shots = "server_close";
+    uint64_t gatewayBefore = 0;
+    const ChildRun run = RunChild("server_close", [&](const std::string& sync) -> std::string {
+        if (sync == "close") {
+            for (const SimConnectionStats& c : sim->Connections())
+                if (c.server == ServerConnection::Gateway) gatewayBefore = std::max(gatewayBefore, c.id);
+            // Until the notice is answered no new main connection is taken.
+            sim->RefuseConnects(ServerConnection::Main, 240s);
+            sim->DropConnections(ServerConnection::Main);
+            return "go";
+        }
+        if (sync == "restore") {
+            if (!sim->WaitForConnection(ServerConnection::Gateway, 10s, gatewayBefore, nullptr, true))
+                return "fail the client did not go back to the gateway after the close";
+            sim->RefuseConnects(ServerConnection::Main, 0ms);
+            return "go";
+        }
+        return "fail unexpected sync " + sync;
+    }, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
+    PrintShown(run);
+}
+
 TEST_F(OutageGuiE2e, OrdersTriedWhileTheServersAreDownAreRefusedAndNeverSentLater) {
     SimConfig c = BaseConfig();
     AddFuturesRoutes(c);

@@ -105,6 +105,7 @@ protected:
         ResetSessionState();
         for (CSendQueue* q : {&g_MainSendQueue, &g_OptionSendQueue, &g_ChartSendQueue}) DrainQueue(*q);
         DrainRing();
+        for (ServerConnection c : {ServerConnection::Main, ServerConnection::Option, ServerConnection::Chart}) TakeServerClosed(c);
         g_DisconnectedEvent.Reset();
         ConnectionHooks() = CConnectionHooks{};
         char dirTemplate[] = "/tmp/kv_conn_XXXXXX";

@@ -312,6 +312,71 @@ TEST_F(KeepConnectTest, AConnectionWhoseProtectedFramesTheReceiveRingRefusedIsLo
     }
 }
 
+// A server that closes its connection is noticed at the next pass, not at the next heartbeat or
+// send: the same loss a failed send tells, told once whichever of the two comes first, and only
+// for the connection that is still the current one.
+TEST_F(KeepConnectTest, AConnectionItsServerClosedIsLostAtOnceAndToldOnce) {
+    const SideCase cases[] = {
+        {ServerConnection::Main, &g_MainConnected, kNoticeMainLost, "Server Connection Error ...\n"},
+        {ServerConnection::Option, &g_OptionConnected, kNoticeOptionLost, "Option Server Connection Error ...\n"},
+        {ServerConnection::Chart, &g_ChartConnected, kNoticeChartLost, "Chart1 Server Connection Error ...\n"},
+    };
+    enum Order { kCloseOnly, kCloseThenFailedSend, kFailedSendThenClose, kCloseOfAnEarlierConnection };
+    for (const auto& c : cases) {
+        for (Order order : {kCloseOnly, kCloseThenFailedSend, kFailedSendThenClose, kCloseOfAnEarlierConnection}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.connection)) + " order " + std::to_string(order));
+            g_ConnectionLog.Open(logPath_, pf::LogStream::Mode::Truncate);
+            posted.clear();
+            NoteServerConnected(c.connection);
+            sender = std::make_shared<CClientKeepConnectThread>(CWireScrambler(), channel);
+            g_MainConnected = 1;
+            *c.flag = 1;
+            clock.Advance(20000);
+            Pass();  // its heartbeat worked: an option or chart server has proved itself
+            ASSERT_TRUE(posted.empty());
+            // No heartbeat is due for 20 s; only the close can tell the loss now.
+            if (order == kFailedSendThenClose) {
+                conntest::Queue(Req("A,x"), static_cast<int>(c.connection));
+                channel->Script(c.connection, {{0, pf::WSAECONNRESET}});
+                if (c.connection != ServerConnection::Main) {
+                    clock.Advance(20000);  // an option or chart server's loss is told by its heartbeat
+                    channel->Script(c.connection, {{0, pf::WSAECONNRESET}});
+                }
+                Pass();
+                ASSERT_EQ(posted.size(), 2u);
+            }
+            if (order == kCloseOfAnEarlierConnection) {
+                NoteServerClosed(c.connection);
+                NoteServerConnected(c.connection);  // made again before the sender looked
+            } else {
+                NoteServerClosed(c.connection);
+            }
+            Pass();
+            if (order == kCloseThenFailedSend) {
+                conntest::Queue(Req("A,y"), static_cast<int>(c.connection));
+                channel->Script(c.connection, {{0, pf::WSAECONNRESET}});
+                clock.Advance(20000);
+                Pass();
+            }
+            if (order == kCloseOfAnEarlierConnection) {
+                EXPECT_EQ(*c.flag, 1);
+                EXPECT_TRUE(posted.empty());
+                EXPECT_EQ(Log(), "");
+            } else {
+                EXPECT_EQ(*c.flag, 0);
+                if (c.connection == ServerConnection::Main) EXPECT_TRUE(g_DisconnectedEvent.IsSet());
+                EXPECT_EQ(posted, (std::vector<Posted>{Notice(c.notice), State(kConnStateReconnect)}));
+                const std::string log = Log();
+                EXPECT_EQ(log.size() > 10 ? log.substr(10) : log, c.line);  // one line, after its time
+            }
+            for (CSendQueue* q : {&g_MainSendQueue, &g_OptionSendQueue, &g_ChartSendQueue}) conntest::DrainQueue(*q);
+            channel->script[static_cast<int>(c.connection)].clear();
+            g_MainConnected = g_OptionConnected = g_ChartConnected = 0;
+            g_DisconnectedEvent.Reset();
+        }
+    }
+}
+
 TEST_F(KeepConnectTest, SessionRecordGoesFirstOncePerNewConnection) {
     g_LoggedIn = 1;
     const std::string ticket = Req("L,session,ticket");

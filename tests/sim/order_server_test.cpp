@@ -436,8 +436,9 @@ TEST_F(OrderServerTest, TheDaysOrdersOfThisRunComeBackInTheListAfterAReconnect) 
     EXPECT_EQ(lists[1].rfind("\x01t,PD,USIBM,,", 0), 0u) << lists[1];
     EXPECT_NE(lists[1].find(",30,C,T,,S,F"), std::string::npos) << lists[1];
     EXPECT_EQ(lists[2], F("t,PD,USMSFT,," + Price(server_->Quote("USMSFT").ask) + ",100,C,T,,S,F"));
-    EXPECT_EQ(lists[5].substr(0, 12), F("t,TL,L,S,USIBM").substr(0, 12));  // cancelled, nothing open
-    EXPECT_NE(lists[5].find(",100,0,"), std::string::npos) << lists[5];
+    // Cancelled after 30 filled: the 70 it left unfilled stay its open quantity.
+    EXPECT_EQ(lists[5].substr(0, 12), F("t,TL,L,S,USIBM").substr(0, 12));
+    EXPECT_NE(lists[5].find(",100,70,"), std::string::npos) << lists[5];
     EXPECT_EQ(lists[6].substr(0, 17), F("t,TL,E,S,USMSFT,B").substr(0, 17));
     EXPECT_NE(lists[6].find(",700001,R700001,"), std::string::npos) << lists[6];
 }

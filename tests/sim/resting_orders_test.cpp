@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "SimTestClient.h"
 #include "sim/OrderProtocol.h"
@@ -158,19 +159,29 @@ TEST_F(RestingOrders, ACancelledStopNeverFillsAndAReplacedOneWaitsForItsNewStop)
 
 // Through the sockets: with the market still, a buy stop above it and a sell stop below it rest
 // (the order server used to fill them at once as limits), and a stop the market has passed fills.
-TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
+// One account, named by the server, without log-in lists; `rate` feed updates a second.
+SimConfig WireConfig(double rate) {
     SimConfig c;
     c.gatewayPort = 0;
-    c.ratePerSecond = 0;
+    c.ratePerSecond = rate;
     c.accounts = {"ACC1"};
     c.askAccountSelection = false;
     c.orders.loginLists = false;
-    CSimServer sim(c);
-    ASSERT_TRUE(sim.Start());
-    SimTestClient main(ServerConnection::Main);
+    return c;
+}
+
+// `main` connected to `sim`'s main server and logged in.
+void LogIn(CSimServer& sim, SimTestClient& main) {
     ASSERT_TRUE(main.Connect(sim.Port(ServerConnection::Main)));
     ASSERT_TRUE(main.Send(*ComposeLoginRequest("alice", "pw")));
     ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'k'); }));
+}
+
+TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
+    CSimServer sim(WireConfig(0));
+    ASSERT_TRUE(sim.Start());
+    SimTestClient main(ServerConnection::Main);
+    LogIn(sim, main);
 
     const SimInside q = sim.Quote("USMSFT");
     ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'B', "LOS", "ST", q.ask + 0.50, 0, "UP"))));
@@ -186,12 +197,9 @@ TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
 
     // With the feed walking, a stop a cent either side of the market triggers on the first move.
     sim.Stop();
-    c.ratePerSecond = 500;
-    CSimServer fed(c);
+    CSimServer fed(WireConfig(500));
     ASSERT_TRUE(fed.Start());
-    ASSERT_TRUE(main.Connect(fed.Port(ServerConnection::Main)));
-    ASSERT_TRUE(main.Send(*ComposeLoginRequest("alice", "pw")));
-    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'k'); }));
+    LogIn(fed, main);
     const SimInside now = fed.Quote("USMSFT");
     ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'B', "LOS", "ST", now.ask + 0.01, 0, "UP"))));
     ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'S', "LOS", "ST", now.bid - 0.01, 0, "DOWN"))));
@@ -205,6 +213,44 @@ TEST(RestingOrdersOnTheWire, StopsRestUntilTheFeedReachesThem) {
         else EXPECT_LE(s.lastFillPrice, s.request.price + 1e-9);
     }
     EXPECT_TRUE(filled);
+}
+
+// A stock whose key also reads as an option key ("USMSFT": underlying "USMS", month 'F', strike
+// 'T') asked for on the option server, as a client asks again for every symbol of its option
+// table after a reconnect: the stock stays a stock. Its resting buy far under the market keeps
+// resting, and a marketable buy fills at the stock's ask, not at a price the option would have.
+TEST(RestingOrdersOnTheWire, AStockAskedForOnTheOptionServerKeepsItsOwnQuotesForItsOrders) {
+    CSimServer sim(WireConfig(200));
+    ASSERT_TRUE(sim.Start());
+    SimTestClient main(ServerConnection::Main);
+    LogIn(sim, main);
+    ASSERT_TRUE(main.Send(F("A,1,1,USMSFT")));
+    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return f.rfind("\x01" "6USMSFT", 0) == 0; }));
+    const SimInside stock = sim.Quote("USMSFT");
+    ASSERT_GT(stock.bid, 5.0);
+    const double far = std::round(stock.bid * 0.8);
+    ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'B', "LMT", "", far, 0, "LOW"))));
+    ASSERT_TRUE(main.NextMatching([](const std::string& f) { return Type(f, 'm'); }));
+
+    SimTestClient option(ServerConnection::Option);
+    ASSERT_TRUE(option.Connect(sim.Port(ServerConnection::Option)));
+    ASSERT_TRUE(option.Send(F("A,3,1,USMSFT")));
+    ASSERT_TRUE(option.NextMatching([](const std::string& f) { return f.rfind("\x01" "6USMSFT", 0) == 0; }));
+    // The feed goes on (each update checks the resting orders): no fill.
+    EXPECT_FALSE(main.NextMatching([](const std::string& f) { return Type(f, 'e'); }, 500ms));
+    const SimInside after = sim.Quote("USMSFT");
+    EXPECT_NEAR(after.ask, stock.ask, stock.ask * 0.05) << "the stock's quote became " << after.bid << " " << after.ask;
+
+    ASSERT_TRUE(main.Send(*ComposeOrderRequest(Request('S', 'B', "LMT", "", std::round(stock.ask * 1.2), 0, "HIGH"))));
+    const auto fill = main.NextMatching([](const std::string& f) { return Type(f, 'e'); }, 5000ms);
+    ASSERT_TRUE(fill);
+    for (const SimOrderState& s : sim.Orders()) {
+        if (s.tokenId == "LOW") EXPECT_EQ(s.state, 'W');
+        if (s.tokenId == "HIGH") {
+            EXPECT_EQ(s.state, 'E');
+            EXPECT_NEAR(s.lastFillPrice, stock.ask, stock.ask * 0.05);
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "net/Subscriptions.h"
 #include "platform/threads/Event.h"
 #include "platform/threads/Thread.h"
+#include "platform/threads/ThreadRole.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/dlg/CommonDialogs.h"
@@ -532,6 +533,7 @@ CFuturesTimeOfSale::~CFuturesTimeOfSale() {
 }
 
 void CFuturesTimeOfSale::WorkerLoop(const std::shared_ptr<Shared>& shared, const pf::StopToken& token) {
+    pf::SetFeedThreadRole("window worker");
     Shared& s = *shared;
     const auto wake = [&s] {
         s.stop.store(true);

@@ -583,8 +583,7 @@ CMessageRing::Stats CMessageRing::GetStats() const {
 void CMessageRing::WaitForMessage(const std::function<bool()>& stopped) {
     // The wake count first, then the announcement, then the looks: a put or an interrupt that
     // comes after the looks changes the count, and the wait returns at once.
-    // Only a window's own worker reads a ring here.
-    pf::SetFeedThreadRole("window worker");
+    // The caller's thread names its own role: a test's main thread may wait here too.
     RingWakeWord& w = *wake_;
     const uint32_t seq = w.seq.load();
     w.readerAsleep.store(true);

@@ -63,8 +63,6 @@ namespace {
 
 constexpr const char* kLongExisting = "Long Position Existing.";
 constexpr const char* kShortExisting = "Short Position Existing.";
-// A line whose confirmation the trader answered No: its outcome, as every other line has one.
-constexpr const char* kDeclined = "Order not sent: declined";
 
 bool Eq(const char* field, std::string_view text) { return std::string_view(field) == text; }
 
@@ -351,7 +349,7 @@ CBaskets::PostStep CBaskets::PostAndNote(int row, std::unique_ptr<COrderTicket> 
     switch (step) {
         case PostStep::Sent: NoteLineMessage(row, pf::LoadString(IDS_STATUS_SENT)); break;
         case PostStep::NotSent: NoteLineMessage(row, refusal); break;
-        case PostStep::Declined: NoteLineMessage(row, kDeclined); break;
+        case PostStep::Declined: NoteLineMessage(row, pf::LoadString(IDS_ORDER_NOT_SENT_DECLINED));   // an outcome, as every other line has one break;
     }
     return step;
 }

@@ -256,6 +256,11 @@ public:
     // A price typed as shown ("105 16" under 32nds, "105.5" in decimals); none for a text that
     // is not a number of the notation.
     static std::optional<double> ReadTypedPrice(std::string_view text, int fractionFlag, char fractionCode);
+    // A layout save of a futures window: the typed quantity becomes the document's default
+    // quantity, the one the window starts with, when the window starts at its default; a text
+    // that is no quantity the document keeps (1 and up) leaves it and is named in `notTaken`.
+    static void TakeTypedQuantity(std::string_view text, int32_t useDefaultQuantity, int32_t& defaultQuantity,
+                                  std::vector<std::string>& notTaken);
     // ==== end of ladder order entry ====
 
 protected:

@@ -21,6 +21,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ImageList.h"
+#include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/dlg/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
@@ -142,6 +143,16 @@ std::optional<double> CFuturesDepth::ReadTypedPrice(std::string_view text, int f
     for (char c : copy)
         if (!(c == '.' || (c >= '0' && c <= '9'))) return std::nullopt;
     return v;
+}
+
+void CFuturesDepth::TakeTypedQuantity(std::string_view text, int32_t useDefaultQuantity, int32_t& defaultQuantity,
+                                      std::vector<std::string>& notTaken) {
+    const auto v = pf::ParseIntegerText(text, 1, INT32_MAX);
+    if (!v) {
+        notTaken.push_back(pf::LoadString(IDS_LAYOUT_FIELD_QUANTITY));
+        return;
+    }
+    if (useDefaultQuantity == 1) defaultQuantity = static_cast<int32_t>(*v);
 }
 
 void CFuturesDepth::FillFuturesTicket(COrderTicket& t, const OrderContract& c, char side, int quantity, double price,

@@ -73,6 +73,8 @@ public:
     int32_t SetSymbol(const char* symbolKey, int32_t instrumentType) override;
     void CancelSymbolEntry() override {}
     void OnServerMessage(const char* message, short* length, int32_t source) override;
+    // A layout save: the typed 数量 becomes the default quantity the window starts with.
+    void TakeTypedFields(std::vector<std::string>& notTaken) override;
     void ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) override;
 
     // ---- symbol ----

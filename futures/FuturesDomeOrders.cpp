@@ -181,6 +181,12 @@ void CFuturesDome::OnQuantityChanged() {
     if (depthPane != nullptr) depthPane->orderQuantity = orderQuantity;
 }
 
+void CFuturesDome::TakeTypedFields(std::vector<std::string>& notTaken) {
+    if (CFuturesDomeDoc* doc = GetDomeDoc())
+        CFuturesDepth::TakeTypedQuantity(ControlText(IDC_FD_QUANTITY), doc->useDefaultQuantity, doc->defaultQuantity,
+                                         notTaken);
+}
+
 void CFuturesDome::OnQuantityUp() {
     if (orderQuantity > INT32_MAX - quantityStep) return;
     orderQuantity += quantityStep;

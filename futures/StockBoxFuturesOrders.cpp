@@ -229,6 +229,12 @@ void CStockBoxFuturesView::OnQuantityEditChange() {
     orderQuantity = static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
+void CStockBoxFuturesView::TakeTypedFields(std::vector<std::string>& notTaken) {
+    if (CStockBoxFuturesViewDoc* doc = GetBoxDoc())
+        CFuturesDepth::TakeTypedQuantity(ControlText(IDC_FB_QUANTITY), doc->useDefaultQuantity, doc->defaultQuantity,
+                                         notTaken);
+}
+
 void CStockBoxFuturesView::OnQuantityUp() {
     if (orderQuantity <= INT32_MAX - quantityStep) {
         orderQuantity += quantityStep;

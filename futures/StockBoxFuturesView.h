@@ -67,6 +67,8 @@ public:
     int32_t SetSymbol(const char* symbolKey, int32_t instrumentType) override;
     void CancelSymbolEntry() override {}
     void OnServerMessage(const char* message, short* length, int32_t source) override;
+    // A layout save: the typed 数量 becomes the default quantity the box starts with.
+    void TakeTypedFields(std::vector<std::string>& notTaken) override;
     void ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentType) override;
 
     // ---- symbol ----

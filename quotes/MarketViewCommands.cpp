@@ -49,6 +49,16 @@ bool FloatingFrames() { return g_FloatingWindows.load() != 0; }
 
 CSymbolSubscriptions& TableOf(int kind) { return kind == 0 ? g_MainSubscriptions : g_OptionSubscriptions; }
 
+// A typed row whose key a row holds: the same symbol shown again, or the same key held as
+// another kind ("ZNZ6" as a stock where "\\ZNZ6" asks for the future).
+std::string SymbolShownText(const std::string& typed, int kind, int heldKind) {
+    if (kind == heldKind) return pf::FormatString(IDS_MV_SYMBOL_SHOWN, typed.c_str());
+    const uint32_t kindName = heldKind == CMarketViewRow::kKindOption    ? IDS_MV_KIND_OPTION
+                              : heldKind == CMarketViewRow::kKindFutures ? IDS_MV_KIND_FUTURES
+                                                                         : IDS_MV_KIND_STOCK;
+    return pf::FormatString(IDS_MV_SYMBOL_SHOWN_AS, typed.c_str(), pf::LoadString(kindName).c_str());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- context menu
@@ -125,23 +135,31 @@ pf::LRESULT CMarketView::OnSymbolEntered(pf::WPARAM wItem, pf::LPARAM lColumn) {
     const std::string key = colon != std::string::npos ? text.substr(0, colon) + text.substr(colon + 1) : "US" + text;
     const MarketViewKindSubscription* sub = MarketViewSubscriptionOf(kind);
     const std::string frame = sub != nullptr ? ComposeSubscribeRequest(sub->mask, key).value_or(std::string()) : std::string();
+    std::string refusal;   // why the row is not added, told once the map is free again
+    bool added = false;
     {
         pf::CsGuard g(m_pDoc->MapLock());
         // Only the first empty item takes a symbol.
         if (item != m_Grid.GetFilledRowCount()) return 0;
         CMarketViewRowMap& map = m_pDoc->GetSymbolMap();
-        if (text.empty() || frame.empty() || map.Lookup(key) != nullptr) {
+        const CMarketViewRow* holder = map.Lookup(key);
+        if (text.empty() || frame.empty() || holder != nullptr) {
             // Shown already, only a prefix, or not a symbol a frame can carry: the entry item
             // goes.
             m_Grid.DeleteItemKeepMinimum(item);
-            if (!text.empty() && frame.empty())
-                pf::MessageBox(this, pf::LoadString(IDS_SYMBOL_BAD_CHARS), pf::LoadString(pf::AFX_IDS_APP_TITLE),
-                               pf::MB_OK | pf::MB_ICONERROR);
-            return 0;
+            if (holder != nullptr) refusal = SymbolShownText(text, kind, holder->m_nKind);
+            else if (!text.empty()) refusal = pf::LoadString(IDS_SYMBOL_BAD_CHARS);
+        } else {
+            TableOf(kind).Add(key, this, sub->mask);
+            map.Add(std::make_unique<CMarketViewRow>(key, item, kind));
+            m_Grid.SetFilledRowCount(item + 1);
+            added = true;
         }
-        TableOf(kind).Add(key, this, sub->mask);
-        map.Add(std::make_unique<CMarketViewRow>(key, item, kind));
-        m_Grid.SetFilledRowCount(item + 1);
+    }
+    if (!added) {
+        if (!refusal.empty())
+            pf::MessageBox(this, refusal, pf::LoadString(pf::AFX_IDS_APP_TITLE), pf::MB_OK | pf::MB_ICONERROR);
+        return 0;
     }
     SendFrameToServer(frame, sub->target);
     m_Grid.BeginSymbolEntry();

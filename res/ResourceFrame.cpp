@@ -10,7 +10,7 @@ namespace {
 using pf::ControlKind;
 
 constexpr pf::StringEntry kStrings[] = {
-    {IDS_UPDATE_FILE_NOT_FOUND, "The file was not found on the server: "},
+    {IDS_UPDATE_FILE_NOT_FOUND, "サーバーにファイルが見つかりません: "},
     {IDS_CANCEL_TOO_SOON, "５秒後にオーダーのキャンセル可能です"},
     {IDR_CONNECTION_DOC, "\n接続\n接続\n接続 Files (*.con)\n.con\n接続.Document\n接続 Document"},
 };

@@ -13,9 +13,9 @@ constexpr pf::StringEntry kStrings[] = {
     {IDS_SERVER_LOCKED, "サーバーロック"},
     {IDS_CONDITION_NO_REPLACE, "トレードコンディションはキャンセル置換をサポートしていません"},
     {IDS_REPLACE_ROUTE_REFUSED, "Route %s does not support Cancel Replace Function."},
-    {IDS_REPLACE_QUANTITY_REFUSED, "The new quantity is below the quantity already filled."},
-    {IDS_REPLACE_ORDER_REFUSED, "The changed order cannot be sent: %s."},
-    {IDS_REPLACE_NOT_QUEUED, "The changed order could not be queued for the server; the order stays as it was."},
+    {IDS_REPLACE_QUANTITY_REFUSED, "新しい数量が約定済みの数量を下回っています。"},
+    {IDS_REPLACE_ORDER_REFUSED, "変更した注文を送信できません: %s。"},
+    {IDS_REPLACE_NOT_QUEUED, "変更した注文をサーバーへの送信キューに入れられませんでした。注文は元のままです。"},
     {IDS_HOTKEY_SCRIPT_USES_KEY, "HotKey:%s has been used!"},
 };
 

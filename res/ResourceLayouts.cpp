@@ -21,6 +21,7 @@ constexpr pf::StringEntry kStrings[] = {
     {IDS_LAYOUT_FIELDS_NOT_TAKEN, "レイアウトを保存しました。次の入力は数値として読めないため保存せず、前の値のままです:"},
     {IDS_LAYOUT_FIELD_SHARES, "株数"},
     {IDS_LAYOUT_FIELD_TIF_PERIOD, "TIF 期間"},
+    {IDS_LAYOUT_FIELD_QUANTITY, "数量"},
 };
 
 pf::ControlTemplate Button(uint32_t id, const char* text, pf::DlgRect r, ControlKind kind = ControlKind::PushButton) {

@@ -14,6 +14,11 @@ constexpr pf::ImageEntry kBitmaps[] = {{IDB_MARKET_VIEW_ARROWS, "bitmaps/market_
 
 constexpr pf::StringEntry kStrings[] = {
     {IDS_MV_PRINT_NOT_AVAILABLE, "このシステムでは印刷は利用できません."},
+    {IDS_MV_SYMBOL_SHOWN, "'%s' は既に表示されています."},
+    {IDS_MV_SYMBOL_SHOWN_AS, "'%s' は既に%sとして表示されているため追加できません. 先にその行を削除してください."},
+    {IDS_MV_KIND_STOCK, "株式"},
+    {IDS_MV_KIND_OPTION, "オプション"},
+    {IDS_MV_KIND_FUTURES, "先物"},
 };
 
 // The grid fills the form; the window sizes it to its client area.

@@ -1,6 +1,7 @@
 // The application title and the framework's own texts (message boxes of documents and files,
 // the data exchange's refusals, the status bar's key indicators).
 #include "platform/ui/Resource.h"
+#include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/doc/DocIds.h"
 #include "res/ResourceIds.h"
@@ -18,6 +19,7 @@ constexpr pf::StringEntry kStrings[] = {
     {AFX_IDS_SAVEFILE, "名前を付けて保存"},
     {AFX_IDS_SAVEFILECOPY, "コピーを保存"},
     {AFX_IDS_ALLFILTER, "すべてのファイル (*.*)"},
+    {pf::AFX_IDS_FILE_DIALOG_FOLDER, "フォルダー"},
 
     {AFX_IDP_INVALID_FILENAME, "ファイル名が正しくありません。"},
     {AFX_IDP_FAILED_TO_OPEN_DOC, "ドキュメントを開けませんでした。"},

@@ -198,14 +198,14 @@ OrderFrame BuildCancelReplaceFrame(const COrderTicket& t, std::string_view accou
     return out;
 }
 
-const char* OrderRefusalText(OrderRefusal r) {
+std::string OrderRefusalText(OrderRefusal r) {
     switch (r) {
         case OrderRefusal::None: return "";
-        case OrderRefusal::UnknownKind: return "order kind without a message format";
-        case OrderRefusal::UnsafeField: return "a field holds a separator of the order message";
-        case OrderRefusal::BadPrice: return "price at 0 or below";
-        case OrderRefusal::BadNumber: return "price is not a number";
-        case OrderRefusal::TooLong: return "order message too long";
+        case OrderRefusal::UnknownKind: return pf::LoadString(IDS_ORDER_REFUSED_UNKNOWN_KIND);
+        case OrderRefusal::UnsafeField: return pf::LoadString(IDS_ORDER_REFUSED_UNSAFE_FIELD);
+        case OrderRefusal::BadPrice: return pf::LoadString(IDS_ORDER_REFUSED_BAD_PRICE);
+        case OrderRefusal::BadNumber: return pf::LoadString(IDS_ORDER_REFUSED_BAD_NUMBER);
+        case OrderRefusal::TooLong: return pf::LoadString(IDS_ORDER_REFUSED_TOO_LONG);
     }
     return "";
 }

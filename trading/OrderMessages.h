@@ -52,4 +52,4 @@ std::string DescriptionSymbolText(std::string_view symbolKey);
 // The liquidity letter of the descriptions: 'T' -> 'A', 'F' -> 'R', 'X' -> 'X', else a blank.
 char DescriptionLiquidityLetter(char liquidity);
 // Human words for the refusal, for status lines and logs.
-const char* OrderRefusalText(OrderRefusal refusal);
+std::string OrderRefusalText(OrderRefusal refusal);

@@ -76,7 +76,7 @@ std::string OrderTimeNow() { return FormatOrderTime(pf::GetLocalTime()); }
 std::string NotSentText(const PostOutcome& out) {
     if (out.Sent()) return {};
     if (out.gate != OrderGateReason::None) return OrderGateText(out.gate);
-    std::string text = std::string("Order not sent: ") + OrderRefusalText(out.refusal);
+    std::string text = pf::LoadString(IDS_ORDER_NOT_SENT) + OrderRefusalText(out.refusal);
     if (out.field != nullptr && out.field[0] != '\0') text += std::string(" (") + out.field + ")";
     return text;
 }

@@ -4,7 +4,10 @@
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,11 +22,46 @@
 #include "gui/qt/Presenter.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/WndTypes.h"
+#include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/dlg/MessageBox.h"
 
 namespace kvqt {
 namespace {
+
+QLocale Japanese() { return QLocale(QLocale::Japanese, QLocale::Japan); }
+
+// The file dialog's size, type and date columns in the interface's language: the toolkit's model
+// writes them in the system's locale and names a folder in English.
+class JapaneseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files == nullptr || role != Qt::DisplayRole) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+            case 1:
+                if (!files->isDir(source)) return Japanese().formattedDataSize(files->size(source));
+                break;
+            case 2:
+                if (files->isDir(source)) return QString::fromStdString(pf::LoadString(pf::AFX_IDS_FILE_DIALOG_FOLDER));
+                break;
+            case 3: return Japanese().toString(files->lastModified(source), QLocale::ShortFormat);
+            default: break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// While the file dialog is up, the toolkit's locale is Japanese (the types' descriptions).
+class JapaneseLocaleScope {
+public:
+    JapaneseLocaleScope() { QLocale::setDefault(Japanese()); }
+    ~JapaneseLocaleScope() { QLocale::setDefault(before_); }
+private:
+    QLocale before_;
+};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -163,6 +201,7 @@ QString ModalHostQt::QtFilter(const std::string& filter) {
 pf::INT_PTR ModalHostQt::RunFile(pf::ModalRequest& r) {
     pf::FileDialogData* d = r.file;
     if (!d) return pf::IDCANCEL;
+    const JapaneseLocaleScope japanese;
     QFileDialog dlg(nullptr, Q(d->title));
     ShowOver(&dlg, OwnerWidget(presenter_, r.owner));
     TakeFocusWhenShown(&dlg);
@@ -170,6 +209,7 @@ pf::INT_PTR ModalHostQt::RunFile(pf::ModalRequest& r) {
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : (d->multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setProxyModel(new JapaneseFileColumns(&dlg));
     const QString filters = QtFilter(d->filter);
     if (!filters.isEmpty()) {
         const QStringList list = filters.split(";;");

@@ -23,3 +23,4 @@ inline constexpr uint32_t IDS_LAYOUT_FIELDS_NOT_TAKEN = 61996;
 // Names of such fields.
 inline constexpr uint32_t IDS_LAYOUT_FIELD_SHARES = 61997;
 inline constexpr uint32_t IDS_LAYOUT_FIELD_TIF_PERIOD = 61998;
+inline constexpr uint32_t IDS_LAYOUT_FIELD_QUANTITY = 61999;

@@ -26,3 +26,10 @@ inline constexpr uint32_t ID_MV_PRINT_PREVIEW = 57609;
 
 // --- strings ---------------------------------------------------------------------------------
 inline constexpr uint32_t IDS_MV_PRINT_NOT_AVAILABLE = 495;    // the platform has no printer path
+// A typed symbol whose key a row holds already: "%s" the symbol as typed; the second also the
+// kind the row holds it as (one of the three kind names).
+inline constexpr uint32_t IDS_MV_SYMBOL_SHOWN = 61980;
+inline constexpr uint32_t IDS_MV_SYMBOL_SHOWN_AS = 61981;
+inline constexpr uint32_t IDS_MV_KIND_STOCK = 61982;
+inline constexpr uint32_t IDS_MV_KIND_OPTION = 61983;
+inline constexpr uint32_t IDS_MV_KIND_FUTURES = 61984;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -131,6 +132,13 @@ TEST_F(FileOpenRoutingTest, ARefusedFileOfEveryKindOpensNothingHoweverOftenItIsT
                 EXPECT_TRUE(OpenKinds().empty());
                 EXPECT_TRUE(pf::FrameWnd::GetDocumentFrames().empty());
                 EXPECT_FALSE(messages_.empty()) << "the trader is not told";
+                // Told in the interface's language: past the file's name, no word of the reader's.
+                for (std::string text : messages_) {
+                    const std::string name = path.filename().string();
+                    for (size_t at; (at = text.find(name)) != std::string::npos;) text.erase(at, name.size());
+                    EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }), 0)
+                        << text;
+                }
                 for (int k = 0; k < kWindowKindCount; ++k)
                     EXPECT_EQ(GetWindowRegistry(static_cast<WindowKind>(k)).OpenCount(), 0) << GetWindowKindInfo(static_cast<WindowKind>(k)).kindName;
                 CloseAll();

@@ -93,12 +93,39 @@ TEST_F(WindowKindsClassTest, EveryKindsUsefulSizeHoldsWhatItsFormPlaces) {
     }
 }
 
+// Every edit a window holds, down through its children: the controls its form's template made
+// and the member edits that took a template control's place alike (a window reads either at a
+// save), in each view of its frame.
+void CollectEdits(pf::Wnd& w, std::vector<pf::Edit*>& out) {
+    for (pf::Wnd* child : w.GetChildren()) {
+        if (auto* edit = dynamic_cast<pf::Edit*>(child); edit != nullptr && edit->IsWindow()) out.push_back(edit);
+        CollectEdits(*child, out);
+    }
+}
+std::vector<pf::Edit*> EditsOf(pf::Wnd& frame) {
+    std::vector<pf::Edit*> edits;
+    CollectEdits(frame, edits);
+    return edits;
+}
+
+struct Saved {
+    std::vector<uint8_t> doc;
+    std::vector<std::string> notTaken;
+};
+Saved TakeAndStore(CFormViewUpdateWnd& window, pf::Document& doc) {
+    Saved s;
+    window.TakeTypedFields(s.notTaken);
+    s.doc = Stored(&doc);
+    return s;
+}
+
 // A layout save takes what was typed into a window's fields only where it converts: every
-// field of every kind typed over with text that is no number leaves the window's document as
-// it was (the last good value stays), and the kinds whose documents keep a typed quantity take
-// a good one and name a bad one among the fields not taken.
+// edit of every kind typed over with text that is no number leaves the window's document as it
+// was (the last good value stays). One edit at a time, every edit that a save takes when it
+// holds a number keeps the last good value and is named when it does not.
 TEST_F(WindowKindsClassTest, ALayoutSaveKeepsTheLastGoodValueOfEveryTypedField) {
     const std::vector<WindowKind> kinds = TemplatedKinds();
+    std::map<WindowKind, int> takenFields;
     for (WindowKind kind : kinds) {
         SCOPED_TRACE(GetWindowKindInfo(kind).kindName);
         pf::MDIChildWnd* frame = OpenFrame(kind);
@@ -108,43 +135,36 @@ TEST_F(WindowKindsClassTest, ALayoutSaveKeepsTheLastGoodValueOfEveryTypedField) 
         pf::Document* doc = frame->GetActiveDocument();
         ASSERT_NE(window, nullptr);
         ASSERT_NE(doc, nullptr);
+        const std::vector<pf::Edit*> edits = EditsOf(*frame);
         const std::vector<uint8_t> before = Stored(doc);
-        int typed = 0;
-        for (const auto& control : window->GetControls())
-            if (auto* edit = dynamic_cast<pf::Edit*>(control.get()); edit != nullptr && edit->IsWindow()) {
-                edit->SetWindowText("12x");
-                ++typed;
-            }
+        for (pf::Edit* edit : edits) edit->SetWindowText("12x");
         loop_.PumpPending();
-        std::vector<std::string> notTaken;
-        window->TakeTypedFields(notTaken);
-        EXPECT_EQ(Stored(doc), before) << typed << " fields typed over";
+        EXPECT_EQ(TakeAndStore(*window, *doc).doc, before) << edits.size() << " fields typed over";
+
+        for (pf::Edit* edit : edits) {
+            SCOPED_TRACE("field " + std::to_string(edit->GetDlgCtrlID()));
+            const std::vector<uint8_t> start = Stored(doc);
+            edit->SetWindowText("37");
+            loop_.PumpPending();
+            const Saved good = TakeAndStore(*window, *doc);
+            if (good.doc != start) {   // a field the document keeps
+                ++takenFields[kind];
+                edit->SetWindowText("3 7");
+                loop_.PumpPending();
+                const Saved bad = TakeAndStore(*window, *doc);
+                EXPECT_EQ(bad.doc, good.doc);
+                EXPECT_EQ(bad.notTaken.size(), good.notTaken.size() + 1);
+            }
+            edit->SetWindowText("12x");
+            loop_.PumpPending();
+        }
         CloseAll();
     }
 
-    // The typed quantity a document keeps: good text is taken, bad text named.
-    const std::map<WindowKind, uint32_t> quantities = {
-        {WindowKind::Stocks, IDC_SB_QUANTITY}, {WindowKind::Options, IDC_CHN_QUANTITY}, {WindowKind::OptionOrderBox, IDC_OB_QUANTITY}};
-    for (const auto& [kind, id] : quantities) {
-        SCOPED_TRACE(GetWindowKindInfo(kind).kindName);
-        pf::MDIChildWnd* frame = OpenFrame(kind);
-        ASSERT_NE(frame, nullptr);
-        loop_.PumpPending();
-        auto* window = dynamic_cast<CFormViewUpdateWnd*>(frame->GetActiveView());
-        pf::Document* doc = frame->GetActiveDocument();
-        const std::vector<uint8_t> start = Stored(doc);
-        window->SetDlgItemText(id, "37");
-        std::vector<std::string> notTaken;
-        window->TakeTypedFields(notTaken);
-        EXPECT_TRUE(notTaken.empty());
-        const std::vector<uint8_t> good = Stored(doc);
-        EXPECT_NE(good, start) << "37 not taken";
-        window->SetDlgItemText(id, "3 7");
-        window->TakeTypedFields(notTaken);
-        EXPECT_EQ(Stored(doc), good);
-        EXPECT_NE(std::find(notTaken.begin(), notTaken.end(), pf::LoadString(IDS_LAYOUT_FIELD_SHARES)), notTaken.end());
-        CloseAll();
-    }
+    // The kinds whose documents keep a typed quantity: the field is taken (and so checked above).
+    for (WindowKind kind : {WindowKind::Stocks, WindowKind::Options, WindowKind::OptionOrderBox, WindowKind::Futures,
+                            WindowKind::FuturesDome})
+        EXPECT_GT(takenFields[kind], 0) << GetWindowKindInfo(kind).kindName;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::vector<std::string> Split(const std::string& frame) {
 }
 
 const char* const kSent = "送信済み";
-const char* const kDeclined = "Order not sent: declined";
+const char* const kDeclined = "注文は送信されませんでした: 確認で取り消し";
 const char* const kRouteOff = " ルート利用不可";
 
 CBasketLine Quoted(CBasketLine l, char listing = 'Q') {

@@ -535,7 +535,7 @@ TEST_F(BulletWindowTest, AnOrderTheWireRefusesLeavesNoWorkingOrder) {
     EXPECT_TRUE(BulletOrders().empty());
     EXPECT_EQ(engine_->GetWorkingOrders()->Count(), 0);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text.rfind("Order not sent: ", 0), 0u);
+    EXPECT_EQ(Boxes()[0].text.rfind(pf::LoadString(IDS_ORDER_NOT_SENT), 0), 0u);
 }
 
 // ---------------------------------------------------------------- context menu

@@ -556,20 +556,28 @@ TEST_F(MarketViewTest, TypedSymbolsBecomeRowsOfTheirKindOnce) {
     type(".MSQ");
     type("FR:XYZ");
     type("MSFT");
+    type("ZNZ6");
+    // A key a row holds already adds nothing and says why, also when the row holds it as another
+    // kind; a bare prefix adds nothing; a separator never reaches a frame.
     type("MSFT");
-    // A bare prefix adds nothing; a separator never reaches a frame.
+    type("\\ZNZ6");
     type("\\");
     type("A,B");
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, pf::LoadString(IDS_SYMBOL_BAD_CHARS));
-    EXPECT_EQ(grid.GetFilledRowCount(), 4);
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[0].text, "'MSFT' は既に表示されています.");
+    EXPECT_EQ(Boxes()[1].text, "'ZNZ6' は既に株式として表示されているため追加できません. 先にその行を削除してください.");
+    EXPECT_EQ(Boxes()[2].text, pf::LoadString(IDS_SYMBOL_BAD_CHARS));
+    for (const auto& box : Boxes()) EXPECT_EQ(box.flags & pf::MB_ICONERROR, pf::MB_ICONERROR);
+    EXPECT_EQ(grid.GetFilledRowCount(), 5);
     EXPECT_EQ(Cell(v, 0, kMvSymbol), "ESZ4");
     EXPECT_EQ(Row(v, "USESZ4").m_nListRow, 0);
     EXPECT_EQ(Row(v, "USMSQ").m_nListRow, 1);
     EXPECT_EQ(Row(v, "FRXYZ").m_nListRow, 2);
     EXPECT_EQ(Row(v, "USMSFT").m_nListRow, 3);
     EXPECT_EQ(Drain(g_OptionSendQueue), (std::vector<std::string>{Sub("5", "USESZ4"), Sub("3", "USMSQ")}));
-    EXPECT_EQ(Drain(g_MainSendQueue), (std::vector<std::string>{Sub("1", "FRXYZ"), Sub("1", "USMSFT")}));
+    EXPECT_EQ(Row(v, "USZNZ6").m_nKind, CMarketViewRow::kKindStock);
+    EXPECT_EQ(Drain(g_MainSendQueue),
+              (std::vector<std::string>{Sub("1", "FRXYZ"), Sub("1", "USMSFT"), Sub("1", "USZNZ6")}));
     EXPECT_TRUE(v->IsLinkPending());
     EXPECT_GE(grid.GetItemCount(), 50);
 }

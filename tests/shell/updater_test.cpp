@@ -227,7 +227,7 @@ TEST_F(UpdaterTest, MissingRemoteFileGoesOnWithTheNext) {
     std::vector<std::string> statuses;
     d.Dialog().SetObserver([&](const CDownloadProgressDlg& dlg) { statuses.push_back(dlg.Status()); });
     EXPECT_EQ(d.Run(), 0);
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "The file was not found on the server: //pro/currency.*"),
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "サーバーにファイルが見つかりません: //pro/currency.*"),
               statuses.end());
     EXPECT_FALSE(fs::exists(work_() / "currency.csv"));
     EXPECT_TRUE(fs::exists(work_() / "version.txt"));

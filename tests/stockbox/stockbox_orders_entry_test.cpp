@@ -572,7 +572,7 @@ TEST_F(OrderEntryTest, CancelTheQueueRefusesLeavesTheOrderAsItWas) {
     clickCancel();
     EXPECT_EQ(entry->Count(), 1);
     EXPECT_EQ(entry->GetNewest()->GetStatus(), before);
-    EXPECT_NE(Status().find("the send queue is full"), std::string::npos) << Status();
+    EXPECT_EQ(Status(), pf::LoadString(IDS_ORDER_QUEUE_FULL));
     DrainMainQueue();
 
     clickCancel();

@@ -552,7 +552,7 @@ TEST_F(AutoOrdersTest, AReserveWhoseSliceCancelIsNotSentStaysAndTheTraderIsTold)
     ASSERT_TRUE(Select("R1"));
     Click(IDC_TM_AUTO_CANCEL_SELECTED);
     ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0].rfind("Order not sent: ", 0), 0u) << asked_[0];
+    EXPECT_EQ(asked_[0].rfind(pf::LoadString(IDS_ORDER_NOT_SENT), 0), 0u) << asked_[0];
     EXPECT_EQ(Ids(), std::vector<std::string>{"R1"});
     EXPECT_NE(engine_->GetReserveOrders()->FindEntry("R1"), nullptr);
     EXPECT_EQ(engine_->GetWorkingOrders()->FindEntry("R1")->Count(), 1);

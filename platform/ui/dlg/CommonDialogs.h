@@ -19,6 +19,9 @@
 namespace pf {
 
 // File dialog flags (the ones the system uses).
+// Texts the file dialog shows of its own, given by the string table: the type of a folder.
+inline constexpr uint32_t AFX_IDS_FILE_DIALOG_FOLDER = 61920;
+
 inline constexpr unsigned OFN_READONLY = 0x00000001;
 inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr unsigned OFN_HIDEREADONLY = 0x00000004;

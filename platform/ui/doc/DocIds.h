@@ -53,6 +53,12 @@ inline constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 0xF101;
 inline constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 0xF102;
 inline constexpr UINT AFX_IDP_ASK_TO_SAVE = 0xF103;
 inline constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xF104;
+// Why a document was not read or written, each with %1 for the file's name.
+inline constexpr UINT AFX_IDP_FILE_GENERIC = 0xF121;
+inline constexpr UINT AFX_IDP_FILE_NOT_FOUND = 0xF122;
+inline constexpr UINT AFX_IDP_FILE_ACCESS_DENIED = 0xF125;
+inline constexpr UINT AFX_IDP_ARCH_GENERIC = 0xF141;
+inline constexpr UINT AFX_IDP_ARCH_BADINDEX = 0xF145;
 
 // Frame styles of the framework.
 inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;

@@ -1,5 +1,7 @@
 #include "platform/ui/doc/Document.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/base/File.h"
@@ -142,8 +144,22 @@ bool Document::OnSaveDocument(const std::string& path) {
 void Document::ReportSaveLoadException(const std::string& path, const std::exception* e, bool saving) {
     std::string text = saving ? StringOr(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.")
                               : StringOr(AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document.");
-    const std::string reason = e != nullptr ? std::string(e->what()) : m_strLastError;
-    if (!reason.empty()) text += "\n" + FileNameOf(path) + ": " + reason;
+    // The trader reads the framework's text of the kind of failure, in the interface's language;
+    // the reader's own words stay in m_strLastError for the logs. Without that text, the words.
+    UINT reasonId = 0;
+    if (e != nullptr) reasonId = saving ? AFX_IDP_ARCH_GENERIC : AFX_IDP_ARCH_BADINDEX;
+    else if (saving) reasonId = AFX_IDP_FILE_GENERIC;
+    else if (::access(path.c_str(), F_OK) != 0) reasonId = AFX_IDP_FILE_NOT_FOUND;
+    else if (::access(path.c_str(), R_OK) != 0) reasonId = AFX_IDP_FILE_ACCESS_DENIED;
+    else reasonId = AFX_IDP_ARCH_BADINDEX;   // read, and refused as a whole
+    const std::string name = FileNameOf(path);
+    const std::string_view args[] = {name};
+    if (const std::string reason = LoadString(reasonId); !reason.empty()) {
+        text += "\n" + FormatPositional(reason, args);
+    } else {
+        const std::string words = e != nullptr ? std::string(e->what()) : m_strLastError;
+        if (!words.empty()) text += "\n" + name + ": " + words;
+    }
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

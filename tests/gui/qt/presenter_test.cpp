@@ -2,6 +2,8 @@
 // inside Qt's, frames and menus, message boxes through the Qt modal host, the key table.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QTreeView>
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
@@ -27,6 +29,9 @@
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <filesystem>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -36,6 +41,8 @@
 #include <vector>
 
 #include "controls_fixture.h"
+#include "res/Resources.h"
+#include "platform/base/File.h"
 #include "gui/qt/ControlsList.h"
 #include "gui/qt/DragDropQt.h"
 #include "gui/qt/EventLoop.h"
@@ -455,6 +462,55 @@ TEST_F(PresenterFixture, MessageBoxIsAnsweredThroughTheQtHost) {
     const QString all = texts.join(QLatin1Char(' '));
     EXPECT_TRUE(all.contains(QString::fromUtf8("はい")) && all.contains(QString::fromUtf8("いいえ"))) << all.toStdString();
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Files of type:"), QStringLiteral("Files of type:"));
+}
+
+// The file dialog's own columns read in the interface's language: a folder's type, a file's size
+// and type, and the dates.
+TEST_F(PresenterFixture, FileDialogColumnsAreJapanese) {
+    res::RegisterAll();
+    char tmpl[] = "/tmp/kv_filedlg_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_TRUE(pf::WriteFileAtomic(dir + "/a.fut", std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(pf::WriteFileAtomic(dir + "/b.bin", std::vector<uint8_t>{0, 0xFF, 0x10, 0x80}));
+
+    std::vector<QStringList> rows;
+    QElapsedTimer waited;
+    waited.start();
+    std::function<void()> look = [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QTreeView* tree = dlg != nullptr ? dlg->findChild<QTreeView*>() : nullptr;
+        QAbstractItemModel* m = tree != nullptr ? tree->model() : nullptr;
+        // The toolkit fills its folder model on a thread of its own: look again until it has.
+        if (m == nullptr || m->rowCount(tree->rootIndex()) < 3) {
+            if (waited.elapsed() < 20000) QTimer::singleShot(20, look);
+            else if (dlg != nullptr) dlg->reject();
+            return;
+        }
+        for (int r = 0; r < m->rowCount(tree->rootIndex()); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(tree->rootIndex()); ++c)
+                cells << m->index(r, c, tree->rootIndex()).data().toString();
+            rows.push_back(cells);
+        }
+        dlg->reject();
+    };
+    QTimer::singleShot(0, look);
+    pf::FileDialog dlg(true, "fut", {}, pf::OFN_HIDEREADONLY, "Futures Files (*.fut)|*.fut|All Files (*.*)|*.*||");
+    dlg.m_ofn.initialDir = dir;
+    dlg.m_ofn.filterIndex = 2;
+    EXPECT_EQ(dlg.DoModal(), pf::IDCANCEL);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const QStringList& row : rows) {
+        const QString all = row.join(QLatin1Char('|'));
+        SCOPED_TRACE(all.toStdString());
+        // Past the names, no English word: "Folder", "bytes", "unknown", "Dec".
+        for (int c = 1; c < row.size(); ++c)
+            for (QChar ch : row[c]) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << row[c].toStdString();
+        if (row[0] == QLatin1String("sub")) EXPECT_EQ(row[2], QString::fromUtf8("フォルダー"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(PresenterFixture, PaintedWindowShowsItsPictureAndTakesClicks) {

@@ -5,6 +5,7 @@
 // minimum: RecalcLayout gives each its ideal size while room is left, hides one whose room
 // falls below its minimum (size 0), and gives the last what remains.
 // Threading: the user-interface thread only.
+#include <functional>
 #include <vector>
 
 #include "platform/ui/Wnd.h"
@@ -34,6 +35,10 @@ public:
     void SetColumnInfo(int col, int ideal, int min);
     void GetColumnInfo(int col, int& cur, int& min) const;
     virtual void RecalcLayout();
+    // The client size that holds what each pane needs (`need`, {0, 0} for nothing): a row or
+    // column but the last as the larger of its ideal size and its panes' need (it keeps its
+    // ideal size whatever the room), the last one its panes' need.
+    SIZE GetSizeToShow(const std::function<SIZE(Wnd* pane)>& need) const;
 
     int GetSplitterGap() const { return gap_; }   // width of a split bar
 

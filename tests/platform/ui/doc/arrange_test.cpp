@@ -163,6 +163,24 @@ TEST_F(ArrangeFrameTest, TheFrameArrangesItsChildrenInsideItsClientArea) {
     EXPECT_TRUE(client.Contains(Outer(fitted)));
 }
 
+// The window menu's tile: nine windows in rows and columns, none a strip across the area.
+TEST_F(ArrangeFrameTest, TileCommandPutsNineWindowsInRowsAndColumns) {
+    pf::SetMDIChildDecoration(kDeco);
+    AddTemplate(IDR_TEST);
+    for (int i = 0; i < 9; ++i) ASSERT_NE(app_->GetDocManager()->OnFileNew(), nullptr);
+    ASSERT_TRUE(main_->InvokeMenuCommand(pf::ID_WINDOW_TILE_HORZ));
+    const pf::RECT client = main_->GetClient().GetClientRect();
+    const auto tiled = main_->GetClient().GetChildFrames();
+    ASSERT_EQ(tiled.size(), 9u);
+    for (size_t i = 0; i < tiled.size(); ++i) {
+        const pf::RECT r = tiled[i]->GetRectInParent();
+        EXPECT_TRUE(client.Contains(Outer(r))) << i;
+        EXPECT_GE(Outer(r).Height(), client.Height() / 3 - 1) << i << ": " << r.Width() << "x" << r.Height();
+        EXPECT_GE(Outer(r).Width(), client.Width() / 3 - 1) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(Outer(r), Outer(tiled[j]->GetRectInParent()))) << i << " over " << j;
+    }
+}
+
 TEST_F(ArrangeFrameTest, TitlesAndFileNamesInMenusKeepTheirAmpersand) {
     EXPECT_EQ(pf::MenuLiteral("E-mini S&P 500"), "E-mini S&&P 500");
     EXPECT_EQ(pf::SplitMenuText("&1 " + pf::MenuLiteral("E-mini S&P 500")).label, "1 E-mini S&P 500");

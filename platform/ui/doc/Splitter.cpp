@@ -103,7 +103,7 @@ SIZE SplitterWnd::GetSizeToShow(const std::function<SIZE(Wnd* pane)>& need) cons
     const auto sum = [this](const std::vector<Info>& infos, const std::vector<int>& needs) {
         int total = 0;
         for (size_t i = 0; i < needs.size(); ++i)
-            total += i + 1 < needs.size() ? std::max(infos[i].ideal, needs[i]) + gap_ : needs[i];
+            total += i + 1 < needs.size() ? infos[i].ideal + gap_ : needs[i];
         return total;
     };
     return SIZE{sum(colInfo_, widths), sum(rowInfo_, heights)};

@@ -35,9 +35,8 @@ public:
     void SetColumnInfo(int col, int ideal, int min);
     void GetColumnInfo(int col, int& cur, int& min) const;
     virtual void RecalcLayout();
-    // The client size that holds what each pane needs (`need`, {0, 0} for nothing): a row or
-    // column but the last as the larger of its ideal size and its panes' need (it keeps its
-    // ideal size whatever the room), the last one its panes' need.
+    // The client size at which the last row and column hold what their panes need (`need`):
+    // every other row and column keeps its ideal size whatever the room, so it counts as that.
     SIZE GetSizeToShow(const std::function<SIZE(Wnd* pane)>& need) const;
 
     int GetSplitterGap() const { return gap_; }   // width of a split bar

@@ -502,24 +502,6 @@ pf::LRESULT CPersistMDIFrame::OnTileRequest(pf::WPARAM onlyThese, pf::LPARAM lis
     // wParam 1: lParam points at the handles of the windows to place (sent, never posted);
     // the other windows stay where they are.
     const auto* only = onlyThese == 1 ? reinterpret_cast<const std::vector<pf::HWND>*>(list) : nullptr;
-    if (only == nullptr) {
-        MDIArrangeUsable();
-        return 0;
-    }
-    std::vector<pf::MDIChildWnd*> windows;
-    for (pf::MDIChildWnd* c : GetClient().GetChildFrames())
-        if (c->IsWindowVisible() && !c->IsIconic() && std::find(only->begin(), only->end(), c->GetSafeHwnd()) != only->end())
-            windows.push_back(c);
-    // The bottom-most first, so that in a cascade the front window stays in front.
-    std::reverse(windows.begin(), windows.end());
-    std::vector<pf::SIZE> useful;
-    for (pf::MDIChildWnd* c : windows) {
-        if (c->IsZoomed()) c->ShowWindow(pf::SW_RESTORE);
-        useful.push_back(c->GetUsefulSize());
-    }
-    constexpr int kCascadeStep = 24;
-    const std::vector<pf::RECT> places =
-        pf::ArrangeWindows(GetClient().GetClientRect(), useful, pf::GetMDIChildDecoration(), kCascadeStep);
-    for (size_t i = 0; i < windows.size() && i < places.size(); ++i) windows[i]->MoveWindow(places[i]);
+    MDIArrangeUsable(only);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QMoveEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <algorithm>
 #include <utility>
 
 #include "gui/qt/DragDropQt.h"
@@ -372,9 +373,28 @@ MdiSubWindow* MdiAreaView::ModelActiveSubWindow() const {
     return sub && sub->isVisible() ? sub : nullptr;
 }
 
+void MdiAreaView::FollowModelStacking() {
+    auto* client = dynamic_cast<pf::MDIClientWnd*>(Window());
+    if (client == nullptr) return;
+    // The model's children front first; Qt's stacking order back first.
+    std::vector<QMdiSubWindow*> want;
+    for (pf::MDIChildWnd* c : client->GetChildFrames())
+        if (auto* sub = dynamic_cast<MdiSubWindow*>(presenter_.FindWidget(c)); sub != nullptr && sub->isVisible())
+            want.push_back(sub);
+    // As they lie on screen (the viewport's children, back first).
+    std::vector<QMdiSubWindow*> shown;
+    for (QObject* o : viewport()->children())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(o); std::find(want.begin(), want.end(), sub) != want.end())
+            shown.insert(shown.begin(), sub);
+    if (shown == want) return;
+    for (auto it = want.rbegin(); it != want.rend(); ++it) (*it)->raise();
+}
+
 bool MdiAreaView::FollowModelActivation() {
     const bool qtActivated = std::exchange(qtActivated_, false);
     if (!dynamic_cast<pf::MDIClientWnd*>(Window())) return false;
+    // A cascade the model placed reads front to back on screen as in the model.
+    FollowModelStacking();
     MdiSubWindow* sub = ModelActiveSubWindow();
     if (!sub) {
         // The model has no active child to show: the one Qt chose becomes the model's.

@@ -98,6 +98,8 @@ public:
     bool FollowModelActivation();
     // The sub-window of the model's active child, when it is shown.
     MdiSubWindow* ModelActiveSubWindow() const;
+    // The shown sub-windows stacked as the model orders its children.
+    void FollowModelStacking();
 
 private:
     void ActivateInModel(QMdiSubWindow* sub);

@@ -17,6 +17,11 @@
 #include "res/ids/OptionBox.h"
 #include "res/ids/OptionChain.h"
 #include "res/ids/StockBox.h"
+#include "platform/base/Ini.h"
+#include "platform/ui/doc/MDIArrange.h"
+#include "platform/ui/doc/Splitter.h"
+#include "shell/Layouts.h"
+#include "shell/PersistFrames.h"
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "tests/appcore/AllKindsFixture.h"
 
@@ -165,6 +170,63 @@ TEST_F(WindowKindsClassTest, ALayoutSaveKeepsTheLastGoodValueOfEveryTypedField) 
     for (WindowKind kind : {WindowKind::Stocks, WindowKind::Options, WindowKind::OptionOrderBox, WindowKind::Futures,
                             WindowKind::FuturesDome})
         EXPECT_GT(takenFields[kind], 0) << GetWindowKindInfo(kind).kindName;
+}
+
+// The default layout with every key on, behind the program's own main frame: each kind it
+// opens lies inside the window area at no less than its useful size, a splitter's every pane
+// counted (the trade manager's open orders, activity log and automatic orders under its tabs);
+// and when they cascade, the last placed is in front and each lies one step below the one
+// behind it, so that no title bar is hidden.
+TEST_F(WindowKindsClassTest, TheDefaultLayoutOpensEveryKindAtItsUsefulSizeEveryPaneShown) {
+    main_->DestroyWindow();
+    auto frame = std::make_unique<CPersistMDIFrame>();
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, pf::WS_OVERLAPPEDWINDOW | pf::WS_VISIBLE, nullptr, nullptr,
+                                 pf::RECT{0, 0, 1280, 1000}));
+    CPersistMDIFrame* persist = frame.get();
+    main_ = std::move(frame);
+    app_->m_pMainWnd = main_.get();
+    for (const DefaultLayoutRow& row : DefaultLayoutRows()) pf::WritePrivateProfileString(row.section, row.key, "1", g_GeneralIniPath);
+    const int opened = persist->OpenDefaultLayout();
+    loop_.PumpPending();
+    EXPECT_GE(opened, 20);
+
+    const pf::RECT client = main_->GetClient().GetClientRect();
+    const pf::RECT deco = pf::GetMDIChildDecoration();
+    const std::vector<pf::MDIChildWnd*> front = main_->GetClient().GetChildFrames();   // front first
+    ASSERT_EQ(static_cast<int>(front.size()), opened);
+    bool tradeManager = false;
+    for (pf::MDIChildWnd* c : front) {
+        SCOPED_TRACE(c->GetWindowText());
+        const pf::RECT r = c->GetRectInParent();
+        const pf::SIZE useful = c->GetUsefulSize();
+        EXPECT_TRUE(client.Contains(pf::RECT{r.left - deco.left, r.top - deco.top, r.right + deco.right, r.bottom + deco.bottom}));
+        EXPECT_GE(r.Width(), std::min(useful.cx, client.Width() - deco.left - deco.right));
+        EXPECT_GE(r.Height(), std::min(useful.cy, client.Height() - deco.top - deco.bottom));
+        auto* splitter = dynamic_cast<pf::SplitterWnd*>(c->GetDlgItem(pf::AFX_IDW_PANE_FIRST));
+        if (splitter == nullptr) continue;
+        auto* top = dynamic_cast<CFormViewUpdateWnd*>(splitter->GetPane(0, 0));
+        tradeManager |= top != nullptr && top->GetRegistry() == &GetWindowRegistry(WindowKind::TradeManager);
+        // Every pane shown, the last row as high as its form places.
+        for (int row = 0; row < splitter->GetRowCount(); ++row) {
+            pf::Wnd* pane = splitter->GetPane(row, 0);
+            ASSERT_NE(pane, nullptr);
+            EXPECT_TRUE(pane->IsWindowVisible()) << "row " << row;
+            EXPECT_GE(pane->GetClientRect().Height(), 40) << "row " << row;
+            auto* form = dynamic_cast<pf::FormView*>(pane);
+            if (row == splitter->GetRowCount() - 1 && form != nullptr)
+                EXPECT_GE(pane->GetClientRect().Height(), TemplateExtent(*form).cy) << "the last row's form";
+        }
+    }
+    EXPECT_TRUE(tradeManager) << "the trade manager is among the kinds with panes";
+
+    // Too many to tile at their useful sizes: a cascade, front to back.
+    for (size_t i = 0; i + 1 < front.size(); ++i) {
+        const pf::RECT over = front[i]->GetRectInParent(), under = front[i + 1]->GetRectInParent();
+        if (over.left < under.left) continue;   // the cascade started again at the top left
+        EXPECT_EQ(over.left - under.left, 24) << i;
+        EXPECT_EQ(over.top - under.top, 24) << i;
+    }
+    EXPECT_EQ(main_->MDIGetActive(), front.front()) << "the front window is the active one";
 }
 
 }  // namespace

@@ -1608,6 +1608,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"triggered_alerts", TriggeredAlertsWindow},
         {"outside_alerts", OutsideAlertsWindow},
         {"account_manager", AccountManagerWindow},
+        {"tabbed_panes_enter_esc", EnterAndEscKeepTheTabbedPanes},
         {"account_history", AccountHistoryWindow},
         {"rate_windows", RateWindows},
         {"order_history", OrderHistoryWindow},

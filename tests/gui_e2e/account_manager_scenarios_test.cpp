@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/gui_e2e/Harness.h"
@@ -39,6 +40,33 @@ TEST_F(AccountManagerGuiE2e, AccountManagerFromTheMenuShowsTheAccountsFigures) {
     }, o);
     EXPECT_TRUE(run.Passed()) << Report(run);
     EXPECT_TRUE(std::filesystem::exists(dir + "/data/AccountManager1.acc")) << "the window's document";
+}
+
+// Enter and Esc in the trade manager's trade log and in the account manager's page leave each
+// window's tabbed pane whole: every tab shown, another page a click away.
+TEST_F(AccountManagerGuiE2e, EnterAndEscKeepTheTabbedPanesOfBothManagers) {
+    SimConfig c = BaseConfig();
+    SimAccountBook& book = c.orders.accounts["SIM00001"];
+    book.positions = {{"USMSFT", "", 101.25, 100, 'C', 'T', "", 'S', false}};
+    for (const auto& [id, symbol, time] : {std::tuple{"900201", "USMSFT", "09:31:05"}, std::tuple{"900202", "USAAPL", "10:02:40"}}) {
+        SimListedOrder o;
+        o.status = 'E';
+        o.symbol = symbol;
+        o.side = 'B';
+        o.qualifier = "ANY";
+        o.price = 25.00;
+        o.quantity = 100;
+        o.open = 0;
+        o.time = time;
+        o.orderId = id;
+        book.orders.push_back(o);
+    }
+    StartSim(c);
+    WriteIni();
+    ChildOptions o;
+    o.shots = "tabbed_panes_enter_esc";
+    const ChildRun run = RunChild("tabbed_panes_enter_esc", {}, o);
+    EXPECT_TRUE(run.Passed()) << Report(run);
 }
 
 }  // namespace

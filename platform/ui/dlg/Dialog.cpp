@@ -301,12 +301,16 @@ bool Dialog::UpdateData(bool saveAndValidate) {
     return true;
 }
 
+bool Dialog::IsEmbedded() const { return (GetStyle() & WS_CHILD) != 0 && !modal_; }
+
 void Dialog::OnOK() {
-    if (!UpdateData(true)) return;
+    if (IsEmbedded() || !UpdateData(true)) return;
     EndDialog(IDOK);
 }
 
-void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+void Dialog::OnCancel() {
+    if (!IsEmbedded()) EndDialog(IDCANCEL);
+}
 
 void Dialog::OnClose() { SendCommandFrom(IDCANCEL); }
 
@@ -429,11 +433,13 @@ bool Dialog::IsDialogMessage(MSG* msg) {
                 if (target->IsWindowEnabled()) dlgops::Click(target);
                 return true;
             }
+            // Inside a view there is nothing to end: the control keeps the key.
+            if (IsEmbedded()) return false;
             SendCommandFrom(defId_ != 0 ? defId_ : IDOK);
             return true;
         }
         case VK_ESCAPE:
-            if (code & DLGC_WANTALLKEYS) return false;
+            if ((code & DLGC_WANTALLKEYS) || IsEmbedded()) return false;
             SendCommandFrom(IDCANCEL);
             return true;
         case VK_LEFT:

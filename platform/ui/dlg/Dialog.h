@@ -67,6 +67,9 @@ public:
     // modeless dialog is hidden.
     void EndDialog(int result);
     bool IsModal() const { return modal_; }
+    // Part of another window (a page or a sheet inside a view, a child form): a child not run
+    // modally. Enter and Esc never end it; the keys stay with its controls.
+    bool IsEmbedded() const;
     bool OutlivesOwner() const override { return modal_ && !ended_.load(); }
     bool IsEnded() const { return ended_.load(); }
     int GetModalResult() const { return result_.load(); }
@@ -86,9 +89,9 @@ public:
     virtual void DoDataExchange(DataExchange* pDX);
     // Returns false when validation failed (the user was told; the dialog stays).
     bool UpdateData(bool saveAndValidate = true);
-    // Enter and the OK button: UpdateData(true), then EndDialog(IDOK).
+    // Enter and the OK button: UpdateData(true), then EndDialog(IDOK). Nothing when embedded.
     virtual void OnOK();
-    // Esc, the Cancel button and closing: EndDialog(IDCANCEL).
+    // Esc, the Cancel button and closing: EndDialog(IDCANCEL). Nothing when embedded.
     virtual void OnCancel();
 
     // ---- keyboard interface ----

@@ -279,12 +279,14 @@ bool PropertySheet::ApplyAll() {
 }
 
 void PropertySheet::OnOK() {
-    if (ApplyAll()) EndDialog(IDOK);
+    // A sheet inside a view has no OK: nothing ends it.
+    if (!IsEmbedded() && ApplyAll()) EndDialog(IDOK);
 }
 
 void PropertySheet::OnApplyNow() { ApplyAll(); }
 
 void PropertySheet::OnCancel() {
+    if (IsEmbedded()) return;
     if (PropertyPage* cur = GetActivePage(); cur != nullptr && cur->GetSafeHwnd() && !cur->OnQueryCancel()) return;
     for (PropertyPage* p : pages_)
         if (p->GetSafeHwnd()) p->OnCancel();

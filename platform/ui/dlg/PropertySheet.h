@@ -89,7 +89,8 @@ public:
     void SetTitle(std::string_view title);
 
     // A child sheet (WS_CHILD in `style`) inside `parent`, at (0, 0); or a modeless
-    // top-level one without it. No OK / Cancel / Apply buttons.
+    // top-level one without it. No OK / Cancel / Apply buttons; a child sheet is part of its
+    // window, so Enter and Esc in it never end it (IsEmbedded).
     bool Create(Wnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP, DWORD exStyle = 0);
     using Dialog::Create;
 

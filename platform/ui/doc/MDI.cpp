@@ -9,6 +9,7 @@
 #include "platform/ui/dlg/PropertySheet.h"
 #include "platform/ui/doc/Document.h"
 #include "platform/ui/doc/MDIArrange.h"
+#include "platform/ui/doc/Splitter.h"
 #include "platform/ui/doc/View.h"
 
 namespace pf {
@@ -152,25 +153,19 @@ void MDIFrameWnd::MDICascade() {
 void MDIFrameWnd::MDITile(UINT how) {
     const std::vector<MDIChildWnd*> list = ChildrenToArrange((how & MDITILE_SKIPDISABLED) != 0);
     if (list.empty()) return;
-    const RECT rc = client_.GetClientRect();
-    const RECT d = GetMDIChildDecoration();
-    const int n = static_cast<int>(list.size());
-    const bool rows = (how & MDITILE_HORIZONTAL) != 0;
-    const int total = rows ? rc.Height() : rc.Width();
-    int at = 0;
-    for (int i = 0; i < n; ++i) {
-        const int size = total / n + (i < total % n ? 1 : 0);
-        MDIChildWnd* c = list[static_cast<size_t>(i)];
-        // The cell holds the window with its caption and edges, none over its neighbour's.
-        const RECT cell = rows ? RECT{0, at, rc.Width(), at + size} : RECT{at, 0, at + size, rc.Height()};
-        c->MoveWindow(cell.left + d.left, cell.top + d.top, std::max(1, cell.Width() - d.left - d.right),
-                      std::max(1, cell.Height() - d.top - d.bottom));
-        at += size;
-    }
+    // Rows and columns, so that each window keeps as much of its useful size as the area
+    // allows; the front window takes the first cell.
+    std::vector<SIZE> useful;
+    for (MDIChildWnd* c : list) useful.push_back(c->GetUsefulSize());
+    const std::vector<RECT> places =
+        TileWindows(client_.GetClientRect(), useful, GetMDIChildDecoration(), (how & MDITILE_HORIZONTAL) != 0);
+    for (size_t i = 0; i < list.size() && i < places.size(); ++i) list[i]->MoveWindow(places[i]);
 }
 
-void MDIFrameWnd::MDIArrangeUsable() {
+void MDIFrameWnd::MDIArrangeUsable(const std::vector<HWND>* only) {
     std::vector<MDIChildWnd*> list = ChildrenToArrange(false);
+    if (only != nullptr)
+        std::erase_if(list, [only](MDIChildWnd* c) { return std::find(only->begin(), only->end(), c->GetSafeHwnd()) == only->end(); });
     if (list.empty()) return;
     // The bottom-most first, so that in a cascade the front window stays in front.
     std::reverse(list.begin(), list.end());
@@ -406,28 +401,41 @@ SIZE FormContentSize(const FormView& form) {
     return SIZE{right + left, bottom + top};
 }
 
+// What a view shows when it has room for it: a form's template, else a scroll view's total
+// size; {0, 0} when the view tells nothing of its content.
+SIZE ViewContentSize(const Wnd* pane) {
+    auto* view = dynamic_cast<const ScrollView*>(pane);
+    if (view == nullptr) return SIZE{0, 0};
+    SIZE content{0, 0};
+    if (auto* form = dynamic_cast<const FormView*>(view)) content = FormContentSize(*form);
+    if (content.cx <= 0 || content.cy <= 0) content = view->GetTotalSize();
+    if (content.cx <= 0 || content.cy <= 0) return SIZE{0, 0};
+    return content;
+}
+
 }  // namespace
 
 SIZE MDIChildWnd::GetUsefulSize() const {
     // A view that tells nothing of its content: about what a quote window needs for a few rows.
     constexpr SIZE kSmallWindow{240, 160};
+    // A pane of a splitter that tells nothing: a few rows of a list.
+    constexpr SIZE kSmallPane{240, 60};
     const RECT frame = GetRectInParent();
-    View* active = GetActiveView();
-    if (active == nullptr) active = dynamic_cast<View*>(GetDlgItem(AFX_IDW_PANE_FIRST));
-    auto* view = dynamic_cast<ScrollView*>(active);
-    if (view == nullptr) return kSmallWindow;
-    // A form needs room for what its template places, whatever scroll size it keeps.
-    SIZE content{0, 0};
-    if (auto* form = dynamic_cast<FormView*>(view)) content = FormContentSize(*form);
-    if (content.cx <= 0 || content.cy <= 0) content = view->GetTotalSize();
-    if (content.cx <= 0 || content.cy <= 0) return kSmallWindow;
-    // A pane of a splitter: its neighbours' share changes with every resize, so the edges are
-    // measured to the splitter, never to the pane (the size would grow each time it is placed).
-    const Wnd* holder = view->GetParent();
-    if (holder != nullptr && holder != this) {
-        const RECT around = holder->GetRectInParent();
-        return SIZE{frame.Width() - around.Width() + content.cx, frame.Height() - around.Height() + content.cy};
+    // A splitter: every pane counts, not only the active one, and the rows and columns that
+    // keep their ideal size whatever the frame's size take that much room.
+    if (auto* splitter = dynamic_cast<SplitterWnd*>(GetDlgItem(AFX_IDW_PANE_FIRST))) {
+        const SIZE inside = splitter->GetSizeToShow([&](Wnd* pane) {
+            if (pane == nullptr) return SIZE{0, 0};
+            const SIZE content = ViewContentSize(pane);
+            return content.cx > 0 ? content : kSmallPane;
+        });
+        const RECT around = splitter->GetRectInParent();
+        return SIZE{frame.Width() - around.Width() + inside.cx, frame.Height() - around.Height() + inside.cy};
     }
+    View* view = GetActiveView();
+    if (view == nullptr) view = dynamic_cast<View*>(GetDlgItem(AFX_IDW_PANE_FIRST));
+    const SIZE content = ViewContentSize(view);
+    if (content.cx <= 0) return kSmallWindow;
     const RECT client = view->GetClientRect();
     return SIZE{frame.Width() - client.Width() + content.cx, frame.Height() - client.Height() + content.cy};
 }

@@ -2,7 +2,8 @@
 // The MDI main frame, its client area and its child frames.
 // - MDIFrameWnd: the application's main frame. Its client area (MDIClientWnd, id
 //   AFX_IDW_PANE_FIRST) holds the MDI child frames; MDIActivate, MDIGetActive, MDICascade,
-//   MDITile (MDITILE_HORIZONTAL: stacked rows; MDITILE_VERTICAL: side-by-side columns),
+//   MDITile (rows and columns that keep each window's useful size as far as the area allows;
+//   on a tie MDITILE_HORIZONTAL takes fewer columns, MDITILE_VERTICAL more),
 //   MDINext/MDIPrev, CloseAllChildren and the window menu (the pop-up holding
 //   ID_WINDOW_CASCADE gets one entry per open document frame). Commands go to the active
 //   child frame (its view, document, the child) first, then the main frame, then the app.
@@ -50,10 +51,11 @@ public:
     MDIChildWnd* MDIGetActive(bool* maximized = nullptr) const;
     void MDICascade();
     void MDITile(UINT how = MDITILE_HORIZONTAL);
-    // Places the visible, not minimised children as windows opened together go: inside the
-    // client area, each at least at its useful size, tiled when that fits, else cascaded
-    // (ArrangeWindows). The order of the children's z-order is kept.
-    void MDIArrangeUsable();
+    // Places the visible, not minimised children (of `only`, when given) as windows opened
+    // together go: inside the client area, each at least at its useful size, tiled when that
+    // fits, else cascaded (ArrangeWindows). Their z-order is kept: in a cascade the front
+    // one is placed last, over the others' title bars.
+    void MDIArrangeUsable(const std::vector<HWND>* only = nullptr);
     // A child's rectangle in the client area moved and grown to lie inside it at no less than
     // the child's useful size (FitWindow).
     RECT FitChildInClient(const MDIChildWnd* child, const RECT& rect);

@@ -31,35 +31,74 @@ RECT GetMDIChildDecoration() {
     return g_decoration;
 }
 
+namespace {
+
+struct Grid {
+    int cols = 0;
+    double kept = 0;   // the least share of its useful size a window keeps (1: every one fits)
+    double room = 0;   // the least room to spare, as a multiple of the useful size
+};
+
+// The cells of `n` windows in `cols` columns: rows filled left to right, the last row's
+// windows sharing its width.
+std::vector<RECT> GridCells(const RECT& area, int n, int cols) {
+    std::vector<RECT> cells;
+    const int rows = (n + cols - 1) / cols;
+    for (int i = 0; i < n; ++i) {
+        const int row = i / cols;
+        const int inRow = row == rows - 1 ? n - row * cols : cols;
+        const int col = i - row * cols;
+        cells.push_back(RECT{area.left + area.Width() * col / inRow, area.top + area.Height() * row / rows,
+                             area.left + area.Width() * (col + 1) / inRow, area.top + area.Height() * (row + 1) / rows});
+    }
+    return cells;
+}
+
+Grid Score(const RECT& area, const std::vector<SIZE>& useful, const RECT& d, int cols) {
+    Grid g{cols, 1e9, 1e9};
+    const std::vector<RECT> cells = GridCells(area, static_cast<int>(useful.size()), cols);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const double w = std::max(0, cells[i].Width() - DecoWidth(d)), h = std::max(0, cells[i].Height() - DecoHeight(d));
+        const double fx = w / std::max(1, useful[i].cx), fy = h / std::max(1, useful[i].cy);
+        g.kept = std::min(g.kept, std::min(1.0, fx) * std::min(1.0, fy));
+        g.room = std::min(g.room, std::min(fx, fy));
+    }
+    return g;
+}
+
+}  // namespace
+
+std::vector<RECT> TileWindows(const RECT& area, const std::vector<SIZE>& useful, const RECT& d, bool rows) {
+    const int n = static_cast<int>(useful.size());
+    std::vector<RECT> out;
+    if (n == 0 || area.IsEmpty()) return out;
+    constexpr double kSame = 1e-9;
+    Grid best;
+    for (int cols = 1; cols <= n; ++cols) {
+        const Grid g = Score(area, useful, d, cols);
+        const bool better = best.cols == 0 || g.kept > best.kept + kSame ||
+                            (g.kept > best.kept - kSame && (g.room > best.room + kSame ||
+                                                            (g.room > best.room - kSame && !rows)));
+        if (better) best = g;
+    }
+    for (const RECT& c : GridCells(area, n, best.cols))
+        out.push_back(RECT{c.left + d.left, c.top + d.top, std::max(c.left + d.left + 1, c.right - d.right),
+                           std::max(c.top + d.top + 1, c.bottom - d.bottom)});
+    return out;
+}
+
 std::vector<RECT> ArrangeWindows(const RECT& area, const std::vector<SIZE>& useful, const RECT& d, int step) {
     const int n = static_cast<int>(useful.size());
     std::vector<RECT> out;
     if (n == 0 || area.IsEmpty()) return out;
-    // The grid whose tightest window has the most room to spare, of those where every one fits.
-    int bestCols = 0;
-    double bestRoom = 0;
-    for (int cols = 1; cols <= n; ++cols) {
-        const int rows = (n + cols - 1) / cols;
-        const int innerW = area.Width() / cols - DecoWidth(d);
-        const int innerH = area.Height() / rows - DecoHeight(d);
-        double room = 1e9;
-        for (const SIZE& s : useful)
-            room = std::min({room, static_cast<double>(innerW) / std::max(1, s.cx), static_cast<double>(innerH) / std::max(1, s.cy)});
-        if (room >= 1.0 && room > bestRoom) {
-            bestRoom = room;
-            bestCols = cols;
-        }
+    out = TileWindows(area, useful, d);
+    bool fits = true;
+    for (int i = 0; i < n; ++i) {
+        const RECT& r = out[static_cast<size_t>(i)];
+        fits = fits && r.Width() >= useful[static_cast<size_t>(i)].cx && r.Height() >= useful[static_cast<size_t>(i)].cy;
     }
-    if (bestCols > 0) {
-        const int rows = (n + bestCols - 1) / bestCols;
-        for (int i = 0; i < n; ++i) {
-            const int col = i % bestCols, row = i / bestCols;
-            const int x0 = area.left + area.Width() * col / bestCols, x1 = area.left + area.Width() * (col + 1) / bestCols;
-            const int y0 = area.top + area.Height() * row / rows, y1 = area.top + area.Height() * (row + 1) / rows;
-            out.push_back(RECT{x0 + d.left, y0 + d.top, x1 - d.right, y1 - d.bottom});
-        }
-        return out;
-    }
+    if (fits) return out;
+    out.clear();
     int off = 0;
     for (int i = 0; i < n; ++i) {
         const SIZE s = Capped(useful[static_cast<size_t>(i)], area, d);

@@ -13,10 +13,18 @@ namespace pf {
 void SetMDIChildDecoration(const RECT& outside);   // left, top, right, bottom widths
 RECT GetMDIChildDecoration();
 
+// Tiles (without decoration, in `area`'s coordinates) for windows of the useful sizes `useful`,
+// in that order: rows of equal cells filled left to right, the last row's windows sharing its
+// whole width. Of every column count, the grid whose most squeezed window keeps the largest
+// share of its useful size (then the one with the most room to spare; then, with `rows`, the
+// fewer columns, else the more).
+std::vector<RECT> TileWindows(const RECT& area, const std::vector<SIZE>& useful, const RECT& decoration, bool rows = true);
+
 // The rectangles (without decoration, in `area`'s coordinates) for windows of the useful sizes
-// `useful`, in that order: a grid of equal cells when every window's useful size fits its
-// cell, else a cascade with each window at its useful size (as much as the area holds),
-// stepping by `step` and starting again at the top left before a window would leave the area.
+// `useful`, in that order: the tiles when every window's useful size fits its cell, else a
+// cascade with each window at its useful size (as much as the area holds), stepping by `step`
+// and starting again at the top left before a window would leave the area; the last one is
+// meant to be in front.
 std::vector<RECT> ArrangeWindows(const RECT& area, const std::vector<SIZE>& useful, const RECT& decoration, int step);
 
 // `rect` moved and grown as little as needed to lie, with its decoration, inside `area` and

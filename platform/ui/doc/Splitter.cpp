@@ -92,6 +92,23 @@ void SplitterWnd::Layout(std::vector<Info>& infos, int total, int gap) {
     }
 }
 
+SIZE SplitterWnd::GetSizeToShow(const std::function<SIZE(Wnd* pane)>& need) const {
+    std::vector<int> widths(static_cast<size_t>(cols_), 0), heights(static_cast<size_t>(rows_), 0);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            const SIZE n = need(GetPane(r, c));
+            widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], n.cx);
+            heights[static_cast<size_t>(r)] = std::max(heights[static_cast<size_t>(r)], n.cy);
+        }
+    const auto sum = [this](const std::vector<Info>& infos, const std::vector<int>& needs) {
+        int total = 0;
+        for (size_t i = 0; i < needs.size(); ++i)
+            total += i + 1 < needs.size() ? infos[i].ideal + gap_ : needs[i];
+        return total;
+    };
+    return SIZE{sum(colInfo_, widths), sum(rowInfo_, heights)};
+}
+
 void SplitterWnd::RecalcLayout() {
     if (!IsWindow() || rows_ == 0) return;
     const RECT rc = GetClientRect();

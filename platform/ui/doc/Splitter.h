@@ -5,6 +5,7 @@
 // minimum: RecalcLayout gives each its ideal size while room is left, hides one whose room
 // falls below its minimum (size 0), and gives the last what remains.
 // Threading: the user-interface thread only.
+#include <functional>
 #include <vector>
 
 #include "platform/ui/Wnd.h"
@@ -34,6 +35,9 @@ public:
     void SetColumnInfo(int col, int ideal, int min);
     void GetColumnInfo(int col, int& cur, int& min) const;
     virtual void RecalcLayout();
+    // The client size at which the last row and column hold what their panes need (`need`):
+    // every other row and column keeps its ideal size whatever the room, so it counts as that.
+    SIZE GetSizeToShow(const std::function<SIZE(Wnd* pane)>& need) const;
 
     int GetSplitterGap() const { return gap_; }   // width of a split bar
 

@@ -1,7 +1,9 @@
 // Property sheets: pages created when first shown, nested sheets (a page holding a sheet),
-// page changes that a page refuses, OK / Apply / Cancel, adding and removing pages.
+// page changes that a page refuses, OK / Apply / Cancel, adding and removing pages, and Enter
+// and Esc, which end a sheet run as a dialog but never one inside another window.
 #include "DlgTestUtil.h"
 #include "TestTemplates.h"
+#include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/controls/TabCtrl.h"
 #include "platform/ui/dlg/PropertySheet.h"
 
@@ -248,6 +250,123 @@ TEST_F(SheetTest, CtrlTabMovesBetweenPagesAndEnterInAPageReachesTheSheetsOk) {
         return kModalRunLoop;
     });
     EXPECT_EQ(sheet.DoModal(), IDOK);
+}
+
+// A page with one control of each kind a page holds, and a button that counts its clicks.
+constexpr UINT IDD_PAGE_EVERY_KIND = 9021;
+constexpr UINT IDC_KIND_FIRST = 1101;
+constexpr UINT IDC_KIND_BUTTON = 1120;
+
+void RegisterEveryKindPage() {
+    if (FindDialogTemplate(IDD_PAGE_EVERY_KIND) != nullptr) return;
+    DialogTemplate p;
+    p.id = IDD_PAGE_EVERY_KIND;
+    p.caption = "Every kind";
+    p.style = WS_CHILD | WS_CAPTION | WS_DISABLED;
+    p.rect = {0, 0, 240, 160};
+    const ControlKind kinds[] = {ControlKind::Edit,          ControlKind::ListControl,  ControlKind::ListBox,
+                                 ControlKind::ComboDropDown, ControlKind::ComboDropList, ControlKind::AutoCheckBox,
+                                 ControlKind::AutoRadioButton, ControlKind::Tree,       ControlKind::DateTime,
+                                 ControlKind::RichEdit,      ControlKind::Slider};
+    int y = 4;
+    UINT id = IDC_KIND_FIRST;
+    for (ControlKind k : kinds) {
+        p.controls.push_back({id++, k, "", {4, y, 100, 12}, WS_TABSTOP | WS_GROUP, 0, {}});
+        y += 13;
+    }
+    p.controls.push_back({IDC_KIND_BUTTON, ControlKind::PushButton, "Refresh", {120, 4, 50, 14}, WS_TABSTOP, 0, {}});
+    RegisterDialog(std::move(p));
+}
+
+class EveryKindPage : public CountingPage {
+public:
+    EveryKindPage() : CountingPage(IDD_PAGE_EVERY_KIND) {}
+    int refreshes = 0;
+    PF_DECLARE_MESSAGE_MAP()
+    void OnRefresh() { ++refreshes; }
+};
+
+PF_BEGIN_MESSAGE_MAP(EveryKindPage, CountingPage)
+    ON_BN_CLICKED(IDC_KIND_BUTTON, OnRefresh)
+PF_END_MESSAGE_MAP()
+
+// A sheet inside a window, as the trade manager and the account manager hold theirs: Enter and
+// Esc in any control of any page (a nested sheet's too) leave the sheet, its tab row and the
+// page shown; nothing is applied, reset or ended. Enter on a push button still clicks it.
+TEST_F(SheetTest, EnterAndEscInAnEmbeddedSheetLeaveEveryPageShown) {
+    RegisterEveryKindPage();
+    Wnd frame;
+    ASSERT_TRUE(MakeTop(frame));
+    PropertySheet sheet;
+    EveryKindPage kinds;
+    GeneralPage general;
+    NestedPage nested;
+    sheet.AddPage(&kinds);
+    sheet.AddPage(&general);
+    sheet.AddPage(&nested);
+    ASSERT_TRUE(sheet.Create(&frame, WS_CHILD | WS_VISIBLE));
+    for (int i : {1, 2, 0}) ASSERT_TRUE(sheet.SetActivePage(i));
+
+    const auto shown = [&](PropertyPage& page, const std::string& where) {
+        SCOPED_TRACE(where);
+        EXPECT_TRUE(sheet.IsWindowVisible());
+        EXPECT_FALSE(sheet.IsEnded());
+        EXPECT_TRUE(sheet.GetTabControl()->IsWindowVisible());
+        EXPECT_EQ(sheet.GetActivePage(), &page);
+        EXPECT_TRUE(page.IsWindowVisible());
+        EXPECT_FALSE(page.IsEnded());
+    };
+    InputInjector in;
+    const auto enterAndEsc = [&](PropertyPage& page, Wnd* control, const std::string& what) {
+        ASSERT_NE(control, nullptr) << what;
+        control->SetFocus();
+        ASSERT_EQ(Wnd::GetFocus(), control) << what;
+        in.PressKey(VK_RETURN);
+        shown(page, what + ", Enter");
+        in.PressKey(VK_ESCAPE);
+        shown(page, what + ", Esc");
+    };
+    for (UINT id = IDC_KIND_FIRST; id < IDC_KIND_FIRST + 11; ++id) {
+        Wnd* c = kinds.GetDlgItem(id);
+        enterAndEsc(kinds, c, c != nullptr ? ControlKindName(FindDialogTemplate(IDD_PAGE_EVERY_KIND)->controls[id - IDC_KIND_FIRST].kind) : "?");
+    }
+    enterAndEsc(kinds, sheet.GetTabControl(), "the tab row");
+    enterAndEsc(kinds, kinds.GetDlgItem(IDC_KIND_BUTTON), "a push button");
+    EXPECT_EQ(kinds.refreshes, 1) << "Enter clicks the focused button";
+
+    ASSERT_TRUE(sheet.SetActivePage(&general));
+    enterAndEsc(general, general.GetDlgItem(IDC_NAME), "an edit of another page");
+    ASSERT_TRUE(sheet.SetActivePage(&nested));
+    enterAndEsc(nested, nested.innerA.GetDlgItem(IDC_INNER), "an edit of a nested sheet's page");
+    EXPECT_TRUE(nested.inner.IsWindowVisible());
+    EXPECT_TRUE(nested.innerA.IsWindowVisible());
+    EXPECT_FALSE(nested.inner.IsEnded());
+
+    // OK and Cancel commands that reach it by other ways end nothing either.
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    nested.inner.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    shown(nested, "OK and Cancel commands");
+    EXPECT_TRUE(nested.inner.IsWindowVisible());
+    for (CountingPage* p : {static_cast<CountingPage*>(&kinds), static_cast<CountingPage*>(&general),
+                            static_cast<CountingPage*>(&nested), &nested.innerA}) {
+        EXPECT_EQ(p->applies, 0);
+        EXPECT_EQ(p->resets, 0);
+    }
+}
+
+// Run as a dialog, a sheet still ends on Esc as any dialog does, from a nested sheet's page too.
+TEST_F(SheetTest, EscInAModalSheetCancelsIt) {
+    CTestSheet sheet;
+    Respond([&](ModalRequest&) -> INT_PTR {
+        EXPECT_TRUE(sheet.SetActivePage(&sheet.nested));
+        sheet.nested.innerA.GotoDlgCtrl(sheet.nested.innerA.GetDlgItem(IDC_INNER));
+        InputInjector().PressKey(VK_ESCAPE);
+        EXPECT_TRUE(sheet.IsEnded());
+        return kModalRunLoop;
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(sheet.nested.resets, 1);
 }
 
 }  // namespace

@@ -64,6 +64,61 @@ TEST(ArrangeWindows, ACascadeStartsAgainAtTheTopLeftBeforeAWindowWouldLeaveTheAr
     EXPECT_TRUE(wrapped);
 }
 
+// Tiling keeps each window as much of its useful size as the area allows: rows and columns,
+// never a stack of strips. The stock box's useful size, 540x354, in areas of several shapes.
+TEST(TileWindows, RowsAndColumnsKeepEachWindowsUsefulSizeAsFarAsTheAreaAllows) {
+    constexpr pf::SIZE kStockBox{540, 354};
+    struct Case {
+        const char* what;
+        pf::RECT area;
+        int count;
+        int cols, rows;   // of the first row; the rows
+        bool fits;        // every window at least at its useful size
+    };
+    const Case cases[] = {
+        {"one window takes the area", {0, 0, 1200, 800}, 1, 1, 1, true},
+        {"two in a wide area: side by side", {0, 0, 1600, 800}, 2, 2, 1, true},
+        {"two in a tall area: one above the other", {0, 0, 800, 1200}, 2, 1, 2, true},
+        {"four: two by two", {0, 0, 1200, 800}, 4, 2, 2, true},
+        {"five: the last row's two share its width", {0, 0, 1800, 800}, 5, 3, 2, true},
+        {"nine in a large area: three by three, all fit", {0, 0, 1800, 1200}, 9, 3, 3, true},
+        {"nine in a small area: three by three, none a strip", {0, 0, 1215, 818}, 9, 3, 3, false},
+        {"nine in a wide, low area", {0, 0, 2400, 700}, 9, 5, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<pf::SIZE> useful(static_cast<size_t>(c.count), kStockBox);
+        const std::vector<pf::RECT> places = pf::TileWindows(c.area, useful, kDeco);
+        ASSERT_EQ(places.size(), useful.size());
+        int firstRow = 0, rows = 0, lastTop = -1;
+        long covered = 0;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const pf::RECT& r = places[i];
+            EXPECT_TRUE(c.area.Contains(Outer(r))) << "window " << i << " leaves the area";
+            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(Outer(r), Outer(places[j]))) << i << " over " << j;
+            if (r.top != lastTop) ++rows;
+            lastTop = r.top;
+            if (r.top == places[0].top) ++firstRow;
+            covered += static_cast<long>(Outer(r).Width()) * Outer(r).Height();
+            if (c.fits) {
+                EXPECT_GE(r.Width(), kStockBox.cx) << "window " << i;
+                EXPECT_GE(r.Height(), kStockBox.cy) << "window " << i;
+            } else {
+                // As much as the grid allows: a third of the area's height less the caption.
+                EXPECT_GE(r.Height(), c.area.Height() / c.rows - 30 - 1) << "window " << i;
+            }
+        }
+        EXPECT_EQ(firstRow, c.cols);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(covered, static_cast<long>(c.area.Width()) * c.area.Height()) << "the tiles fill the area";
+    }
+    // Windows of other useful sizes: the larger one decides the grid when it is the tightest.
+    const std::vector<pf::SIZE> mixed{{810, 560}, {300, 200}};
+    const std::vector<pf::RECT> two = pf::TileWindows({0, 0, 1215, 818}, mixed, kDeco);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_GE(two[0].Height(), 560) << "the trade manager keeps its height, beside the small one";
+}
+
 TEST(FitWindow, ALayoutRectangleComesInsideTheAreaAtNoLessThanItsUsefulSize) {
     const pf::RECT area{0, 0, 1200, 800};
     struct Case {
@@ -106,6 +161,24 @@ TEST_F(ArrangeFrameTest, TheFrameArrangesItsChildrenInsideItsClientArea) {
     // A rectangle from a layout comes back inside the area.
     const pf::RECT fitted = main_->FitChildInClient(children[0], pf::RECT{-300, 700, 0, 705});
     EXPECT_TRUE(client.Contains(Outer(fitted)));
+}
+
+// The window menu's tile: nine windows in rows and columns, none a strip across the area.
+TEST_F(ArrangeFrameTest, TileCommandPutsNineWindowsInRowsAndColumns) {
+    pf::SetMDIChildDecoration(kDeco);
+    AddTemplate(IDR_TEST);
+    for (int i = 0; i < 9; ++i) ASSERT_NE(app_->GetDocManager()->OnFileNew(), nullptr);
+    ASSERT_TRUE(main_->InvokeMenuCommand(pf::ID_WINDOW_TILE_HORZ));
+    const pf::RECT client = main_->GetClient().GetClientRect();
+    const auto tiled = main_->GetClient().GetChildFrames();
+    ASSERT_EQ(tiled.size(), 9u);
+    for (size_t i = 0; i < tiled.size(); ++i) {
+        const pf::RECT r = tiled[i]->GetRectInParent();
+        EXPECT_TRUE(client.Contains(Outer(r))) << i;
+        EXPECT_GE(Outer(r).Height(), client.Height() / 3 - 1) << i << ": " << r.Width() << "x" << r.Height();
+        EXPECT_GE(Outer(r).Width(), client.Width() / 3 - 1) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(Outer(r), Outer(tiled[j]->GetRectInParent()))) << i << " over " << j;
+    }
 }
 
 TEST_F(ArrangeFrameTest, TitlesAndFileNamesInMenusKeepTheirAmpersand) {

@@ -88,7 +88,7 @@ TEST_F(DocFrameTest, CascadeAndTile) {
     const pf::RECT client = main_->GetClient().GetClientRect();
     // Each child's caption and edges lie outside its rectangle and take their room in the area.
     const pf::RECT d = pf::GetMDIChildDecoration();
-    const int decoW = d.left + d.right, decoH = d.top + d.bottom;
+    const int decoW = d.left + d.right;
     FrameOf(docs[1])->ShowWindow(pf::SW_SHOWMAXIMIZED);
     main_->MDICascade();
     // Bottom-most at the top left, the active (front) one last; a maximised child is restored.
@@ -102,26 +102,28 @@ TEST_F(DocFrameTest, CascadeAndTile) {
         EXPECT_EQ(r.Width(), client.Width() - 48 - decoW);
     }
 
-    main_->MDITile(pf::MDITILE_HORIZONTAL);
-    int y = 0;
-    for (pf::MDIChildWnd* c : main_->GetClient().GetChildFrames()) {
-        const pf::RECT r = c->GetRectInParent();
-        EXPECT_EQ(r.top, y + d.top);
-        EXPECT_EQ(r.left, d.left);
-        EXPECT_EQ(r.Width(), client.Width() - decoW);
-        y = r.bottom + d.bottom;
+    // Tiled, the three share the area in cells that touch and never overlap, the front one in
+    // the first; each keeps its useful size, which the area holds.
+    for (pf::UINT how : {pf::MDITILE_HORIZONTAL, pf::MDITILE_VERTICAL}) {
+        main_->MDITile(how);
+        const auto tiled = main_->GetClient().GetChildFrames();
+        long covered = 0;
+        for (size_t i = 0; i < tiled.size(); ++i) {
+            const pf::RECT r = tiled[i]->GetRectInParent();
+            const pf::RECT outer{r.left - d.left, r.top - d.top, r.right + d.right, r.bottom + d.bottom};
+            EXPECT_TRUE(client.Contains(outer)) << i;
+            EXPECT_GE(r.Width(), tiled[i]->GetUsefulSize().cx) << i;
+            EXPECT_GE(r.Height(), tiled[i]->GetUsefulSize().cy) << i;
+            covered += static_cast<long>(outer.Width()) * outer.Height();
+            for (size_t j = 0; j < i; ++j) {
+                const pf::RECT o = tiled[j]->GetRectInParent();
+                EXPECT_TRUE(pf::Intersect(r, o).IsEmpty()) << i << " over " << j;
+            }
+        }
+        EXPECT_EQ(covered, static_cast<long>(client.Width()) * client.Height());
+        EXPECT_EQ(tiled.front()->GetRectInParent().left, d.left);
+        EXPECT_EQ(tiled.front()->GetRectInParent().top, d.top);
     }
-    EXPECT_EQ(y, client.Height());
-
-    main_->MDITile(pf::MDITILE_VERTICAL);
-    int x = 0;
-    for (pf::MDIChildWnd* c : main_->GetClient().GetChildFrames()) {
-        const pf::RECT r = c->GetRectInParent();
-        EXPECT_EQ(r.left, x + d.left);
-        EXPECT_EQ(r.Height(), client.Height() - decoH);
-        x = r.right + d.right;
-    }
-    EXPECT_EQ(x, client.Width());
 
     // The window commands go through the menu, greyed when no child is open.
     EXPECT_TRUE(main_->InvokeMenuCommand(pf::ID_WINDOW_CASCADE));

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/dlg/CommonDialogs.h"
+#include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/doc/Document.h"
 #include "platform/ui/doc/Frame.h"
 
@@ -267,6 +268,11 @@ bool FormView::UpdateData(bool saveAndValidate) {
 }
 
 void FormView::OnDraw(DC*) {}
+
+bool FormView::PreTranslateMessage(MSG* msg) {
+    if (msg != nullptr && HandleTabKey(this, *msg)) return true;
+    return ScrollView::PreTranslateMessage(msg);
+}
 
 void FormView::OnSize(UINT type, int cx, int cy) { ScrollView::OnSize(type, cx, cy); }
 

@@ -8,6 +8,8 @@
 //   ScrollToPosition; OnDraw draws in document coordinates (the DC's origin is moved).
 // - FormView: a view made from a form template (DialogTemplate with isForm): its controls
 //   are created through CreateControlFromTemplate; DoDataExchange / UpdateData as dialogs.
+//   Tab and Shift+Tab move among its tab stops with the dialogs' walk (dlg/Dialog.h); Enter,
+//   Esc and every other key stay the window's and its controls'.
 //
 // Views are made with `new` by templates and frames (m_bAutoDelete) and delete themselves
 // when their window is destroyed. Threading: the user-interface thread only.
@@ -112,6 +114,8 @@ public:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnInitialUpdate() override;
     void OnDraw(DC* dc) override;
+    // A window that overrides it for its own keys calls this one after them.
+    bool PreTranslateMessage(MSG* msg) override;
     void OnSize(UINT type, int cx, int cy) override;
 
 protected:

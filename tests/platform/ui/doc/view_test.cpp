@@ -3,6 +3,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/DateTimeCtrl.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/doc/Splitter.h"
 
@@ -78,6 +79,54 @@ TEST_F(DocViewTest, AcceleratorsTakeNoCharacterTypedIntoAField) {
     form->SetFocus();
     in.PressKey('Q');
     EXPECT_EQ(main_->mainOnly, 2);
+}
+
+// Tab and Shift+Tab walk a form's tab stops as a dialog's, wrapping; a control that wants Tab
+// keeps it, Ctrl+Tab is not the form's, and the window's own keys stay its own.
+TEST_F(DocViewTest, TabMovesAmongAFormsTabStops) {
+    AddTemplate(IDR_TEST, {}, [] { return new OrderForm; });
+    pf::Document* doc = app_->GetDocManager()->OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    auto* form = dynamic_cast<OrderForm*>(doc->GetFirstView());
+    ASSERT_NE(form, nullptr);
+    pf::Wnd* name = form->GetDlgItem(IDC_NAME);
+    pf::Wnd* qty = form->GetDlgItem(IDC_QTY);
+    pf::Wnd* kind = form->GetDlgItem(IDC_KIND);
+    for (pf::Wnd* w : {name, qty, kind}) w->ShowWindow(pf::SW_SHOW);   // as a real form's template has them
+    name->SetWindowText("");
+    qty->SetWindowText("");
+    name->SetFocus();
+    pf::InputInjector in;
+    in.TypeText("200\t36.5");
+    EXPECT_EQ(name->GetWindowText(), "200");
+    EXPECT_EQ(qty->GetWindowText(), "36.5");
+    EXPECT_EQ(pf::Wnd::GetFocus(), qty);
+    in.PressKey(pf::VK_TAB);
+    EXPECT_EQ(pf::Wnd::GetFocus(), kind);
+    in.PressKey(pf::VK_TAB);   // past the last: the first, its text selected for typing over
+    EXPECT_EQ(pf::Wnd::GetFocus(), name);
+    in.TypeText("7");
+    EXPECT_EQ(name->GetWindowText(), "7");
+    in.PressKey(pf::VK_TAB, pf::MOD_SHIFT);
+    EXPECT_EQ(pf::Wnd::GetFocus(), kind);
+    in.PressKey(pf::VK_TAB, pf::MOD_SHIFT);
+    EXPECT_EQ(pf::Wnd::GetFocus(), qty);
+    // The form itself focused: Tab goes to its first tab stop.
+    form->SetFocus();
+    in.PressKey(pf::VK_TAB);
+    EXPECT_EQ(pf::Wnd::GetFocus(), name);
+    // Ctrl+Tab is not the form's; an accelerator still reaches the frame from a field.
+    in.PressKey(pf::VK_TAB, pf::MOD_CONTROL);
+    EXPECT_EQ(pf::Wnd::GetFocus(), name);
+    in.PressKey(pf::VK_F5);
+    EXPECT_EQ(main_->mainOnly, 1);
+    // A control that takes every key keeps Tab.
+    pf::Edit note;
+    ASSERT_TRUE(note.Create(form, pf::RECT{10, 120, 160, 160}, 1103,
+                            pf::WS_CHILD | pf::WS_VISIBLE | pf::WS_TABSTOP | pf::ES_MULTILINE, ""));
+    note.SetFocus();
+    in.PressKey(pf::VK_TAB);
+    EXPECT_EQ(pf::Wnd::GetFocus(), &note);
 }
 
 TEST_F(DocViewTest, FormViewMadeFromItsTemplateExchangesData) {

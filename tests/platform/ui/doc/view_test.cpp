@@ -22,6 +22,15 @@ public:
     }
 };
 
+// A form that puts the caret in its quantity whenever it is activated.
+class QuantityFirstForm : public OrderForm {
+public:
+    void OnActivateView(bool activate, pf::View* activateView, pf::View* deactiveView) override {
+        if (activate) GetDlgItem(IDC_QTY)->SetFocus();
+        OrderForm::OnActivateView(activate, activateView, deactiveView);
+    }
+};
+
 class SplitChild : public pf::MDIChildWnd {
 public:
     pf::SplitterWnd split;
@@ -92,7 +101,6 @@ TEST_F(DocViewTest, TabMovesAmongAFormsTabStops) {
     pf::Wnd* name = form->GetDlgItem(IDC_NAME);
     pf::Wnd* qty = form->GetDlgItem(IDC_QTY);
     pf::Wnd* kind = form->GetDlgItem(IDC_KIND);
-    for (pf::Wnd* w : {name, qty, kind}) w->ShowWindow(pf::SW_SHOW);   // as a real form's template has them
     name->SetWindowText("");
     qty->SetWindowText("");
     name->SetFocus();
@@ -127,6 +135,38 @@ TEST_F(DocViewTest, TabMovesAmongAFormsTabStops) {
     note.SetFocus();
     in.PressKey(pf::VK_TAB);
     EXPECT_EQ(pf::Wnd::GetFocus(), &note);
+}
+
+// A form opened or brought to the front has the keyboard in a field: the one its window chose,
+// else the one typed into last, else its first tab stop.
+TEST_F(DocViewTest, AFormInFrontHasTheKeyboardInAField) {
+    AddTemplate(IDR_TEST, {}, [] { return new OrderForm; });
+    const auto open = [&] {
+        pf::Document* doc = app_->GetDocManager()->OnFileNew();
+        return doc != nullptr ? dynamic_cast<OrderForm*>(doc->GetFirstView()) : nullptr;
+    };
+    OrderForm* first = open();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pf::Wnd::GetFocus(), first->GetDlgItem(IDC_NAME));
+    pf::InputInjector in;
+    first->GetDlgItem(IDC_QTY)->SetFocus();
+    in.TypeText("5");
+    OrderForm* second = open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pf::Wnd::GetFocus(), second->GetDlgItem(IDC_NAME));
+    main_->MDIActivate(first->GetParentFrame());   // by its title or the window menu
+    EXPECT_EQ(pf::Wnd::GetFocus(), first->GetDlgItem(IDC_QTY));
+    in.TypeText("7");
+    EXPECT_NE(first->GetDlgItemText(IDC_QTY).find('7'), std::string::npos);
+}
+
+TEST_F(DocViewTest, TheFieldAWindowFocusesOnActivationKeepsTheKeyboard) {
+    AddTemplate(IDR_TEST, {}, [] { return new QuantityFirstForm; });
+    pf::Document* doc = app_->GetDocManager()->OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    auto* form = dynamic_cast<OrderForm*>(doc->GetFirstView());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(pf::Wnd::GetFocus(), form->GetDlgItem(IDC_QTY));
 }
 
 TEST_F(DocViewTest, FormViewMadeFromItsTemplateExchangesData) {

@@ -15,6 +15,7 @@
 #include "platform/threads/ThreadRole.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/controls/TextKeys.h"
 #include "platform/ui/dlg/CommonDialogs.h"
 #include "platform/ui/doc/DocIds.h"
 #include "platform/ui/doc/Splitter.h"
@@ -300,6 +301,11 @@ CFuturesTimeOfSaleOwner* CFuturesPrintPane::FindOwner() {
     if (outer == nullptr) return nullptr;
     m_pOwner = dynamic_cast<CFuturesTimeOfSaleOwner*>(outer->GetPane(0, 0));
     return m_pOwner;
+}
+
+bool CFuturesPrintPane::PreTranslateMessage(pf::MSG* msg) {
+    if (msg != nullptr && pf::PassTypedKeyTo(*msg, dynamic_cast<pf::Wnd*>(FindOwner()))) return true;
+    return CFormViewUpdateWnd::PreTranslateMessage(msg);
 }
 
 void CFuturesPrintPane::OnInitialUpdate() {

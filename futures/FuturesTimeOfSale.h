@@ -184,6 +184,9 @@ public:
     bool IsInitialised() const { return m_bInitialised.load(); }
     const pf::LogFont& GetLogFont() const { return m_LogFont; }
 
+    // A character typed into the pane goes to the window it belongs to, as typed on its form.
+    bool PreTranslateMessage(pf::MSG* msg) override;
+
 protected:
     void OnInitialUpdate() override;
     void OnSize(pf::UINT type, int cx, int cy) override;

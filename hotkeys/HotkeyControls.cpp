@@ -8,6 +8,7 @@
 
 void CHotkeyEdit::Reset() {
     m_Capture.Reset();
+    m_bHaveBefore = false;
     m_strText.clear();
     if (GetSafeHwnd()) SetWindowText("N/A");
 }
@@ -24,7 +25,34 @@ void CHotkeyEdit::Rebuild() {
 bool CHotkeyEdit::PreTranslateMessage(pf::MSG* msg) {
     // The field shows a combination, never typed text (an input method's characters included).
     if (msg->message == pf::WM_CHAR) return true;
+    // Tab and Shift+Tab leave the field, as in any dialog (a lone Tab is no hotkey); with Ctrl or
+    // Alt held Tab is captured. The Shift of Shift+Tab started no new combination: the one shown
+    // before it stays, and a modifier held half-way counts for nothing once the field is left.
+    if ((msg->message == pf::WM_KEYDOWN || msg->message == pf::WM_KEYUP) && msg->wParam == pf::VK_TAB &&
+        pf::GetKeyState(static_cast<int>(pf::VK_CONTROL)) >= 0 && pf::GetKeyState(static_cast<int>(pf::VK_MENU)) >= 0) {
+        if (msg->message == pf::WM_KEYDOWN && !m_Capture.Completed()) {
+            if (m_bHaveBefore) {
+                m_Capture = m_Before;
+                Rebuild();
+            } else {
+                Reset();
+            }
+        }
+        m_bHaveBefore = false;
+        return pf::Edit::PreTranslateMessage(msg);
+    }
+    const bool down = msg->message == pf::WM_KEYDOWN || msg->message == pf::WM_SYSKEYDOWN;
+    const CKeyCapture before = m_Capture;
     if (!m_Capture.Follow(*msg)) return pf::Edit::PreTranslateMessage(msg);
+    if (down) {
+        const auto vk = static_cast<pf::UINT>(msg->wParam);
+        const bool modifier = vk == pf::VK_SHIFT || vk == pf::VK_CONTROL || vk == pf::VK_MENU;
+        if (!modifier) m_bHaveBefore = false;
+        else if (before.Completed() && !m_Capture.Completed()) {
+            m_Before = before;
+            m_bHaveBefore = true;
+        }
+    }
     // A key other than the lone-key kinds counts only with a modifier.
     if (m_Capture.Completed() && !m_Capture.AnyModifier() && !IsHotkeyAloneKey(m_Capture.Key())) Reset();
     Rebuild();

@@ -36,6 +36,9 @@ private:
     void Rebuild();
     CKeyCapture m_Capture;
     std::string m_strText;
+    // The combination a modifier's key-down replaced, until the next key: Shift+Tab gives it back.
+    CKeyCapture m_Before;
+    bool m_bHaveBefore = false;
 };
 
 class CKeyListBox : public pf::ListBox {

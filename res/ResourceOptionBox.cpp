@@ -27,8 +27,9 @@ pf::ControlTemplate Label(uint32_t id, const char* text, int x, int y, uint32_t 
 pf::ControlTemplate Value(uint32_t id, int x, int y, uint32_t shown = kVisible) {
   return {id, ControlKind::Static, "", {x, y, 30, 10}, shown, 0, {}};
 }
+// A step button beside its field: clicked, never a tab stop (Tab goes from field to field).
 pf::ControlTemplate Step(uint32_t id, const char* text, int x, int y) {
-  return {id, ControlKind::PushButton, text, {x, y, 8, 5}, kVisible | kTabStop, 0, {}};
+  return {id, ControlKind::PushButton, text, {x, y, 8, 5}, kVisible, 0, {}};
 }
 pf::ControlTemplate Combo(uint32_t id, int x, uint32_t shown = kVisible) {
   return {id, ControlKind::ComboDropList, "", {x, 27, 40, 60}, shown | kTabStop | kVScroll, 0, {}};

@@ -31,6 +31,10 @@ pf::ControlTemplate Field(uint32_t id, pf::DlgRect r, uint32_t style = 0) {
 pf::ControlTemplate Push(uint32_t id, const char* text, pf::DlgRect r) {
   return {id, ControlKind::PushButton, text, r, kVisible | kTabStop, 0, {}};
 }
+// A step button beside its field: clicked, never a tab stop (Tab goes from field to field).
+pf::ControlTemplate Step(uint32_t id, const char* text, pf::DlgRect r) {
+  return {id, ControlKind::PushButton, text, r, kVisible, 0, {}};
+}
 pf::ControlTemplate Combo(uint32_t id, pf::DlgRect r) {
   return {id, ControlKind::ComboDropList, "", r, kVisible | kTabStop | kVScroll, 0, {}};
 }
@@ -70,11 +74,11 @@ pf::DialogTemplate StockBoxForm() {
   c.push_back(Text(IDC_SB_VW, "", {249, 16, 40, 10}));
   // Order entry.
   c.push_back(Field(IDC_SB_QUANTITY, {3, 30, 40, 12}, kRightAlign));
-  c.push_back(Push(IDC_SB_QTY_UP, "+", {43, 30, 10, 6}));
-  c.push_back(Push(IDC_SB_QTY_DOWN, "-", {43, 36, 10, 6}));
+  c.push_back(Step(IDC_SB_QTY_UP, "+", {43, 30, 10, 6}));
+  c.push_back(Step(IDC_SB_QTY_DOWN, "-", {43, 36, 10, 6}));
   c.push_back(Field(IDC_SB_PRICE, {55, 30, 40, 12}, kRightAlign));
-  c.push_back(Push(IDC_SB_PRICE_UP, "+", {95, 30, 10, 6}));
-  c.push_back(Push(IDC_SB_PRICE_DOWN, "-", {95, 36, 10, 6}));
+  c.push_back(Step(IDC_SB_PRICE_UP, "+", {95, 30, 10, 6}));
+  c.push_back(Step(IDC_SB_PRICE_DOWN, "-", {95, 36, 10, 6}));
   c.push_back(Combo(IDC_SB_ORDER_TYPE, {107, 30, 40, 60}));
   c.push_back(Combo(IDC_SB_QUALIFIER, {149, 30, 40, 60}));
   c.push_back(Combo(IDC_SB_ROUTE, {191, 30, 40, 120}));

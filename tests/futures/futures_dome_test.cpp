@@ -317,6 +317,29 @@ TEST_F(FuturesDomeFrameTest, PanesRegisterAndFollowTheSymbol) {
     EXPECT_EQ(g_OptionSubscriptions.SymbolCount(), 0);
 }
 
+// A contract typed where the trader last clicked in the time-and-sales pane (its list, or the
+// pane around it) begins the DOM's entry as typed on its form.
+TEST_F(FuturesDomeFrameTest, AContractTypedIntoTheTimeAndSalesPaneOpensTheEntry) {
+    CFuturesDome* dome = Open();
+    ASSERT_NE(dome, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dome->GetTimeOfSalePane() != nullptr; }));
+    CFuturesTimeOfSale* tas = dome->GetTimeOfSalePane();
+    pf::Wnd* edit = dome->GetDlgItem(IDC_FD_SYMBOL);
+    ASSERT_NE(edit, nullptr);
+    pf::InputInjector in;
+    const std::pair<const char*, pf::Wnd*> places[] = {{"list", &tas->PrintList()}, {"pane", tas}};
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name);
+        dome->SetSymbol("USESZ6", 2);
+        ASSERT_FALSE(dome->IsEntryActive());
+        place->SetFocus();
+        in.TypeText("ZBZ6");
+        EXPECT_TRUE(dome->IsEntryActive());
+        EXPECT_EQ(edit->GetWindowText(), "ZBZ6");
+        in.PressKey(pf::VK_ESCAPE);
+    }
+}
+
 TEST_F(FuturesDomeFrameTest, QuotesApplyOnceBothPanesAreReady) {
     CFuturesDome* dome = Open();
     ASSERT_NE(dome, nullptr);

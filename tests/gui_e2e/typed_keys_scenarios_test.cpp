@@ -71,7 +71,7 @@ TEST_F(TypedKeysGuiE2e, LowerCaseTextWithUVWSendsNothingAndARealF6Buys) {
 
 // "5" typed into the DOM's quantity lands there and opens no symbol entry; "msft" and Enter typed
 // into the market view's grid add a live MSFT row; an option box a double click in the chain
-// opens (under a window manager) takes digits typed at once and after a Tab.
+// opens (under a window manager) takes digits typed at once, and Tab moves on to its price.
 TEST_F(TypedKeysGuiE2e, KeysTypedIntoTheDomTheGridAndAFreshOptionBoxLandInTheirFields) {
     StartWindowManager();
     SimConfig c = BaseConfig();

@@ -317,6 +317,50 @@ TEST_F(HotkeyMakerTest, FindDialogSearchesThenF3RepeatsUntilNotFound) {
     });
 }
 
+// Tab and Shift+Tab leave the hotkey field as any field of the dialog, the combination kept;
+// with Ctrl held Tab is captured. A Shift pressed on the way back leaves no half combination.
+TEST_F(HotkeyMakerTest, TabLeavesTheHotkeyFieldAndCtrlTabIsCaptured) {
+    CHotkeyMakerDlg dlg(&frame_);
+    Run(dlg, [&](CHotkeyMakerDlg& d) {
+        pf::InputInjector in;
+        pf::Wnd* hotkey = &d.GetHotkeyEdit();
+        d.GotoDlgCtrl(d.GetDlgItem(IDC_HKM_NAME));
+        in.TypeText("Buy\t");
+        EXPECT_EQ(pf::Wnd::GetFocus(), hotkey);
+        in.PressKey(pf::VK_F5);
+        in.PressKey(pf::VK_TAB);
+        EXPECT_EQ(d.GetHotkeyEdit().GetKeyText(), "F5");
+        EXPECT_EQ(pf::Wnd::GetFocus(), &d.GetEditor());
+        in.TypeText("x");
+        EXPECT_EQ(d.GetEditor().GetWindowText(), "x");
+        in.PressKey(pf::VK_TAB, pf::MOD_SHIFT);   // the editor keeps Tab; its Shift+Tab as well
+        EXPECT_EQ(pf::Wnd::GetFocus(), &d.GetEditor());
+        d.GotoDlgCtrl(hotkey);
+        in.PressKey(pf::VK_TAB, pf::MOD_CONTROL);
+        EXPECT_EQ(d.GetHotkeyEdit().GetKeyText(), "Ctrl+TAB");
+        EXPECT_EQ(pf::Wnd::GetFocus(), hotkey);
+        // Back to the name: Shift down in the field, then Tab.
+        in.KeyDown(pf::VK_SHIFT);
+        in.PressKey(pf::VK_TAB);
+        EXPECT_EQ(pf::Wnd::GetFocus(), d.GetDlgItem(IDC_HKM_NAME));
+        in.KeyUp(pf::VK_SHIFT);
+        EXPECT_EQ(d.GetDlgItemText(IDC_HKM_NAME), "Buy");
+        EXPECT_EQ(d.GetHotkeyEdit().GetKeyText(), "Ctrl+TAB");
+        // A Shift alone, then Shift+Tab out: the field keeps nothing of it.
+        d.GotoDlgCtrl(hotkey);
+        d.GetHotkeyEdit().Reset();
+        in.KeyDown(pf::VK_SHIFT);
+        EXPECT_EQ(d.GetHotkeyEdit().GetWindowText(), "Shift");
+        in.PressKey(pf::VK_TAB);
+        in.KeyUp(pf::VK_SHIFT);
+        EXPECT_EQ(pf::Wnd::GetFocus(), d.GetDlgItem(IDC_HKM_NAME));
+        d.GotoDlgCtrl(hotkey);
+        in.PressKey(pf::VK_F6);
+        EXPECT_EQ(d.GetHotkeyEdit().GetKeyText(), "F6");
+        return pf::IDCANCEL;
+    });
+}
+
 TEST_F(HotkeyMakerTest, AnchorsFollowTheSizeWhichIsKeptForNextTime) {
     pf::RECT before{};
     {

@@ -28,6 +28,15 @@ bool KeyTypesIntoTextField(const MSG& msg) {
     return KeyTypesCharacter(msg) && TakesTypedText(Wnd::FromHandle(msg.hwnd));
 }
 
+bool PassTypedKeyTo(const MSG& msg, Wnd* window) {
+    if (window == nullptr || msg.hwnd == window->GetSafeHwnd() || !KeyTypesCharacter(msg)) return false;
+    if (TakesTypedText(Wnd::FromHandle(msg.hwnd))) return false;
+    MSG there = msg;
+    there.hwnd = window->GetSafeHwnd();
+    ProcessInputMessage(there);
+    return true;
+}
+
 const AccelEntry* TranslateKeyMessage(const MSG& msg, std::span<const AccelEntry> table) {
     const bool isChar = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
     if (!isChar && msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return nullptr;

@@ -21,6 +21,12 @@ bool TakesTypedText(const Wnd* w);
 // text. Such a key is the field's: no accelerator or hotkey takes it.
 bool KeyTypesIntoTextField(const MSG& msg);
 
+// A pane that takes no text hands a character typed into it to the window it belongs to: the
+// key-down goes the way it would with the focus on `window` (pre-translation from there up, the
+// window, the character), and true is returned. False (nothing done) for anything but a key-down
+// that types a character, aimed at a window other than `window` that takes no typed text.
+bool PassTypedKeyTo(const MSG& msg, Wnd* window);
+
 // The entry of `table` a key message selects (null: none). A key-down matches the virtual-key
 // entries by the Ctrl, Shift and Alt held now, a character the character entries; any other
 // message, and a key that types into a text field, selects none.

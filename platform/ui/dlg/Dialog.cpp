@@ -24,6 +24,12 @@ void Flatten(const Wnd* parent, std::vector<Wnd*>& out) {
     }
 }
 
+std::vector<Wnd*> FlatControls(const Wnd* root) {
+    std::vector<Wnd*> out;
+    Flatten(root, out);
+    return out;
+}
+
 // ASCII letters compare without case; other characters as they are.
 uint32_t FoldChar(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
@@ -343,14 +349,10 @@ void Dialog::SendCommandFrom(UINT id) {
 
 // ---------------------------------------------------------------- navigation
 
-std::vector<Wnd*> Dialog::FlatControls() const {
-    std::vector<Wnd*> out;
-    Flatten(this, out);
-    return out;
-}
+std::vector<Wnd*> Dialog::FlatControls() const { return pf::FlatControls(this); }
 
-Wnd* Dialog::GetNextDlgTabItem(Wnd* ctrl, bool previous) const {
-    const auto all = FlatControls();
+Wnd* NextTabItem(const Wnd* root, Wnd* ctrl, bool previous) {
+    const auto all = FlatControls(root);
     if (all.empty()) return nullptr;
     const auto n = static_cast<long>(all.size());
     long idx = -1;
@@ -364,7 +366,7 @@ Wnd* Dialog::GetNextDlgTabItem(Wnd* ctrl, bool previous) const {
         // Into a radio group: its checked button.
         if (dlgops::IsRadioButton(c) && dlgops::GetCheck(c) != BST_CHECKED) {
             Wnd* g = c;
-            for (Wnd* x = GetNextDlgGroupItem(c); x != nullptr && x != c; x = GetNextDlgGroupItem(x))
+            for (Wnd* x = NextGroupItem(root, c); x != nullptr && x != c; x = NextGroupItem(root, x))
                 if (dlgops::IsRadioButton(x) && dlgops::GetCheck(x) == BST_CHECKED) g = x;
             return g;
         }
@@ -373,8 +375,8 @@ Wnd* Dialog::GetNextDlgTabItem(Wnd* ctrl, bool previous) const {
     return nullptr;
 }
 
-Wnd* Dialog::GetNextDlgGroupItem(Wnd* ctrl, bool previous) const {
-    const auto all = FlatControls();
+Wnd* NextGroupItem(const Wnd* root, Wnd* ctrl, bool previous) {
+    const auto all = FlatControls(root);
     const auto it = std::find(all.begin(), all.end(), ctrl);
     if (it == all.end()) return nullptr;
     const size_t idx = static_cast<size_t>(it - all.begin());
@@ -391,11 +393,32 @@ Wnd* Dialog::GetNextDlgGroupItem(Wnd* ctrl, bool previous) const {
     return ctrl;
 }
 
-void Dialog::GotoDlgCtrl(Wnd* ctrl) {
+void GotoTabItem(Wnd* ctrl) {
     if (ctrl == nullptr) return;
     ctrl->SetFocus();
     if (dlgops::IsEdit(ctrl)) dlgops::SelectAllText(ctrl);
 }
+
+bool HandleTabKey(const Wnd* root, const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !msg.hwnd || root == nullptr) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    Wnd* target = Wnd::FromHandle(msg.hwnd);
+    if (target == nullptr || (target != root && !root->IsChild(target))) return false;
+    if (target != root) {
+        MSG copy = msg;
+        const auto code = static_cast<UINT>(target->SendMessage(WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy)));
+        if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+    }
+    Wnd* focus = Wnd::GetFocus();
+    GotoTabItem(NextTabItem(root, focus, GetKeyState(VK_SHIFT) < 0));
+    return true;
+}
+
+Wnd* Dialog::GetNextDlgTabItem(Wnd* ctrl, bool previous) const { return NextTabItem(this, ctrl, previous); }
+
+Wnd* Dialog::GetNextDlgGroupItem(Wnd* ctrl, bool previous) const { return NextGroupItem(this, ctrl, previous); }
+
+void Dialog::GotoDlgCtrl(Wnd* ctrl) { GotoTabItem(ctrl); }
 
 void Dialog::NextDlgCtrl() { GotoDlgCtrl(GetNextDlgTabItem(Wnd::GetFocus())); }
 void Dialog::PrevDlgCtrl() { GotoDlgCtrl(GetNextDlgTabItem(Wnd::GetFocus(), true)); }
@@ -419,14 +442,9 @@ bool Dialog::IsDialogMessage(MSG* msg) {
                                      : 0;
     if (msg->message == WM_SYSCHAR) return HandleMnemonic(static_cast<UINT>(msg->wParam));
 
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0;
     switch (msg->wParam) {
         case VK_TAB:
-            if (ctrl || alt || (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) return false;
-            if (GetKeyState(VK_SHIFT) < 0) PrevDlgCtrl();
-            else NextDlgCtrl();
-            return true;
+            return HandleTabKey(this, *msg);
         case VK_RETURN: {
             if (code & DLGC_WANTALLKEYS) return false;
             if (target != this && dlgops::IsPushButton(target)) {

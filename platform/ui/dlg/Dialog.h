@@ -48,6 +48,18 @@ inline constexpr DWORD DS_SETFONT = 0x40;
 inline constexpr DWORD DS_CONTROL = 0x0400;
 inline constexpr DWORD DS_CENTER = 0x0800;
 
+// The keyboard walk of dialogs, for every window that lays out controls (a dialog, a form
+// view): the tab stops of `root` in z-order, descending into WS_EX_CONTROLPARENT children.
+// The next (or previous) tab stop after `ctrl`, wrapping; from outside (or null), the first (or last).
+Wnd* NextTabItem(const Wnd* root, Wnd* ctrl, bool previous = false);
+// The next (or previous) control of `ctrl`'s group (WS_GROUP starts a group), wrapping.
+Wnd* NextGroupItem(const Wnd* root, Wnd* ctrl, bool previous = false);
+// Gives `ctrl` the focus, an edit with its whole text selected.
+void GotoTabItem(Wnd* ctrl);
+// A Tab key-down (Shift+Tab: backwards; not with Ctrl or Alt) aimed at `root` or a control in
+// it that does not want Tab for itself moves the focus to the next tab stop. True when it did.
+bool HandleTabKey(const Wnd* root, const MSG& msg);
+
 class Dialog : public Wnd {
 public:
     Dialog();

@@ -93,7 +93,8 @@ void MDIFrameWnd::MDIActivate(Wnd* wnd) {
         child->ShowWindow(SW_SHOW);
     }
     pf::SendMessage(childH, WM_MDIACTIVATE, oldH.ToWParam(), childH.ToLParam());
-    if (Wnd* c = FromHandle(childH)) c->SetFocus();
+    // The child's view put the caret in its field on activation: the focus stays there.
+    if (Wnd* c = FromHandle(childH); c != nullptr && !c->IsChild(GetFocus())) c->SetFocus();
     OnChildActivated(child);
 }
 

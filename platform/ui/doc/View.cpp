@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/dlg/CommonDialogs.h"
+#include "platform/ui/dlg/Dialog.h"
 #include "platform/ui/doc/Document.h"
 #include "platform/ui/doc/Frame.h"
 
@@ -267,6 +268,33 @@ bool FormView::UpdateData(bool saveAndValidate) {
 }
 
 void FormView::OnDraw(DC*) {}
+
+bool FormView::PreTranslateMessage(MSG* msg) {
+    if (msg == nullptr) return ScrollView::PreTranslateMessage(msg);
+    // Keys go to the focus: the control typed into is the one to come back to.
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && msg->hwnd != GetSafeHwnd())
+        if (Wnd* target = FromHandle(msg->hwnd); target != nullptr && IsChild(target)) lastFocus_ = msg->hwnd;
+    if (HandleTabKey(this, *msg)) return true;
+    return ScrollView::PreTranslateMessage(msg);
+}
+
+void FormView::OnActivateView(bool activate, View* activateView, View* deactiveView) {
+    if (!activate)
+        if (Wnd* f = GetFocus(); f != nullptr && IsChild(f)) lastFocus_ = f->GetSafeHwnd();
+    ScrollView::OnActivateView(activate, activateView, deactiveView);
+}
+
+void FormView::OnSetFocus(Wnd* oldWnd) {
+    ScrollView::OnSetFocus(oldWnd);
+    // Only a focus from outside: the window itself may focus its form to take keys there.
+    if (GetFocus() != this || (oldWnd != nullptr && IsChild(oldWnd))) return;
+    Wnd* last = FromHandle(lastFocus_);
+    if (last != nullptr && IsChild(last) && last->IsWindowVisible() && last->IsWindowEnabled()) {
+        last->SetFocus();
+        return;
+    }
+    GotoTabItem(NextTabItem(this, nullptr));
+}
 
 void FormView::OnSize(UINT type, int cx, int cy) { ScrollView::OnSize(type, cx, cy); }
 

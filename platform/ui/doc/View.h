@@ -8,6 +8,10 @@
 //   ScrollToPosition; OnDraw draws in document coordinates (the DC's origin is moved).
 // - FormView: a view made from a form template (DialogTemplate with isForm): its controls
 //   are created through CreateControlFromTemplate; DoDataExchange / UpdateData as dialogs.
+//   Tab and Shift+Tab move among its tab stops with the dialogs' walk (dlg/Dialog.h); Enter,
+//   Esc and every other key stay the window's and its controls'. The focus that comes to the
+//   form from outside goes on to the control last typed into (or focused at the last
+//   deactivation), else to its first tab stop: the field that shows the caret takes the keys.
 //
 // Views are made with `new` by templates and frames (m_bAutoDelete) and delete themselves
 // when their window is destroyed. Threading: the user-interface thread only.
@@ -112,6 +116,10 @@ public:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnInitialUpdate() override;
     void OnDraw(DC* dc) override;
+    // A window that overrides it for its own keys calls this one after them.
+    bool PreTranslateMessage(MSG* msg) override;
+    void OnSetFocus(Wnd* oldWnd) override;
+    void OnActivateView(bool activate, View* activateView, View* deactiveView) override;
     void OnSize(UINT type, int cx, int cy) override;
 
 protected:
@@ -125,6 +133,7 @@ private:
     UINT templateId_;
     std::vector<std::unique_ptr<Wnd>> controls_;
     std::vector<RECT> baseRects_;   // control rectangles at scroll position (0, 0)
+    HWND lastFocus_;                // the control last typed into or focused at a deactivation
 };
 
 }  // namespace pf

@@ -60,9 +60,9 @@ void RegisterTestResources() {
     form.rect = pf::DlgRect{0, 0, 200, 100};
     form.controls = {
         pf::ControlTemplate{pf::IDC_STATIC, pf::ControlKind::Static, "Name:", {5, 5, 40, 10}, 0, 0, {}},
-        pf::ControlTemplate{IDC_NAME, pf::ControlKind::Edit, "", {50, 5, 100, 12}, pf::WS_TABSTOP, 0, {}},
-        pf::ControlTemplate{IDC_QTY, pf::ControlKind::Edit, "", {50, 20, 40, 12}, pf::WS_TABSTOP, 0, {}},
-        pf::ControlTemplate{IDC_KIND, pf::ControlKind::ComboDropList, "", {50, 35, 60, 60}, pf::WS_TABSTOP, 0, {}},
+        pf::ControlTemplate{IDC_NAME, pf::ControlKind::Edit, "", {50, 5, 100, 12}, pf::WS_VISIBLE | pf::WS_TABSTOP, 0, {}},
+        pf::ControlTemplate{IDC_QTY, pf::ControlKind::Edit, "", {50, 20, 40, 12}, pf::WS_VISIBLE | pf::WS_TABSTOP, 0, {}},
+        pf::ControlTemplate{IDC_KIND, pf::ControlKind::ComboDropList, "", {50, 35, 60, 60}, pf::WS_VISIBLE | pf::WS_TABSTOP, 0, {}},
         pf::ControlTemplate{2000, pf::ControlKind::Custom, "", {5, 60, 20, 20}, 0, 0, "NoSuchClass"},
     };
     pf::RegisterDialog(form);

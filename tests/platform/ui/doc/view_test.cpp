@@ -3,6 +3,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/DateTimeCtrl.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/dlg/DataExchange.h"
 #include "platform/ui/doc/Splitter.h"
 
@@ -18,6 +19,15 @@ public:
         pf::DDX_Text(dx, static_cast<int>(IDC_NAME), name);
         pf::DDX_Text(dx, static_cast<int>(IDC_QTY), qty);
         pf::DDV_MinMaxInt(dx, qty, 1, 1000);
+    }
+};
+
+// A form that puts the caret in its quantity whenever it is activated.
+class QuantityFirstForm : public OrderForm {
+public:
+    void OnActivateView(bool activate, pf::View* activateView, pf::View* deactiveView) override {
+        if (activate) GetDlgItem(IDC_QTY)->SetFocus();
+        OrderForm::OnActivateView(activate, activateView, deactiveView);
     }
 };
 
@@ -78,6 +88,85 @@ TEST_F(DocViewTest, AcceleratorsTakeNoCharacterTypedIntoAField) {
     form->SetFocus();
     in.PressKey('Q');
     EXPECT_EQ(main_->mainOnly, 2);
+}
+
+// Tab and Shift+Tab walk a form's tab stops as a dialog's, wrapping; a control that wants Tab
+// keeps it, Ctrl+Tab is not the form's, and the window's own keys stay its own.
+TEST_F(DocViewTest, TabMovesAmongAFormsTabStops) {
+    AddTemplate(IDR_TEST, {}, [] { return new OrderForm; });
+    pf::Document* doc = app_->GetDocManager()->OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    auto* form = dynamic_cast<OrderForm*>(doc->GetFirstView());
+    ASSERT_NE(form, nullptr);
+    pf::Wnd* name = form->GetDlgItem(IDC_NAME);
+    pf::Wnd* qty = form->GetDlgItem(IDC_QTY);
+    pf::Wnd* kind = form->GetDlgItem(IDC_KIND);
+    name->SetWindowText("");
+    qty->SetWindowText("");
+    name->SetFocus();
+    pf::InputInjector in;
+    in.TypeText("200\t36.5");
+    EXPECT_EQ(name->GetWindowText(), "200");
+    EXPECT_EQ(qty->GetWindowText(), "36.5");
+    EXPECT_EQ(pf::Wnd::GetFocus(), qty);
+    in.PressKey(pf::VK_TAB);
+    EXPECT_EQ(pf::Wnd::GetFocus(), kind);
+    in.PressKey(pf::VK_TAB);   // past the last: the first, its text selected for typing over
+    EXPECT_EQ(pf::Wnd::GetFocus(), name);
+    in.TypeText("7");
+    EXPECT_EQ(name->GetWindowText(), "7");
+    in.PressKey(pf::VK_TAB, pf::MOD_SHIFT);
+    EXPECT_EQ(pf::Wnd::GetFocus(), kind);
+    in.PressKey(pf::VK_TAB, pf::MOD_SHIFT);
+    EXPECT_EQ(pf::Wnd::GetFocus(), qty);
+    // The form itself focused: Tab goes to its first tab stop.
+    form->SetFocus();
+    in.PressKey(pf::VK_TAB);
+    EXPECT_EQ(pf::Wnd::GetFocus(), name);
+    // Ctrl+Tab is not the form's; an accelerator still reaches the frame from a field.
+    in.PressKey(pf::VK_TAB, pf::MOD_CONTROL);
+    EXPECT_EQ(pf::Wnd::GetFocus(), name);
+    in.PressKey(pf::VK_F5);
+    EXPECT_EQ(main_->mainOnly, 1);
+    // A control that takes every key keeps Tab.
+    pf::Edit note;
+    ASSERT_TRUE(note.Create(form, pf::RECT{10, 120, 160, 160}, 1103,
+                            pf::WS_CHILD | pf::WS_VISIBLE | pf::WS_TABSTOP | pf::ES_MULTILINE, ""));
+    note.SetFocus();
+    in.PressKey(pf::VK_TAB);
+    EXPECT_EQ(pf::Wnd::GetFocus(), &note);
+}
+
+// A form opened or brought to the front has the keyboard in a field: the one its window chose,
+// else the one typed into last, else its first tab stop.
+TEST_F(DocViewTest, AFormInFrontHasTheKeyboardInAField) {
+    AddTemplate(IDR_TEST, {}, [] { return new OrderForm; });
+    const auto open = [&] {
+        pf::Document* doc = app_->GetDocManager()->OnFileNew();
+        return doc != nullptr ? dynamic_cast<OrderForm*>(doc->GetFirstView()) : nullptr;
+    };
+    OrderForm* first = open();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pf::Wnd::GetFocus(), first->GetDlgItem(IDC_NAME));
+    pf::InputInjector in;
+    first->GetDlgItem(IDC_QTY)->SetFocus();
+    in.TypeText("5");
+    OrderForm* second = open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pf::Wnd::GetFocus(), second->GetDlgItem(IDC_NAME));
+    main_->MDIActivate(first->GetParentFrame());   // by its title or the window menu
+    EXPECT_EQ(pf::Wnd::GetFocus(), first->GetDlgItem(IDC_QTY));
+    in.TypeText("7");
+    EXPECT_NE(first->GetDlgItemText(IDC_QTY).find('7'), std::string::npos);
+}
+
+TEST_F(DocViewTest, TheFieldAWindowFocusesOnActivationKeepsTheKeyboard) {
+    AddTemplate(IDR_TEST, {}, [] { return new QuantityFirstForm; });
+    pf::Document* doc = app_->GetDocManager()->OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    auto* form = dynamic_cast<OrderForm*>(doc->GetFirstView());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(pf::Wnd::GetFocus(), form->GetDlgItem(IDC_QTY));
 }
 
 TEST_F(DocViewTest, FormViewMadeFromItsTemplateExchangesData) {

@@ -9,6 +9,8 @@
 #include "baskets/BasketsDoc.h"
 #include "net/ServerFrame.h"
 #include "net/Subscriptions.h"
+#include "platform/gdi/Objects.h"
+#include "platform/gdi/TextMetrics.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -384,7 +386,11 @@ void CBaskets::ClearBasket(std::string_view name) {
 }
 
 void CBaskets::SetMessageCell(int row, std::string_view text) {
-    if (row >= 0 && row < m_Grid.GetItemCount()) m_Grid.SetItemText(row, CBasketListCtrl::kColMessage, text);
+    if (row < 0 || row >= m_Grid.GetItemCount()) return;
+    m_Grid.SetItemText(row, CBasketListCtrl::kColMessage, text);
+    // A reason cut short tells the trader nothing: the column grows to the widest message.
+    const int need = pf::TextExtent(pf::StockFont(pf::DEFAULT_GUI_FONT), text).cx + 2 * pf::ListCtrl::kCellPadding;
+    if (need > m_Grid.GetColumnWidth(CBasketListCtrl::kColMessage)) m_Grid.SetColumnWidth(CBasketListCtrl::kColMessage, need);
 }
 
 std::string CBaskets::GetMessageCell(int row) const {

@@ -59,8 +59,9 @@ struct PositionMonitorSettings {
     std::string mmidText;
     int32_t linkId = -1;
     int32_t alwaysOnTop = 0;
-    // Indexed by PositionMonitorColumn; entry 0 unused.
-    std::array<int32_t, kPmColumnCount> widths{0, 80, 80, 80, 80, 80, 70, 70};
+    // Indexed by PositionMonitorColumn; entry 0 unused. The price holds a five-figure futures
+    // price with its trade mark in the bold list font ("T21014.0000", 87 px with the padding).
+    std::array<int32_t, kPmColumnCount> widths{0, 80, 92, 80, 80, 80, 70, 70};
     std::array<int32_t, kPmColumnCount> order{0, 1, 2, 3, 4, 5, 6, 7};
 
     PositionMonitorSettings();

@@ -117,7 +117,9 @@ private:
         int32_t showBids = 0;
         int32_t showAsks = 0;
         std::array<int32_t, kTickerDataColumns> shown{1, 1, 1, 1, 0, 1, 0};   // by TickerColumn - 1
-        std::array<int32_t, kTickerDataColumns> width{80, 80, 80, 80, 80, 70, 70};
+        // The price holds a five-figure futures price with its trade mark in the bold list font
+        // ("T21014.0000", 87 px with the padding).
+        std::array<int32_t, kTickerDataColumns> width{80, 92, 80, 80, 80, 70, 70};
         pf::LogFont font;
         int32_t minSize = 1;
         std::array<pf::COLORREF, kTickerColors> colors{};

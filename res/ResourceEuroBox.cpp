@@ -50,7 +50,7 @@ pf::DialogTemplate BoxForm(uint32_t id, bool xetra) {
   d.style = 0x40000000;   // WS_CHILD
   d.fontFace = "MS Sans Serif";
   d.pointSize = 8;
-  d.rect = {0, 0, 330, 200};
+  d.rect = {0, 0, 550, 200};
   d.controls = {
       Label(IDC_EB_HIGH_LABEL, "高:", 60, 2, 20),
       Label(IDC_EB_HIGH, "", 80, 2, 40),
@@ -91,11 +91,15 @@ pf::DialogTemplate BoxForm(uint32_t id, bool xetra) {
       Combo(IDC_EB_TIF, 240, 44, 40),
       Edit(IDC_EB_MINUTES, 280, 44, 40, xetra ? 0 : kDisabled),
       Combo(IDC_EB_UNUSED_COMBO, 280, 30, 40, kDisabled),
-      Edit(IDC_EB_MESSAGE, 0, 58, 320, kReadOnly),
-      Label(IDC_EB_BEST_BID, "", 0, 72, 160, kCentre),
-      Label(IDC_EB_BEST_ASK, "", 160, 72, 160, kCentre),
-      {IDC_EB_BID_BOOK, ControlKind::ListControl, "", {0, 84, 160, 110}, kVisible | kBorder | kReport | kSingleSel, 0, {}},
-      {IDC_EB_ASK_BOOK, ControlKind::ListControl, "", {160, 84, 160, 110}, kVisible | kBorder | kReport | kSingleSel, 0, {}},
+      // The box places its controls itself; the message line and the books span the width it
+      // needs at the least (its useful size): its order buttons' captions and its Level I
+      // figures stand whole at 540 units (the width it opens at), where 320 cut "ショート" under
+      // "ストップ" and ran its figures together.
+      Edit(IDC_EB_MESSAGE, 0, 58, 540, kReadOnly),
+      Label(IDC_EB_BEST_BID, "", 0, 72, 270, kCentre),
+      Label(IDC_EB_BEST_ASK, "", 270, 72, 270, kCentre),
+      {IDC_EB_BID_BOOK, ControlKind::ListControl, "", {0, 84, 270, 110}, kVisible | kBorder | kReport | kSingleSel, 0, {}},
+      {IDC_EB_ASK_BOOK, ControlKind::ListControl, "", {270, 84, 270, 110}, kVisible | kBorder | kReport | kSingleSel, 0, {}},
   };
   if (!xetra) d.controls.push_back(Combo(IDC_EB_COUNTRY, 0, 2, 30, kDisabled));
   return d;

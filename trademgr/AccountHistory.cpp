@@ -334,6 +334,7 @@ void CAccountMgrPage4::OnSize(pf::UINT type, int cx, int cy) {
     pf::PropertyPage::OnSize(type, cx, cy);
     if (!m_pSheet->GetSafeHwnd()) return;
     m_pSheet->MoveWindow(kSheetX, kSheetY, std::max(0, cx - kSheetX), std::max(0, cy - kSheetY));
+    FitTabRow(*m_pSheet, 0, 0, std::max(0, cx - kSheetX));
     Relayout();
 }
 

@@ -21,15 +21,19 @@ void CAccountMgrSheet::StretchTo(int cx, int cy) {
     if (GetSafeHwnd() == nullptr) return;
     MoveWindow(0, 0, cx, cy);
     const pf::RECT page = GetPageRect();
-    if (pf::Wnd* tab = GetTabControl()) {
-        const pf::RECT r = tab->GetWindowRect();
-        tab->MoveWindow(page.left - 2 > 0 ? page.left - 2 : 0, 2, std::max(0, cx - 4), r.bottom - r.top);
-    }
+    FitTabRow(*this, page.left - 2 > 0 ? page.left - 2 : 0, 2, std::max(0, cx - 4));
     const int w = std::max(0, cx - 2 * page.left);
     const int h = std::max(0, cy - page.top - page.left);
     for (int i = 0; i < GetPageCount(); ++i)
         if (pf::PropertyPage* p = GetPage(i); p != nullptr && p->GetSafeHwnd() != nullptr)
             p->MoveWindow(page.left, page.top, w, h);
+}
+
+void FitTabRow(pf::PropertySheet& sheet, int x, int y, int width) {
+    pf::Wnd* tab = sheet.GetTabControl();
+    if (tab == nullptr) return;
+    const pf::RECT r = tab->GetWindowRect();
+    tab->MoveWindow(x, y, width, std::max(static_cast<int>(r.bottom - r.top), static_cast<int>(sheet.GetPageRect().top) - y));
 }
 
 void CAccountMgrSheet::OnContextMenu(pf::Wnd*, pf::POINT screenPt) {

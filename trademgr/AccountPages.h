@@ -54,6 +54,11 @@ std::string FormatAccountHistoryQuery(char query, std::string_view account, int 
 // moves `day` to 1 (selecting the first entry) when it no longer exists.
 void FitDayList(pf::ComboBox& dayList, int month, int year, int& day);
 
+// Moves `sheet`'s row of tabs to (x, y), `width` wide, reaching down to where its pages begin: the
+// captions drawn on screen stand taller than the row the tab control keeps, and a row no lower
+// than that cut them at the bottom.
+void FitTabRow(pf::PropertySheet& sheet, int x, int y, int width);
+
 // ---- account details (tab 1) ---------------------------------------------------------------
 
 class CAccountDetailsPage1 : public pf::PropertyPage {   // "購買力"

@@ -159,8 +159,7 @@ void CAccountMgrPage2::OnSize(pf::UINT type, int cx, int cy) {
     if (!m_pSheet->GetSafeHwnd() || cx <= 0 || cy <= 0) return;
     m_pSheet->MoveWindow(0, 0, cx, cy);
     // The tab control here is the row of tabs only: it takes the width, the pages stay below it.
-    if (pf::Wnd* tab = m_pSheet->GetTabControl())
-        tab->SetWindowPos(pf::HWND{}, 0, 0, cx, tab->GetClientRect().Height(), pf::SWP_NOMOVE | pf::SWP_NOZORDER);
+    FitTabRow(*m_pSheet, 0, 0, cx);
 }
 
 void CAccountMgrPage2::Relayout() {

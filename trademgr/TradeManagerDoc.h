@@ -48,14 +48,18 @@ struct TradeManagerSettings {
     // w0, h0, w1, h1, w2, h2, w3, h3.
     // The pages' row shows about seven rows of orders at the default split.
     std::array<int32_t, 8> rowSizes{300, 190, 300, 90, 300, 90, 300, 100};
-    std::array<int32_t, 19> tradeLogWidths{0, 120, 80, 70, 70, 70, 80, 80, 90, 105, 60, 60, 75, 40, 70, 100, 100, 110, 200};
-    std::array<int32_t, 18> activityLogWidths{0, 120, 80, 70, 70, 70, 80, 80, 90, 105, 60, 60, 75, 40, 70, 100, 100, 110};
-    std::array<int32_t, 19> historyWidths{0, 120, 80, 70, 70, 70, 80, 80, 90, 105, 60, 60, 75, 40, 70, 120, 120, 110, 200};
+    // A price at seven decimals holds a five-figure futures price ("21011.5000000", 95 px with the
+    // cell's padding in the list font), and so do the futures page's prices and the futures and
+    // option pages' cost and P&L; the
+    // automatic orders' indicator, side and price hold "RESERVE", "SHORT" and "21011.5000".
+    std::array<int32_t, 19> tradeLogWidths{0, 120, 80, 70, 70, 70, 80, 80, 100, 105, 60, 60, 75, 40, 70, 100, 100, 110, 200};
+    std::array<int32_t, 18> activityLogWidths{0, 120, 80, 70, 70, 70, 80, 80, 100, 105, 60, 60, 75, 40, 70, 100, 100, 110};
+    std::array<int32_t, 19> historyWidths{0, 120, 80, 70, 70, 70, 80, 80, 100, 105, 60, 60, 75, 40, 70, 120, 120, 110, 200};
     std::array<int32_t, 12> stockWidths{0, 100, 50, 80, 100, 80, 80, 80, 80, 80, 80, 80};
-    std::array<int32_t, 13> optionWidths{0, 100, 50, 100, 115, 80, 80, 80, 80, 80, 80, 80, 80};
-    std::array<int32_t, 12> futuresWidths{0, 100, 50, 100, 115, 80, 80, 80, 80, 80, 80, 80};
+    std::array<int32_t, 13> optionWidths{0, 100, 50, 100, 115, 80, 110, 80, 110, 90, 80, 80, 80};
+    std::array<int32_t, 12> futuresWidths{0, 100, 50, 100, 115, 80, 110, 100, 110, 90, 100, 100};
     // Values 1 to 13 (the pane maps them to its columns).
-    std::array<int32_t, 14> autoOrderWidths{0, 60, 40, 80, 80, 70, 80, 70, 80, 105, 80, 40, 80, 120};
+    std::array<int32_t, 14> autoOrderWidths{0, 70, 56, 80, 80, 70, 80, 90, 80, 105, 80, 40, 80, 120};
     std::array<std::array<int32_t, kTmOrderEntries>, kTmOrderArrayCount> orders = DefaultOrders();
 
     int32_t RowWidth(int row) const { return rowSizes[static_cast<size_t>(row) * 2]; }

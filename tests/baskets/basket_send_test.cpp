@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/Objects.h"
+#include "platform/gdi/TextMetrics.h"
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"
 #include "tests/baskets/baskets_fixture.h"
@@ -279,6 +281,14 @@ TEST_F(BasketSendTest, RoutesThatAreNotAvailableAreNamed) {
     EXPECT_EQ(w_->GetMessageCell(2), std::string("XTRA") + kRouteOff);
     EXPECT_EQ(w_->GetMessageCell(3), std::string("ENXT") + kRouteOff);
     EXPECT_TRUE(Orders().empty());
+    // The Message column grows to the widest reason and never shrinks to a shorter one, so none
+    // shows cut.
+    const pf::Font font = pf::StockFont(pf::DEFAULT_GUI_FONT);
+    const std::string longer = "Order not sent: the connection to the server was lost before it went out.";
+    w_->SetMessageCell(1, longer);
+    w_->SetMessageCell(2, "short");
+    EXPECT_EQ(w_->Grid().GetColumnWidth(CBasketListCtrl::kColMessage),
+              pf::TextExtent(font, longer).cx + 2 * pf::ListCtrl::kCellPadding);
 }
 
 TEST_F(BasketSendTest, TicketsCarryTheLineAsEachKindSendsIt) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -121,6 +122,46 @@ void CheckLabel(std::vector<std::string>& out, const QLabel* l, const QWidget* r
         Add(out, l, "wrapped label (height)", text, room.height(), wrapped.height());
     else if (shown.width() < room.width() && wrapped.width() > shown.width())
         Add(out, l, "wrapped label (window's edge)", text, shown.width(), wrapped.width());
+}
+
+// A widget drawn over the part `r` (in `w`'s coordinates) of `w`: a later sibling of `w` or of
+// one of its ancestors up to `root`; null when nothing covers it.
+const QWidget* CoveredBy(const QWidget* w, QRect r, const QWidget* root) {
+    for (const QWidget* p = w; p != root && p->parentWidget() != nullptr && !p->isWindow(); p = p->parentWidget()) {
+        r.translate(p->pos());
+        const QObjectList& siblings = p->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(p)) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto* s = qobject_cast<const QWidget*>(siblings[i]);
+            if (s != nullptr && s->isVisible() && !s->isWindow() && s->geometry().intersects(r)) return s;
+        }
+    }
+    return nullptr;
+}
+
+// Each tab's caption whole: its tab as wide as the caption asks, inside what the window shows of
+// the bar (its bottom too), and nothing drawn over it.
+void CheckTabBar(std::vector<std::string>& out, const QTabBar* bar, const QWidget* root) {
+    const QRect shown = VisibleIn(bar, root);
+    const QFontMetrics fm(bar->font());
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString text = bar->tabText(i);
+        if (text.trimmed().isEmpty()) continue;
+        const QRect tab = bar->tabRect(i);
+        const int need = fm.horizontalAdvance(text);
+        if (tab.width() < need) {
+            Add(out, bar, "tab caption", text, tab.width(), need);
+            continue;
+        }
+        // The style draws a tab's caption anywhere in its tab (an unselected one lower down):
+        // the whole tab stands on screen.
+        if (tab.top() < shown.top() || tab.bottom() > shown.bottom()) {
+            Add(out, bar, "tab caption (height)", text, std::max(0, std::min(tab.bottom(), shown.bottom()) - std::max(tab.top(), shown.top()) + 1),
+                tab.height());
+            continue;
+        }
+        if (const QWidget* over = CoveredBy(bar, tab, root))
+            out.push_back(Where(bar) + ": tab caption \"" + text.toStdString() + "\" is under " + Where(over));
+    }
 }
 
 // A read-only edit shows a value the window wrote (a margin, a position): it must show whole.
@@ -329,6 +370,8 @@ std::vector<std::string> CutTexts(const QWidget* root, bool painted) {
             CheckRowsReachEdge(out, t);
         } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
             CheckReadOnlyEdit(out, e, root);
+        } else if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
+            CheckTabBar(out, bar, root);
         }
     }
     CheckRunTogether(out, inks);

@@ -3,10 +3,11 @@
 // group captions narrower than their text or cut in height, read-only edits narrower or lower
 // than the value the window wrote into them, list headers narrower than their titles, list cells
 // (the rows on screen) narrower than their values or hidden in part under the rows' right edge (a
-// scroll bar), texts cut by the window's own edge, texts the presenter painted cut, two texts of
-// a line run together, controls under the top edge of their group box's frame, and list rows
-// that stop short of the list's edge beside a strip of a background that reads as unpainted (a
-// book list's black). Push buttons are left out: the presenter fits their captions.
+// scroll bar), tabs cut by the bar's edge or under a control drawn over them, texts cut by the
+// window's own edge, texts the presenter painted cut, two texts of a line run together, controls
+// under the top edge of their group box's frame, and list rows that stop short of the list's edge
+// beside a strip of a background that reads as unpainted (a book list's black). Push buttons are
+// left out: the presenter fits their captions.
 // Qt thread only.
 #include <string>
 #include <vector>

@@ -16,6 +16,11 @@ TEST_F(GuiE2eTest, EveryWindowKindShowsItsTextsWhole) {
     SimConfig c = BaseConfig();
     AddFuturesRoutes(c);
     c.ratePerSecond = 10;
+    // The account holds every market's widest prices: a five-figure future among the futures,
+    // 32nds, an option and a Euro share.
+    SimAccountBook& book = c.orders.accounts["SIM00001"];
+    AddMultiAssetPositions(book);
+    book.positions.push_back({"USNQZ6", "", 21011.50, 1, 'M', 'T', "OP", 'F', false});
     StartSim(c);
     WriteIni();
     ChildOptions o;

@@ -45,9 +45,9 @@ Bytes DefaultSettings() {
     char field[32] = {};
     std::memcpy(field, face, sizeof face - 1);
     b.u8(128).u8(2).i32(0).raw(field, 32).i32(-12).u8(0).i32(0).u8(3).u8(0x32).u8(1).u8(0).u8(0).i32(400).i32(0);
-    for (int w : {70, 180, 70, 70, 70, 70, 70, 80, 96, 80, 96, 90, 70, 70}) b.i32(w);
-    for (int w : {70, 70, 70, 70}) b.i32(w);
-    for (int w : {70, 70, 70, 70, 80, 80, 80, 80, 80}) b.i32(w);
+    for (int w : {70, 180, 80, 80, 80, 80, 80, 80, 96, 80, 96, 90, 80, 80}) b.i32(w);
+    for (int w : {70, 70, 80, 80}) b.i32(w);
+    for (int w : {70, 80, 80, 70, 80, 80, 80, 80, 80}) b.i32(w);
     b.i32(80);
     b.i32(-1).i32(0);                         // link key, always on top
     for (int i = 0; i < 100; ++i) b.i32(i);   // column order

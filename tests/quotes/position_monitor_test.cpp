@@ -63,7 +63,7 @@ Bytes Document(const DocFields& f = {}) {
     b.i32(0x00FF00).i32(0x0000FF).i32(0);                     // level-2 bid, ask; background
     b.i32(f.mmidAll).i32(0).i32(0).i32(f.mmidOne).str(f.mmidText);
     b.i32(-1).i32(0).i32(f.step);                            // link id, always on top, step
-    for (int w : {80, 80, 80, 80, 80, 70}) b.i32(w);          // Symbol, Price, Volume, Time, Mmid, Exchange
+    for (int w : {80, 92, 80, 80, 80, 70}) b.i32(w);          // Symbol, Price, Volume, Time, Mmid, Exchange
     for (int32_t o : f.order) b.i32(o);
     b.i32(70).i32(f.currencyShown);
     return b;

@@ -79,7 +79,7 @@ Bytes Document(const DocFields& f = {}) {
         b.i32(static_cast<int32_t>(c));
     b.i32(1).i32(0).i32(0).i32(0).str("");   // MMID filter: all; no text
     b.i32(-1).i32(0).i32(0).i32(f.step);      // link id, background, always on top, step
-    for (int w : {80, 80, 80, 80, 80, 70}) b.i32(w);
+    for (int w : {80, 92, 80, 80, 80, 70}) b.i32(w);
     for (int32_t o : f.order) b.i32(o);
     b.i32(70).i32(0);                         // Currency width and shown flag
     return SymbolList(b, f.symbols);

@@ -359,7 +359,7 @@ TEST_F(AutoOrdersTest, WidthsAndOrderComeFromTheDocumentsValuesAndGoBackThere) {
     ASSERT_NE(doc, nullptr);
     COrderListCtrl& list = pane_->GetList();
     // The defaults: column 6 (Price) takes the document's seventh value, not the sixth.
-    const std::vector<int> widths = {0, 60, 40, 80, 80, 70, 70, 80, 105, 80, 40, 80, 120};
+    const std::vector<int> widths = {0, 70, 56, 80, 80, 70, 90, 80, 105, 80, 40, 80, 120};
     for (int c = 0; c < 13; ++c) EXPECT_EQ(list.GetColumnWidth(c), widths[static_cast<size_t>(c)]) << c;
 
     const int held = doc->Settings().autoOrderWidths[6];

@@ -589,7 +589,7 @@ bool CEuroBox::IsCurrentSymbol(std::string_view key) const {
 
 void CEuroBox::ShowSymbolInEdit(const std::string& key) {
     if (symbolEdit.GetSafeHwnd() == pf::HWND{}) return;
-    symbolEdit.SetWindowText(DisplaySymbol(key));
+    symbolEdit.ShowAllSelected(DisplaySymbol(key));
 }
 
 void CEuroBox::LeaveSymbol() {

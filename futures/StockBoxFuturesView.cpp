@@ -412,7 +412,7 @@ void CStockBoxFuturesView::ReceiveLinkedSymbol(const char* symbolKey, int32_t in
     LeaveOldSymbol(committedKey);
     committedKey.clear();
     ChangeSymbol(key);
-    if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.SetWindowText(DisplayLinkedSymbol(key));
+    if (symbolEdit.GetSafeHwnd() != pf::HWND{}) symbolEdit.ShowAllSelected(DisplayLinkedSymbol(key));
     committedKey = key;
     UpdateLinkSymbol(this, key.c_str());
 }

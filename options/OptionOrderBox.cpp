@@ -220,7 +220,7 @@ void COptionOrderBox::OnInitialUpdate() {
     WriteWindowDocument(*doc);
 
     if (!m_Symbol.empty()) {
-        m_SymbolEdit.SetWindowText(DisplaySymbol(m_Symbol));
+        m_SymbolEdit.ShowAllSelected(DisplaySymbol(m_Symbol));
         SubscribeOption(m_Symbol);
         if (g_ServerLock.load() == 0) EnableOrderButtons();
     }
@@ -553,7 +553,7 @@ void COptionOrderBox::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrum
     if (!m_SubscribedSymbol.empty()) ReleaseSubscriptions();
     m_SubscribedSymbol.clear();
     LoadSymbol(key);
-    m_SymbolEdit.SetWindowText(DisplayLinkedSymbol(key));
+    m_SymbolEdit.ShowAllSelected(DisplayLinkedSymbol(key));
     m_SubscribedSymbol = key;
     UpdateLinkSymbol(this, key.c_str());
 }

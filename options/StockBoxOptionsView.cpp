@@ -287,7 +287,7 @@ void CStockBoxOptionsView::OnInitialUpdate() {
 
     // 13. The stored symbol's quote and chain.
     if (!symbol.empty()) {
-        symbolEdit.SetWindowText(DisplaySymbol(symbol));
+        symbolEdit.ShowAllSelected(DisplaySymbol(symbol));
         SubscribeUnderlying();
         g_OptionSubscriptions.Add(symbol, this, kMaskChain);
         SendChainRequest();

@@ -268,7 +268,7 @@ void CTimeAndSaleView::SubscribeSymbol(const std::string& key) {
     Send(ComposeSubscribeRequest(kSubLevel1, key));
     if ((mask & kSubLevel2) != 0) Send(ComposeSubscribeRequest(kSubLevel2, key));
     if (m_pDoc != nullptr) m_pDoc->Data().symbol = key;
-    m_SymbolEdit.SetWindowText(DisplaySymbol(key));
+    m_SymbolEdit.ShowAllSelected(DisplaySymbol(key));
 }
 
 int32_t CTimeAndSaleView::SetSymbol(const char* symbolKey, int32_t instrumentType) {

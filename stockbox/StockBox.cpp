@@ -400,7 +400,7 @@ void CStockBox::OnInitialUpdate() {
     if (m_szSymbol[0] != '\0') {
         const std::string key = m_szSymbol;
         ChangeSymbol(key.c_str(), false);
-        m_SymbolEdit.SetWindowText(DisplaySymbol(key));
+        m_SymbolEdit.ShowAllSelected(DisplaySymbol(key));
     }
 }
 

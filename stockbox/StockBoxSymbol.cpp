@@ -71,7 +71,7 @@ void CStockBox::ReceiveLinkedSymbol(const char* symbolKey, int32_t instrumentTyp
     GiveUpSymbol(m_strEditKey);
     m_strEditKey.clear();
     ChangeSymbol(key.c_str(), false);
-    m_SymbolEdit.SetWindowText(DisplayLinkedSymbol(key));
+    m_SymbolEdit.ShowAllSelected(DisplayLinkedSymbol(key));
     m_strEditKey = key;
     // A symbol that came from the group is not sent back to it.
     UpdateLinkSymbol(this, key.c_str());

@@ -75,6 +75,10 @@ public:
     // its type's mark, changes nothing). True when the last key is now the typed one.
     bool CommitTypedText();
 
+    // A symbol set by the window (a link, a drop, a restore) shows all selected, so the next
+    // symbol typed replaces it, whether or not the field already had the focus.
+    void ShowAllSelected(std::string_view text);
+
 protected:
     int OnCreate(pf::CREATESTRUCT* cs) override;
     void OnKeyUp(pf::UINT ch, pf::UINT repeat, pf::UINT flags) override;
@@ -85,7 +89,6 @@ protected:
 
 private:
     void OnEnter();
-    void ShowAllSelected(std::string_view text);
 
     uint8_t m_bClickSelected = 0;
     // Enter acts on its key-up only when this field saw the key go down: an Enter that closed a

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/gui_e2e/HotkeyScenarioTest.h"
 
@@ -26,18 +27,19 @@ protected:
         const std::string symbol = SyncValue(sync, "symbol");
         const long quantity = std::atol(SyncValue(sync, "quantity").c_str());
         const double price = std::atof(SyncValue(sync, "price").c_str());
-        std::string seen;
-        const bool found = sim->WaitForRequest(ServerConnection::Main, [&](const SimRequest&) {
-            seen.clear();
-            for (const SimOrderState& o : sim->Orders()) {
-                if (o.request.symbol != symbol) continue;
-                seen += " [" + std::string(1, o.request.side) + " " + std::to_string(o.request.price) + " x" +
-                        std::to_string(o.request.quantity) + "]";
-                if (o.request.side == 'B' && o.request.quantity == quantity && std::fabs(o.request.price - price) < 1e-6)
-                    return true;
-            }
-            return false;
+        // The order request first, the orders read after: the simulator's own thread answers
+        // Orders(), and it waits for the lock the request's wait holds.
+        const bool came = sim->WaitForRequest(ServerConnection::Main, [&](const SimRequest& r) {
+            return std::string("SBO").find(r.Type()) != std::string::npos && r.frame.find(symbol) != std::string::npos;
         }, 10s);
+        std::string seen;
+        bool found = false;
+        for (const SimOrderState& o : came ? sim->Orders() : std::vector<SimOrderState>{}) {
+            if (o.request.symbol != symbol) continue;
+            seen += " [" + std::string(1, o.request.side) + " " + std::to_string(o.request.price) + " x" +
+                    std::to_string(o.request.quantity) + "]";
+            if (o.request.side == 'B' && o.request.quantity == quantity && std::fabs(o.request.price - price) < 1e-6) found = true;
+        }
         return found ? "go" : "fail the server holds no buy of " + symbol + " " + std::to_string(quantity) + " @ " +
                                   SyncValue(sync, "price") + "; it holds:" + seen;
     }

@@ -1557,6 +1557,7 @@ void RaiseWindow(Driver& d, Ui& ui, const std::string& step, const std::function
 #include "tests/gui_e2e/TextsScenarios.inc"
 #include "tests/gui_e2e/HotkeyFieldsScenarios.inc"
 #include "tests/gui_e2e/KeyboardScenarios.inc"
+#include "tests/gui_e2e/KeyboardTableScenarios.inc"
 
 }  // namespace
 
@@ -1622,6 +1623,7 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"typed_keys", TypedKeysWithHotkeys},
         {"typed_fields", TypedFields},
         {"keyboard_buys", KeyboardOnlyBuys},
+        {"keyboard_table", KeyboardTable},
         {"hotkey_fields", HotkeyFields},
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},

@@ -85,7 +85,7 @@ TEST_P(KeyboardTableGuiE2e, EveryWindowKindTakesTypedKeysTabsAndKeepsItsPanesOnE
     // The rows left out of a column, and what each kind did when reporting.
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("SKIP ", 0) == 0 || line.rfind("KEYROW ", 0) == 0) std::printf("%s\n", line.c_str());
+        if (line.rfind("KEYROW ", 0) == 0) std::printf("%s\n", line.c_str());
     EXPECT_TRUE(run.Passed()) << Report(run);
 }
 

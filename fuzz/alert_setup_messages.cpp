@@ -1,13 +1,15 @@
 // The alert setup window's intake: arbitrary messages (split at '\n'; a line starting with '!' is
 // framed SOH..ETX as the dispatcher and the trade engine hand it over) go through the window's
 // ring filter and its handling, with the alert key USABC and three specific alerts listed.
-// Nothing crashes, the quote stays finite, the currency within its 7 characters, rows only ever
-// go (never come) and nothing is left in the ring.
+// Nothing crashes, the quote stays finite, the currency within its 7 characters, a row comes
+// back at most once (a request that did not leave lists its alert again) and nothing is left in
+// the ring.
 // link: alerts
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "FuzzCheck.h"
@@ -58,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const AlertSetupQuote& q = w.Quote();
     FUZZ_CHECK(std::isfinite(q.last) && std::isfinite(q.bid) && std::isfinite(q.ask));
     FUZZ_CHECK(q.currency.size() <= AlertSetupQuote::kCurrencyChars);
-    FUZZ_CHECK(w.SpecificList() == nullptr || w.SpecificList()->GetCount() <= 3);
+    if (const pf::ListBox* list = w.SpecificList()) {
+        std::set<std::string> names;
+        for (int i = 0; i < list->GetCount(); ++i) FUZZ_CHECK(names.insert(list->GetText(i)).second);
+    }
     return 0;
 }

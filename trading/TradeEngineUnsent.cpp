@@ -162,7 +162,7 @@ void CTradeEngine::SendFiredAlertDelete(const std::string& frame, const std::str
     // The alert has fired: taken unsent, its delete goes again on the next connection, behind
     // the log-in, whose list of the server's alerts still holds it and is not taken.
     auto again = [this, frame, name] { SendFiredAlertDelete(frame, name); };
-    PostUndoable('W', key, std::move(again), [&] {
+    const PostOutcome posted = PostUndoable('W', key, std::move(again), [&] {
         PostOutcome out;
         if (!SendOrderFrameToServer(frame, COrderTag::Make('W', ConnectEpoch(ServerConnection::Main), key))) {
             out.result = PostResult::Dropped;
@@ -170,6 +170,11 @@ void CTradeEngine::SendFiredAlertDelete(const std::string& frame, const std::str
         }
         return out;
     });
+    if (posted.Sent()) return;
+    // It never went: the server keeps the alert, and its rows at the next log-in are taken.
+    Log("Alert delete not sent, name:%s", name.c_str());
+    pf::CsGuard g(m_AlertsLock);
+    m_FiredDeletes.erase(key.substr(0, COrderTag::kIdChars));
 }
 
 bool CTradeEngine::IsFiredAlertDeletePending(std::string_view name) const {

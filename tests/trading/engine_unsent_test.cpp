@@ -8,6 +8,7 @@
 
 #include "engine_fixture.h"
 #include "res/ResourceIds.h"
+#include "tests/support/OrderGateConditions.h"
 #include "trading/AlertRecords.h"
 #include "trading/CancelReplace.h"
 #include "trading/PostOrder.h"
@@ -321,6 +322,23 @@ TEST_F(EngineUnsentTest, AFiredAlertsDeleteTakenUnsentGoesAgainAndItsRowIsNotLis
     engine->OnSpecificAlertRow(row.data(), static_cast<int>(row.size()));
     EXPECT_EQ(engine->PriceAlertCount(), 1);
     test_support::DrainMainQueue();
+}
+
+// A fired alert's delete the queue could not take never left: the server keeps the alert, and
+// the next log-in's row of it is listed.
+TEST_F(EngineUnsentTest, AFiredAlertsDeleteTheQueueRefusedLeavesTheServersRowListed) {
+    const CPriceAlert fired = Alert("exit", 40.0);
+    engine->AddPriceAlert(fired);
+    test_support::FillMainSendQueue();
+    engine->CheckAlerts("USMSFT", 40.0, 0, 0);
+    ASSERT_EQ(engine->PriceAlertCount(), 0);
+    EXPECT_FALSE(engine->IsFiredAlertDeletePending("exit"));
+    test_support::DrainMainQueue();
+
+    std::string row = *ComposePriceAlertSet(fired, "ACC1");
+    row[1] = 'w';
+    engine->OnSpecificAlertRow(row.data(), static_cast<int>(row.size()));
+    EXPECT_EQ(engine->PriceAlertCount(), 1);
 }
 
 }  // namespace engine_test

@@ -336,6 +336,8 @@ void CAlertSetupView::OnDeleteSpecificAlert() {
     pf::ListBox* list = SpecificList();
     std::string name;
     if (!SelectedText(list, name)) return;
+    // The list changes below are the command's own: an undo of a request taken unsent waits for them.
+    const CTradeEngine::CommandScope command(*g_TradeEngine);
     // Fired meanwhile: the engine has told the server and the row goes with its frame.
     PostOutcome out;
     const std::vector<CPriceAlert> cancelled = g_TradeEngine->CancelPriceAlerts({name}, &out);
@@ -347,6 +349,8 @@ void CAlertSetupView::OnDeleteSpecificAlert() {
 
 void CAlertSetupView::OnDeleteAllSpecificAlerts() {
     if (RefusedByGate() || g_TradeEngine == nullptr) return;
+    // The list changes below are the command's own: an undo of a request taken unsent waits for them.
+    const CTradeEngine::CommandScope command(*g_TradeEngine);
     // Every alert of the engine's list is cancelled, listed here or not; an alert that fires
     // meanwhile was deleted at the server by the engine.
     std::vector<std::string> names;

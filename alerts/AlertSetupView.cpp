@@ -379,7 +379,10 @@ void CAlertSetupView::OnAddGeneralAlert() {
     // Listed only once the server will hear of it: the connection may have gone while the
     // dialogs were open. The server keeps one alert per name: an unlisted one of this name (a
     // row that came after the window opened) is replaced, not doubled.
-    if (g_TradeEngine == nullptr || !PostedOrSaid(*frame, def.GetName(), def)) return;
+    if (g_TradeEngine == nullptr) return;
+    // The list changes below are the command's own: an undo of a request taken unsent waits for them.
+    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    if (!PostedOrSaid(*frame, def.GetName(), def)) return;
     if (pf::ListBox* list = GeneralList()) list->AddString(def.GetName());
 }
 
@@ -421,6 +424,8 @@ void CAlertSetupView::OnDeleteGeneralAlert() {
     const bool selected = SelectedText(list, name);
     if (RefusedByGate() || !selected || g_TradeEngine == nullptr) return;
     if (!HoldsGeneralAlert(name)) return;
+    // The list changes below are the command's own: an undo of a request taken unsent waits for them.
+    const CTradeEngine::CommandScope command(*g_TradeEngine);
     // What the server still holds keeps its row.
     const auto del = ComposeGeneralAlertDelete(g_SelectedAccount.Get(), name);
     if (del && !PostedOrSaid(*del, name, std::nullopt)) return;
@@ -430,7 +435,9 @@ void CAlertSetupView::OnDeleteGeneralAlert() {
 }
 
 void CAlertSetupView::OnDeleteAllGeneralAlerts() {
-    if (RefusedByGate()) return;
+    if (RefusedByGate() || g_TradeEngine == nullptr) return;
+    // The list changes below are the command's own: an undo of a request taken unsent waits for them.
+    const CTradeEngine::CommandScope command(*g_TradeEngine);
     pf::ListBox* list = GeneralList();
     std::vector<std::string> listed;
     if (list != nullptr)

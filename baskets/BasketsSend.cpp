@@ -312,8 +312,7 @@ CBaskets::PostStep CBaskets::PostBasketOrder(std::unique_ptr<COrderTicket> ticke
         return PostStep::NotSent;
     }
     if (g_ConfirmOrders.load() == 1) {
-        const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + t.FormatDescription() +
-                                 "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+        const std::string text = OrderConfirmText(t.FormatDescription());
         if (pf::MessageBox(this, text, pf::LoadString(AFX_IDS_APP_TITLE), pf::MB_YESNO | pf::MB_ICONERROR) !=
             pf::IDYES)
             return PostStep::Declined;

@@ -442,8 +442,7 @@ void CBullet::OnSend() {
         return;
     }
     if (g_ConfirmOrders.load() == 1) {
-        const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + ticket.FormatDescription() +
-                                 "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+        const std::string text = OrderConfirmText(ticket.FormatDescription());
         if (pf::MessageBox(this, text, pf::LoadString(pf::AFX_IDS_APP_TITLE), pf::MB_YESNO | pf::MB_ICONERROR) !=
             pf::IDYES)
             return;

@@ -402,8 +402,7 @@ void CEuroBox::FillOrderFromBox(COrderTicket& ticket, char side) {
 
 bool CEuroBox::ConfirmOrder(COrderTicket& ticket) {
     if (g_ConfirmOrders.load() != 1) return true;
-    const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + ticket.FormatDescription() +
-                             "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+    const std::string text = OrderConfirmText(ticket.FormatDescription());
     return pf::MessageBox(this, text, pf::LoadString(AFX_IDS_APP_TITLE), pf::MB_YESNO | pf::MB_ICONERROR) ==
            pf::IDYES;
 }

@@ -243,8 +243,6 @@ public:
     // Messages 371 and 372 with their two "%.4f" places filled: the stop price, then the best bid
     // or ask.
     static std::string StopPriceText(uint32_t stringId, double stop, double market);
-    // The confirmation asked before a ticket leaves: strings 318 and 319 around its description.
-    static std::string ConfirmationText(COrderTicket& t);
     // CANCEL LAST ORDER of a futures window: the newest working order of `symbol` that is open
     // and not already being cancelled is cancelled (message 324 instead for an SNET order younger
     // than 6 seconds). Nothing without one.

@@ -70,7 +70,7 @@ char FuturesTradeType() {
 
 bool Confirmed(COrderTicket& t) {
     if (g_ConfirmOrders.load() != 1) return true;
-    return pf::AfxMessageBox(CFuturesDepth::ConfirmationText(t), pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
+    return pf::AfxMessageBox(OrderConfirmText(t.FormatDescription()), pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
 }
 
 // The gate's answer as this window shows it; false when the request may go.
@@ -201,11 +201,6 @@ std::string CFuturesDepth::StopPriceText(uint32_t stringId, double stop, double 
         }
     }
     return out;
-}
-
-std::string CFuturesDepth::ConfirmationText(COrderTicket& t) {
-    return pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + t.FormatDescription() + "\r\n\r\n" +
-           pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
 }
 
 bool CFuturesDepth::SendFuturesTicket(COrderTicket& t) {

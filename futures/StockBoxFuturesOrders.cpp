@@ -475,7 +475,7 @@ void CStockBoxFuturesView::FillOrderTicket(COrderTicket& ticket, char side) {
 // confirmations off, so that no order goes to a contract the user did not choose unseen.
 bool CStockBoxFuturesView::SendBoxTicket(COrderTicket& ticket) {
     if (WasRetargetedByLink() && g_ConfirmOrders.load() != 1 &&
-        pf::AfxMessageBox(CFuturesDepth::ConfirmationText(ticket), pf::MB_YESNO | pf::MB_ICONERROR) != pf::IDYES)
+        pf::AfxMessageBox(OrderConfirmText(ticket.FormatDescription()), pf::MB_YESNO | pf::MB_ICONERROR) != pf::IDYES)
         return false;
     if (!CFuturesDepth::SendFuturesTicket(ticket)) return false;
     ClearLinkRetarget();

@@ -322,8 +322,7 @@ bool CStockBoxOptionsView::FillOrderTicket(COrderTicket& t, char side) {
 
 bool CStockBoxOptionsView::Confirm(COrderTicket& t) {
     if (g_ConfirmOrders.load() != 1) return true;
-    const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + t.FormatDescription() + "\r\n\r\n" +
-                             pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+    const std::string text = OrderConfirmText(t.FormatDescription());
     return pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
 }
 

@@ -86,8 +86,7 @@ char AccountTradeType() {
 
 bool Confirmed(COrderTicket& ticket) {
     if (g_ConfirmOrders.load() != 1) return true;
-    const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + ticket.FormatDescription() +
-                             "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+    const std::string text = OrderConfirmText(ticket.FormatDescription());
     return pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONSTOP) == pf::IDYES;
 }
 

@@ -571,8 +571,7 @@ CancelLastResult CancelLastOrder(std::time_t now) {
     COrderTicket cancel(*newest);
     cancel.SetStatus('A');
     if (g_ConfirmOrders.load() != 0) {
-        const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + cancel.FormatDescription() +
-                                 "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+        const std::string text = OrderConfirmText(cancel.FormatDescription());
         if (pf::MessageBox(GetMainFrame(), text, g_AppTitle, pf::MB_YESNO | pf::MB_ICONERROR) != pf::IDYES)
             return CancelLastResult::Declined;
     }

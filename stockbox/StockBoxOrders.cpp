@@ -168,8 +168,7 @@ bool CStockBox::ConfirmBoxOrder(COrderTicket& ticket) {
         return false;
     }
     if (g_ConfirmOrders.load() != 1) return true;
-    const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + ticket.FormatDescription() +
-                             "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+    const std::string text = OrderConfirmText(ticket.FormatDescription());
     if (pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES) return true;
     // Declined: the line says so, never what an earlier order showed.
     m_crStatus = kRefusedColor;

@@ -62,8 +62,7 @@ void ErrorBox(uint32_t stringId) { ErrorBox(pf::LoadString(stringId)); }
 bool ConfirmOrder(COrderTicket& ticket) {
     if (g_ConfirmOrders.load() != 1) return true;
     COrderTicket copy = ticket;   // the description is built in the ticket's message buffer
-    const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + copy.FormatDescription() +
-                             "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+    const std::string text = OrderConfirmText(copy.FormatDescription());
     return pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES;
 }
 

@@ -278,8 +278,7 @@ CTradeMngOpenOrder::CancelOutcome CTradeMngOpenOrder::CancelOrder(std::string_vi
     COrderTicket cancel(*newest);
     cancel.SetStatus('A');
     if (g_ConfirmOrders.load() != 0) {
-        const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + Description(cancel) +
-                                 "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+        const std::string text = OrderConfirmText(Description(cancel));
         if (pf::MessageBox(this, text, g_AppTitle, pf::MB_YESNO | pf::MB_ICONERROR) != pf::IDYES)
             return CancelOutcome::Declined;
     }

@@ -250,8 +250,7 @@ CancelReplaceResult CancelReplaceOrder(pf::HWND owner, IOrderChangeDialog& dialo
 
     if (hooks.confirmOrders && hooks.confirmOrders()) {
         COrderTicket described = version;
-        const std::string text = pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + described.FormatDescription() +
-                                 "\r\n\r\n" + pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+        const std::string text = OrderConfirmText(described.FormatDescription());
         if (Box(owner, text, pf::MB_YESNO | pf::MB_ICONSTOP) != static_cast<int>(pf::IDYES)) return CancelReplaceResult::Declined;
     }
 

@@ -181,3 +181,8 @@ PostOutcome PostFollowedOrder(const std::shared_ptr<COrderList>& orders, COrderT
     if (!out.Sent() && orders) orders->Remove(id);
     return out;
 }
+
+std::string OrderConfirmText(std::string_view description) {
+    return pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + std::string(description) + "\r\n\r\n" +
+           pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
+}

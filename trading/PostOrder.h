@@ -41,6 +41,10 @@ struct PostOutcome {
 // and why the message could not be composed. Empty for a sent one.
 std::string NotSentText(const PostOutcome& out);
 
+// The question every order path asks before an order, cancel or change leaves, around the
+// description the trader reads.
+std::string OrderConfirmText(std::string_view description);
+
 // A new order followed among `orders` (when given): it joins them before it is posted, as the
 // server's answers may come before this thread runs again, and leaves them again when the post
 // did not go, so a refused order never stands as working.

@@ -306,8 +306,6 @@ private:
     // An order of the engine's own leaves now: stamped with the time, followed among the working
     // orders while it goes (PostFollowedOrder asks the gate again); told when it did not leave.
     PostOutcome SendOwnOrder(const char* what, COrderTicket& order);
-    // The confirmation question of an order the engine sends by itself.
-    static std::string OrderConfirmText(COrderTicket order);
     void DispatchOrderEvent(const char* message, int length);
     // The steps of OnOrdersNotSent for an order and for a cancel or change.
     void OrderNotSent(const std::string& id, const std::string& why);

@@ -220,7 +220,7 @@ void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char 
         } else if (ConfirmOrders()) {
             // Asked on the user-interface thread while the feed goes on; the alert's row stays
             // until the answer says what became of its order.
-            AskTrader(OrderConfirmText(t), pf::MB_ICONERROR | pf::MB_YESNO,
+            AskTrader(OrderConfirmText(t.FormatDescription()), pf::MB_ICONERROR | pf::MB_YESNO,
                       [this, t, refId](int answer) { SendAlertOrder(t, refId, answer == pf::IDYES); });
             return;
         } else {

@@ -207,7 +207,7 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
         m_ReservesAsked.insert(id);
     }
     // Asked on the user-interface thread while the feed goes on; the answer acts there.
-    AskTrader(OrderConfirmText(j), pf::MB_ICONERROR | pf::MB_YESNO, [this, id, j](int answer) {
+    AskTrader(OrderConfirmText(j.FormatDescription()), pf::MB_ICONERROR | pf::MB_YESNO, [this, id, j](int answer) {
         {
             std::lock_guard<std::mutex> g(m_AskedLock);
             m_ReservesAsked.erase(id);

@@ -34,8 +34,3 @@ PostOutcome CTradeEngine::SendOwnOrder(const char* what, COrderTicket& order) {
     if (!out.Sent()) TellNotSent(what, out, order);
     return out;
 }
-
-std::string CTradeEngine::OrderConfirmText(COrderTicket order) {
-    return pf::LoadString(IDS_ORDER_CONFIRM_HEAD) + "\r\n\r\n" + order.FormatDescription() + "\r\n\r\n" +
-           pf::LoadString(IDS_ORDER_CONFIRM_TAIL);
-}

@@ -131,6 +131,14 @@ protected:
         short n = static_cast<short>(m.size());
         box_->OnServerMessage(m.data(), &n, 0);
     }
+    // A script buy of 300 MSFT, sent, whose fill the quote worker wrote into the status line.
+    void ScriptOrderFilled(COrderTicket& tmpl, CStockBox::ScriptPricing& pricing) {
+        const int ref = box_->SendScriptOrder(tmpl, pricing, 1, 0);
+        ASSERT_GT(ref, 0);
+        DrainMain();
+        OrderEvent('E', std::to_string(ref), "FILLED BUY LMT MSFT 300");
+        ASSERT_TRUE(StatusBecomes("FILLED BUY LMT MSFT 300"));
+    }
 
     static COrderTicket Working(const char* symbol, char side, char type, int qty, const char* sent,
                                 const char* route = "ARCA", const char* mmid = "") {
@@ -221,11 +229,7 @@ TEST_F(HotkeyBoxTest, ScriptOrderRepeatsWithOwnReferencesAndStopsAtADeclinedConf
 TEST_F(HotkeyBoxTest, ADeclinedScriptOrderSaysSoAndNeverShowsAnEarlierOrder) {
     COrderTicket tmpl = Working("", 'B', ' ', 300, "");
     CStockBox::ScriptPricing pricing{'A', 1, 0};
-    const int ref = box_->SendScriptOrder(tmpl, pricing, 1, 0);
-    ASSERT_GT(ref, 0);
-    DrainMain();
-    OrderEvent('E', std::to_string(ref), "FILLED BUY LMT MSFT 300");
-    ASSERT_TRUE(StatusBecomes("FILLED BUY LMT MSFT 300"));
+    ASSERT_NO_FATAL_FAILURE(ScriptOrderFilled(tmpl, pricing));
 
     g_ConfirmOrders.store(1);
     answers_ = {pf::IDNO};
@@ -233,6 +237,17 @@ TEST_F(HotkeyBoxTest, ADeclinedScriptOrderSaysSoAndNeverShowsAnEarlierOrder) {
     EXPECT_TRUE(DrainMain().empty());
     EXPECT_EQ(Status(), pf::LoadString(IDS_ORDER_NOT_CONFIRMED));
     EXPECT_EQ(box_->m_crStatus, pf::RGB(255, 0, 0));
+}
+
+// The box's fields written back from its members (any later data exchange) leave the status line
+// as the quote worker last wrote it: the box's copy of its own earlier line never covers it.
+TEST_F(HotkeyBoxTest, AFieldWriteBackKeepsTheLineTheQuoteWorkerWrote) {
+    COrderTicket tmpl = Working("", 'B', ' ', 300, "");
+    CStockBox::ScriptPricing pricing{'A', 1, 0};
+    ASSERT_NO_FATAL_FAILURE(ScriptOrderFilled(tmpl, pricing));
+
+    ASSERT_TRUE(box_->UpdateData(false));
+    EXPECT_EQ(Status(), "FILLED BUY LMT MSFT 300");
 }
 
 // The order's end that comes before the box writes its own line of the order (a lost

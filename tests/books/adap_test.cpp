@@ -2,6 +2,8 @@
 // changes and subscriptions with frames through the dispatcher, and its ".ada" document.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
 #include "platform/base/File.h"
+#include "platform/threads/Event.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/dlg/ModalHost.h"
 #include "res/Resources.h"
@@ -401,6 +404,38 @@ TEST_F(AdapWindowTest, ASymbolChangeLeavesTheOldSymbolEmptiesTheRingAndAsksForTh
     // A frame-breaking key is refused before anything changes.
     EXPECT_EQ(w->SetSymbol("US,X", 0), 0);
     EXPECT_TRUE(test_support::DrainMainQueue().empty());
+}
+
+// A feed handler held up inside the window cannot hold its close past the worker's time-out;
+// the window is kept for the handler, which finishes once it is let go.
+TEST_F(AdapWindowTest, AHandlerHeldInsideTheWindowCannotHoldItsCloseUpPastTheTimeOut) {
+    CADAP* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->SetSymbol("USMSFT", 0), 1);
+    test_support::DrainMainQueue();
+    pf::Event inside(pf::Event::ResetMode::Manual, false);
+    pf::Event release(pf::Event::ResetMode::Manual, false);
+    std::atomic<bool> closed{false};
+    std::atomic<bool> done{false};
+    bool closedWhileHeld = false;
+    CADAPFeed::Hooks hooks;
+    hooks.dropSymbol = [](const std::string&) {};
+    hooks.showError = [&](const std::string&) {
+        inside.Set();
+        // Bounded, so that a close that waits for the handler fails below instead of hanging.
+        release.Wait(4 * CRingWorker::kStopTimeoutMs);
+        closedWhileHeld = closed.load();
+        done.store(true);
+    };
+    w->m_Feed.Attach(&w->m_Grid, hooks);
+    Dispatch({F("GBUSMSFT,*,,")});
+    ASSERT_EQ(inside.Wait(10000), pf::WaitResult::Signalled);
+
+    Close(w);
+    closed.store(true);
+    release.Set();
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    EXPECT_TRUE(closedWhileHeld);
 }
 
 TEST_F(AdapWindowTest, ASecondWindowOfTheSameSymbolSendsItsOwnRequestAndClosingLeavesNoSubscription) {

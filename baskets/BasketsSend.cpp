@@ -348,7 +348,8 @@ CBaskets::PostStep CBaskets::PostAndNote(int row, std::unique_ptr<COrderTicket> 
     switch (step) {
         case PostStep::Sent: NoteLineMessage(row, pf::LoadString(IDS_STATUS_SENT)); break;
         case PostStep::NotSent: NoteLineMessage(row, refusal); break;
-        case PostStep::Declined: NoteLineMessage(row, pf::LoadString(IDS_ORDER_NOT_SENT_DECLINED));   // an outcome, as every other line has one break;
+        // An outcome, as every other line has one.
+        case PostStep::Declined: NoteLineMessage(row, pf::LoadString(IDS_ORDER_NOT_SENT_DECLINED)); break;
     }
     return step;
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "engine_fixture.h"
 #include "res/ResourceIds.h"
@@ -341,4 +343,64 @@ TEST_F(EngineUnsentTest, AFiredAlertsDeleteTheQueueRefusedLeavesTheServersRowLis
     EXPECT_EQ(engine->PriceAlertCount(), 1);
 }
 
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+std::string FillOf(const std::string& id, int volume) {
+    return "\x01" "e,0," + id + ",REF,X1,10.00," + std::to_string(volume) + ",0,1.00,09:40:00,ARCA,T\x03";
+}
+
+// A reserve's slice is filled and the next one is before the trader when the trader cancels the
+// reserve and the lost connection takes that cancel unsent. Whether the answer comes before the
+// undo, after it or after the next log-in, the reserve goes on (its next slice leaves) or ends
+// with its row gone; never a reserve row that stays and never sends.
+TEST_F(EngineUnsentTest, AReserveCancelledWhileItsNextSliceIsAskedGoesOnOrEnds) {
+    enum When { BeforeTheUndo, AfterTheUndo, AfterTheLogIn };
+    const struct {
+        const char* what;
+        pf::INT_PTR answer;
+        When when;
+    } cases[] = {
+        {"yes before the undo", pf::IDYES, BeforeTheUndo}, {"no before the undo", pf::IDNO, BeforeTheUndo},
+        {"yes after the undo", pf::IDYES, AfterTheUndo},   {"no after the undo", pf::IDNO, AfterTheUndo},
+        {"yes after the log-in", pf::IDYES, AfterTheLogIn}, {"no after the log-in", pf::IDNO, AfterTheLogIn},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!std::exchange(first, false)) {
+            TearDown();
+            SetUp();
+        }
+        confirm = true;
+        answer = c.answer;
+        AddReserve(1000, 300, "700");
+        // The fill comes on the dispatcher thread: its question waits for this thread's loop.
+        std::thread([this] { Server(FillOf("700", 300)); }).join();
+        ASSERT_TRUE(engine->CancelReserve("700", [this] { return CancelOrder("700"); }).Sent());
+        if (c.when == BeforeTheUndo) loop.PumpPending();
+        g_MainConnected.store(0);
+        g_LoginDataDone.store(0);
+        engine->OnOrdersNotSent(Purge());
+        if (c.when == AfterTheUndo) loop.PumpPending();
+        g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
+        engine->OnLogInDataDone();
+        loop.PumpPending();   // the question the log-in asks again, if any
+
+        const size_t sent = DrainOrders().size();
+        const std::vector<std::string> removed = P(WindowKind::TradeManager).OfType(kWmAutoOrderRemove);
+        const bool goesOn = engine->GetReserveOrders()->Count() == 1 && sent == 1;
+        const bool ends = engine->GetReserveOrders()->Count() == 0 && sent == 0 && removed.size() == 1 &&
+                          ReadAutoOrderRemove(removed[0]) == "700";
+        EXPECT_TRUE(goesOn || ends) << engine->GetReserveOrders()->Count() << " reserve(s), " << sent
+                                    << " slice(s) sent, " << removed.size() << " row(s) removed";
+        EXPECT_EQ(goesOn, c.answer == pf::IDYES && c.when != AfterTheUndo);
+        EXPECT_FALSE(Told().empty()) << "the cancel that did not leave is told";
+    }
+}
+
+}  // namespace
 }  // namespace engine_test

@@ -106,10 +106,13 @@ PostOutcome PostGatedRequest(std::string_view frame, std::string_view key) {
         out.gate = gate;
         return out;
     }
-    if (!SendOrderFrameToServer(frame, COrderTag::Make('W', epoch, key))) {
+    const COrderTag tag = COrderTag::Make('W', epoch, key);
+    if (!SendOrderFrameToServer(frame, tag)) {
         out.result = PostResult::Dropped;
         out.gate = OrderGateReason::QueueFull;
+        return out;
     }
+    out.serial = tag.serial;
     return out;
 }
 
@@ -136,11 +139,13 @@ PostOutcome PostOrder(COrderTicket& t) {
         return out;
     }
     t.SetMessageText(frame.text);
-    if (!SendOrderFrameToServer(frame.text, COrderTag::Make(cancel ? 'A' : 'N', epoch, t.GetOrderId()))) {
+    const COrderTag tag = COrderTag::Make(cancel ? 'A' : 'N', epoch, t.GetOrderId());
+    if (!SendOrderFrameToServer(frame.text, tag)) {
         out.result = PostResult::Dropped;
         out.gate = OrderGateReason::QueueFull;
         return out;
     }
+    out.serial = tag.serial;
     const std::string action = pf::LoadString(cancel ? IDS_STATUS_CANCEL_SENT : IDS_STATUS_SENT);
 
     WriteTradeLogLine(action, t);

@@ -10,6 +10,7 @@
 // Threading: PostOrder may run on any thread (user interface, window workers, dispatcher); it
 // holds the trade-manager registry lock only while it calls those windows. NextOrderRefId has a
 // lock of its own.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ struct PostOutcome {
     OrderGateReason gate = OrderGateReason::None;
     OrderRefusal refusal = OrderRefusal::None;
     const char* field = "";   // the refused field
+    uint64_t serial = 0;      // the serial of the tag it was queued with (COrderTag), when Sent
 
     bool Sent() const { return result == PostResult::Sent; }
 };

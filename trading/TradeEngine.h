@@ -158,11 +158,11 @@ public:
     void OnOrderSent(const COrderTag& order) override;
 
     // ---- requests whose undo is kept until they leave ----
-    // Keeps `undo` under (kind, key) while `post` queues the request, and drops it again when
-    // the post did not go. The undo runs on the sender thread should a lost connection take the
-    // request unsent; it must not wait.
-    PostOutcome PostUndoable(char kind, std::string_view key, std::function<void()> undo,
-                             const std::function<PostOutcome()>& post);
+    // Keeps `undo` for the one request `post` queues (under its tag's serial, PostOutcome::serial),
+    // and drops it again when the post did not go. The undo runs on the sender thread should a
+    // lost connection take the request unsent, `sent` once it left; neither may wait.
+    PostOutcome PostUndoable(std::function<void()> undo, const std::function<PostOutcome()>& post,
+                             std::function<void()> sent = {});
     // The set or delete of a price alert (`frame` "W,s" or "W,d,s") or of a general alert ("W,g",
     // "W,d,g") through the gate; `before` is the alert as the server holds it now (none for a
     // new one), put back with its rows should the request not leave.
@@ -356,7 +356,7 @@ private:
     mutable pf::CriticalSection m_AlertsLock;
     std::vector<std::shared_ptr<CAlertDefinition>> m_GeneralAlerts;
     std::vector<std::shared_ptr<CPriceAlert>> m_PriceAlerts;
-    std::set<std::string> m_FiredDeletes;   // tag keys of fired alerts' deletes not yet sent
+    std::multiset<std::string, std::less<>> m_FiredDeletes;   // names of fired alerts whose delete has not left
 
     // Alive as long as the engine: an answer that comes later finds it expired.
     std::shared_ptr<int> m_Life = std::make_shared<int>(0);

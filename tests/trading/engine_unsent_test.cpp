@@ -402,5 +402,77 @@ TEST_F(EngineUnsentTest, AReserveCancelledWhileItsNextSliceIsAskedGoesOnOrEnds) 
     }
 }
 
+// Each report names its own request: requests of one kind and key that leave in another order
+// than they were kept, or that keep nothing to undo, never make a report take the undo of
+// another request.
+TEST_F(EngineUnsentTest, AReportUndoesItsOwnRequestAmongOthersOfTheSameKey) {
+    SetUpReserve();
+    // A plain cancel of the slice keeps no undo; the reserve's cancel of it, queued next, does.
+    ASSERT_TRUE(CancelOrder("700").Sent());
+    ASSERT_TRUE(engine->CancelReserve("700", [this] { return CancelOrder("700"); }).Sent());
+    std::vector<COrderTag> taken = Purge();
+    ASSERT_EQ(taken.size(), 2u);
+    engine->OnOrderSent(taken[0]);
+    engine->OnOrdersNotSent({taken[1]});
+    EXPECT_NE(engine->GetReserveOrders()->FindEntry("700"), nullptr) << "the reserve whose cancel did not leave";
+    EXPECT_EQ(engine->UnsentUndoCount(), 0u);
+
+    // The window's edit of an alert, then its firing: the edit leaving is not the fired delete
+    // leaving, so the server's row of the alert is still not listed.
+    const CPriceAlert exit = Alert("exit", 40.0);
+    engine->AddPriceAlert(exit);
+    CPriceAlert edited = exit;
+    edited.SetTriggerPrice(39.0);
+    engine->UpdatePriceAlert("exit", [&](CPriceAlert& a) { a = edited; });
+    ASSERT_TRUE(engine->PostPriceAlertRequest(*ComposePriceAlertSet(edited, "ACC1"), "exit", exit).Sent());
+    engine->CheckAlerts("USMSFT", 39.0, 0, 0);
+    ASSERT_EQ(engine->PriceAlertCount(), 0);
+    taken = Purge();
+    ASSERT_EQ(taken.size(), 2u);   // the edit, the fired alert's delete
+    engine->OnOrderSent(taken[0]);
+    EXPECT_TRUE(engine->IsFiredAlertDeletePending("exit"));
+    engine->OnOrderSent(taken[1]);
+    EXPECT_FALSE(engine->IsFiredAlertDeletePending("exit"));
+    EXPECT_EQ(engine->UnsentUndoCount(), 0u);
+}
+
+// Two posts of one key from two threads: the one kept first is queued second. The report of
+// each finds its own undo, also when it comes before its post returned.
+TEST_F(EngineUnsentTest, PostsKeptInOneOrderAndQueuedInAnotherUndoTheirOwn) {
+    std::vector<std::string> undone;
+    auto post = [](const char* frame) {
+        return [frame] { return PostGatedRequest(frame, "s:exit"); };
+    };
+    auto undo = [&undone](const char* which) { return [&undone, which] { undone.emplace_back(which); }; };
+    for (const bool reportEarly : {false, true}) {
+        SCOPED_TRACE(reportEarly ? "reported before the posts returned" : "reported after");
+        undone.clear();
+        std::vector<COrderTag> taken;
+        const PostOutcome first = engine->PostUndoable(undo("first"), [&] {
+            // Another thread keeps its undo and queues its request meanwhile.
+            EXPECT_TRUE(engine->PostUndoable(undo("second"), post("\x01W,d,s,ACC1,exit\x03")).Sent());
+            const PostOutcome out = post("\x01W,s,ACC1,exit\x03")();
+            if (reportEarly) {
+                taken = Purge();
+                EXPECT_EQ(taken.size(), 2u);
+                if (taken.size() == 2u) {
+                    engine->OnOrderSent(taken[0]);
+                    engine->OnOrdersNotSent({taken[1]});
+                }
+            }
+            return out;
+        });
+        ASSERT_TRUE(first.Sent());
+        if (!reportEarly) {
+            taken = Purge();
+            ASSERT_EQ(taken.size(), 2u);
+            engine->OnOrderSent(taken[0]);   // the second one kept, queued first
+            engine->OnOrdersNotSent({taken[1]});
+        }
+        EXPECT_EQ(undone, std::vector<std::string>{"first"});
+        EXPECT_EQ(engine->UnsentUndoCount(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -20,6 +20,7 @@
 #include "trading/OrderMessages.h"
 
 class COrderList;
+struct COrderTag;
 class COrderTicket;
 
 enum class PostResult {
@@ -38,6 +39,14 @@ struct PostOutcome {
 
     bool Sent() const { return result == PostResult::Sent; }
 };
+
+// What a post says that the gate answered with `why`: Sent for None, Dropped for QueueFull (the
+// queue had no room), Refused for any other reason. Every road builds a refusal with it.
+PostOutcome GateOutcome(OrderGateReason why);
+
+// Queues a composed frame for the main server with its tag, past the gate: Sent with the tag's
+// serial, or GateOutcome(QueueFull) when the queue had no room.
+PostOutcome SendTaggedFrame(std::string_view frame, const COrderTag& tag);
 
 // What a window shows for a post that did not go: the gate's message, or "Order not sent: "
 // and why the message could not be composed. Empty for a sent one.

@@ -17,14 +17,6 @@ using namespace trade_events;
 
 namespace {
 
-// What a post refused by the gate would have said.
-PostOutcome GateRefusal(OrderGateReason why) {
-    PostOutcome out;
-    out.result = PostResult::Refused;
-    out.gate = why;
-    return out;
-}
-
 bool EndsOrder(const COrderTicket& v) {
     const char s = v.GetStatus();
     return v.GetUnfilledQty() == 0 || s == 'X' || s == '4' || s == 'T';
@@ -194,7 +186,7 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
 
     // The gate first, so nobody is asked to confirm a child that cannot leave.
     if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
-        TellNotSent("Reserve", GateRefusal(why), j);
+        TellNotSent("Reserve", GateOutcome(why), j);
         EndReserve(id, id);
         return;
     }
@@ -231,7 +223,7 @@ void CTradeEngine::SendReserveSlice(const std::string& tradeId, COrderTicket j, 
         return;
     }
     if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
-        TellNotSent("Reserve", GateRefusal(why), j);
+        TellNotSent("Reserve", GateOutcome(why), j);
         // A server lock clears the reserves itself and removes nothing meanwhile.
         if (why != OrderGateReason::ServerLocked) EndReserve(tradeId, tradeId);
         return;

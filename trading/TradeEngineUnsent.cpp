@@ -175,16 +175,7 @@ void CTradeEngine::SendFiredAlertDelete(const std::string& frame, const std::str
     };
     const PostOutcome posted = PostUndoable(
         std::move(again),
-        [&] {
-            PostOutcome out;
-            const COrderTag tag = COrderTag::Make('W', ConnectEpoch(ServerConnection::Main), key);
-            if (!SendOrderFrameToServer(frame, tag)) {
-                out.result = PostResult::Dropped;
-                out.gate = OrderGateReason::QueueFull;
-            }
-            out.serial = tag.serial;
-            return out;
-        },
+        [&] { return SendTaggedFrame(frame, COrderTag::Make('W', ConnectEpoch(ServerConnection::Main), key)); },
         settled);
     if (posted.Sent()) return;
     // It never went: the server keeps the alert, and its rows at the next log-in are taken.

@@ -300,9 +300,9 @@ private:
     // Asks the trader without waiting; `then` gets the button on the user-interface thread
     // while this engine lives.
     void AskTrader(const std::string& text, unsigned flags, std::function<void(int)> then);
-    // Logs "<what> order not sent" with the reason and tells the trader, without waiting, that
-    // `order` did not leave and why.
-    static void TellNotSent(const char* what, const PostOutcome& out, COrderTicket order);
+    // An order of the engine's own the gate or the queue refused: logs "<what> order not sent"
+    // with the reason and tells the trader in a box, without waiting, that `order` did not leave.
+    static void BoxOwnOrderNotSent(const char* what, const PostOutcome& out, COrderTicket order);
     // An order of the engine's own leaves now: stamped with the time, followed among the working
     // orders while it goes (PostFollowedOrder asks the gate again); told when it did not leave.
     PostOutcome SendOwnOrder(const char* what, COrderTicket& order);
@@ -310,8 +310,9 @@ private:
     // The steps of OnOrdersNotSent for an order and for a cancel or change.
     void OrderNotSent(const std::string& id, const std::string& why);
     void ChangeNotSent(char kind, const std::string& id);
-    // One activity row in every trade manager that says which request did not leave.
-    void TellNotSent(uint32_t textId, std::string_view symbol, std::string_view id);
+    // A request a lost connection took unsent: one activity row in every trade manager says
+    // which request did not leave.
+    void AddUnsentActivityRow(uint32_t textId, std::string_view symbol, std::string_view id);
     bool ConfirmOrders() const;
 
     template <class T>

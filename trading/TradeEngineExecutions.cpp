@@ -186,7 +186,7 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
 
     // The gate first, so nobody is asked to confirm a child that cannot leave.
     if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
-        TellNotSent("Reserve", GateOutcome(why), j);
+        BoxOwnOrderNotSent("Reserve", GateOutcome(why), j);
         EndReserve(id, id);
         return;
     }
@@ -223,7 +223,7 @@ void CTradeEngine::SendReserveSlice(const std::string& tradeId, COrderTicket j, 
         return;
     }
     if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
-        TellNotSent("Reserve", GateOutcome(why), j);
+        BoxOwnOrderNotSent("Reserve", GateOutcome(why), j);
         // A server lock clears the reserves itself and removes nothing meanwhile.
         if (why != OrderGateReason::ServerLocked) EndReserve(tradeId, tradeId);
         return;

@@ -19,7 +19,7 @@ void CTradeEngine::AskTrader(const std::string& text, unsigned flags, std::funct
     });
 }
 
-void CTradeEngine::TellNotSent(const char* what, const PostOutcome& out, COrderTicket order) {
+void CTradeEngine::BoxOwnOrderNotSent(const char* what, const PostOutcome& out, COrderTicket order) {
     const std::string why = NotSentText(out);
     trade_events::Log("%s order not sent, ID:%s: %s", what, order.GetOrderId(), why.c_str());
     pf::AfxMessageBoxAsync(why + "\r\n\r\n" + order.FormatDescription(), pf::MB_OK | pf::MB_ICONERROR);
@@ -31,6 +31,6 @@ PostOutcome CTradeEngine::SendOwnOrder(const char* what, COrderTicket& order) {
     order.SetStatusTime(now);
     order.SetSendTime(now);
     const PostOutcome out = PostFollowedOrder(GetWorkingOrders(), order);
-    if (!out.Sent()) TellNotSent(what, out, order);
+    if (!out.Sent()) BoxOwnOrderNotSent(what, out, order);
     return out;
 }

@@ -104,11 +104,11 @@ void CTradeEngine::ChangeNotSent(char kind, const std::string& id) {
             newest = before;
         }
     }
-    TellNotSent(kind == 'A' ? IDS_CANCEL_NOT_SENT_CONNECTION_LOST : IDS_CHANGE_NOT_SENT_CONNECTION_LOST,
+    AddUnsentActivityRow(kind == 'A' ? IDS_CANCEL_NOT_SENT_CONNECTION_LOST : IDS_CHANGE_NOT_SENT_CONNECTION_LOST,
                 newest->GetSymbol(), id);
 }
 
-void CTradeEngine::TellNotSent(uint32_t textId, std::string_view symbol, std::string_view id) {
+void CTradeEngine::AddUnsentActivityRow(uint32_t textId, std::string_view symbol, std::string_view id) {
     COrderRow row;
     row.type = kWmOrderRow;
     row.symbol = std::string(symbol);
@@ -141,7 +141,7 @@ PostOutcome CTradeEngine::PostPriceAlertRequest(std::string_view frame, std::str
     const std::string key = AlertKey('s', name);
     auto undo = [this, n = std::string(name), before] {
         RestorePriceAlert(n, before);
-        TellNotSent(IDS_ALERT_NOT_SENT_CONNECTION_LOST, before ? before->GetSymbol() : "", n);
+        AddUnsentActivityRow(IDS_ALERT_NOT_SENT_CONNECTION_LOST, before ? before->GetSymbol() : "", n);
     };
     return PostUndoable(std::move(undo), [&] { return PostGatedRequest(frame, key); });
 }
@@ -151,7 +151,7 @@ PostOutcome CTradeEngine::PostGeneralAlertRequest(std::string_view frame, std::s
     const std::string key = AlertKey('g', name);
     auto undo = [this, n = std::string(name), before] {
         RestoreGeneralAlert(n, before);
-        TellNotSent(IDS_ALERT_NOT_SENT_CONNECTION_LOST, "", n);
+        AddUnsentActivityRow(IDS_ALERT_NOT_SENT_CONNECTION_LOST, "", n);
     };
     return PostUndoable(std::move(undo), [&] { return PostGatedRequest(frame, key); });
 }

@@ -283,17 +283,18 @@ private:
     static void RefreshPositionPages(char kind);
     // Futures order boxes then futures DOMs get OnOrderUpdate and the refresh message 4.
     void NotifyFuturesWindows(const COrderTicket& version, std::string_view orderId);
-    // Removes the reserve entry of the id; when one was removed the trade managers get 22.
+    // Removes the reserve entry of the id; when one was removed its row goes (the trade managers
+    // get 22). Every reserve that ends ends here.
     void DropReserve(std::string_view id);
     // The reserve step of a completely filled child order.
     void ContinueReserve(std::string_view tradeId, double fillPrice);
     // The next slice of the reserve under `tradeId` as the trader answered for it (true when not
-    // asked): sent when the reserve is still there and the gate lets it, the reserve ended
-    // otherwise (user-interface thread when asked, else the caller's).
+    // asked): sent when the reserve is still there and the gate lets it, the reserve ended on a
+    // No (user-interface thread when asked, else the caller's).
     void SendReserveSlice(const std::string& tradeId, COrderTicket slice, bool yes);
-    // A reserve whose next slice did not leave ends: its entry (`entryId`) goes, and so does its
-    // row in the automatic orders (`rowId`) whether the entry was still there or not.
-    void EndReserve(std::string_view entryId, std::string_view rowId);
+    // The one end of a slice the gate or the queue refused, on every path: the trader is told
+    // why, and the reserve under `id` ends with its row, unless the server lock holds it.
+    void ReserveSliceRefused(const PostOutcome& out, const COrderTicket& slice, std::string_view id);
     // A fired alert's order as the trader answered for it (true when not asked): it leaves when
     // the gate lets it (the trader is told when it cannot), then the alert's row goes.
     void SendAlertOrder(COrderTicket order, const std::string& refId, bool yes);
@@ -303,9 +304,9 @@ private:
     // An order of the engine's own the gate or the queue refused: logs "<what> order not sent"
     // with the reason and tells the trader in a box, without waiting, that `order` did not leave.
     static void BoxOwnOrderNotSent(const char* what, const PostOutcome& out, COrderTicket order);
-    // An order of the engine's own leaves now: stamped with the time, followed among the working
-    // orders while it goes (PostFollowedOrder asks the gate again); told when it did not leave.
-    PostOutcome SendOwnOrder(const char* what, COrderTicket& order);
+    // An order of the engine's own leaves now: stamped with the time and followed among the
+    // working orders while it goes (PostFollowedOrder asks the gate on its way out).
+    PostOutcome SendOwnOrder(COrderTicket& order);
     void DispatchOrderEvent(const char* message, int length);
     // The steps of OnOrdersNotSent for an order and for a cancel or change.
     void OrderNotSent(const std::string& id, const std::string& why);

@@ -25,12 +25,10 @@ void CTradeEngine::BoxOwnOrderNotSent(const char* what, const PostOutcome& out, 
     pf::AfxMessageBoxAsync(why + "\r\n\r\n" + order.FormatDescription(), pf::MB_OK | pf::MB_ICONERROR);
 }
 
-PostOutcome CTradeEngine::SendOwnOrder(const char* what, COrderTicket& order) {
+PostOutcome CTradeEngine::SendOwnOrder(COrderTicket& order) {
     // Sent now, however long the trader read.
     const std::string now = OrderTimeNow();
     order.SetStatusTime(now);
     order.SetSendTime(now);
-    const PostOutcome out = PostFollowedOrder(GetWorkingOrders(), order);
-    if (!out.Sent()) BoxOwnOrderNotSent(what, out, order);
-    return out;
+    return PostFollowedOrder(GetWorkingOrders(), order);
 }

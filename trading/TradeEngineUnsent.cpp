@@ -27,6 +27,11 @@ namespace {
 // Alert names are keys of their own form: a general and a specific alert may share one.
 std::string AlertKey(char form, std::string_view name) { return std::string(1, form) + ":" + std::string(name); }
 
+// An alert's request belongs to the account it was set for: after a switch the engine and the
+// windows hold the new account's alerts, and its undo leaves them as they are (the old
+// account's are listed again at its next log-in).
+bool IsSelectedAccount(const std::string& account) { return g_SelectedAccount.Get() == account; }
+
 }  // namespace
 
 // ---- reports of the sender ----------------------------------------------------------------------
@@ -139,8 +144,8 @@ PostOutcome CTradeEngine::PostUndoable(std::function<void()> undo, const std::fu
 PostOutcome CTradeEngine::PostPriceAlertRequest(std::string_view frame, std::string_view name,
                                                 const std::optional<CPriceAlert>& before) {
     const std::string key = AlertKey('s', name);
-    auto undo = [this, n = std::string(name), before] {
-        RestorePriceAlert(n, before);
+    auto undo = [this, n = std::string(name), before, account = g_SelectedAccount.Get()] {
+        if (IsSelectedAccount(account)) RestorePriceAlert(n, before);
         AddUnsentActivityRow(IDS_ALERT_NOT_SENT_CONNECTION_LOST, before ? before->GetSymbol() : "", n);
     };
     return PostUndoable(std::move(undo), [&] { return PostGatedRequest(frame, key); });
@@ -149,8 +154,8 @@ PostOutcome CTradeEngine::PostPriceAlertRequest(std::string_view frame, std::str
 PostOutcome CTradeEngine::PostGeneralAlertRequest(std::string_view frame, std::string_view name,
                                                   const std::optional<CAlertDefinition>& before) {
     const std::string key = AlertKey('g', name);
-    auto undo = [this, n = std::string(name), before] {
-        RestoreGeneralAlert(n, before);
+    auto undo = [this, n = std::string(name), before, account = g_SelectedAccount.Get()] {
+        if (IsSelectedAccount(account)) RestoreGeneralAlert(n, before);
         AddUnsentActivityRow(IDS_ALERT_NOT_SENT_CONNECTION_LOST, "", n);
     };
     return PostUndoable(std::move(undo), [&] { return PostGatedRequest(frame, key); });

@@ -436,6 +436,27 @@ TEST_F(EngineUnsentTest, AReportUndoesItsOwnRequestAmongOthersOfTheSameKey) {
     EXPECT_EQ(engine->UnsentUndoCount(), 0u);
 }
 
+// An alert's edit waits in the queue while the trader switches the account, then the connection
+// takes it unsent: the alert belonged to the account it was set for, so the undo leaves the
+// account now selected as it is, and the trader is still told.
+TEST_F(EngineUnsentTest, AnAlertsUndoAfterAnAccountSwitchStaysWithItsAccount) {
+    const CPriceAlert exit = Alert("exit", 40.0);
+    engine->AddPriceAlert(exit);
+    CPriceAlert edited = exit;
+    edited.SetTriggerPrice(41.0);
+    engine->UpdatePriceAlert("exit", [&](CPriceAlert& a) { a = edited; });
+    ASSERT_TRUE(engine->PostPriceAlertRequest(*ComposePriceAlertSet(edited, "ACC1"), "exit", exit).Sent());
+    // The switch: the engine's alerts are the new account's from now on.
+    g_SelectedAccount.Set("ACC2");
+    engine->ClearPriceAlerts();
+    ClearProbes();
+    engine->OnOrdersNotSent(Purge());
+    EXPECT_EQ(engine->PriceAlertCount(), 0);
+    EXPECT_TRUE(P(WindowKind::AlertSetupView).got.empty()) << P(WindowKind::AlertSetupView).got.front();
+    EXPECT_EQ(Told(), std::vector<std::string>{pf::LoadString(IDS_ALERT_NOT_SENT_CONNECTION_LOST)});
+    EXPECT_TRUE(test_support::DrainMainQueue().empty()) << "no quote request for the other account's alert";
+}
+
 // Two posts of one key from two threads: the one kept first is queued second. The report of
 // each finds its own undo, also when it comes before its post returned.
 TEST_F(EngineUnsentTest, PostsKeptInOneOrderAndQueuedInAnotherUndoTheirOwn) {

@@ -17,7 +17,9 @@ pf::Event& SenderWakeEvent() {
 void WakeSender() { SenderWakeEvent().Set(); }
 
 COrderTag COrderTag::Make(char kind, uint64_t epoch, std::string_view orderId) {
+    static std::atomic<uint64_t> serials{0};
     COrderTag tag;
+    tag.serial = serials.fetch_add(1, std::memory_order_relaxed) + 1;
     tag.kind = kind;
     tag.epoch = epoch;
     const size_t n = std::min(orderId.size(), kIdChars);

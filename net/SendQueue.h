@@ -23,6 +23,8 @@ struct COrderTag {
                             // 'W' an alert's set, change or delete (no working order to mark)
     uint64_t epoch = 0;     // ConnectEpoch(ServerConnection::Main) when it was let out
     char orderId[kIdChars + 1] = {};
+    uint64_t serial = 0;    // this request's own identity, never 0 and never reused: requests of
+                            // one kind and id may be reported in another order than they were made
 
     static COrderTag Make(char kind, uint64_t epoch, std::string_view orderId);
 };

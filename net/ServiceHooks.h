@@ -126,9 +126,17 @@ public:
     virtual bool IsRouteAllowed(const char* route) = 0;
     virtual int SessionFlag() = 0;
     // Orders, cancels and changes taken out of the main queue unsent, as the connection they
-    // were let out on was lost. Called on the sender thread.
+    // were let out on was lost. Called on the sender thread, outside the queue's lock.
     virtual void OnOrdersNotSent(const std::vector<COrderTag>& /*orders*/) {}
-    // A tagged request went out whole. Called on the sender thread; never waits.
+    // A tagged request went out whole. Called on the sender thread, outside the queue's lock.
+    //
+    // Neither waits for a person or a window: what they run (the undos of requests taken unsent,
+    // what waited for a request to leave) takes only locks whose other holders keep them for a
+    // copy or a list change (the engine's lists and its alert lists, its undo entries, the
+    // subscription tables, the send queues, the window registries and rings), never across a
+    // box, a send or a file write; a command of the user-interface thread that is running when
+    // an undo is due gets it parked instead of being waited for. The one wait is the trade log's
+    // lock, held by another thread while it writes one line.
     virtual void OnOrderSent(const COrderTag& /*order*/) {}
     // 'k' once g_LoginDataDone is set: the log-in's lists are in. May wait (dispatcher thread).
     virtual void OnLogInDataDone() {}

@@ -73,6 +73,21 @@ std::string TradeLogText(std::string_view text) {
 
 std::string OrderTimeNow() { return FormatOrderTime(pf::GetLocalTime()); }
 
+PostOutcome SendTaggedFrame(std::string_view frame, const COrderTag& tag) {
+    PostOutcome out;
+    if (!SendOrderFrameToServer(frame, tag)) return GateOutcome(OrderGateReason::QueueFull);
+    out.serial = tag.serial;
+    return out;
+}
+
+PostOutcome GateOutcome(OrderGateReason why) {
+    PostOutcome out;
+    out.gate = why;
+    if (why == OrderGateReason::QueueFull) out.result = PostResult::Dropped;
+    else if (why != OrderGateReason::None) out.result = PostResult::Refused;
+    return out;
+}
+
 std::string NotSentText(const PostOutcome& out) {
     if (out.Sent()) return {};
     if (out.gate != OrderGateReason::None) return OrderGateText(out.gate);
@@ -98,19 +113,10 @@ void WriteTradeLogLine(std::string_view action, const COrderTicket& t) {
 }
 
 PostOutcome PostGatedRequest(std::string_view frame, std::string_view key) {
-    PostOutcome out;
     // Read before the gate reads the connection flag, as for an order.
     const uint64_t epoch = ConnectEpoch(ServerConnection::Main);
-    if (const OrderGateReason gate = CheckSessionGate(); gate != OrderGateReason::None) {
-        out.result = gate == OrderGateReason::QueueFull ? PostResult::Dropped : PostResult::Refused;
-        out.gate = gate;
-        return out;
-    }
-    if (!SendOrderFrameToServer(frame, COrderTag::Make('W', epoch, key))) {
-        out.result = PostResult::Dropped;
-        out.gate = OrderGateReason::QueueFull;
-    }
-    return out;
+    if (const OrderGateReason gate = CheckSessionGate(); gate != OrderGateReason::None) return GateOutcome(gate);
+    return SendTaggedFrame(frame, COrderTag::Make('W', epoch, key));
 }
 
 PostOutcome PostOrder(COrderTicket& t) {
@@ -118,11 +124,7 @@ PostOutcome PostOrder(COrderTicket& t) {
     // Read before the gate reads the connection flag: an order let out on one connection never
     // goes on a later one.
     const uint64_t epoch = ConnectEpoch(ServerConnection::Main);
-    if (const OrderGateReason gate = CheckOrderGate(t); gate != OrderGateReason::None) {
-        out.result = gate == OrderGateReason::QueueFull ? PostResult::Dropped : PostResult::Refused;
-        out.gate = gate;
-        return out;
-    }
+    if (const OrderGateReason gate = CheckOrderGate(t); gate != OrderGateReason::None) return GateOutcome(gate);
     const char* tif = TifText(t.GetTIFType());
     const std::string sideAndType = t.GetSideAndTypeText();
 
@@ -136,11 +138,8 @@ PostOutcome PostOrder(COrderTicket& t) {
         return out;
     }
     t.SetMessageText(frame.text);
-    if (!SendOrderFrameToServer(frame.text, COrderTag::Make(cancel ? 'A' : 'N', epoch, t.GetOrderId()))) {
-        out.result = PostResult::Dropped;
-        out.gate = OrderGateReason::QueueFull;
-        return out;
-    }
+    out = SendTaggedFrame(frame.text, COrderTag::Make(cancel ? 'A' : 'N', epoch, t.GetOrderId()));
+    if (!out.Sent()) return out;
     const std::string action = pf::LoadString(cancel ? IDS_STATUS_CANCEL_SENT : IDS_STATUS_SENT);
 
     WriteTradeLogLine(action, t);

@@ -10,6 +10,7 @@
 // Threading: PostOrder may run on any thread (user interface, window workers, dispatcher); it
 // holds the trade-manager registry lock only while it calls those windows. NextOrderRefId has a
 // lock of its own.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "trading/OrderMessages.h"
 
 class COrderList;
+struct COrderTag;
 class COrderTicket;
 
 enum class PostResult {
@@ -33,9 +35,18 @@ struct PostOutcome {
     OrderGateReason gate = OrderGateReason::None;
     OrderRefusal refusal = OrderRefusal::None;
     const char* field = "";   // the refused field
+    uint64_t serial = 0;      // the serial of the tag it was queued with (COrderTag), when Sent
 
     bool Sent() const { return result == PostResult::Sent; }
 };
+
+// What a post says that the gate answered with `why`: Sent for None, Dropped for QueueFull (the
+// queue had no room), Refused for any other reason. Every road builds a refusal with it.
+PostOutcome GateOutcome(OrderGateReason why);
+
+// Queues a composed frame for the main server with its tag, past the gate: Sent with the tag's
+// serial, or GateOutcome(QueueFull) when the queue had no room.
+PostOutcome SendTaggedFrame(std::string_view frame, const COrderTag& tag);
 
 // What a window shows for a post that did not go: the gate's message, or "Order not sent: "
 // and why the message could not be composed. Empty for a sent one.

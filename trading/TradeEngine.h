@@ -158,11 +158,11 @@ public:
     void OnOrderSent(const COrderTag& order) override;
 
     // ---- requests whose undo is kept until they leave ----
-    // Keeps `undo` under (kind, key) while `post` queues the request, and drops it again when
-    // the post did not go. The undo runs on the sender thread should a lost connection take the
-    // request unsent; it must not wait.
-    PostOutcome PostUndoable(char kind, std::string_view key, std::function<void()> undo,
-                             const std::function<PostOutcome()>& post);
+    // Keeps `undo` for the one request `post` queues (under its tag's serial, PostOutcome::serial),
+    // and drops it again when the post did not go. The undo runs on the sender thread should a
+    // lost connection take the request unsent, `sent` once it left; neither may wait.
+    PostOutcome PostUndoable(std::function<void()> undo, const std::function<PostOutcome()>& post,
+                             std::function<void()> sent = {});
     // The set or delete of a price alert (`frame` "W,s" or "W,d,s") or of a general alert ("W,g",
     // "W,d,g") through the gate; `before` is the alert as the server holds it now (none for a
     // new one), put back with its rows should the request not leave.
@@ -283,35 +283,37 @@ private:
     static void RefreshPositionPages(char kind);
     // Futures order boxes then futures DOMs get OnOrderUpdate and the refresh message 4.
     void NotifyFuturesWindows(const COrderTicket& version, std::string_view orderId);
-    // Removes the reserve entry of the id; when one was removed the trade managers get 22.
+    // Removes the reserve entry of the id; when one was removed its row goes (the trade managers
+    // get 22). Every reserve that ends ends here.
     void DropReserve(std::string_view id);
     // The reserve step of a completely filled child order.
     void ContinueReserve(std::string_view tradeId, double fillPrice);
     // The next slice of the reserve under `tradeId` as the trader answered for it (true when not
-    // asked): sent when the reserve is still there and the gate lets it, the reserve ended
-    // otherwise (user-interface thread when asked, else the caller's).
+    // asked): sent when the reserve is still there and the gate lets it, the reserve ended on a
+    // No (user-interface thread when asked, else the caller's).
     void SendReserveSlice(const std::string& tradeId, COrderTicket slice, bool yes);
-    // A reserve whose next slice did not leave ends: its entry (`entryId`) goes, and so does its
-    // row in the automatic orders (`rowId`) whether the entry was still there or not.
-    void EndReserve(std::string_view entryId, std::string_view rowId);
+    // The one end of a slice the gate or the queue refused, on every path: the trader is told
+    // why, and the reserve under `id` ends with its row, unless the server lock holds it.
+    void ReserveSliceRefused(const PostOutcome& out, const COrderTicket& slice, std::string_view id);
     // A fired alert's order as the trader answered for it (true when not asked): it leaves when
     // the gate lets it (the trader is told when it cannot), then the alert's row goes.
     void SendAlertOrder(COrderTicket order, const std::string& refId, bool yes);
     // Asks the trader without waiting; `then` gets the button on the user-interface thread
     // while this engine lives.
     void AskTrader(const std::string& text, unsigned flags, std::function<void(int)> then);
-    // Logs "<what> order not sent" with the reason and tells the trader, without waiting, that
-    // `order` did not leave and why.
-    static void TellNotSent(const char* what, const PostOutcome& out, COrderTicket order);
-    // An order of the engine's own leaves now: stamped with the time, followed among the working
-    // orders while it goes (PostFollowedOrder asks the gate again); told when it did not leave.
-    PostOutcome SendOwnOrder(const char* what, COrderTicket& order);
+    // An order of the engine's own the gate or the queue refused: logs "<what> order not sent"
+    // with the reason and tells the trader in a box, without waiting, that `order` did not leave.
+    static void BoxOwnOrderNotSent(const char* what, const PostOutcome& out, COrderTicket order);
+    // An order of the engine's own leaves now: stamped with the time and followed among the
+    // working orders while it goes (PostFollowedOrder asks the gate on its way out).
+    PostOutcome SendOwnOrder(COrderTicket& order);
     void DispatchOrderEvent(const char* message, int length);
     // The steps of OnOrdersNotSent for an order and for a cancel or change.
     void OrderNotSent(const std::string& id, const std::string& why);
     void ChangeNotSent(char kind, const std::string& id);
-    // One activity row in every trade manager that says which request did not leave.
-    void TellNotSent(uint32_t textId, std::string_view symbol, std::string_view id);
+    // A request a lost connection took unsent: one activity row in every trade manager says
+    // which request did not leave.
+    void AddUnsentActivityRow(uint32_t textId, std::string_view symbol, std::string_view id);
     bool ConfirmOrders() const;
 
     template <class T>
@@ -356,7 +358,7 @@ private:
     mutable pf::CriticalSection m_AlertsLock;
     std::vector<std::shared_ptr<CAlertDefinition>> m_GeneralAlerts;
     std::vector<std::shared_ptr<CPriceAlert>> m_PriceAlerts;
-    std::set<std::string> m_FiredDeletes;   // tag keys of fired alerts' deletes not yet sent
+    std::multiset<std::string, std::less<>> m_FiredDeletes;   // names of fired alerts whose delete has not left
 
     // Alive as long as the engine: an answer that comes later finds it expired.
     std::shared_ptr<int> m_Life = std::make_shared<int>(0);

@@ -233,7 +233,8 @@ void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char 
 
 void CTradeEngine::SendAlertOrder(COrderTicket t, const std::string& refId, bool yes) {
     // The gate is asked again: the session may have changed while the trader read.
-    if (yes) SendOwnOrder("Alert", t);
+    if (yes)
+        if (const PostOutcome out = SendOwnOrder(t); !out.Sent()) BoxOwnOrderNotSent("Alert", out, t);
     if (!refId.empty()) ToTradeManagers(WriteAutoOrderRemove(refId));
 }
 

@@ -17,14 +17,6 @@ using namespace trade_events;
 
 namespace {
 
-// What a post refused by the gate would have said.
-PostOutcome GateRefusal(OrderGateReason why) {
-    PostOutcome out;
-    out.result = PostResult::Refused;
-    out.gate = why;
-    return out;
-}
-
 bool EndsOrder(const COrderTicket& v) {
     const char s = v.GetStatus();
     return v.GetUnfilledQty() == 0 || s == 'X' || s == '4' || s == 'T';
@@ -192,14 +184,13 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
     j.SetStatusTime(now);
     j.SetSendTime(now);
 
-    // The gate first, so nobody is asked to confirm a child that cannot leave.
-    if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
-        TellNotSent("Reserve", GateRefusal(why), j);
-        EndReserve(id, id);
-        return;
-    }
     if (!ConfirmOrders()) {
         SendReserveSlice(id, std::move(j), true);
+        return;
+    }
+    // The gate first, so nobody is asked to confirm a child that cannot leave.
+    if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
+        ReserveSliceRefused(GateOutcome(why), j, id);
         return;
     }
     {
@@ -221,21 +212,22 @@ void CTradeEngine::SendReserveSlice(const std::string& tradeId, COrderTicket j, 
     auto entry = reserves->FindEntry(tradeId);
     CTicketPtr r = entry ? entry->GetNewest() : nullptr;
     if (!r) {
-        // Cancelled, reset or cleared by a server lock while the trader read: nothing to send.
+        // Cancelled or reset while the trader read: nothing to send.
         Log("Reserve gone before its next order went, ID:%s", tradeId.c_str());
         return;
     }
     if (!yes) {
         // The trader stopped the reserve: it ends, and its row with it.
-        EndReserve(tradeId, tradeId);
+        DropReserve(tradeId);
         return;
     }
+    // Asked here, before the reserve follows the slice: the session may have changed while the
+    // trader read.
     if (const OrderGateReason why = CheckOrderGate(j); why != OrderGateReason::None) {
-        TellNotSent("Reserve", GateRefusal(why), j);
-        // A server lock clears the reserves itself and removes nothing meanwhile.
-        if (why != OrderGateReason::ServerLocked) EndReserve(tradeId, tradeId);
+        ReserveSliceRefused(GateOutcome(why), j, tradeId);
         return;
     }
+    const COrderTicket held = *r;
     const int display = r->GetLastFill();
     const bool continues = display > 0 && r->GetQuantity() > display;
     const std::string next = j.GetOrderId();
@@ -248,12 +240,19 @@ void CTradeEngine::SendReserveSlice(const std::string& tradeId, COrderTicket j, 
         reserves->Remove(tradeId);
     }
     ToTradeManagers(WriteReserveContinues({tradeId, next}));
-    // Never followed as working when it did not leave: the reserve ends here.
-    if (!SendOwnOrder("Reserve", j).Sent()) EndReserve(next, next);
+    const PostOutcome out = SendOwnOrder(j);
+    if (out.Sent()) return;
+    // Refused on its way out after all: the reserve is as it was before the slice, and its rows
+    // are built again from the lists.
+    reserves->Remove(next);
+    reserves->AddFront(held, tradeId);
+    ToTradeManagers(WriteSignal(kWmReserveOrders));
+    ReserveSliceRefused(out, j, tradeId);
 }
 
-void CTradeEngine::EndReserve(std::string_view entryId, std::string_view rowId) {
-    GetReserveOrders()->Remove(entryId);
-    // Always: a row whose entry already went would otherwise keep naming a reserve that ended.
-    ToTradeManagers(WriteAutoOrderRemove(rowId));
+void CTradeEngine::ReserveSliceRefused(const PostOutcome& out, const COrderTicket& slice, std::string_view id) {
+    BoxOwnOrderNotSent("Reserve", out, slice);
+    // The server lock holds every reserve as it is, as at each fill it comes in (no slice leaves,
+    // no entry goes); the next log-in takes it up. Any other refusal ends it, with its row.
+    if (out.gate != OrderGateReason::ServerLocked) DropReserve(id);
 }

@@ -19,18 +19,16 @@ void CTradeEngine::AskTrader(const std::string& text, unsigned flags, std::funct
     });
 }
 
-void CTradeEngine::TellNotSent(const char* what, const PostOutcome& out, COrderTicket order) {
+void CTradeEngine::BoxOwnOrderNotSent(const char* what, const PostOutcome& out, COrderTicket order) {
     const std::string why = NotSentText(out);
     trade_events::Log("%s order not sent, ID:%s: %s", what, order.GetOrderId(), why.c_str());
     pf::AfxMessageBoxAsync(why + "\r\n\r\n" + order.FormatDescription(), pf::MB_OK | pf::MB_ICONERROR);
 }
 
-PostOutcome CTradeEngine::SendOwnOrder(const char* what, COrderTicket& order) {
+PostOutcome CTradeEngine::SendOwnOrder(COrderTicket& order) {
     // Sent now, however long the trader read.
     const std::string now = OrderTimeNow();
     order.SetStatusTime(now);
     order.SetSendTime(now);
-    const PostOutcome out = PostFollowedOrder(GetWorkingOrders(), order);
-    if (!out.Sent()) TellNotSent(what, out, order);
-    return out;
+    return PostFollowedOrder(GetWorkingOrders(), order);
 }

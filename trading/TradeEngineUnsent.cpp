@@ -27,16 +27,17 @@ namespace {
 // Alert names are keys of their own form: a general and a specific alert may share one.
 std::string AlertKey(char form, std::string_view name) { return std::string(1, form) + ":" + std::string(name); }
 
+// An alert's request belongs to the account it was set for: after a switch the engine and the
+// windows hold the new account's alerts, and its undo leaves them as they are (the old
+// account's are listed again at its next log-in).
+bool IsSelectedAccount(const std::string& account) { return g_SelectedAccount.Get() == account; }
+
 }  // namespace
 
 // ---- reports of the sender ----------------------------------------------------------------------
 
 void CTradeEngine::OnOrderSent(const COrderTag& order) {
-    m_Unsent.Take(order.kind, order.orderId);
-    if (order.kind != 'W') return;
-    const std::string key = order.orderId;
-    pf::CsGuard g(m_AlertsLock);
-    m_FiredDeletes.erase(key);
+    if (CUnsentUndo::Due done = m_Unsent.Report(order.serial, true); done.run) done.run();
 }
 
 void CTradeEngine::OnOrdersNotSent(const std::vector<COrderTag>& orders) {
@@ -45,7 +46,7 @@ void CTradeEngine::OnOrdersNotSent(const std::vector<COrderTag>& orders) {
     for (const COrderTag& tag : orders) {
         const std::string id = tag.orderId;
         Log("Not sent (%c), connection lost, ID:%s", tag.kind, id.c_str());
-        if (CUnsentUndo::Undo undo = m_Unsent.Take(tag.kind, id)) undos.push_back(std::move(undo));
+        if (CUnsentUndo::Due undo = m_Unsent.Report(tag.serial, false); undo.run) undos.push_back(std::move(undo.run));
         switch (tag.kind) {
         case 'N': OrderNotSent(id, why); break;
         case 'A':
@@ -108,11 +109,11 @@ void CTradeEngine::ChangeNotSent(char kind, const std::string& id) {
             newest = before;
         }
     }
-    TellNotSent(kind == 'A' ? IDS_CANCEL_NOT_SENT_CONNECTION_LOST : IDS_CHANGE_NOT_SENT_CONNECTION_LOST,
+    AddUnsentActivityRow(kind == 'A' ? IDS_CANCEL_NOT_SENT_CONNECTION_LOST : IDS_CHANGE_NOT_SENT_CONNECTION_LOST,
                 newest->GetSymbol(), id);
 }
 
-void CTradeEngine::TellNotSent(uint32_t textId, std::string_view symbol, std::string_view id) {
+void CTradeEngine::AddUnsentActivityRow(uint32_t textId, std::string_view symbol, std::string_view id) {
     COrderRow row;
     row.type = kWmOrderRow;
     row.symbol = std::string(symbol);
@@ -124,63 +125,72 @@ void CTradeEngine::TellNotSent(uint32_t textId, std::string_view symbol, std::st
 
 // ---- keeping the undo ---------------------------------------------------------------------------
 
-PostOutcome CTradeEngine::PostUndoable(char kind, std::string_view key, std::function<void()> undo,
-                                       const std::function<PostOutcome()>& post) {
+PostOutcome CTradeEngine::PostUndoable(std::function<void()> undo, const std::function<PostOutcome()>& post,
+                                       std::function<void()> sent) {
     // Kept first: the sender may report the request before `post` returns.
-    m_Unsent.Expect(kind, key, std::move(undo));
+    const CUnsentUndo::Pending pending = m_Unsent.Expect(std::move(undo), std::move(sent));
     const PostOutcome out = post();
-    if (!out.Sent()) m_Unsent.Forget(kind, key);
+    if (!out.Sent()) {
+        m_Unsent.Forget(pending);
+        return out;
+    }
+    // Reported already: what the report asked for is done now.
+    CUnsentUndo::Due due = m_Unsent.Bind(pending, out.serial);
+    if (due.run && due.unsent) m_Unsent.RunOrPark({std::move(due.run)});
+    else if (due.run) due.run();
     return out;
 }
 
 PostOutcome CTradeEngine::PostPriceAlertRequest(std::string_view frame, std::string_view name,
                                                 const std::optional<CPriceAlert>& before) {
     const std::string key = AlertKey('s', name);
-    auto undo = [this, n = std::string(name), before] {
-        RestorePriceAlert(n, before);
-        TellNotSent(IDS_ALERT_NOT_SENT_CONNECTION_LOST, before ? before->GetSymbol() : "", n);
+    auto undo = [this, n = std::string(name), before, account = g_SelectedAccount.Get()] {
+        if (IsSelectedAccount(account)) RestorePriceAlert(n, before);
+        AddUnsentActivityRow(IDS_ALERT_NOT_SENT_CONNECTION_LOST, before ? before->GetSymbol() : "", n);
     };
-    return PostUndoable('W', key, std::move(undo), [&] { return PostGatedRequest(frame, key); });
+    return PostUndoable(std::move(undo), [&] { return PostGatedRequest(frame, key); });
 }
 
 PostOutcome CTradeEngine::PostGeneralAlertRequest(std::string_view frame, std::string_view name,
                                                   const std::optional<CAlertDefinition>& before) {
     const std::string key = AlertKey('g', name);
-    auto undo = [this, n = std::string(name), before] {
-        RestoreGeneralAlert(n, before);
-        TellNotSent(IDS_ALERT_NOT_SENT_CONNECTION_LOST, "", n);
+    auto undo = [this, n = std::string(name), before, account = g_SelectedAccount.Get()] {
+        if (IsSelectedAccount(account)) RestoreGeneralAlert(n, before);
+        AddUnsentActivityRow(IDS_ALERT_NOT_SENT_CONNECTION_LOST, "", n);
     };
-    return PostUndoable('W', key, std::move(undo), [&] { return PostGatedRequest(frame, key); });
+    return PostUndoable(std::move(undo), [&] { return PostGatedRequest(frame, key); });
 }
 
 void CTradeEngine::SendFiredAlertDelete(const std::string& frame, const std::string& name) {
     const std::string key = AlertKey('s', name);
     {
         pf::CsGuard g(m_AlertsLock);
-        m_FiredDeletes.insert(key.substr(0, COrderTag::kIdChars));
+        m_FiredDeletes.insert(name);
     }
+    // One mark per delete under way: a later one of the same name keeps its own.
+    auto settled = [this, name] {
+        pf::CsGuard g(m_AlertsLock);
+        if (const auto it = m_FiredDeletes.find(name); it != m_FiredDeletes.end()) m_FiredDeletes.erase(it);
+    };
     // The alert has fired: taken unsent, its delete goes again on the next connection, behind
     // the log-in, whose list of the server's alerts still holds it and is not taken.
-    auto again = [this, frame, name] { SendFiredAlertDelete(frame, name); };
-    const PostOutcome posted = PostUndoable('W', key, std::move(again), [&] {
-        PostOutcome out;
-        if (!SendOrderFrameToServer(frame, COrderTag::Make('W', ConnectEpoch(ServerConnection::Main), key))) {
-            out.result = PostResult::Dropped;
-            out.gate = OrderGateReason::QueueFull;
-        }
-        return out;
-    });
+    auto again = [this, frame, name, settled] {
+        SendFiredAlertDelete(frame, name);
+        settled();
+    };
+    const PostOutcome posted = PostUndoable(
+        std::move(again),
+        [&] { return SendTaggedFrame(frame, COrderTag::Make('W', ConnectEpoch(ServerConnection::Main), key)); },
+        settled);
     if (posted.Sent()) return;
     // It never went: the server keeps the alert, and its rows at the next log-in are taken.
     Log("Alert delete not sent, name:%s", name.c_str());
-    pf::CsGuard g(m_AlertsLock);
-    m_FiredDeletes.erase(key.substr(0, COrderTag::kIdChars));
+    settled();
 }
 
 bool CTradeEngine::IsFiredAlertDeletePending(std::string_view name) const {
-    const std::string key = AlertKey('s', name).substr(0, COrderTag::kIdChars);
     pf::CsGuard g(m_AlertsLock);
-    return m_FiredDeletes.count(key) != 0;
+    return m_FiredDeletes.count(name) != 0;
 }
 
 PostOutcome CTradeEngine::CancelReserve(std::string_view id, const std::function<PostOutcome()>& cancel) {
@@ -195,7 +205,7 @@ PostOutcome CTradeEngine::CancelReserve(std::string_view id, const std::function
         if (!list->FindEntry(key)) list->AddFront(ticket, key);
         ToTradeManagers(WriteSignal(kWmReserveOrders));
     };
-    const PostOutcome out = PostUndoable('A', key, restore, cancel);
+    const PostOutcome out = PostUndoable(restore, cancel);
     // Not queued: the slice keeps working, and so does its reserve.
     if (!out.Sent() && !reserves->FindEntry(key)) reserves->AddFront(*held, key);
     return out;

@@ -2,35 +2,51 @@
 
 #include <algorithm>
 
-#include "net/SendQueue.h"
-
-std::string CUnsentUndo::KeyOf(std::string_view key) {
-    // The tag keeps no more of the key than this.
-    return std::string(key.substr(0, COrderTag::kIdChars));
+CUnsentUndo::Due CUnsentUndo::DueOf(Entry& e, bool sent) {
+    return sent ? Due{std::move(e.sent), false} : Due{std::move(e.unsent), true};
 }
 
-void CUnsentUndo::Expect(char kind, std::string_view key, Undo undo) {
-    std::lock_guard g(lock_);
-    entries_.push_back({kind, KeyOf(key), std::move(undo)});
+void CUnsentUndo::Unbound() {
+    // Reports kept for a bind are of no use once no entry waits for one.
+    if (--unbound_ == 0) early_.clear();
 }
 
-void CUnsentUndo::Forget(char kind, std::string_view key) {
-    const std::string k = KeyOf(key);
+CUnsentUndo::Pending CUnsentUndo::Expect(Undo unsent, Undo sent) {
     std::lock_guard g(lock_);
-    const auto it = std::find_if(entries_.rbegin(), entries_.rend(),
-                                 [&](const Entry& e) { return e.kind == kind && e.key == k; });
-    if (it != entries_.rend()) entries_.erase(std::next(it).base());
+    const Pending pending = ++nextPending_;
+    entries_.push_back({pending, 0, std::move(unsent), std::move(sent)});
+    ++unbound_;
+    return pending;
 }
 
-CUnsentUndo::Undo CUnsentUndo::Take(char kind, std::string_view key) {
-    const std::string k = KeyOf(key);
+CUnsentUndo::Due CUnsentUndo::Bind(Pending pending, uint64_t serial) {
     std::lock_guard g(lock_);
-    const auto it =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.kind == kind && e.key == k; });
-    if (it == entries_.end()) return {};
-    Undo undo = std::move(it->undo);
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.pending == pending; });
+    if (it == entries_.end() || it->serial != 0) return {};
+    Due due;
+    if (const auto early = early_.find(serial); serial == 0 || early != early_.end()) {
+        if (serial != 0) due = DueOf(*it, early->second);
+        entries_.erase(it);
+    } else {
+        it->serial = serial;
+    }
+    Unbound();
+    return due;
+}
+
+void CUnsentUndo::Forget(Pending pending) { (void)Bind(pending, 0); }
+
+CUnsentUndo::Due CUnsentUndo::Report(uint64_t serial, bool sent) {
+    std::lock_guard g(lock_);
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.serial == serial; });
+    if (it == entries_.end()) {
+        // Its post may not have returned yet.
+        if (unbound_ > 0 && serial != 0) early_[serial] = sent;
+        return {};
+    }
+    Due due = DueOf(*it, sent);
     entries_.erase(it);
-    return undo;
+    return due;
 }
 
 size_t CUnsentUndo::Count() const {

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "engine_fixture.h"
 #include "res/ResourceIds.h"
@@ -341,4 +343,157 @@ TEST_F(EngineUnsentTest, AFiredAlertsDeleteTheQueueRefusedLeavesTheServersRowLis
     EXPECT_EQ(engine->PriceAlertCount(), 1);
 }
 
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+std::string FillOf(const std::string& id, int volume) {
+    return "\x01" "e,0," + id + ",REF,X1,10.00," + std::to_string(volume) + ",0,1.00,09:40:00,ARCA,T\x03";
+}
+
+// A reserve's slice is filled and the next one is before the trader when the trader cancels the
+// reserve and the lost connection takes that cancel unsent. Whether the answer comes before the
+// undo, after it or after the next log-in, the reserve goes on (its next slice leaves) or ends
+// with its row gone; never a reserve row that stays and never sends.
+TEST_F(EngineUnsentTest, AReserveCancelledWhileItsNextSliceIsAskedGoesOnOrEnds) {
+    enum When { BeforeTheUndo, AfterTheUndo, AfterTheLogIn };
+    const struct {
+        const char* what;
+        pf::INT_PTR answer;
+        When when;
+    } cases[] = {
+        {"yes before the undo", pf::IDYES, BeforeTheUndo}, {"no before the undo", pf::IDNO, BeforeTheUndo},
+        {"yes after the undo", pf::IDYES, AfterTheUndo},   {"no after the undo", pf::IDNO, AfterTheUndo},
+        {"yes after the log-in", pf::IDYES, AfterTheLogIn}, {"no after the log-in", pf::IDNO, AfterTheLogIn},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!std::exchange(first, false)) {
+            TearDown();
+            SetUp();
+        }
+        confirm = true;
+        answer = c.answer;
+        AddReserve(1000, 300, "700");
+        // The fill comes on the dispatcher thread: its question waits for this thread's loop.
+        std::thread([this] { Server(FillOf("700", 300)); }).join();
+        ASSERT_TRUE(engine->CancelReserve("700", [this] { return CancelOrder("700"); }).Sent());
+        if (c.when == BeforeTheUndo) loop.PumpPending();
+        g_MainConnected.store(0);
+        g_LoginDataDone.store(0);
+        engine->OnOrdersNotSent(Purge());
+        if (c.when == AfterTheUndo) loop.PumpPending();
+        g_MainConnected.store(1);
+        g_LoginDataDone.store(1);
+        engine->OnLogInDataDone();
+        loop.PumpPending();   // the question the log-in asks again, if any
+
+        const size_t sent = DrainOrders().size();
+        const std::vector<std::string> removed = P(WindowKind::TradeManager).OfType(kWmAutoOrderRemove);
+        const bool goesOn = engine->GetReserveOrders()->Count() == 1 && sent == 1;
+        const bool ends = engine->GetReserveOrders()->Count() == 0 && sent == 0 && removed.size() == 1 &&
+                          ReadAutoOrderRemove(removed[0]) == "700";
+        EXPECT_TRUE(goesOn || ends) << engine->GetReserveOrders()->Count() << " reserve(s), " << sent
+                                    << " slice(s) sent, " << removed.size() << " row(s) removed";
+        EXPECT_EQ(goesOn, c.answer == pf::IDYES && c.when != AfterTheUndo);
+        EXPECT_FALSE(Told().empty()) << "the cancel that did not leave is told";
+    }
+}
+
+// Each report names its own request: requests of one kind and key that leave in another order
+// than they were kept, or that keep nothing to undo, never make a report take the undo of
+// another request.
+TEST_F(EngineUnsentTest, AReportUndoesItsOwnRequestAmongOthersOfTheSameKey) {
+    SetUpReserve();
+    // A plain cancel of the slice keeps no undo; the reserve's cancel of it, queued next, does.
+    ASSERT_TRUE(CancelOrder("700").Sent());
+    ASSERT_TRUE(engine->CancelReserve("700", [this] { return CancelOrder("700"); }).Sent());
+    std::vector<COrderTag> taken = Purge();
+    ASSERT_EQ(taken.size(), 2u);
+    engine->OnOrderSent(taken[0]);
+    engine->OnOrdersNotSent({taken[1]});
+    EXPECT_NE(engine->GetReserveOrders()->FindEntry("700"), nullptr) << "the reserve whose cancel did not leave";
+    EXPECT_EQ(engine->UnsentUndoCount(), 0u);
+
+    // The window's edit of an alert, then its firing: the edit leaving is not the fired delete
+    // leaving, so the server's row of the alert is still not listed.
+    const CPriceAlert exit = Alert("exit", 40.0);
+    engine->AddPriceAlert(exit);
+    CPriceAlert edited = exit;
+    edited.SetTriggerPrice(39.0);
+    engine->UpdatePriceAlert("exit", [&](CPriceAlert& a) { a = edited; });
+    ASSERT_TRUE(engine->PostPriceAlertRequest(*ComposePriceAlertSet(edited, "ACC1"), "exit", exit).Sent());
+    engine->CheckAlerts("USMSFT", 39.0, 0, 0);
+    ASSERT_EQ(engine->PriceAlertCount(), 0);
+    taken = Purge();
+    ASSERT_EQ(taken.size(), 2u);   // the edit, the fired alert's delete
+    engine->OnOrderSent(taken[0]);
+    EXPECT_TRUE(engine->IsFiredAlertDeletePending("exit"));
+    engine->OnOrderSent(taken[1]);
+    EXPECT_FALSE(engine->IsFiredAlertDeletePending("exit"));
+    EXPECT_EQ(engine->UnsentUndoCount(), 0u);
+}
+
+// An alert's edit waits in the queue while the trader switches the account, then the connection
+// takes it unsent: the alert belonged to the account it was set for, so the undo leaves the
+// account now selected as it is, and the trader is still told.
+TEST_F(EngineUnsentTest, AnAlertsUndoAfterAnAccountSwitchStaysWithItsAccount) {
+    const CPriceAlert exit = Alert("exit", 40.0);
+    engine->AddPriceAlert(exit);
+    CPriceAlert edited = exit;
+    edited.SetTriggerPrice(41.0);
+    engine->UpdatePriceAlert("exit", [&](CPriceAlert& a) { a = edited; });
+    ASSERT_TRUE(engine->PostPriceAlertRequest(*ComposePriceAlertSet(edited, "ACC1"), "exit", exit).Sent());
+    // The switch: the engine's alerts are the new account's from now on.
+    g_SelectedAccount.Set("ACC2");
+    engine->ClearPriceAlerts();
+    ClearProbes();
+    engine->OnOrdersNotSent(Purge());
+    EXPECT_EQ(engine->PriceAlertCount(), 0);
+    EXPECT_TRUE(P(WindowKind::AlertSetupView).got.empty()) << P(WindowKind::AlertSetupView).got.front();
+    EXPECT_EQ(Told(), std::vector<std::string>{pf::LoadString(IDS_ALERT_NOT_SENT_CONNECTION_LOST)});
+    EXPECT_TRUE(test_support::DrainMainQueue().empty()) << "no quote request for the other account's alert";
+}
+
+// Two posts of one key from two threads: the one kept first is queued second. The report of
+// each finds its own undo, also when it comes before its post returned.
+TEST_F(EngineUnsentTest, PostsKeptInOneOrderAndQueuedInAnotherUndoTheirOwn) {
+    std::vector<std::string> undone;
+    auto post = [](const char* frame) {
+        return [frame] { return PostGatedRequest(frame, "s:exit"); };
+    };
+    auto undo = [&undone](const char* which) { return [&undone, which] { undone.emplace_back(which); }; };
+    for (const bool reportEarly : {false, true}) {
+        SCOPED_TRACE(reportEarly ? "reported before the posts returned" : "reported after");
+        undone.clear();
+        std::vector<COrderTag> taken;
+        const PostOutcome first = engine->PostUndoable(undo("first"), [&] {
+            // Another thread keeps its undo and queues its request meanwhile.
+            EXPECT_TRUE(engine->PostUndoable(undo("second"), post("\x01W,d,s,ACC1,exit\x03")).Sent());
+            const PostOutcome out = post("\x01W,s,ACC1,exit\x03")();
+            if (reportEarly) {
+                taken = Purge();
+                EXPECT_EQ(taken.size(), 2u);
+                if (taken.size() == 2u) {
+                    engine->OnOrderSent(taken[0]);
+                    engine->OnOrdersNotSent({taken[1]});
+                }
+            }
+            return out;
+        });
+        ASSERT_TRUE(first.Sent());
+        if (!reportEarly) {
+            taken = Purge();
+            ASSERT_EQ(taken.size(), 2u);
+            engine->OnOrderSent(taken[0]);   // the second one kept, queued first
+            engine->OnOrdersNotSent({taken[1]});
+        }
+        EXPECT_EQ(undone, std::vector<std::string>{"first"});
+        EXPECT_EQ(engine->UnsentUndoCount(), 0u);
+    }
+}
+
+}  // namespace
 }  // namespace engine_test

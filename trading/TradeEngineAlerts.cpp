@@ -216,7 +216,9 @@ void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char 
         // The gate first, so nobody is asked to confirm an order that cannot leave.
         const OrderGateReason why = CheckOrderGate(t);
         if (why != OrderGateReason::None) {
-            Log("Alert order not sent, ID:%s: %s", orderId.c_str(), OrderGateText(why).c_str());
+            // The alert has fired and is gone: its order not leaving is told, as the trader
+            // would otherwise believe it working.
+            BoxOwnOrderNotSent("Alert", GateOutcome(why), t);
         } else if (ConfirmOrders()) {
             // Asked on the user-interface thread while the feed goes on; the alert's row stays
             // until the answer says what became of its order.

@@ -251,8 +251,12 @@ TEST_F(EngineAlertsTest, AttachedOrderIsConfirmedThenSentAndItsRowAlwaysLeaves) 
 
         EXPECT_EQ(P(WindowKind::TradeManager).OfType(kWmAutoOrderRemove),
                   std::vector<std::string>{"\x01\x16," + ref + ",\x03"});
-        const bool asked = c.sendFlag == 'T' && !c.locked && std::string(c.route) == "ARCA";
-        EXPECT_EQ(questions.size(), asked ? 1u : 0u);
+        // Confirmed when it can leave; told, and not asked, when the gate refuses it.
+        const bool attached = c.sendFlag == 'T' && std::string(c.route) == "ARCA";
+        EXPECT_EQ(questions.size(), attached ? 1u : 0u);
+        if (attached && c.locked) {
+            EXPECT_EQ(questions[0].rfind(OrderGateText(OrderGateReason::ServerLocked), 0), 0u) << questions[0];
+        }
         auto working = Newest(ref);
         EXPECT_EQ(working != nullptr, c.sent);
         const auto sent = DrainMainQueue();
@@ -348,9 +352,11 @@ TEST_F(EngineAlertsTest, AttachedOrderIsRefusedByEveryGateConditionAndNothingGoe
                      orders.end());
         return orders;
     };
-    table.keeps = [this, &ref](const test_support::GateRefusal&, const test_support::GateEntry&) {
-        return [this, &ref] {
-            EXPECT_TRUE(questions.empty());
+    table.keeps = [this, &ref](const test_support::GateRefusal& why, const test_support::GateEntry&) {
+        return [this, &ref, &why] {
+            // Told why, never asked to confirm what cannot leave.
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_EQ(questions[0].rfind(OrderGateText(why.reason), 0), 0u) << questions[0];
             EXPECT_EQ(Newest(ref), nullptr);
             EXPECT_EQ(engine->GetWorkingOrders()->Count(), 0);
         };

@@ -147,6 +147,22 @@ TEST_F(EngineBoxesTest, AFiredAlertsConfirmationStopsNoFeedAndItsAnswerActs) {
     }
 }
 
+// The gate refuses a fired alert's order when the price comes: nobody is asked to confirm it,
+// the trader is told why and what did not leave (the box open while the feed runs), and the
+// alert's row leaves the automatic orders.
+TEST_F(EngineBoxesTest, AFiredAlertsOrderTheGateRefusesIsTold) {
+    const std::string ref = "590";
+    engine->AddPriceAlert(AlertBuying200("refused", ref));
+    g_LoginDataDone.store(0);
+    Feed("\x01" "2xUSMSFT,1,25.10\x03", 1);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(questions[0].rfind(OrderGateText(OrderGateReason::LoginDataPending), 0), 0u) << questions[0];
+    EXPECT_NE(questions[0].find("MSFT"), std::string::npos) << "the order is named: " << questions[0];
+    EXPECT_TRUE(DrainOrders().empty());
+    EXPECT_EQ(RowsRemoved(), std::vector<std::string>{ref});
+    test_support::OpenOrderGate();
+}
+
 // A confirmation of an order the engine does not know: the notice is open while the feed runs.
 TEST_F(EngineBoxesTest, TheNoticeOfAnUnmatchedConfirmationStopsNoFeed) {
     Feed("\x01o,0,T77,NOSUCH,100,0,09:30:01\x03", 1);

@@ -18,6 +18,7 @@
 #include "net/ServiceHooks.h"
 #include "net/Subscriptions.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/dlg/ModalHost.h"
 #include "res/Resources.h"
 #include "tests/support/SendQueueDrain.h"
@@ -122,7 +123,8 @@ protected:
         pf::BindModalUiThread();
         modal = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
             questions.push_back(r.text);
-            return answer;
+            // A notice has one button; `answer` is the trader's to a question.
+            return (r.flags & pf::MB_TYPEMASK) == pf::MB_OK ? pf::IDOK : answer;
         });
     }
 

@@ -174,6 +174,9 @@ int CEuroBox::OnCreate(pf::CREATESTRUCT* cs) {
                       pf::WS_CHILD | pf::WS_VISIBLE | pf::WS_BORDER | pf::WS_TABSTOP | pf::ES_WANTRETURN |
                           pf::ES_AUTOHSCROLL);
     symbolEdit.SetView(this);
+    // Made at the box's creation, the symbol field comes before the form's controls: first in
+    // the tab order, so the caret starts there and Tab goes on to the shares.
+    symbolEdit.SetWindowPos(pf::HWND_TOP, 0, 0, 0, 0, pf::SWP_NOMOVE | pf::SWP_NOSIZE | pf::SWP_NOACTIVATE);
     RegisterInKindOrClose(twin_.kind);
     symbolEdit.SetWindowText("");
     dropTarget_.Register(this);

@@ -37,6 +37,10 @@ pf::ControlTemplate Edit(uint32_t id, int x, int y, int cx, uint32_t extra = 0) 
 pf::ControlTemplate Button(uint32_t id, const char* text, int x, int y, int cx, ControlKind kind = ControlKind::PushButton) {
   return {id, kind, text, {x, y, cx, 12}, kVisible | kTabStop, 0, {}};
 }
+// A step button beside its field: clicked, never a tab stop (Tab goes from field to field).
+pf::ControlTemplate Step(uint32_t id, const char* text, int x, int y) {
+  return {id, ControlKind::PushButton, text, {x, y, 10, 12}, kVisible, 0, {}};
+}
 pf::ControlTemplate Combo(uint32_t id, int x, int y, int cx, uint32_t extra = kVisible) {
   return {id, ControlKind::ComboDropList, "", {x, y, cx, 60}, extra | kTabStop | kDropList, 0, {}};
 }
@@ -73,11 +77,11 @@ pf::DialogTemplate BoxForm(uint32_t id, bool xetra) {
       Label(IDC_EB_VWAP_LABEL, "vw:", 260, 16, 15),
       Label(IDC_EB_VWAP, "", 275, 16, 40),
       Edit(IDC_EB_SHARES, 0, 30, 40),
-      Button(IDC_EB_SHARES_UP, "+", 40, 30, 10),
-      Button(IDC_EB_SHARES_DOWN, "-", 40, 36, 10),
+      Step(IDC_EB_SHARES_UP, "+", 40, 30),
+      Step(IDC_EB_SHARES_DOWN, "-", 40, 36),
       Edit(IDC_EB_PRICE, 50, 30, 40),
-      Button(IDC_EB_PRICE_UP, "+", 90, 30, 10),
-      Button(IDC_EB_PRICE_DOWN, "-", 90, 36, 10),
+      Step(IDC_EB_PRICE_UP, "+", 90, 30),
+      Step(IDC_EB_PRICE_DOWN, "-", 90, 36),
       Combo(IDC_EB_TYPE, 100, 30, 40),
       Combo(IDC_EB_QUALIFIER, 140, 30, 40),
       Combo(IDC_EB_ROUTE, 180, 30, 40),

@@ -125,6 +125,7 @@
 #include "books/ADAP.h"
 #include "stockbox/StockBox.h"
 #include "stockbox/StockBoxDoc.h"
+#include "stockbox/StockBoxFeedCore.h"
 #include "tests/gui_e2e/ChartViewScenarios.h"
 #include "tests/gui_e2e/Driver.h"
 #include "trademgr/TradeManager.h"
@@ -1558,6 +1559,7 @@ void RaiseWindow(Driver& d, Ui& ui, const std::string& step, const std::function
 #include "tests/gui_e2e/HotkeyFieldsScenarios.inc"
 #include "tests/gui_e2e/KeyboardScenarios.inc"
 #include "tests/gui_e2e/KeyboardTableScenarios.inc"
+#include "tests/gui_e2e/FrontKeysScenarios.inc"
 
 }  // namespace
 
@@ -1624,6 +1626,8 @@ std::function<void(Driver&)> FindScenario(const std::string& name) {
         {"typed_fields", TypedFields},
         {"keyboard_buys", KeyboardOnlyBuys},
         {"keyboard_table", KeyboardTable},
+        {"keys_to_the_front", KeysToTheFront},
+        {"euro_box_keys_at_open", EuroBoxKeysAtOpen},
         {"hotkey_fields", HotkeyFields},
         {"auto_orders_cancel", AutoOrdersCancel},
         {"open_orders_cancel", OpenOrdersCancel},

@@ -124,6 +124,8 @@ void GuiE2eTest::SetUp() {
     // No update check against the network; the layout starts empty.
     std::ofstream(dir + "/GeneralFile.ini") << "[FTP]\nEnable=0\n";
     StartXvfb();
+    // KV_E2E_WINDOW_MANAGER=1: every scenario runs on a managed desktop, as a trader's is.
+    if (const char* wm = std::getenv("KV_E2E_WINDOW_MANAGER"); wm != nullptr && std::string(wm) == "1") StartWindowManager();
 }
 
 void GuiE2eTest::TearDown() {
@@ -179,6 +181,7 @@ void GuiE2eTest::StartXvfb() {
 
 void GuiE2eTest::StartWindowManager() {
     ASSERT_GE(display_, 0) << "no display to manage";
+    if (wm_ > 0) return;  // already managed (KV_E2E_WINDOW_MANAGER)
     // Its own configuration folder, so that a user's settings never change what the test sees;
     // the start-up command runs once openbox manages the screen.
     const std::string ready = dir + "/wm_ready";

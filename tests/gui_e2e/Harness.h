@@ -41,7 +41,8 @@ protected:
     static SimConfig BaseConfig();
     void StartSim(SimConfig config);
     // A window manager (openbox) on the test's display, for the scenarios that a desktop's
-    // placement, focus and decorations matter to; it runs until the test ends.
+    // placement, focus and decorations matter to; it runs until the test ends. With
+    // KV_E2E_WINDOW_MANAGER=1 in the environment every test starts one at its set-up.
     void StartWindowManager();
     // KestrelvanePRO.ini with the simulator's gateway, and `extra` appended (more sections).
     void WriteIni(const std::string& extra = "");

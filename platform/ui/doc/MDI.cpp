@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Resource.h"
@@ -335,6 +337,37 @@ void MDIFrameWnd::OnInitMenuPopup(Menu* popup) {
 // ---------------------------------------------------------------------------------------------
 // MDIChildWnd
 
+namespace {
+
+// Where a window of `size` opened without a place goes, as a desktop cascade: a step below and
+// right of the window in front, the step no less than a title bar so that both title bars show;
+// at the top left again before it would leave the client area; onto no place another window holds.
+RECT CascadePlace(MDIClientWnd& client, const MDIChildWnd* self, SIZE size) {
+    const RECT area = client.GetClientRect();
+    const RECT d = GetMDIChildDecoration();
+    const int step = std::max<int>(24, d.top);
+    const POINT start{area.left + d.left, area.top + d.top};
+    const auto inside = [&](POINT p) {
+        return p.x >= start.x && p.y >= start.y && p.x + size.cx + d.right <= area.right && p.y + size.cy + d.bottom <= area.bottom;
+    };
+    const auto next = [&](POINT p) {
+        const POINT q{p.x + step, p.y + step};
+        return inside(q) ? q : start;
+    };
+    std::vector<POINT> held;
+    for (MDIChildWnd* c : client.GetChildFrames())
+        if (c != self && c->IsWindowVisible() && !c->IsIconic() && !c->IsZoomed())
+            held.push_back(POINT{c->GetRectInParent().left, c->GetRectInParent().top});
+    POINT p = held.empty() ? start : next(held.front());
+    const auto isHeld = [&](POINT q) { return std::find(held.begin(), held.end(), q) != held.end(); };
+    for (size_t i = 0; i <= held.size() && isHeld(p); ++i) p = next(p);
+    // Every place of the cascade held: it starts again at the top left, as a desktop's does.
+    if (isHeld(p)) p = start;
+    return MakeRect(p.x, p.y, size.cx, size.cy);
+}
+
+}  // namespace
+
 PF_BEGIN_MESSAGE_MAP(MDIChildWnd, FrameWnd)
     ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMsg)
 PF_END_MESSAGE_MAP()
@@ -348,14 +381,12 @@ bool MDIChildWnd::LoadFrame(UINT resourceId, DWORD style, Wnd* parent, CreateCon
     if (mdi == nullptr || !mdi->IsWindow()) return false;
     mdiFrame_ = mdi;
     RECT r = rect;
-    if (r.IsEmpty()) {
-        // The next cascade place, two thirds of the client area.
+    cascaded_ = r.IsEmpty();
+    if (cascaded_) {
+        // Two thirds of the client area, until the view tells its size.
         const RECT rc = mdi->GetClient().GetClientRect();
-        const int n = static_cast<int>(mdi->GetClient().GetChildFrames().size());
-        const int w = std::max(rc.Width() * 2 / 3, 120);
-        const int h = std::max(rc.Height() * 2 / 3, 90);
-        const int off = 24 * (n % 8);
-        r = RECT{off, off, off + w, off + h};
+        r = CascadePlace(mdi->GetClient(), this, SIZE{std::max(rc.Width() * 2 / 3, 120), std::max(rc.Height() * 2 / 3, 90)});
+        cascadedAt_ = POINT{r.left, r.top};
     }
     return FrameWnd::LoadFrame(resourceId, style | WS_CHILD, &mdi->GetClient(), context, r);
 }
@@ -483,6 +514,13 @@ void MDIChildWnd::OnUpdateFrameTitle(bool addToTitle) {
 
 void MDIChildWnd::InitialUpdateFrame(Document* doc, bool makeVisible) {
     FrameWnd::InitialUpdateFrame(doc, makeVisible);
+    // Its view may have fitted the frame to itself: the cascade place for that size (a grown
+    // window starts again at the top left rather than leave the area). A place given since stays.
+    if (const RECT r = GetRectInParent(); std::exchange(cascaded_, false) && mdiFrame_ != nullptr &&
+                                          r.left == cascadedAt_.x && r.top == cascadedAt_.y && !IsZoomed() && !IsIconic()) {
+        const RECT place = CascadePlace(mdiFrame_->GetClient(), this, SIZE{r.Width(), r.Height()});
+        if (place != r) MoveWindow(place);
+    }
     if (makeVisible) MDIActivate();
     if (mdiFrame_ != nullptr) mdiFrame_->UpdateWindowMenu();
 }

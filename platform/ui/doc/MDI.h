@@ -143,6 +143,9 @@ protected:
 private:
     MDIFrameWnd* mdiFrame_ = nullptr;
     bool dying_ = false;
+    // Opened without a place: put where a cascade goes, at cascadedAt_, until its first update.
+    bool cascaded_ = false;
+    POINT cascadedAt_{};
 };
 
 }  // namespace pf

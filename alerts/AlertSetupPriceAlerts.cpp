@@ -246,13 +246,14 @@ void CAlertSetupView::OnAddSpecificAlert() {
 
     if (*alert.GetName() == '\0') return;
     // The automatic-order row follows the queued set: an undo of the set comes after it.
-    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    CTradeEngine::CommandScope command(*g_TradeEngine);
     // In the engine before the set is queued (a lost connection may take it unsent at once, and
     // its undo takes the alert out again); out again when it cannot go: the connection may have
     // gone while the dialogs were open.
     g_TradeEngine->AddPriceAlert(alert);
     if (const PostOutcome out = PostAlertSet(alert, std::nullopt); !out.Sent()) {
         g_TradeEngine->RemovePriceAlert(alert.GetName());
+        command.End();
         ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
         return;
     }
@@ -315,10 +316,11 @@ void CAlertSetupView::OnEditSpecificAlert() {
     }
     // A change the server does not hear of is taken back: the alert stays as the server has it.
     // Its rows follow the queued set: an undo of the set comes after them.
-    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    CTradeEngine::CommandScope command(*g_TradeEngine);
     if (const PostOutcome out = PostAlertSet(written, before); !out.Sent()) {
         g_TradeEngine->UpdatePriceAlert(name, [&](CPriceAlert& a) { a = before; });
         RemoveWindowSubscription(*this, key);
+        command.End();
         ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
         return;
     }
@@ -337,20 +339,22 @@ void CAlertSetupView::OnDeleteSpecificAlert() {
     std::string name;
     if (!SelectedText(list, name)) return;
     // The list changes below are the command's own: an undo of a request taken unsent waits for them.
-    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    CTradeEngine::CommandScope command(*g_TradeEngine);
     // Fired meanwhile: the engine has told the server and the row goes with its frame.
     PostOutcome out;
     const std::vector<CPriceAlert> cancelled = g_TradeEngine->CancelPriceAlerts({name}, &out);
+    if (!cancelled.empty()) {
+        SetPreviousKey(cancelled.front().GetSymbol());
+        list->DeleteString(list->GetCurSel());
+    }
+    command.End();
     if (!out.Sent()) ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
-    if (cancelled.empty()) return;
-    SetPreviousKey(cancelled.front().GetSymbol());
-    list->DeleteString(list->GetCurSel());
 }
 
 void CAlertSetupView::OnDeleteAllSpecificAlerts() {
     if (RefusedByGate() || g_TradeEngine == nullptr) return;
     // The list changes below are the command's own: an undo of a request taken unsent waits for them.
-    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    CTradeEngine::CommandScope command(*g_TradeEngine);
     // Every alert of the engine's list is cancelled, listed here or not; an alert that fires
     // meanwhile was deleted at the server by the engine.
     std::vector<std::string> names;
@@ -362,5 +366,6 @@ void CAlertSetupView::OnDeleteAllSpecificAlerts() {
         return;
     }
     // Each delete that left took its row with its frame; the rest stay listed.
+    command.End();
     ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
 }

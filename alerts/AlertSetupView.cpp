@@ -201,7 +201,7 @@ std::optional<CAlertDefinition> FindGeneralAlert(const std::string& name) {
 }  // namespace
 
 bool CAlertSetupView::PostedOrSaid(const std::string& frame, const std::string& name,
-                                   const std::optional<CAlertDefinition>& after) {
+                                   const std::optional<CAlertDefinition>& after, CTradeEngine::CommandScope* command) {
     // The engine holds the change before the request is queued: a lost connection may take the
     // request unsent at once, and its undo puts back what the engine held before.
     const std::optional<CAlertDefinition> before = FindGeneralAlert(name);
@@ -209,6 +209,7 @@ bool CAlertSetupView::PostedOrSaid(const std::string& frame, const std::string& 
     const PostOutcome out = g_TradeEngine->PostGeneralAlertRequest(frame, name, before);
     if (out.Sent()) return true;
     SetGeneralAlert(name, before);
+    if (command != nullptr) command->End();
     ShowBox(NotSentText(out), pf::MB_OK | pf::MB_ICONSTOP);
     return false;
 }
@@ -381,8 +382,8 @@ void CAlertSetupView::OnAddGeneralAlert() {
     // row that came after the window opened) is replaced, not doubled.
     if (g_TradeEngine == nullptr) return;
     // The list changes below are the command's own: an undo of a request taken unsent waits for them.
-    const CTradeEngine::CommandScope command(*g_TradeEngine);
-    if (!PostedOrSaid(*frame, def.GetName(), def)) return;
+    CTradeEngine::CommandScope command(*g_TradeEngine);
+    if (!PostedOrSaid(*frame, def.GetName(), def, &command)) return;
     if (pf::ListBox* list = GeneralList()) list->AddString(def.GetName());
 }
 
@@ -390,12 +391,7 @@ void CAlertSetupView::OnEditGeneralAlert() {
     std::string name;
     const bool selected = SelectedText(GeneralList(), name);
     if (RefusedByGate() || !selected || g_TradeEngine == nullptr) return;
-    std::optional<CAlertDefinition> found;
-    for (const CAlertDefinition& d : g_TradeEngine->GetGeneralAlerts())
-        if (name == d.GetName()) {
-            found = d;
-            break;
-        }
+    const std::optional<CAlertDefinition> found = FindGeneralAlert(name);
     if (!found) return;
 
     CGeneralAlertDlg dlg(this);
@@ -425,10 +421,10 @@ void CAlertSetupView::OnDeleteGeneralAlert() {
     if (RefusedByGate() || !selected || g_TradeEngine == nullptr) return;
     if (!HoldsGeneralAlert(name)) return;
     // The list changes below are the command's own: an undo of a request taken unsent waits for them.
-    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    CTradeEngine::CommandScope command(*g_TradeEngine);
     // What the server still holds keeps its row.
     const auto del = ComposeGeneralAlertDelete(g_SelectedAccount.Get(), name);
-    if (del && !PostedOrSaid(*del, name, std::nullopt)) return;
+    if (del && !PostedOrSaid(*del, name, std::nullopt, &command)) return;
     if (!del) g_TradeEngine->RemoveGeneralAlert(name);
     const int at = list->GetCurSel();
     if (at >= 0) list->DeleteString(at);
@@ -437,7 +433,7 @@ void CAlertSetupView::OnDeleteGeneralAlert() {
 void CAlertSetupView::OnDeleteAllGeneralAlerts() {
     if (RefusedByGate() || g_TradeEngine == nullptr) return;
     // The list changes below are the command's own: an undo of a request taken unsent waits for them.
-    const CTradeEngine::CommandScope command(*g_TradeEngine);
+    CTradeEngine::CommandScope command(*g_TradeEngine);
     pf::ListBox* list = GeneralList();
     std::vector<std::string> listed;
     if (list != nullptr)
@@ -460,7 +456,7 @@ void CAlertSetupView::OnDeleteAllGeneralAlerts() {
     for (const std::string& n : order) {
         const auto del = ComposeGeneralAlertDelete(account, n);
         // The first that cannot go stops the walk: it and the rest stay, as the server has them.
-        if (del && !PostedOrSaid(*del, n, std::nullopt)) return;
+        if (del && !PostedOrSaid(*del, n, std::nullopt, &command)) return;
         if (!del) g_TradeEngine->RemoveGeneralAlert(n);
         if (list != nullptr)
             if (const int at = FindExact(*list, n); at >= 0) list->DeleteString(at);

@@ -30,6 +30,7 @@
 
 #include "shell/controls/FormViewUpdateWnd.h"
 #include "shell/controls/MessageRing.h"
+#include "trading/TradeEngine.h"
 
 class CAlertSetupView;
 class CSpecificAlertDlg;
@@ -135,7 +136,9 @@ private:
     // The set or delete of a general alert: the engine holds `after` (none: the alert is gone)
     // and the request goes through the gate; one that cannot go leaves the engine as it was and
     // says why.
-    bool PostedOrSaid(const std::string& frame, const std::string& name, const std::optional<CAlertDefinition>& after);
+    // A refused request ends `command` (when given) before its box: the command returns then.
+    bool PostedOrSaid(const std::string& frame, const std::string& name, const std::optional<CAlertDefinition>& after,
+                      CTradeEngine::CommandScope* command = nullptr);
     bool HoldsGeneralAlert(const std::string& name) const;
 
     std::shared_ptr<CMessageRing> ring_;

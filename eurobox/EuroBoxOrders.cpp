@@ -416,7 +416,7 @@ bool CEuroBox::ConfirmAndSend(COrderTicket& ticket) {
     if (!ConfirmOrder(ticket)) {
         // Declined: the line says so, never what an earlier order showed.
         SetMessageColor(kRefusedColor);
-        SetMessageText(pf::LoadString(IDS_ORDER_NOT_CONFIRMED));
+        SetMessageText(pf::LoadString(IDS_ORDER_NOT_SENT_DECLINED));
         return false;
     }
     // The sent line is written before the order leaves: a fill answered at once writes its own

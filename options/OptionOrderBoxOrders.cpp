@@ -382,7 +382,7 @@ void COptionOrderBox::SendOptionOrder(char side) {
     if (!Confirmed(ticket)) {
         forgetTicket();
         // Declined: the line says so, never what an earlier order showed.
-        ShowMessage(pf::LoadString(IDS_ORDER_NOT_CONFIRMED));
+        ShowMessage(pf::LoadString(IDS_ORDER_NOT_SENT_DECLINED));
         RefreshOrderControls();
         FocusSymbolEdit();
         return;

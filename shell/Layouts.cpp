@@ -12,7 +12,6 @@
 #include "platform/ui/dlg/MessageBox.h"
 #include "platform/ui/doc/ControlBar.h"
 #include "platform/ui/doc/Document.h"
-#include "platform/ui/doc/MDIArrange.h"
 #include "platform/ui/doc/View.h"
 #include "res/ResourceIds.h"
 #include "shell/ClientApp.h"

@@ -172,7 +172,7 @@ bool CStockBox::ConfirmBoxOrder(COrderTicket& ticket) {
     if (pf::AfxMessageBox(text, pf::MB_YESNO | pf::MB_ICONERROR) == pf::IDYES) return true;
     // Declined: the line says so, never what an earlier order showed.
     m_crStatus = kRefusedColor;
-    ShowStatusMessage(IDS_ORDER_NOT_CONFIRMED);
+    ShowStatusMessage(IDS_ORDER_NOT_SENT_DECLINED);
     return false;
 }
 

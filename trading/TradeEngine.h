@@ -182,13 +182,19 @@ public:
     // requests wait until it ends (user-interface thread; the sender never waits for it).
     class CommandScope {
     public:
-        explicit CommandScope(CTradeEngine& engine) : undo_(engine.m_Unsent) { undo_.BeginCommand(); }
-        ~CommandScope() { undo_.EndCommand(); }
+        explicit CommandScope(CTradeEngine& engine) : undo_(&engine.m_Unsent) { undo_->BeginCommand(); }
+        ~CommandScope() { End(); }
         CommandScope(const CommandScope&) = delete;
         CommandScope& operator=(const CommandScope&) = delete;
+        // Before a box that waits for the trader: undos reported meanwhile do not wait for the
+        // answer. The command changes nothing after it.
+        void End() {
+            if (undo_ != nullptr) undo_->EndCommand();
+            undo_ = nullptr;
+        }
 
     private:
-        CUnsentUndo& undo_;
+        CUnsentUndo* undo_;
     };
     // The delete of a fired price alert: it goes without the gate (the alert has fired), and
     // one a lost connection takes unsent goes again on the next connection; until it has left,

@@ -209,9 +209,6 @@ void CTradeEngine::PlaceAlertOrder(const CPriceAlert& alert, double price, char 
         t.SetTradeType(AccountKind(GetAccount()->GetAccountType()));
         t.SetMMID("");
         t.SetOrderId(orderId);
-        const std::string now = OrderTimeNow();
-        t.SetStatusTime(now);
-        t.SetSendTime(now);
 
         // The gate first, so nobody is asked to confirm an order that cannot leave.
         const OrderGateReason why = CheckOrderGate(t);

@@ -180,10 +180,6 @@ void CTradeEngine::ContinueReserve(std::string_view tradeId, double fillPrice) {
         const double compare = (condition == "MKT" || condition == "MOO" || condition == "MOC") ? fillPrice : j.GetPrice();
         if (GetAccount()->GetMarginPriceThreshold() > compare) j.SetTradeType('C');
     }
-    const std::string now = OrderTimeNow();
-    j.SetStatusTime(now);
-    j.SetSendTime(now);
-
     if (!ConfirmOrders()) {
         SendReserveSlice(id, std::move(j), true);
         return;

@@ -4,9 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/ui/Resource.h"
 #include "platform/ui/dlg/MessageBox.h"
-#include "res/ResourceIds.h"
 #include "trading/OrderTicket.h"
 #include "trading/PostOrder.h"
 #include "trading/TradeEngine.h"

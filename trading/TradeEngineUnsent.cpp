@@ -4,7 +4,6 @@
 // request out. The trader is told of every one in the trade managers' activity rows, and the
 // trade log has its line.
 #include <algorithm>
-#include <cstring>
 
 #include "net/ConnectionRegistry.h"
 #include "net/SendQueue.h"

@@ -20,7 +20,6 @@ inline constexpr uint32_t IDS_ORDER_NOT_SENT_DECLINED = 0x4B98;
 inline constexpr uint32_t IDS_CANCEL_NOT_SENT_CONNECTION_LOST = 0x4B99;  // a cancel queued, then the connection was lost
 inline constexpr uint32_t IDS_CHANGE_NOT_SENT_CONNECTION_LOST = 0x4B9A;  // a change queued, then the connection was lost
 inline constexpr uint32_t IDS_ALERT_NOT_SENT_CONNECTION_LOST = 0x4B9B;   // an alert request queued, then the connection was lost
-inline constexpr uint32_t IDS_ORDER_NOT_CONFIRMED = IDS_ORDER_NOT_SENT_DECLINED;  // the trader declined the order's confirmation
 inline constexpr uint32_t IDS_PRICE_ZERO = 373;             // "価格欄が０です, 価格を入力してください."
 inline constexpr uint32_t IDS_QUANTITY_ZERO = 375;          // "Quantity欄が０です、数量を入力してください"
 inline constexpr uint32_t IDS_SHORT_NOT_ALLOWED = 376;      // the account may not sell short

@@ -235,7 +235,7 @@ TEST_F(HotkeyBoxTest, ADeclinedScriptOrderSaysSoAndNeverShowsAnEarlierOrder) {
     answers_ = {pf::IDNO};
     EXPECT_EQ(box_->SendScriptOrder(tmpl, pricing, 1, 0), 0);
     EXPECT_TRUE(DrainMain().empty());
-    EXPECT_EQ(Status(), pf::LoadString(IDS_ORDER_NOT_CONFIRMED));
+    EXPECT_EQ(Status(), pf::LoadString(IDS_ORDER_NOT_SENT_DECLINED));
     EXPECT_EQ(box_->m_crStatus, pf::RGB(255, 0, 0));
 }
 

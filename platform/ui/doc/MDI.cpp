@@ -124,10 +124,12 @@ void MDIFrameWnd::OnDestroy() {
     FrameWnd::OnDestroy();
 }
 
-std::vector<MDIChildWnd*> MDIFrameWnd::ChildrenToArrange(bool skipDisabled) {
+std::vector<MDIChildWnd*> MDIFrameWnd::ChildrenToArrange(bool skipDisabled, const std::vector<HWND>* only) {
     std::vector<MDIChildWnd*> list;
     for (MDIChildWnd* c : client_.GetChildFrames())
-        if (c->IsWindowVisible() && !c->IsIconic() && (!skipDisabled || c->IsWindowEnabled())) list.push_back(c);
+        if (c->IsWindowVisible() && !c->IsIconic() && (!skipDisabled || c->IsWindowEnabled()) &&
+            (only == nullptr || std::find(only->begin(), only->end(), c->GetSafeHwnd()) != only->end()))
+            list.push_back(c);
     for (MDIChildWnd* c : list)
         if (c->IsZoomed()) c->ShowWindow(SW_RESTORE);
     return list;
@@ -166,9 +168,8 @@ void MDIFrameWnd::MDITile(UINT how) {
 }
 
 void MDIFrameWnd::MDIArrangeUsable(const std::vector<HWND>* only) {
-    std::vector<MDIChildWnd*> list = ChildrenToArrange(false);
-    if (only != nullptr)
-        std::erase_if(list, [only](MDIChildWnd* c) { return std::find(only->begin(), only->end(), c->GetSafeHwnd()) == only->end(); });
+    // Only the windows named are restored and placed: the others stay as they are.
+    std::vector<MDIChildWnd*> list = ChildrenToArrange(false, only);
     if (list.empty()) return;
     // The bottom-most first, so that in a cascade the front window stays in front.
     std::reverse(list.begin(), list.end());

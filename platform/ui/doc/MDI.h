@@ -98,8 +98,8 @@ protected:
     PF_DECLARE_MESSAGE_MAP()
 
 private:
-    // The visible children that are not minimised, each maximised one restored first.
-    std::vector<MDIChildWnd*> ChildrenToArrange(bool skipDisabled);
+    // The visible children that are not minimised (of `only`, when given), each maximised one restored first.
+    std::vector<MDIChildWnd*> ChildrenToArrange(bool skipDisabled, const std::vector<HWND>* only = nullptr);
 
     MDIClientWnd client_;
     int cascadeStep_ = 24;

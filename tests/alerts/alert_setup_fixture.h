@@ -110,6 +110,7 @@ protected:
         responder_.reset();   // the base's first: a responder restores the one before it when it goes
         responder_ = std::make_unique<pf::ScopedModalResponder>([this](pf::ModalRequest& r) -> pf::INT_PTR {
             if (r.kind == pf::ModalKind::MessageBox) {
+                if (whileBoxOpen_) whileBoxOpen_();
                 std::lock_guard<std::mutex> g(lock_);
                 boxes_.push_back({r.text.empty() && r.templateId != 0 ? pf::LoadString(r.templateId) : r.text, r.flags});
                 if (answers_.empty()) return pf::ModalDefaultResult(r);
@@ -203,6 +204,7 @@ protected:
     std::unique_ptr<CTradeEngine> engine_;
     // Answers every modal call that is not a message box when set (in place of the drivers).
     std::function<pf::INT_PTR(pf::ModalRequest&)> onModal_;
+    std::function<void()> whileBoxOpen_;   // what happens while a message box waits for the trader
 
 private:
     std::mutex lock_;

@@ -685,6 +685,42 @@ TEST_F(SpecificAlertCommandTest, DeletesALostConnectionTookUnsentListTheAlertsAg
     Sent();
 }
 
+// A lost connection reports a request unsent while the box of another command's refusal waits
+// for the trader: the undo does not wait for the answer.
+TEST_F(SpecificAlertCommandTest, AnUndoReportedWhileARefusalsBoxIsOpenDoesNotWaitForTheTrader) {
+    OpenWith({PriceAlert("d1", "USIBM", 0, 1.0, 121.0)});
+    ASSERT_TRUE(Select(window_->SpecificList(), "d1"));
+    Click(window_, IDC_AS_SPECIFIC_DELETE);
+    ASSERT_EQ(engine_->PriceAlertCount(), 0);
+    std::vector<COrderTag> taken;
+    {
+        pf::CsGuard g(g_MainSendQueue.Lock());
+        taken = g_MainSendQueue.TakeOrdersBefore(UINT64_MAX);
+    }
+    ASSERT_EQ(taken.size(), 1u);
+    Sent();
+    // The add's set is refused once its dialog is open: the connection went while the trader typed.
+    OnDialog(IDD_SPECIFIC_ALERT, [&](pf::Dialog& d) {
+        Confirm(d, "MSFT", "25.00");
+        d.SetDlgItemText(IDC_SA_VALUE, "1");
+        g_LoginDataDone.store(0);
+        d.ClickDlgButton(IDC_SA_ACCEPT);
+    });
+    Name("n1");
+    int heldAtBox = -1;
+    whileBoxOpen_ = [&] {
+        engine_->OnOrdersNotSent(taken);
+        heldAtBox = engine_->PriceAlertCount();
+    };
+    Click(window_, IDC_AS_SPECIFIC_ADD);
+    whileBoxOpen_ = nullptr;
+    g_LoginDataDone.store(1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(heldAtBox, 1) << "the undo of d1's delete waited for the box";
+    EXPECT_EQ(Names(), std::vector<std::string>{"d1"});
+    Sent();
+}
+
 TEST_F(SpecificAlertCommandTest, DeleteAllDeletesEveryAlertListedOrNot) {
     OpenWith({PriceAlert("x1", "USAAA", 0, 1.0, 11.0), PriceAlert("x2", "USAAA", 0, 2.0, 12.0)});
     CPriceAlert late = PriceAlert("late", "USCCC", 0, 1.0, 5.0);   // came from the server after the window opened

@@ -254,7 +254,7 @@ TEST_F(EngineAlertsTest, AttachedOrderIsConfirmedThenSentAndItsRowAlwaysLeaves) 
         // Confirmed when it can leave; told, and not asked, when the gate refuses it.
         const bool attached = c.sendFlag == 'T' && std::string(c.route) == "ARCA";
         EXPECT_EQ(questions.size(), attached ? 1u : 0u);
-        if (attached && c.locked) {
+        if (attached && c.locked && !questions.empty()) {
             EXPECT_EQ(questions[0].rfind(OrderGateText(OrderGateReason::ServerLocked), 0), 0u) << questions[0];
         }
         auto working = Newest(ref);

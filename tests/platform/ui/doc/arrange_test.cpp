@@ -163,6 +163,19 @@ TEST_F(ArrangeFrameTest, TheFrameArrangesItsChildrenInsideItsClientArea) {
     EXPECT_TRUE(client.Contains(Outer(fitted)));
 }
 
+// Arranging some windows (those a layout opened) leaves the others as they are, a maximised
+// one too.
+TEST_F(ArrangeFrameTest, ArrangingSomeWindowsLeavesTheOthersAsTheyAre) {
+    pf::SetMDIChildDecoration(kDeco);
+    AddTemplate(IDR_TEST);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(app_->GetDocManager()->OnFileNew(), nullptr);
+    const auto children = main_->GetClient().GetChildFrames();
+    children[0]->ShowWindow(pf::SW_SHOWMAXIMIZED);
+    const std::vector<pf::HWND> only{children[1]->GetSafeHwnd(), children[2]->GetSafeHwnd()};
+    main_->MDIArrangeUsable(&only);
+    EXPECT_TRUE(children[0]->IsZoomed());
+}
+
 // The window menu's tile: nine windows in rows and columns, none a strip across the area.
 TEST_F(ArrangeFrameTest, TileCommandPutsNineWindowsInRowsAndColumns) {
     pf::SetMDIChildDecoration(kDeco);

@@ -455,6 +455,23 @@ TEST_F(EngineUnsentTest, AnAlertsUndoAfterAnAccountSwitchStaysWithItsAccount) {
     EXPECT_TRUE(P(WindowKind::AlertSetupView).got.empty()) << P(WindowKind::AlertSetupView).got.front();
     EXPECT_EQ(Told(), std::vector<std::string>{pf::LoadString(IDS_ALERT_NOT_SENT_CONNECTION_LOST)});
     EXPECT_TRUE(test_support::DrainMainQueue().empty()) << "no quote request for the other account's alert";
+
+    // A general alert's set, the same.
+    CAlertDefinition wide;
+    wide.SetName("wide");
+    engine->AddGeneralAlert(wide);
+    g_SelectedAccount.Set("ACC1");
+    ASSERT_TRUE(engine->PostGeneralAlertRequest(*ComposeGeneralAlertSet(wide, "ACC1", "", ""), "wide", std::nullopt).Sent());
+    g_SelectedAccount.Set("ACC2");
+    engine->ClearGeneralAlerts();
+    CAlertDefinition other;
+    other.SetName("wide");
+    engine->AddGeneralAlert(other);   // the new account's own alert of that name
+    ClearProbes();
+    engine->OnOrdersNotSent(Purge());
+    EXPECT_EQ(engine->GeneralAlertCount(), 1) << "the new account's alert of that name stays";
+    EXPECT_TRUE(P(WindowKind::AlertSetupView).got.empty()) << P(WindowKind::AlertSetupView).got.front();
+    EXPECT_EQ(Told(), std::vector<std::string>{pf::LoadString(IDS_ALERT_NOT_SENT_CONNECTION_LOST)});
 }
 
 // Two posts of one key from two threads: the one kept first is queued second. The report of
